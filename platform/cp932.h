@@ -1,0 +1,20 @@
+// Code page 932 <-> Unicode. Decoding uses the C library's CP932 table;
+// encoding accepts only characters that round-trip through that table, and
+// everything else becomes '?' (no best-fit: U+00A5 never becomes '\').
+#pragma once
+#include <string>
+
+namespace cp932 {
+
+// CP932 bytes to UTF-16; an undecodable byte becomes U+FFFD.
+std::u16string ToUtf16(const std::string& bytes);
+// UTF-16 to CP932; unmappable units and lone surrogates become '?'.
+std::string FromUtf16(const std::u16string& text);
+// One UTF-16 unit to its CP932 bytes ("" for unit 0, "?" when unmappable).
+std::string FromUnit(char16_t unit);
+
+// File names on disk are UTF-8.
+std::string ToUtf8(const std::string& bytes);
+std::string FromUtf8(const std::string& utf8);
+
+}  // namespace cp932
