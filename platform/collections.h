@@ -20,7 +20,11 @@ class CStringList {
   CString& GetTail() { return items_.back(); }
   const CString& GetHead() const { return items_.front(); }
   const CString& GetTail() const { return items_.back(); }
-  CString RemoveHead() { CString s = items_.front(); items_.pop_front(); return s; }
+  CString RemoveHead() {
+    CString s = items_.front();
+    items_.pop_front();
+    return s;
+  }
   // True when an entry equals s byte for byte.
   bool Contains(const char* s) const {
     for (const CString& e : items_) {
@@ -51,13 +55,18 @@ class CStringArray {
   int GetCount() const { return GetSize(); }
   int GetUpperBound() const { return GetSize() - 1; }
   bool IsEmpty() const { return items_.empty(); }
-  int Add(const CString& s) { items_.push_back(s); return GetSize() - 1; }
+  int Add(const CString& s) {
+    items_.push_back(s);
+    return GetSize() - 1;
+  }
   const CString& GetAt(int i) const { return items_[size_t(i)]; }
   void SetAt(int i, const CString& s) { items_[size_t(i)] = s; }
   CString& operator[](int i) { return items_[size_t(i)]; }
   const CString& operator[](int i) const { return items_[size_t(i)]; }
   void InsertAt(int i, const CString& s) { items_.insert(items_.begin() + i, s); }
-  void RemoveAt(int i, int count = 1) { items_.erase(items_.begin() + i, items_.begin() + i + count); }
+  void RemoveAt(int i, int count = 1) {
+    items_.erase(items_.begin() + i, items_.begin() + i + count);
+  }
   void RemoveAll() { items_.clear(); }
   void SetSize(int n) { items_.resize(size_t(n)); }
 
@@ -81,13 +90,18 @@ class CObArray {
   int GetSize() const { return static_cast<int>(items_.size()); }
   int GetCount() const { return GetSize(); }
   int GetUpperBound() const { return GetSize() - 1; }
-  int Add(CObject* p) { items_.push_back(p); return GetSize() - 1; }
+  int Add(CObject* p) {
+    items_.push_back(p);
+    return GetSize() - 1;
+  }
   CObject* GetAt(int i) const { return items_[size_t(i)]; }
   void SetAt(int i, CObject* p) { items_[size_t(i)] = p; }
   CObject*& operator[](int i) { return items_[size_t(i)]; }
   CObject* operator[](int i) const { return items_[size_t(i)]; }
   void InsertAt(int i, CObject* p) { items_.insert(items_.begin() + i, p); }
-  void RemoveAt(int i, int count = 1) { items_.erase(items_.begin() + i, items_.begin() + i + count); }
+  void RemoveAt(int i, int count = 1) {
+    items_.erase(items_.begin() + i, items_.begin() + i + count);
+  }
   void RemoveAll() { items_.clear(); }
 
  private:

@@ -13,8 +13,8 @@ constexpr char16_t kReplacement = 0xFFFD;
 // The decoding table: single bytes and every lead/trail pair, built once.
 struct Tables {
   std::array<char16_t, 256> single{};
-  std::array<char16_t, 65536> pair{};       // index lead << 8 | trail
-  std::array<uint16_t, 65536> encode{};     // UTF-16 unit -> bytes (0: none)
+  std::array<char16_t, 65536> pair{};    // index lead << 8 | trail
+  std::array<uint16_t, 65536> encode{};  // UTF-16 unit -> bytes (0: none)
   std::array<bool, 65536> encodable{};
 };
 
@@ -52,7 +52,8 @@ const Tables& GetTables() {
     }
     iconv_close(cd);
     for (int b = 0; b < 256; ++b) {
-      if (t->single[b] != kReplacement && !(b >= 0x81 && b <= 0x9F) && !(b >= 0xE0)) Claim(*t, t->single[b], uint16_t(b));
+      if (t->single[b] != kReplacement && !(b >= 0x81 && b <= 0x9F) && !(b >= 0xE0))
+        Claim(*t, t->single[b], uint16_t(b));
     }
     // The NEC-selected copies of the IBM extensions (rows ED and EE) are only
     // decoded; their characters encode to the IBM rows (FA to FC).
@@ -66,7 +67,9 @@ const Tables& GetTables() {
   return *tables;
 }
 
-bool IsLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+bool IsLead(unsigned char c) {
+  return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
 
 void AppendUtf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {

@@ -7,20 +7,28 @@
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
 
-int ToIndex(size_t pos) { return pos == sjis::npos ? -1 : static_cast<int>(pos); }
+int ToIndex(size_t pos) {
+  return pos == sjis::npos ? -1 : static_cast<int>(pos);
+}
 
 }  // namespace
 
-int CString::Compare(const char* s) const { return std::strcmp(s_.c_str(), s ? s : ""); }
+int CString::Compare(const char* s) const {
+  return std::strcmp(s_.c_str(), s ? s : "");
+}
 
 int CString::CompareNoCase(const char* s) const {
   if (!s) s = "";
   return sjis::CompareNoCase(s_.data(), s_.size(), s, std::strlen(s));
 }
 
-CString CString::Mid(int first) const { return Mid(first, GetLength()); }
+CString CString::Mid(int first) const {
+  return Mid(first, GetLength());
+}
 
 CString CString::Mid(int first, int count) const {
   if (first < 0) first = 0;
@@ -61,7 +69,9 @@ int CString::Find(const char* sub, int start) const {
   return ToIndex(sjis::FindText(s_.data(), s_.size(), sub, std::strlen(sub), size_t(start)));
 }
 
-int CString::ReverseFind(char c) const { return ToIndex(sjis::ReverseFindChar(s_.data(), s_.size(), c)); }
+int CString::ReverseFind(char c) const {
+  return ToIndex(sjis::ReverseFindChar(s_.data(), s_.size(), c));
+}
 
 int CString::FindOneOf(const char* set) const {
   for (size_t i = 0; i < s_.size(); i += sjis::CharLength(s_.data(), i, s_.size())) {
@@ -70,8 +80,12 @@ int CString::FindOneOf(const char* set) const {
   return -1;
 }
 
-void CString::MakeUpper() { sjis::MakeUpper(&s_[0], s_.size()); }
-void CString::MakeLower() { sjis::MakeLower(&s_[0], s_.size()); }
+void CString::MakeUpper() {
+  sjis::MakeUpper(&s_[0], s_.size());
+}
+void CString::MakeLower() {
+  sjis::MakeLower(&s_[0], s_.size());
+}
 
 void CString::TrimLeft() {
   size_t i = 0;

@@ -26,11 +26,26 @@ class CString {
   const std::string& str() const { return s_; }
   std::string& str() { return s_; }
 
-  CString& operator=(const char* s) { s_ = s ? s : ""; return *this; }
-  CString& operator=(char c) { s_.assign(1, c); return *this; }
-  CString& operator+=(const CString& o) { s_ += o.s_; return *this; }
-  CString& operator+=(const char* s) { if (s) s_ += s; return *this; }
-  CString& operator+=(char c) { s_ += c; return *this; }
+  CString& operator=(const char* s) {
+    s_ = s ? s : "";
+    return *this;
+  }
+  CString& operator=(char c) {
+    s_.assign(1, c);
+    return *this;
+  }
+  CString& operator+=(const CString& o) {
+    s_ += o.s_;
+    return *this;
+  }
+  CString& operator+=(const char* s) {
+    if (s) s_ += s;
+    return *this;
+  }
+  CString& operator+=(char c) {
+    s_ += c;
+    return *this;
+  }
 
   int Compare(const char* s) const;
   int CompareNoCase(const char* s) const;
@@ -53,7 +68,10 @@ class CString {
   void MakeLower();
   void TrimLeft();
   void TrimRight();
-  void Trim() { TrimRight(); TrimLeft(); }
+  void Trim() {
+    TrimRight();
+    TrimLeft();
+  }
   void TrimLeft(char c);
   void TrimRight(char c);
   void TrimLeft(const char* set);
@@ -78,16 +96,50 @@ class CString {
   std::string s_;
 };
 
-inline CString operator+(const CString& a, const CString& b) { CString r(a); r += b; return r; }
-inline CString operator+(const CString& a, const char* b) { CString r(a); r += b; return r; }
-inline CString operator+(const char* a, const CString& b) { CString r(a); r += b; return r; }
-inline CString operator+(const CString& a, char b) { CString r(a); r += b; return r; }
-inline CString operator+(char a, const CString& b) { CString r(a); r += b; return r; }
+inline CString operator+(const CString& a, const CString& b) {
+  CString r(a);
+  r += b;
+  return r;
+}
+inline CString operator+(const CString& a, const char* b) {
+  CString r(a);
+  r += b;
+  return r;
+}
+inline CString operator+(const char* a, const CString& b) {
+  CString r(a);
+  r += b;
+  return r;
+}
+inline CString operator+(const CString& a, char b) {
+  CString r(a);
+  r += b;
+  return r;
+}
+inline CString operator+(char a, const CString& b) {
+  CString r(a);
+  r += b;
+  return r;
+}
 
-inline bool operator==(const CString& a, const CString& b) { return a.str() == b.str(); }
-inline bool operator==(const CString& a, const char* b) { return a.Compare(b) == 0; }
-inline bool operator==(const char* a, const CString& b) { return b.Compare(a) == 0; }
-inline bool operator!=(const CString& a, const CString& b) { return !(a == b); }
-inline bool operator!=(const CString& a, const char* b) { return !(a == b); }
-inline bool operator!=(const char* a, const CString& b) { return !(b == a); }
-inline bool operator<(const CString& a, const CString& b) { return a.str() < b.str(); }
+inline bool operator==(const CString& a, const CString& b) {
+  return a.str() == b.str();
+}
+inline bool operator==(const CString& a, const char* b) {
+  return a.Compare(b) == 0;
+}
+inline bool operator==(const char* a, const CString& b) {
+  return b.Compare(a) == 0;
+}
+inline bool operator!=(const CString& a, const CString& b) {
+  return !(a == b);
+}
+inline bool operator!=(const CString& a, const char* b) {
+  return !(a == b);
+}
+inline bool operator!=(const char* a, const CString& b) {
+  return !(b == a);
+}
+inline bool operator<(const CString& a, const CString& b) {
+  return a.str() < b.str();
+}

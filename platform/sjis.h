@@ -25,8 +25,12 @@ size_t ReverseFindChar(const char* s, size_t len, char c);
 // Position of the first occurrence of sub starting at a character boundary.
 size_t FindText(const char* s, size_t len, const char* sub, size_t sublen, size_t start = 0);
 
-inline char ToUpperAscii(char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; }
-inline char ToLowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
+inline char ToUpperAscii(char c) {
+  return (c >= 'a' && c <= 'z') ? char(c - 32) : c;
+}
+inline char ToLowerAscii(char c) {
+  return (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
+}
 
 // Case folding of ASCII letters only; trail bytes are left as they are.
 void MakeUpper(char* s, size_t len);

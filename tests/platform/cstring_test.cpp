@@ -1,8 +1,9 @@
-#include "platform/collections.h"
-#include "platform/cp932.h"
 #include "platform/cstring.h"
 
 #include <gtest/gtest.h>
+
+#include "platform/collections.h"
+#include "platform/cp932.h"
 
 // "表" is 0x95 0x5C and "ソ" is 0x83 0x5C: their trail byte is a backslash.
 static const char kHyo[] = "\x95\x5c";
@@ -48,9 +49,14 @@ TEST(Cp932Test, EncodesOnlyRoundTripCharacters) {
     char16_t unit;
     std::string bytes;
   } cases[] = {
-      {u'\u3042', "\x82\xa0"}, {u'\u8868', "\x95\x5c"}, {u'\\', "\\"},
-      {u'\u00A5', "?"},        {u'\u2215', "?"},        {0xD800, "?"},
-      {0, ""},                 {u'\u2170', "\xfa\x40"},  // IBM row, not the NEC copy
+      {u'\u3042', "\x82\xa0"},
+      {u'\u8868', "\x95\x5c"},
+      {u'\\', "\\"},
+      {u'\u00A5', "?"},
+      {u'\u2215', "?"},
+      {0xD800, "?"},
+      {0, ""},
+      {u'\u2170', "\xfa\x40"},  // IBM row, not the NEC copy
   };
   for (const Case& c : cases) EXPECT_EQ(cp932::FromUnit(c.unit), c.bytes) << int(c.unit);
   EXPECT_EQ(cp932::ToUtf8("\x95\x5c\x83\x5c"), "表ソ");
