@@ -13,6 +13,7 @@ typedef const char* LPCSTR;
 typedef const char* LPCTSTR;
 typedef char* LPSTR;
 typedef char* LPTSTR;
+typedef void* LPVOID;
 
 #ifndef TRUE
 #define TRUE 1

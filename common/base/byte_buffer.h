@@ -1,0 +1,35 @@
+// CByteBuffer: a growable byte block owned by whoever builds it (usually on
+// the stack). It starts at 4096 bytes and grows by whole steps of 8192.
+#pragma once
+#include <memory>
+
+#include "platform/types.h"
+
+class CByteBuffer {
+ public:
+  CByteBuffer();
+  ~CByteBuffer();
+  CByteBuffer(const CByteBuffer&) = delete;
+  CByteBuffer& operator=(const CByteBuffer&) = delete;
+
+  // Stores the byte at the end. FALSE, with nothing stored, when the block
+  // cannot grow.
+  BOOL AppendByte(BYTE b);
+  // Appends count bytes (nothing for a count of 0 or less).
+  BOOL Append(const void* bytes, int count);
+  // Grows the capacity to at least n bytes, keeping the data; never shrinks.
+  // FALSE when the size cannot be had (beyond an int, or out of memory).
+  BOOL Reserve(int n);
+  // Forgets the bytes in use; the block stays.
+  void Clear() { length_ = 0; }
+
+  BYTE* GetData() { return data_.get(); }
+  const BYTE* GetData() const { return data_.get(); }
+  int GetLength() const { return length_; }
+  int GetCapacity() const { return capacity_; }
+
+ private:
+  int capacity_;
+  int length_;
+  std::unique_ptr<BYTE[]> data_;
+};

@@ -1,0 +1,27 @@
+// Date and time texts for people (session record, message dates), in the
+// process's local time zone with this system's fixed patterns:
+//   short date "2026/12/14", long date "2026年12月14日" (Shift_JIS),
+//   time "23:21:59", or "23:21" without seconds.
+#pragma once
+#include <ctime>
+
+#include "platform/cstring.h"
+#include "platform/types.h"
+
+class CDateTimeFormat {
+ public:
+  explicit CDateTimeFormat(time_t time);
+
+  // "" when the instant has no local time (far outside the calendar).
+  CString GetDateText(BOOL longForm) const;
+  CString GetTimeText(BOOL withSeconds) const;
+  // Date, one blank, time with seconds.
+  CString GetDateTimeText(BOOL longForm) const;
+
+ private:
+  CString Format(const char* pattern) const;
+
+  time_t time_;
+  bool valid_ = false;
+  struct tm local_ = {};
+};

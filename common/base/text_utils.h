@@ -1,0 +1,18 @@
+// Short texts: list splitting, case-blind search, link escaping. Scans step
+// over double-byte characters.
+#pragma once
+#include "platform/collections.h"
+#include "platform/cstring.h"
+#include "platform/types.h"
+
+// Cuts the text at every separator; each piece (blanks trimmed when trim is
+// set) that is not empty and not already in the list is appended.
+void SplitToList(const char* text, CStringList& list, char separator, BOOL trim);
+// The same, but a separator between a double quote and the next one does not
+// cut; the quotes stay in the pieces.
+void SplitQuotedToList(const char* text, CStringList& list, char separator, BOOL trim);
+// Position of part in text with ASCII letters compared without regard to
+// case (double-byte characters as they are), or -1.
+int FindNoCase(const char* text, const char* part);
+// "#" becomes "%23", then " " becomes "%20".
+void EscapeLinkUrl(CString& text);

@@ -1,0 +1,96 @@
+#include "platform/file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace {
+
+int OpenFlags(CFile::OpenMode mode) {
+  switch (mode) {
+    case CFile::kRead:
+      return O_RDONLY;
+    case CFile::kReadWrite:
+      return O_RDWR;
+    case CFile::kOpenOrCreate:
+      return O_RDWR | O_CREAT;
+    case CFile::kWrite:
+      return O_WRONLY | O_CREAT | O_TRUNC;
+    case CFile::kAppend:
+      return O_WRONLY | O_CREAT | O_APPEND;
+    case CFile::kCreateNew:
+      return O_WRONLY | O_CREAT | O_EXCL;
+  }
+  return O_RDONLY;
+}
+
+}  // namespace
+
+CFile::~CFile() {
+  CFile::Close();
+}
+
+BOOL CFile::Open(const char* path, OpenMode mode, fsys::Visibility visibility) {
+  Close();
+  std::string disk = fsys::ToDiskPath(path);
+  if (disk.empty()) return FALSE;
+  int fd;
+  do {
+    fd = open(disk.c_str(), OpenFlags(mode) | O_CLOEXEC, fsys::FileMode(visibility));
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return FALSE;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    close(fd);  // a folder is no file
+    return FALSE;
+  }
+  fd_ = fd;
+  return TRUE;
+}
+
+void CFile::Close() {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+}
+
+int CFile::Read(void* buffer, int count) {
+  if (fd_ < 0 || count < 0) return -1;
+  ssize_t n;
+  do {
+    n = read(fd_, buffer, size_t(count));
+  } while (n < 0 && errno == EINTR);
+  return n < 0 ? -1 : int(n);
+}
+
+BOOL CFile::Write(const void* data, int count) {
+  if (fd_ < 0 || count < 0) return FALSE;
+  const char* p = static_cast<const char*>(data);
+  size_t left = size_t(count);
+  while (left > 0) {
+    ssize_t n = write(fd_, p, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return FALSE;
+    p += n;
+    left -= size_t(n);
+  }
+  return TRUE;
+}
+
+int64_t CFile::Seek(int64_t offset, SeekOrigin origin) {
+  if (fd_ < 0) return -1;
+  int whence = origin == kBegin ? SEEK_SET : origin == kCurrent ? SEEK_CUR : SEEK_END;
+  off_t pos = lseek(fd_, off_t(offset), whence);
+  return pos < 0 ? -1 : int64_t(pos);
+}
+
+int64_t CFile::GetLength() const {
+  struct stat st;
+  if (fd_ < 0 || fstat(fd_, &st) != 0) return -1;
+  return int64_t(st.st_size);
+}
+
+BOOL CFile::Flush() {
+  return fd_ >= 0 && fsync(fd_) == 0;
+}

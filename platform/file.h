@@ -1,0 +1,49 @@
+// CFile: the owner of one open file. Paths go through the file layer (CP932,
+// '\' separators, letter case resolved); the descriptor is closed by the
+// destructor. Reads and writes retry after signals.
+#pragma once
+#include <cstdint>
+
+#include "platform/file_system.h"
+#include "platform/types.h"
+
+class CFile {
+ public:
+  enum OpenMode {
+    kRead,          // existing file, reading
+    kReadWrite,     // existing file, reading and writing
+    kOpenOrCreate,  // reading and writing, created when missing, kept when present
+    kWrite,         // writing, created when missing, emptied when present
+    kAppend,        // writing at the end, created when missing
+    kCreateNew,     // writing, fails when the file exists
+  };
+  enum SeekOrigin { kBegin, kCurrent, kEnd };
+
+  CFile() = default;
+  virtual ~CFile();
+  CFile(const CFile&) = delete;
+  CFile& operator=(const CFile&) = delete;
+
+  // Created files get mode 0600, or 0644 when served.
+  virtual BOOL Open(const char* path, OpenMode mode,
+                    fsys::Visibility visibility = fsys::Visibility::kPrivate);
+  virtual void Close();
+  bool IsOpen() const { return fd_ >= 0; }
+  int GetHandle() const { return fd_; }
+
+  // Bytes read (0 at the end of the file), or -1 on failure.
+  virtual int Read(void* buffer, int count);
+  // Writes every byte; FALSE when any could not be written.
+  virtual BOOL Write(const void* data, int count);
+  // The new position, or -1 on failure.
+  virtual int64_t Seek(int64_t offset, SeekOrigin origin);
+  BOOL SeekToBegin() { return Seek(0, kBegin) == 0; }
+  int64_t GetPosition() { return Seek(0, kCurrent); }
+  // The file's size, or -1 on failure.
+  int64_t GetLength() const;
+  // Forces written data to the disk.
+  BOOL Flush();
+
+ private:
+  int fd_ = -1;
+};

@@ -1,0 +1,116 @@
+#include "platform/file_system.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include "platform/cp932.h"
+#include "platform/sjis.h"
+
+namespace {
+
+bool IsSeparator(char c) {
+  return c == '\\' || c == '/';
+}
+
+bool Present(const std::string& diskPath) {
+  struct stat st;
+  return lstat(diskPath.c_str(), &st) == 0;
+}
+
+std::string Child(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return name;
+  if (folder.back() == '/') return folder + name;
+  return folder + "/" + name;
+}
+
+// Equal ignoring ASCII case. In UTF-8 every byte of a non-ASCII character is
+// 0x80 or above, so folding ASCII bytes never touches one.
+bool EqualNoCase(const std::string& a, const char* b) {
+  size_t i = 0;
+  for (; i < a.size() && b[i]; ++i) {
+    if (sjis::ToLowerAscii(a[i]) != sjis::ToLowerAscii(b[i])) return false;
+  }
+  return i == a.size() && b[i] == '\0';
+}
+
+// The entry of folder that matches name ignoring case and comes first in name
+// order. Names equal but for ASCII case are ordered by their bytes alike in
+// UTF-8 and CP932, so the byte order of the UTF-8 names gives the answer.
+bool FindNoCase(const std::string& folder, const std::string& name, std::string* match) {
+  DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+  if (!dir) return false;
+  bool found = false;
+  while (struct dirent* e = readdir(dir)) {
+    if (!EqualNoCase(name, e->d_name)) continue;
+    if (!found || *match > e->d_name) *match = e->d_name;
+    found = true;
+  }
+  closedir(dir);
+  return found;
+}
+
+}  // namespace
+
+namespace fsys {
+
+unsigned FileMode(Visibility visibility) {
+  return visibility == Visibility::kServed ? 0644 : 0600;
+}
+
+unsigned FolderMode(Visibility visibility) {
+  return visibility == Visibility::kServed ? 0755 : 0700;
+}
+
+std::vector<std::string> SplitPath(const char* path, bool* absolute) {
+  std::vector<std::string> parts;
+  std::string text(path ? path : "");
+  *absolute = !text.empty() && IsSeparator(text[0]);
+  std::string part;
+  for (size_t i = 0; i < text.size();) {
+    size_t n = sjis::CharLength(text.data(), i, text.size());
+    if (n == 1 && IsSeparator(text[i])) {
+      if (!part.empty()) parts.push_back(part);
+      part.clear();
+    } else {
+      part.append(text, i, n);
+    }
+    i += n;
+  }
+  if (!part.empty()) parts.push_back(part);
+  return parts;
+}
+
+std::string ToDiskPath(const char* path) {
+  if (!path || !*path) return std::string();
+  bool absolute = false;
+  std::vector<std::string> parts = SplitPath(path, &absolute);
+  std::string literal = absolute ? "/" : "";
+  for (std::string& part : parts) {
+    part = cp932::ToUtf8(part);
+    literal = Child(literal, part);
+  }
+  if (parts.empty() || Present(literal)) return literal;
+
+  std::string resolved = absolute ? "/" : "";
+  bool missing = false;  // below a component that matched nothing, all is new
+  for (const std::string& part : parts) {
+    std::string next = Child(resolved, part);
+    if (!missing && !Present(next)) {
+      std::string match;
+      if (FindNoCase(resolved, part, &match)) {
+        next = Child(resolved, match);
+      } else {
+        missing = true;
+      }
+    }
+    resolved = next;
+  }
+  return resolved;
+}
+
+bool NameLess(const CString& a, const CString& b) {
+  int c = sjis::CompareNoCase(a.c_str(), size_t(a.GetLength()), b.c_str(), size_t(b.GetLength()));
+  return c != 0 ? c < 0 : a.str() < b.str();
+}
+
+}  // namespace fsys

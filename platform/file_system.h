@@ -1,0 +1,88 @@
+// The file layer: every path the system holds is CP932 bytes with '\' (at a
+// character boundary) or '/' as separators. Each call converts the path to the
+// UTF-8 name on disk and resolves letter case the way NTFS ignores it: an
+// existing path is used as it is; otherwise each missing component takes the
+// first entry of its folder (in name order) that matches ignoring ASCII case,
+// and components that match nothing keep the case they were given.
+#pragma once
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "platform/cstring.h"
+#include "platform/types.h"
+
+namespace fsys {
+
+// Who may read what the system creates: its own files are private; the cache
+// and page folders are served to browsers.
+enum class Visibility { kPrivate, kServed };
+
+// Permission bits for created files and folders.
+unsigned FileMode(Visibility visibility);    // 0600 or 0644
+unsigned FolderMode(Visibility visibility);  // 0700 or 0755
+
+// The components of a path, cut at '\' and '/' outside double-byte
+// characters; empty components are dropped. absolute is set when the path
+// begins with a separator.
+std::vector<std::string> SplitPath(const char* path, bool* absolute);
+
+// The UTF-8 path on disk for a CP932 path, letter case resolved as above.
+// An empty path stays empty (and names nothing).
+std::string ToDiskPath(const char* path);
+
+// The order of directory listings: ASCII letters without regard to case,
+// then byte order (so the order is total).
+bool NameLess(const CString& a, const CString& b);
+
+// ASCII-case-insensitive match of a name against a pattern of '*' (any run of
+// characters) and '?' (one character; a double-byte character counts as one).
+// A pattern ending in ".*" also matches a name without that extension, so
+// "*.*" matches every name.
+bool MatchPattern(const char* name, const char* pattern);
+
+enum class EntryType { kFile, kDirectory, kSymlink, kOther };
+
+struct DirEntry {
+  CString name;                        // CP932
+  EntryType type = EntryType::kOther;  // of the entry itself: a link is never followed here
+  int64_t size = 0;                    // of the file (a link's target when it has one)
+  time_t modified = 0;                 // last modification, likewise
+  bool IsFile() const { return type == EntryType::kFile; }
+  bool IsDirectory() const { return type == EntryType::kDirectory; }
+};
+
+// The entries of a folder ("." and ".." left out) in name order. A name on
+// disk that has no CP932 form is left out: it could not be named back.
+// FALSE when the folder cannot be read.
+BOOL ListDirectory(const char* folder, std::vector<DirEntry>& entries);
+
+// The entries matching the last component of pattern ("users\taro\*.mbc")
+// in the folder before it, in name order. FALSE when the folder cannot be read.
+BOOL FindFiles(const char* pattern, std::vector<DirEntry>& entries);
+
+// TRUE when a file or folder of that name exists (links are followed).
+BOOL Exists(const char* path);
+BOOL IsDirectory(const char* path);
+BOOL IsFile(const char* path);
+// Size and modification time of an existing file; FALSE when it is missing.
+BOOL GetFileStatus(const char* path, int64_t* size, time_t* modified);
+
+// Deletes a file (a link itself, never its target); not a folder.
+BOOL RemoveFile(const char* path);
+// Moves a file or folder; fails when the target exists (unless it is the
+// source itself under another letter case, which renames it to that case).
+BOOL Rename(const char* from, const char* to);
+// Moves a file over the target, replacing it (for write-then-rename).
+BOOL RenameReplacing(const char* from, const char* to);
+// Creates one folder (its parent must exist); fails when it exists.
+BOOL MakeDirectory(const char* path, Visibility visibility = Visibility::kPrivate);
+// Removes one empty folder.
+BOOL RemoveDirectory(const char* path);
+// Removes a folder with everything in it. Links inside are removed as links and
+// never descended, and the folder itself must not be a link. Failures of single
+// entries are ignored; the result is that of removing the folder itself.
+BOOL RemoveTree(const char* path);
+
+}  // namespace fsys

@@ -1,0 +1,171 @@
+#include "platform/profile.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/file_system.h"
+#include "platform/profile_text.h"
+#include "platform/sjis.h"
+
+namespace {
+
+enum class ReadResult { kRead, kMissing, kFailed };
+
+// A CP932 path as the file system names it (separators, letter case, UTF-8).
+std::string DiskPath(const char* path) { return fsys::ToDiskPath(path); }
+
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() {
+    if (fd_ >= 0) close(fd_);
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+ReadResult ReadWholeFile(const std::string& diskPath, std::string& text, mode_t* mode) {
+  FileDescriptor fd(open(diskPath.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) return errno == ENOENT ? ReadResult::kMissing : ReadResult::kFailed;
+  struct stat st;
+  if (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return ReadResult::kFailed;
+  if (mode) *mode = st.st_mode & 07777;
+  char block[8192];
+  for (;;) {
+    ssize_t n = read(fd.get(), block, sizeof block);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return ReadResult::kFailed;
+    if (n == 0) return ReadResult::kRead;
+    text.append(block, size_t(n));
+  }
+}
+
+bool WriteAll(int fd, const std::string& text) {
+  size_t done = 0;
+  while (done < text.size()) {
+    ssize_t n = write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += size_t(n);
+  }
+  return true;
+}
+
+// Holds the exclusive lock on "<file>.lock" for one read-modify-write.
+class WriteLock {
+ public:
+  explicit WriteLock(const std::string& diskPath)
+      : fd_(open((diskPath + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
+    if (fd_.get() < 0) return;
+    int rc;
+    do {
+      rc = flock(fd_.get(), LOCK_EX);
+    } while (rc != 0 && errno == EINTR);
+    locked_ = rc == 0;
+  }
+  bool locked() const { return locked_; }
+
+ private:
+  FileDescriptor fd_;  // closing it releases the lock
+  bool locked_ = false;
+};
+
+// Writes text to a temporary file beside the target and renames it into place,
+// so that a reader never sees a half-written file.
+bool ReplaceFile(const std::string& diskPath, const std::string& text, mode_t mode) {
+  std::string temp = diskPath + ".XXXXXX";
+  int raw = mkstemp(&temp[0]);
+  if (raw < 0) return false;
+  FileDescriptor fd(raw);
+  bool ok = fchmod(fd.get(), mode) == 0 && WriteAll(fd.get(), text);
+  ok = ok && rename(temp.c_str(), diskPath.c_str()) == 0;
+  if (!ok) unlink(temp.c_str());
+  return ok;
+}
+
+bool ValidSection(const std::string& s) {
+  return !s.empty() && s.find_first_of("\r\n") == std::string::npos &&
+         sjis::FindChar(s.data(), s.size(), ']') == sjis::npos;
+}
+
+bool ValidKey(const std::string& k) {
+  return !k.empty() && k.find_first_of("=\r\n") == std::string::npos && k[0] != '[' && k[0] != ';';
+}
+
+std::string OneLine(const char* value) {
+  std::string v(value);
+  for (char& c : v) {
+    if (c == '\r' || c == '\n') c = ' ';
+  }
+  return v;
+}
+
+CString CutValue(const std::string& value, size_t maxLen) {
+  if (value.size() <= maxLen) return CString(value);
+  size_t n = maxLen;
+  if (!sjis::IsCharBoundary(value.data(), value.size(), n)) --n;
+  return CString(value.substr(0, n));
+}
+
+}  // namespace
+
+bool FindProfileString(const char* path, const char* section, const char* key, CString& value,
+                       size_t maxLen) {
+  if (!path || !section || !key) return false;
+  std::string text, found;
+  if (ReadWholeFile(DiskPath(path), text, nullptr) != ReadResult::kRead ||
+      !profile_text::FindValue(profile_text::SplitLines(text), section, key, found)) {
+    return false;
+  }
+  value = CutValue(found, maxLen);
+  return true;
+}
+
+CString GetProfileString(const char* path, const char* section, const char* key, const char* def,
+                         size_t maxLen) {
+  CString value;
+  if (FindProfileString(path, section, key, value, maxLen)) return value;
+  return CutValue(def ? def : "", maxLen);
+}
+
+BOOL WriteProfileString(const char* path, const char* section, const char* key, const char* value) {
+  if (!path) return FALSE;
+  if (!section) return key || value ? FALSE : FlushProfile(path);
+  if (!ValidSection(section) || (key && !ValidKey(key))) return FALSE;
+
+  std::string diskPath = DiskPath(path);
+  WriteLock lock(diskPath);
+  if (!lock.locked()) return FALSE;
+
+  // Re-read under the lock so that a write made meanwhile is kept.
+  std::string text;
+  mode_t mode = 0600;
+  ReadResult read = ReadWholeFile(diskPath, text, &mode);
+  if (read == ReadResult::kFailed) return FALSE;
+  profile_text::Lines lines = profile_text::SplitLines(text);
+  bool changed;
+  if (!key) {
+    changed = profile_text::DeleteSection(lines, section);
+  } else if (!value) {
+    changed = profile_text::DeleteKey(lines, section, key);
+  } else {
+    changed = profile_text::SetValue(lines, section, key, OneLine(value));
+  }
+  if (!changed) return TRUE;
+  return ReplaceFile(diskPath, profile_text::JoinLines(lines), mode) ? TRUE : FALSE;
+}
+
+BOOL FlushProfile(const char* path) {
+  return TRUE;
+}

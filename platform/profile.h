@@ -1,0 +1,35 @@
+// Profile strings: the ini files of the system. Sections and keys match
+// ignoring ASCII case; a value is the text after the first '=', blanks
+// trimmed and one pair of enclosing quotes removed. Paths are CP932 bytes.
+//
+// Every write rewrites the whole file into a temporary file beside it and
+// renames that into place, under an exclusive lock on "<file>.lock", so a
+// reader sees the old or the new file and concurrent writers lose no key.
+#pragma once
+#include <cstddef>
+
+#include "platform/cstring.h"
+#include "platform/types.h"
+
+// Longest value the callers' 4096-byte buffers hold.
+constexpr size_t kProfileValueMax = 4095;
+
+// The value of key in section, cut to maxLen bytes (never in the middle of a
+// double-byte character); def (null counts as "") when the file, section or
+// key is missing.
+CString GetProfileString(const char* path, const char* section, const char* key, const char* def,
+                         size_t maxLen = kProfileValueMax);
+
+// The value of key in section, cut as above; false (value untouched) when the
+// file, section or key is missing.
+bool FindProfileString(const char* path, const char* section, const char* key, CString& value,
+                       size_t maxLen = kProfileValueMax);
+
+// Sets key in section to value, creating the section and the file (mode 0600)
+// when missing. A null value deletes the key, a null key the whole section.
+// CR and LF in the value become blanks. A key holding '=' or a line break, or
+// a section holding ']' or a line break, is refused (FALSE).
+BOOL WriteProfileString(const char* path, const char* section, const char* key, const char* value);
+
+// Writes are never buffered, so a flush has nothing to do.
+BOOL FlushProfile(const char* path);

@@ -1,0 +1,36 @@
+// CStdioFile: a file read and written as text. Lines written end in CR LF
+// whatever the text holds; lines read lose their LF and a CR just before it.
+#pragma once
+#include "platform/cstring.h"
+#include "platform/file.h"
+
+class CStdioFile : public CFile {
+ public:
+  BOOL Open(const char* path, OpenMode mode,
+            fsys::Visibility visibility = fsys::Visibility::kPrivate) override;
+  void Close() override;
+
+  // The next line without its line end; FALSE at the end of the file (or on
+  // a read failure) when no byte was read.
+  BOOL ReadString(CString& line);
+  // Writes the text with every LF that has no CR before it written as CR LF.
+  BOOL WriteString(const char* text);
+
+  int Read(void* buffer, int count) override;
+  BOOL Write(const void* data, int count) override;
+  int64_t Seek(int64_t offset, SeekOrigin origin) override;
+
+ private:
+  static constexpr int kBufferSize = 4096;
+  // Hands back the bytes read ahead, so the file position is the caller's.
+  bool DropReadAhead();
+  int NextByte();
+
+  char buffer_[kBufferSize];
+  int filled_ = 0;
+  int position_ = 0;
+};
+
+// The text of a file as it is written in text mode: LF without a CR before
+// it becomes CR LF.
+CString ToCrLf(const char* text);

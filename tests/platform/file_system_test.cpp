@@ -1,0 +1,250 @@
+#include "platform/file_system.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/file.h"
+#include "platform/stdio_file.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+// "表" is 0x95 0x5C in CP932: its trail byte is a backslash. On disk the
+// name is UTF-8.
+const char kHyo[] = "\x95\x5c";
+const char kHyoUtf8[] = "\xe8\xa1\xa8";
+
+bool DiskExists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+unsigned DiskMode(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0 ? (st.st_mode & 0777) : 0;
+}
+
+std::vector<std::string> Names(const std::vector<fsys::DirEntry>& entries) {
+  std::vector<std::string> names;
+  for (const fsys::DirEntry& e : entries) names.push_back(e.name.str());
+  return names;
+}
+
+class FileSystemTest : public ::testing::Test {
+ protected:
+  // A CP932 path inside the temporary folder, written with '\' separators.
+  std::string P(const std::string& rest) const { return tmp_.path() + "\\" + rest; }
+  std::string D(const std::string& rest) const { return tmp_.Join(rest); }
+  void MakeFile(const std::string& diskPath, const std::string& bytes = "x") {
+    WriteFileBytes(diskPath, bytes);
+  }
+
+  TempFolder tmp_;
+};
+
+TEST_F(FileSystemTest, SplitsOnlyAtSeparatorsOutsideDoubleByteCharacters) {
+  bool absolute = false;
+  std::string path = std::string("\\a\\") + kHyo + "x/b\\\\c\\";
+  std::vector<std::string> parts = fsys::SplitPath(path.c_str(), &absolute);
+  EXPECT_TRUE(absolute);
+  EXPECT_EQ(parts, (std::vector<std::string>{"a", std::string(kHyo) + "x", "b", "c"}));
+  EXPECT_EQ(fsys::ToDiskPath((std::string("a\\") + kHyo).c_str()), std::string("a/") + kHyoUtf8);
+  EXPECT_EQ(fsys::ToDiskPath(""), "");
+}
+
+TEST_F(FileSystemTest, ResolvesMissingComponentsIgnoringCase) {
+  ASSERT_EQ(0, mkdir(D("Users").c_str(), 0700));
+  ASSERT_EQ(0, mkdir(D("Users/Taro").c_str(), 0700));
+  MakeFile(D("Users/Taro/Access.INI"));
+  struct Case {
+    std::string path, disk;
+  } cases[] = {
+      {P("users\\TARO\\access.ini"), D("Users/Taro/Access.INI")},
+      {P("Users\\Taro\\Access.INI"), D("Users/Taro/Access.INI")},
+      // New names keep the case they are given, below resolved folders.
+      {P("USERS\\taro\\Cache\\New.Mbc"), D("Users/Taro/Cache/New.Mbc")},
+      {P("nobody\\Taro"), D("nobody/Taro")},
+  };
+  for (const Case& c : cases) EXPECT_EQ(fsys::ToDiskPath(c.path.c_str()), c.disk) << c.path;
+
+  CFile file;
+  ASSERT_TRUE(file.Open(P("users\\taro\\NEW.txt").c_str(), CFile::kWrite));
+  EXPECT_TRUE(DiskExists(D("Users/Taro/NEW.txt")));
+}
+
+TEST_F(FileSystemTest, ExactNameWinsThenFirstInNameOrder) {
+  MakeFile(D("a.txt"), "lower");
+  MakeFile(D("A.TXT"), "upper");
+  MakeFile(D("A.txt"), "mixed");
+  EXPECT_EQ(fsys::ToDiskPath(P("a.txt").c_str()), D("a.txt"));
+  EXPECT_EQ(fsys::ToDiskPath(P("A.txt").c_str()), D("A.txt"));
+  // No exact match: the first of the equal names in name order.
+  EXPECT_EQ(fsys::ToDiskPath(P("a.TXT").c_str()), D("A.TXT"));
+}
+
+TEST_F(FileSystemTest, Cp932NamesAreUtf8OnDiskAndCp932InListings) {
+  std::string folder = P(std::string(kHyo) + "\\sub");
+  ASSERT_TRUE(fsys::MakeDirectory(P(kHyo).c_str()));
+  ASSERT_TRUE(fsys::MakeDirectory(folder.c_str()));
+  EXPECT_TRUE(DiskExists(D(std::string(kHyoUtf8) + "/sub")));
+  {
+    CFile file;
+    ASSERT_TRUE(file.Open((folder + "\\" + kHyo + ".txt").c_str(), CFile::kWrite));
+  }
+  EXPECT_TRUE(DiskExists(D(std::string(kHyoUtf8) + "/sub/" + kHyoUtf8 + ".txt")));
+
+  std::vector<fsys::DirEntry> entries;
+  ASSERT_TRUE(fsys::ListDirectory(folder.c_str(), entries));
+  EXPECT_EQ(Names(entries), std::vector<std::string>{std::string(kHyo) + ".txt"});
+}
+
+TEST_F(FileSystemTest, ListsInNameOrderWithTypesAndLeavesOutUnnamableNames) {
+  for (const char* name : {"b", "a", "C", "A"}) MakeFile(D(name));
+  ASSERT_EQ(0, mkdir(D("dir").c_str(), 0700));
+  ASSERT_EQ(0, symlink("dir", D("link").c_str()));
+  MakeFile(D("\xf0\x9f\x98\x80"));  // a character code page 932 has not
+
+  std::vector<fsys::DirEntry> entries;
+  ASSERT_TRUE(fsys::ListDirectory(tmp_.path().c_str(), entries));
+  EXPECT_EQ(Names(entries), (std::vector<std::string>{"A", "a", "b", "C", "dir", "link"}));
+  EXPECT_TRUE(entries[0].IsFile());
+  EXPECT_EQ(entries[0].size, 1);
+  EXPECT_TRUE(entries[4].IsDirectory());
+  EXPECT_EQ(entries[5].type, fsys::EntryType::kSymlink);
+  EXPECT_FALSE(fsys::ListDirectory(P("missing").c_str(), entries));
+}
+
+TEST_F(FileSystemTest, FindsFilesByPattern) {
+  for (const char* name : {"b.MBC", "a.mbc", "a.mbcx", "mbc", "$_list_$.dat"}) MakeFile(D(name));
+  std::vector<fsys::DirEntry> found;
+  ASSERT_TRUE(fsys::FindFiles(P("*.mbc").c_str(), found));
+  EXPECT_EQ(Names(found), (std::vector<std::string>{"a.mbc", "b.MBC"}));
+  ASSERT_TRUE(fsys::FindFiles(P("$_*$.dat").c_str(), found));
+  EXPECT_EQ(Names(found), std::vector<std::string>{"$_list_$.dat"});
+  EXPECT_FALSE(fsys::FindFiles(P("nofolder\\*.*").c_str(), found));
+}
+
+TEST(MatchPatternTest, Wildcards) {
+  struct Case {
+    std::string name, pattern;
+    bool match;
+  } cases[] = {
+      {"abc.txt", "*.*", true},
+      {"abc", "*.*", true},
+      {"abc", "abc.*", true},
+      {"ABC.KPX", "*.kpx", true},
+      {"abc.kpx.bak", "*.kpx", false},
+      {"abc", "a?", false},
+      {"abc", "a?c", true},
+      {"a" + std::string(kHyo) + ".txt", "a?.txt", true},  // one character, two bytes
+      {"a" + std::string(kHyo) + ".txt", "a??.txt", false},
+      {"\x82\x61", "\x82\x41", false},  // trail bytes are not letters
+      {"x", "", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(fsys::MatchPattern(c.name.c_str(), c.pattern.c_str()), c.match)
+        << c.name << " ~ " << c.pattern;
+  }
+}
+
+TEST_F(FileSystemTest, FileModesPrivateUnlessServed) {
+  mode_t old = umask(022);
+  CFile file;
+  ASSERT_TRUE(file.Open(P("private.dat").c_str(), CFile::kWrite));
+  ASSERT_TRUE(file.Open(P("served.gif").c_str(), CFile::kWrite, fsys::Visibility::kServed));
+  file.Close();
+  ASSERT_TRUE(fsys::MakeDirectory(P("work").c_str()));
+  ASSERT_TRUE(fsys::MakeDirectory(P("cache").c_str(), fsys::Visibility::kServed));
+  umask(old);
+  EXPECT_EQ(DiskMode(D("private.dat")), 0600u);
+  EXPECT_EQ(DiskMode(D("served.gif")), 0644u);
+  EXPECT_EQ(DiskMode(D("work")), 0700u);
+  EXPECT_EQ(DiskMode(D("cache")), 0755u);
+  EXPECT_FALSE(fsys::MakeDirectory(P("WORK").c_str()));  // exists under another case
+}
+
+TEST_F(FileSystemTest, OpenModes) {
+  std::string path = P("f.txt");
+  CFile file;
+  EXPECT_FALSE(file.Open(path.c_str(), CFile::kRead));
+  EXPECT_FALSE(file.Open(path.c_str(), CFile::kReadWrite));
+  ASSERT_TRUE(file.Open(path.c_str(), CFile::kWrite));
+  ASSERT_TRUE(file.Write("hello", 5));
+  ASSERT_TRUE(file.Open(path.c_str(), CFile::kAppend));
+  ASSERT_TRUE(file.Write(" world", 6));
+  EXPECT_FALSE(file.Open(path.c_str(), CFile::kCreateNew));
+  EXPECT_FALSE(file.IsOpen());
+
+  ASSERT_TRUE(file.Open(path.c_str(), CFile::kRead));
+  EXPECT_EQ(file.GetLength(), 11);
+  char buf[16] = {};
+  EXPECT_EQ(file.Seek(6, CFile::kBegin), 6);
+  EXPECT_EQ(file.Read(buf, sizeof buf), 5);
+  EXPECT_EQ(std::string(buf, 5), "world");
+  EXPECT_EQ(file.Read(buf, sizeof buf), 0);
+  EXPECT_FALSE(file.Write("x", 1));
+
+  ASSERT_TRUE(file.Open(path.c_str(), CFile::kOpenOrCreate));
+  EXPECT_EQ(file.GetLength(), 11);
+  ASSERT_TRUE(file.Open(path.c_str(), CFile::kWrite));
+  EXPECT_EQ(file.GetLength(), 0);
+  EXPECT_FALSE(file.Open(tmp_.path().c_str(), CFile::kRead));  // a folder
+}
+
+TEST_F(FileSystemTest, TextModeWritesCrLfAndDropsCrBeforeLf) {
+  CStdioFile out;
+  ASSERT_TRUE(out.Open(P("t.txt").c_str(), CFile::kWrite));
+  ASSERT_TRUE(out.WriteString("a\nb\r\n"));
+  ASSERT_TRUE(out.WriteString("c"));
+  out.Close();
+  EXPECT_EQ(ReadFileBytes(D("t.txt")), "a\r\nb\r\nc");
+
+  WriteFileBytes(D("r.txt"), "x\r\ny\rz\n\nlast");
+  CStdioFile in;
+  ASSERT_TRUE(in.Open(P("r.txt").c_str(), CFile::kRead));
+  std::vector<std::string> lines;
+  CString line;
+  while (in.ReadString(line)) lines.push_back(line.str());
+  EXPECT_EQ(lines, (std::vector<std::string>{"x", "y\rz", "", "last"}));
+  // Reading on after a seek starts at the new position, not the read-ahead.
+  ASSERT_TRUE(in.SeekToBegin());
+  ASSERT_TRUE(in.ReadString(line));
+  EXPECT_EQ(in.GetPosition(), 3);
+}
+
+TEST_F(FileSystemTest, RenameRemoveAndFolders) {
+  MakeFile(D("a"), "A");
+  MakeFile(D("b"), "B");
+  EXPECT_FALSE(fsys::Rename(P("a").c_str(), P("b").c_str()));  // target exists
+  EXPECT_FALSE(fsys::Rename(P("a").c_str(), P("B").c_str()));  // under another case too
+  EXPECT_EQ(ReadFileBytes(D("b")), "B");
+  ASSERT_TRUE(fsys::RenameReplacing(P("a").c_str(), P("b").c_str()));
+  EXPECT_EQ(ReadFileBytes(D("b")), "A");
+  EXPECT_FALSE(fsys::Exists(P("a").c_str()));
+  ASSERT_TRUE(fsys::Rename(P("b").c_str(), P("B").c_str()));  // a change of case only
+  EXPECT_TRUE(DiskExists(D("B")));
+  EXPECT_FALSE(DiskExists(D("b")));
+
+  ASSERT_TRUE(fsys::MakeDirectory(P("Box").c_str()));
+  EXPECT_TRUE(fsys::IsDirectory(P("box").c_str()));
+  EXPECT_FALSE(fsys::IsFile(P("box").c_str()));
+  EXPECT_FALSE(fsys::RemoveFile(P("box").c_str()));  // not for folders
+  EXPECT_TRUE(fsys::Rename(P("box").c_str(), P("Other").c_str()));
+  EXPECT_TRUE(fsys::RemoveDirectory(P("other").c_str()));
+  EXPECT_TRUE(fsys::RemoveFile(P("b").c_str()));
+  EXPECT_FALSE(fsys::Exists(P("B").c_str()));
+}
+
+TEST_F(FileSystemTest, RemoveTreeRefusesALinkAsTheFolder) {
+  ASSERT_EQ(0, mkdir(D("real").c_str(), 0700));
+  MakeFile(D("real/keep"));
+  ASSERT_EQ(0, symlink(D("real").c_str(), D("link").c_str()));
+  EXPECT_FALSE(fsys::RemoveTree(P("link").c_str()));
+  EXPECT_TRUE(DiskExists(D("real/keep")));
+}
+
+}  // namespace

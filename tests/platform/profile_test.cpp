@@ -1,0 +1,205 @@
+#include "platform/profile.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+const char kSample[] =
+    "; settings of the test\r\n"
+    "[Settings]\r\n"
+    "Name = \"  quoted value  \"\r\n"
+    "Plain=  a=b=c  \r\n"
+    "Empty=\r\n"
+    "Single='x'\r\n"
+    "Unbalanced=\"x\r\n"
+    "\r\n"
+    "[ Other ]\n"
+    "Name=other\n";
+
+struct ReadCase {
+  const char* section;
+  const char* key;
+  const char* expected;
+};
+
+TEST(ProfileReadTest, ValuesFollowTheIniRules) {
+  TempFolder dir;
+  std::string file = dir.Join("a.ini");
+  WriteFileBytes(file, kSample);
+  const ReadCase cases[] = {
+      {"Settings", "Name", "  quoted value  "},  // one pair of quotes, inner blanks kept
+      {"SETTINGS", "name", "  quoted value  "},  // names ignore ASCII case
+      {"Settings", "Plain", "a=b=c"},            // after the first '=', trimmed
+      {"Settings", "Empty", ""},                 // present and empty: no default
+      {"Settings", "Single", "x"},
+      {"Settings", "Unbalanced", "\"x"},
+      {"other", "name", "other"},  // LF-only lines, blanks in brackets
+      {"Settings", "Missing", "default"},
+      {"Missing", "Name", "default"},
+      {"Settings", "; settings of the test", "default"},  // comments are no keys
+  };
+  for (const ReadCase& c : cases) {
+    EXPECT_EQ(GetProfileString(file.c_str(), c.section, c.key, "default"), c.expected)
+        << c.section << "/" << c.key;
+  }
+  EXPECT_EQ(GetProfileString(dir.Join("none.ini").c_str(), "Settings", "Name", nullptr), "");
+}
+
+TEST(ProfileReadTest, ValuesAreCutAtTheBufferSize) {
+  TempFolder dir;
+  std::string file = dir.Join("a.ini");
+  // "ア" is 0x83 0x41: a cut after 4095 bytes would split the last one.
+  std::string wide;
+  for (int i = 0; i < 2100; ++i) wide += "\x83\x41";
+  WriteFileBytes(file, "[S]\r\nLong=" + std::string(5000, 'x') + "\r\nWide=" + wide + "\r\n");
+
+  EXPECT_EQ(GetProfileString(file.c_str(), "S", "Long", "").str(), std::string(4095, 'x'));
+  CString cut = GetProfileString(file.c_str(), "S", "Wide", "");
+  EXPECT_EQ(cut.GetLength(), 4094);
+  EXPECT_EQ(cut.str(), wide.substr(0, 4094));
+  EXPECT_EQ(GetProfileString(file.c_str(), "S", "Long", "", 10), "xxxxxxxxxx");
+}
+
+TEST(ProfileReadTest, SectionNameWithBracketTrailByte) {
+  TempFolder dir;
+  std::string file = dir.Join("a.ini");
+  // "ゾ" is 0x83 0x5D: its trail byte is ']'.
+  WriteFileBytes(file, "[\x83\x5d]\r\nKey=1\r\n");
+  EXPECT_EQ(GetProfileString(file.c_str(), "\x83\x5d", "Key", ""), "1");
+}
+
+TEST(ProfileWriteTest, EditsKeepEveryOtherLine) {
+  TempFolder dir;
+  std::string file = dir.Join("a.ini");
+  WriteFileBytes(file,
+                 "; top comment\n"
+                 "[First]\n"
+                 "Keep=1\n"
+                 "Change=old\n"
+                 "; inner comment\n"
+                 "\n"
+                 "[Second]\n"
+                 "Drop=gone\n"
+                 "Stay=yes\n");
+  EXPECT_TRUE(WriteProfileString(file.c_str(), "first", "CHANGE", "new"));
+  EXPECT_TRUE(WriteProfileString(file.c_str(), "First", "Added", "2"));
+  EXPECT_TRUE(WriteProfileString(file.c_str(), "Second", "Drop", nullptr));
+  EXPECT_TRUE(WriteProfileString(file.c_str(), "Third", "Fresh", "3"));
+  EXPECT_EQ(ReadFileBytes(file),
+            "; top comment\r\n"
+            "[First]\r\n"
+            "Keep=1\r\n"
+            "CHANGE=new\r\n"
+            "; inner comment\r\n"
+            "Added=2\r\n"
+            "\r\n"
+            "[Second]\r\n"
+            "Stay=yes\r\n"
+            "[Third]\r\n"
+            "Fresh=3\r\n");
+
+  EXPECT_TRUE(WriteProfileString(file.c_str(), "SECOND", nullptr, nullptr));
+  EXPECT_EQ(GetProfileString(file.c_str(), "Second", "Stay", "none"), "none");
+  EXPECT_EQ(GetProfileString(file.c_str(), "Third", "Fresh", ""), "3");
+  EXPECT_EQ(GetProfileString(file.c_str(), "First", "Keep", ""), "1");
+  // Deleting what is not there succeeds and changes nothing.
+  std::string before = ReadFileBytes(file);
+  EXPECT_TRUE(WriteProfileString(file.c_str(), "First", "Nothing", nullptr));
+  EXPECT_TRUE(WriteProfileString(file.c_str(), "Nowhere", nullptr, nullptr));
+  EXPECT_EQ(ReadFileBytes(file), before);
+}
+
+TEST(ProfileWriteTest, NewFileIsPrivateAndLeavesNoTemporaryFile) {
+  TempFolder dir;
+  std::string file = dir.Join("new.ini");
+  EXPECT_TRUE(WriteProfileString(file.c_str(), "S", "K", "v"));
+  EXPECT_EQ(ReadFileBytes(file), "[S]\r\nK=v\r\n");
+  struct stat st;
+  ASSERT_EQ(stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+  // An existing file keeps its mode across a rewrite.
+  chmod(file.c_str(), 0640);
+  EXPECT_TRUE(WriteProfileString(file.c_str(), "S", "K", "w"));
+  ASSERT_EQ(stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+    names.push_back(e.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"new.ini", "new.ini.lock"}));
+}
+
+TEST(ProfileWriteTest, ValuesCannotBreakTheLayout) {
+  TempFolder dir;
+  std::string file = dir.Join("a.ini");
+  EXPECT_TRUE(WriteProfileString(file.c_str(), "S", "K", "one\r\n[Evil]\r\nx=1"));
+  EXPECT_EQ(GetProfileString(file.c_str(), "S", "K", ""), "one  [Evil]  x=1");
+  EXPECT_EQ(GetProfileString(file.c_str(), "Evil", "x", "none"), "none");
+
+  EXPECT_FALSE(WriteProfileString(file.c_str(), "S", "a=b", "v"));
+  EXPECT_FALSE(WriteProfileString(file.c_str(), "S", "a\nb", "v"));
+  EXPECT_FALSE(WriteProfileString(file.c_str(), "S", "[T]", "v"));
+  EXPECT_FALSE(WriteProfileString(file.c_str(), "S]x", "k", "v"));
+  EXPECT_FALSE(WriteProfileString(file.c_str(), "", "k", "v"));
+  EXPECT_EQ(ReadFileBytes(file), "[S]\r\nK=one  [Evil]  x=1\r\n");
+}
+
+TEST(ProfileWriteTest, FailuresAreReported) {
+  TempFolder dir;
+  EXPECT_FALSE(WriteProfileString(dir.Join("no/such/a.ini").c_str(), "S", "K", "v"));
+  // A folder where the file should be is not replaced.
+  std::filesystem::create_directory(dir.Join("d.ini"));
+  EXPECT_FALSE(WriteProfileString(dir.Join("d.ini").c_str(), "S", "K", "v"));
+  EXPECT_TRUE(std::filesystem::is_directory(dir.Join("d.ini")));
+  EXPECT_FALSE(WriteProfileString(nullptr, "S", "K", "v"));
+  EXPECT_TRUE(FlushProfile(dir.Join("a.ini").c_str()));
+  EXPECT_TRUE(WriteProfileString(dir.Join("a.ini").c_str(), nullptr, nullptr, nullptr));
+}
+
+TEST(ProfileWriteTest, Cp932PathWithBackslashes) {
+  TempFolder dir;
+  std::filesystem::create_directory(dir.Join("sub"));
+  // "表" (0x95 0x5C) ends in a backslash byte that is no separator.
+  std::string path = dir.path() + "\\sub\\\x95\x5c.ini";
+  EXPECT_TRUE(WriteProfileString(path.c_str(), "S", "K", "v"));
+  EXPECT_EQ(ReadFileBytes(dir.Join("sub/\xe8\xa1\xa8.ini")), "[S]\r\nK=v\r\n");
+  EXPECT_EQ(GetProfileString(path.c_str(), "S", "K", ""), "v");
+}
+
+TEST(ProfileWriteTest, ConcurrentWritersLoseNoKey) {
+  TempFolder dir;
+  std::string file = dir.Join("shared.ini");
+  WriteFileBytes(file, "; keep me\r\n[Other]\r\nA=1\r\n");
+  const int kThreads = 8, kKeys = 25;
+  std::vector<std::thread> writers;
+  for (int t = 0; t < kThreads; ++t) {
+    writers.emplace_back([&, t] {
+      for (int k = 0; k < kKeys; ++k) {
+        std::string key = "T" + std::to_string(t) + "K" + std::to_string(k);
+        WriteProfileString(file.c_str(), "Shared", key.c_str(), key.c_str());
+      }
+    });
+  }
+  for (std::thread& w : writers) w.join();
+  for (int t = 0; t < kThreads; ++t) {
+    for (int k = 0; k < kKeys; ++k) {
+      std::string key = "T" + std::to_string(t) + "K" + std::to_string(k);
+      EXPECT_EQ(GetProfileString(file.c_str(), "Shared", key.c_str(), "lost"), key.c_str());
+    }
+  }
+  EXPECT_EQ(ReadFileBytes(file).rfind("; keep me\r\n[Other]\r\nA=1\r\n", 0), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,77 @@
+#include "platform/registry.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <thread>
+#include <vector>
+
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+const char kKey[] = "HKEY_LOCAL_MACHINE\\Software\\Korvalent\\Quorvane";
+
+class RegistryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    file_ = dir_.Join("registry.ini");
+    setenv(kRegistryFileVariable, file_.c_str(), 1);
+    RegistryClearValues();
+  }
+  void TearDown() override {
+    unsetenv(kRegistryFileVariable);
+    RegistryClearValues();
+  }
+
+  TempFolder dir_;
+  std::string file_;
+};
+
+TEST_F(RegistryTest, ReadsTheValueFromTheFileNamedByTheEnvironment) {
+  WriteFileBytes(file_,
+                 "[HKEY_LOCAL_MACHINE\\Software\\Other]\r\nTarget=/wrong\r\n"
+                 "[hkey_local_machine\\software\\korvalent\\quorvane]\r\ntarget=/opt/qn\r\n");
+  CString value;
+  EXPECT_TRUE(RegistryGetValue(kKey, "Target", value));
+  EXPECT_EQ(value, "/opt/qn");
+  EXPECT_FALSE(RegistryGetValue(kKey, "Missing", value));
+  EXPECT_FALSE(
+      RegistryGetValue("HKEY_CURRENT_USER\\Software\\Korvalent\\Quorvane", "Target", value));
+}
+
+TEST_F(RegistryTest, MissingFileMeansMissingValue) {
+  CString value("untouched");
+  EXPECT_FALSE(RegistryGetValue(kKey, "Target", value));
+  EXPECT_EQ(value, "untouched");
+}
+
+TEST_F(RegistryTest, InProcessValueWinsOverTheFile) {
+  WriteFileBytes(file_, std::string("[") + kKey + "]\r\nTarget=/from/file\r\n");
+  RegistrySetValue(kKey, "Target", "/from/option");
+  CString value;
+  EXPECT_TRUE(
+      RegistryGetValue("HKEY_LOCAL_MACHINE\\SOFTWARE\\Korvalent\\Quorvane", "TARGET", value));
+  EXPECT_EQ(value, "/from/option");
+  RegistryClearValues();
+  EXPECT_TRUE(RegistryGetValue(kKey, "Target", value));
+  EXPECT_EQ(value, "/from/file");
+}
+
+TEST_F(RegistryTest, ReadersRunWhileAValueIsSet) {
+  std::vector<std::thread> readers;
+  for (int i = 0; i < 4; ++i) {
+    readers.emplace_back([] {
+      for (int n = 0; n < 200; ++n) {
+        CString value;
+        if (RegistryGetValue(kKey, "Target", value)) {
+          EXPECT_EQ(value, "/set");
+        }
+      }
+    });
+  }
+  RegistrySetValue(kKey, "Target", "/set");
+  for (std::thread& r : readers) r.join();
+}
+
+}  // namespace

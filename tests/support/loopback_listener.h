@@ -1,0 +1,32 @@
+// A TCP listener on 127.0.0.1 at a free port, so socket tests talk only to a
+// peer they started themselves.
+#pragma once
+#include <cstdint>
+#include <string>
+
+class LoopbackListener {
+ public:
+  explicit LoopbackListener(int backlog = 16);
+  ~LoopbackListener();
+  LoopbackListener(const LoopbackListener&) = delete;
+  LoopbackListener& operator=(const LoopbackListener&) = delete;
+
+  bool IsListening() const { return fd_ >= 0; }
+  uint16_t Port() const { return port_; }  // host order
+  // Receive buffer of the connections accepted later, so that a sender's
+  // bytes stay queued on its side until they are read.
+  void LimitReceiveBuffer(int bytes);
+  // One connection that arrives within the time-out, or -1.
+  int Accept(int timeoutMs = 5000);
+  // Stops listening; the port is then closed.
+  void Close();
+
+ private:
+  int fd_ = -1;
+  uint16_t port_ = 0;
+};
+
+// Bytes the peer sends until it ends the stream; stops early after timeoutMs of silence.
+std::string ReadUntilClosed(int fd, int timeoutMs = 5000);
+// The peer port (host order) of a connected socket, or 0.
+uint16_t PeerPort(int fd);
