@@ -1,1 +1,22 @@
-// placeholder until the extension frame lands
+// QNSHARE, the page-generation extension module: its one extension object and the
+// three entry points the web server calls.
+#include "common/web/qn_share_extension.h"
+#include "platform/extension_entry.h"
+
+namespace {
+
+CQnShareExtension theExtension('&');
+
+}  // namespace
+
+QN_EXPORT BOOL GetExtensionVersion(QN_VERSION_INFO* version) {
+  return ExtensionGetVersion(&theExtension, version);
+}
+
+QN_EXPORT DWORD HttpExtensionProc(QN_EXTENSION_CONTROL_BLOCK* ecb) {
+  return ExtensionHttpProc(&theExtension, ecb);
+}
+
+QN_EXPORT BOOL TerminateExtension(DWORD flags) {
+  return ExtensionTerminate(&theExtension, flags);
+}

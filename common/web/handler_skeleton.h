@@ -1,0 +1,79 @@
+// The one sequence of steps every command handler follows (all but Default,
+// the diagnostic upload page and the send path of Download):
+//   1 configuration, 2 log entry, 3 stop with the bare error page when the
+//   configuration failed, 4 page context (result 16), 5 user context when
+//   UserName is given, 6 user's names into the page, 7 session check,
+//   8 mail store, 9 the command's own work, 10 user context gone,
+//   11 result logged, 12 template rendered (Next or Error), 13 page context
+//   gone and the bare error page when rendering failed.
+// The objects live on the runner's stack and go in reverse order.
+//
+// Steps whose objects are not built yet are seams (marked "Seam:"); each
+// reports E_NOTIMPLEMENT until its object takes its place.
+#pragma once
+#include <functional>
+
+#include "common/web/qn_extension.h"
+#include "platform/cstring.h"
+#include "platform/types.h"
+
+// What a command tells the skeleton.
+struct HandlerCommand {
+  const char* pszLogName = "";  // the command's name in the request log
+  int nLogLevel = 1;
+  LPCTSTR pszUserName = "~";  // "~" when not given
+  LPCTSTR pszDigest = "~";
+  LPCTSTR pszNext = "";   // template on success
+  LPCTSTR pszError = "";  // template on failure
+  bool bOpensMailStore = true;
+};
+
+// The state the command's own step (9) works on.
+class CHandlerStep {
+ public:
+  CHandlerStep(CHttpServerContext* ctxt, const CString& installFolder)
+      : m_pCtxt(ctxt), m_installFolder(installFolder) {}
+
+  CHttpServerContext* GetContext() const { return m_pCtxt; }
+  const CString& GetInstallFolder() const { return m_installFolder; }
+
+  int GetResult() const { return m_nResult; }
+  void SetResult(int code) { m_nResult = code; }
+  // The template to render: Next on success, Error otherwise.
+  bool UsesNext() const { return m_bNext; }
+  void UseNext() { m_bNext = true; }
+  void UseError() { m_bNext = false; }
+
+ private:
+  CHttpServerContext* m_pCtxt;
+  const CString& m_installFolder;
+  int m_nResult = 0;
+  bool m_bNext = false;
+};
+
+typedef std::function<void(CHandlerStep& step)> HandlerWork;
+
+class CHandlerSkeleton {
+ public:
+  CHandlerSkeleton(CQnExtension* extension, CHttpServerContext* ctxt,
+                   const HandlerCommand& command);
+
+  // Runs the steps; work is step 9, called only when the user, the session
+  // and the store are in place.
+  void Run(const HandlerWork& work);
+
+ private:
+  int PrepareUser(CHandlerStep& step);
+  int OpenUserContext();
+  int CheckSession();
+  int OpenMailStore();
+  void WriteLog(int result);
+  int RenderTemplate(const CHandlerStep& step);
+
+  CQnExtension* m_pExtension;
+  CHttpServerContext* m_pCtxt;
+  const HandlerCommand& m_command;
+};
+
+// UserName or Digest given: present and not "~".
+bool IsParameterGiven(LPCTSTR value);

@@ -1,0 +1,15 @@
+// CQnShareExtension: the page-generation extension.
+#pragma once
+#include "common/web/qn_extension.h"
+
+class CQnShareExtension : public CQnExtension {
+ public:
+  explicit CQnShareExtension(char delimiter = '&');
+  ~CQnShareExtension() override;
+
+  const char* GetTitle() const override;
+  DWORD HttpExtensionProc(QN_EXTENSION_CONTROL_BLOCK* ecb) override;
+  const CommandTable& GetCommandTable() const override;
+  const char* GetDescription() const override;
+  const char* GetExtensionClassName() const override;
+};

@@ -1,0 +1,118 @@
+#include "platform/http_context.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "platform/http_server.h"
+#include "platform/http_status.h"
+
+namespace {
+
+// Room for a variable when the caller gives none (the server says how much
+// it needs when this is too small).
+constexpr DWORD kVariableRoom = 1024;
+
+}  // namespace
+
+CHttpServerContext::CHttpServerContext(CHttpServer* server, QN_EXTENSION_CONTROL_BLOCK* ecb)
+    : m_pECB(ecb), m_pServer(server) {}
+
+CHttpServerContext& CHttpServerContext::operator<<(const char* text) {
+  if (text) Write(text, std::strlen(text));
+  return *this;
+}
+
+CHttpServerContext& CHttpServerContext::operator<<(const CString& text) {
+  return *this << text.c_str();
+}
+
+CHttpServerContext& CHttpServerContext::operator<<(int value) {
+  return *this << std::to_string(value).c_str();
+}
+
+CHttpServerContext& CHttpServerContext::operator<<(unsigned int value) {
+  return *this << std::to_string(value).c_str();
+}
+
+CHttpServerContext& CHttpServerContext::operator<<(long value) {
+  return *this << std::to_string(value).c_str();
+}
+
+CHttpServerContext& CHttpServerContext::operator<<(unsigned long value) {
+  return *this << std::to_string(value).c_str();
+}
+
+void CHttpServerContext::Write(const char* text, size_t length) {
+  if (m_pStream) m_pStream->append(text, length);
+}
+
+void CHttpServerContext::AddHeader(const char* text) {
+  if (!m_pStream) return;
+  if (text) m_pStream->append(text);
+  m_nEndOfHeaders = m_pStream->size();
+}
+
+void CHttpServerContext::StartContent() {
+  m_pServer->StartContent(this);
+}
+
+void CHttpServerContext::WriteTitle() {
+  m_pServer->WriteTitle(this);
+}
+
+void CHttpServerContext::EndContent() {
+  m_pServer->EndContent(this);
+}
+
+BOOL CHttpServerContext::GetServerVariable(const char* name, char* buffer, DWORD* size) const {
+  if (!m_pECB->GetServerVariable || !name || !buffer || !size) return FALSE;
+  return m_pECB->GetServerVariable(m_pECB->ConnID, name, buffer, size) ? TRUE : FALSE;
+}
+
+BOOL CHttpServerContext::GetServerVariable(const char* name, CString& value) const {
+  std::vector<char> buffer(kVariableRoom);
+  DWORD size = kVariableRoom;
+  if (!GetServerVariable(name, buffer.data(), &size)) {
+    if (size <= kVariableRoom) return FALSE;
+    buffer.resize(size);
+    if (!GetServerVariable(name, buffer.data(), &size)) return FALSE;
+  }
+  value = CString(buffer.data(), int(strnlen(buffer.data(), buffer.size())));
+  return TRUE;
+}
+
+BOOL CHttpServerContext::SendResponseHeader(const char* headerText) {
+  m_bSendHeaders = FALSE;
+  std::string status = MakeStatusLine(m_dwStatusCode);
+  m_pECB->dwHttpStatusCode = m_dwStatusCode;
+  if (!m_pECB->SendResponseHeader) return FALSE;
+  return m_pECB->SendResponseHeader(m_pECB->ConnID, status.c_str(), headerText ? headerText : "")
+             ? TRUE
+             : FALSE;
+}
+
+BOOL CHttpServerContext::WriteClient(const void* data, DWORD length) {
+  const char* p = static_cast<const char*>(data);
+  while (length > 0) {
+    DWORD written = length;
+    if (!m_pECB->WriteClient || !m_pECB->WriteClient(m_pECB->ConnID, p, &written)) return FALSE;
+    if (written == 0 || written > length) return FALSE;
+    p += written;
+    length -= written;
+  }
+  return TRUE;
+}
+
+void CHttpServerContext::ResetStream() {
+  if (m_pStream) m_pStream->clear();
+  m_nEndOfHeaders = 0;
+}
+
+std::string CHttpServerContext::GetHeaderPart() const {
+  return m_pStream ? m_pStream->substr(0, m_nEndOfHeaders) : std::string();
+}
+
+std::string CHttpServerContext::GetBodyPart() const {
+  return m_pStream ? m_pStream->substr(m_nEndOfHeaders) : std::string();
+}

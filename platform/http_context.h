@@ -1,0 +1,77 @@
+// CHttpServerContext: one request as a handler sees it: the server's control
+// block, the response status, the output buffer (header lines first, then the
+// body) and whether the dispatch layer still sends the response.
+#pragma once
+#include <memory>
+#include <string>
+
+#include "platform/cstring.h"
+#include "platform/extension_block.h"
+#include "platform/types.h"
+
+class CHttpServer;
+
+class CHttpServerContext {
+ public:
+  CHttpServerContext(CHttpServer* server, QN_EXTENSION_CONTROL_BLOCK* ecb);
+  CHttpServerContext(const CHttpServerContext&) = delete;
+  CHttpServerContext& operator=(const CHttpServerContext&) = delete;
+
+  QN_EXTENSION_CONTROL_BLOCK* GetECB() const { return m_pECB; }
+  CHttpServer* GetServer() const { return m_pServer; }
+
+  DWORD GetStatusCode() const { return m_dwStatusCode; }
+  void SetStatusCode(DWORD status) { m_dwStatusCode = status; }
+
+  // Bytes of the request text: the received body for POST, the query for GET.
+  DWORD GetBytesReceived() const { return m_dwBytesReceived; }
+
+  // Body text; skipped when the context has no output buffer.
+  CHttpServerContext& operator<<(const char* text);
+  CHttpServerContext& operator<<(const CString& text);
+  CHttpServerContext& operator<<(int value);
+  CHttpServerContext& operator<<(unsigned int value);
+  CHttpServerContext& operator<<(long value);
+  CHttpServerContext& operator<<(unsigned long value);
+
+  // Header lines ("Name: value\r\n" each); everything written so far becomes
+  // the header part of the response.
+  void AddHeader(const char* text);
+  // The page frame of the extension (see CHttpServer).
+  void StartContent();
+  void WriteTitle();
+  void EndContent();
+
+  // Copies a server variable into buffer (NUL included); *size is the room in
+  // and the bytes copied out. FALSE when the server has no such variable.
+  BOOL GetServerVariable(const char* name, char* buffer, DWORD* size) const;
+  BOOL GetServerVariable(const char* name, CString& value) const;
+
+  // A handler that answers by itself: clear the flag, send the status line
+  // (this context's status) with header text it formats itself, ending in the
+  // empty line, then write the body with WriteClient.
+  void ClearSendHeaders() { m_bSendHeaders = FALSE; }
+  BOOL SendResponseHeader(const char* headerText);
+  BOOL WriteClient(const void* data, DWORD length);
+
+  // The dispatch layer's side.
+  BOOL ShouldSendHeaders() const { return m_bSendHeaders; }
+  void SetBytesReceived(DWORD bytes) { m_dwBytesReceived = bytes; }
+  bool HasStream() const { return m_pStream != nullptr; }
+  void SetStream(std::unique_ptr<std::string> stream) { m_pStream = std::move(stream); }
+  // Forgets what was written (a failed call answers with its page only).
+  void ResetStream();
+  std::string GetHeaderPart() const;
+  std::string GetBodyPart() const;
+
+ private:
+  void Write(const char* text, size_t length);
+
+  QN_EXTENSION_CONTROL_BLOCK* m_pECB;
+  CHttpServer* m_pServer;
+  DWORD m_dwStatusCode = 200;
+  std::unique_ptr<std::string> m_pStream;
+  size_t m_nEndOfHeaders = 0;
+  BOOL m_bSendHeaders = TRUE;
+  DWORD m_dwBytesReceived = 0;
+};

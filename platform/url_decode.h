@@ -1,0 +1,9 @@
+// URL decoding of text parameters.
+#pragma once
+#include <string>
+
+// Decodes a request value: '+' is a blank, '%' and two hexadecimal digits are
+// that byte. A '%' without two hexadecimal digits becomes '?' and swallows the
+// characters that were looked at (one, or two when the first is a digit); a
+// '%' at the end becomes '?'. Nothing past the end of the text is read.
+std::string UrlDecode(const char* text, size_t length);
