@@ -19,7 +19,9 @@ namespace {
 enum class ReadResult { kRead, kMissing, kFailed };
 
 // A CP932 path as the file system names it (separators, letter case, UTF-8).
-std::string DiskPath(const char* path) { return fsys::ToDiskPath(path); }
+std::string DiskPath(const char* path) {
+  return fsys::ToDiskPath(path);
+}
 
 class FileDescriptor {
  public:
@@ -118,6 +120,32 @@ CString CutValue(const std::string& value, size_t maxLen) {
   return CString(value.substr(0, n));
 }
 
+// One key's edit; a null key deletes the section, a null value the key.
+bool EditLines(profile_text::Lines& lines, const char* section, const char* key,
+               const char* value) {
+  if (!key) return profile_text::DeleteSection(lines, section);
+  if (!value) return profile_text::DeleteKey(lines, section, key);
+  return profile_text::SetValue(lines, section, key, OneLine(value));
+}
+
+// The read-modify-write of one file under its lock; edit changes the lines
+// and tells whether they changed.
+template <typename Edit>
+BOOL RewriteProfile(const char* path, Edit edit) {
+  std::string diskPath = DiskPath(path);
+  WriteLock lock(diskPath);
+  if (!lock.locked()) return FALSE;
+
+  // Re-read under the lock so that a write made meanwhile is kept.
+  std::string text;
+  mode_t mode = 0600;
+  ReadResult read = ReadWholeFile(diskPath, text, &mode);
+  if (read == ReadResult::kFailed) return FALSE;
+  profile_text::Lines lines = profile_text::SplitLines(text);
+  if (!edit(lines)) return TRUE;
+  return ReplaceFile(diskPath, profile_text::JoinLines(lines), mode) ? TRUE : FALSE;
+}
+
 }  // namespace
 
 bool FindProfileString(const char* path, const char* section, const char* key, CString& value,
@@ -143,27 +171,23 @@ BOOL WriteProfileString(const char* path, const char* section, const char* key, 
   if (!path) return FALSE;
   if (!section) return key || value ? FALSE : FlushProfile(path);
   if (!ValidSection(section) || (key && !ValidKey(key))) return FALSE;
+  return RewriteProfile(
+      path, [&](profile_text::Lines& lines) { return EditLines(lines, section, key, value); });
+}
 
-  std::string diskPath = DiskPath(path);
-  WriteLock lock(diskPath);
-  if (!lock.locked()) return FALSE;
-
-  // Re-read under the lock so that a write made meanwhile is kept.
-  std::string text;
-  mode_t mode = 0600;
-  ReadResult read = ReadWholeFile(diskPath, text, &mode);
-  if (read == ReadResult::kFailed) return FALSE;
-  profile_text::Lines lines = profile_text::SplitLines(text);
-  bool changed;
-  if (!key) {
-    changed = profile_text::DeleteSection(lines, section);
-  } else if (!value) {
-    changed = profile_text::DeleteKey(lines, section, key);
-  } else {
-    changed = profile_text::SetValue(lines, section, key, OneLine(value));
+BOOL WriteProfileStrings(const char* path, const char* section, const ProfileKeyValue* entries,
+                         size_t count) {
+  if (!path || !section || !ValidSection(section)) return FALSE;
+  for (size_t i = 0; i < count; ++i) {
+    if (!entries[i].key || !ValidKey(entries[i].key)) return FALSE;
   }
-  if (!changed) return TRUE;
-  return ReplaceFile(diskPath, profile_text::JoinLines(lines), mode) ? TRUE : FALSE;
+  return RewriteProfile(path, [&](profile_text::Lines& lines) {
+    bool changed = false;
+    for (size_t i = 0; i < count; ++i) {
+      changed = EditLines(lines, section, entries[i].key, entries[i].value) || changed;
+    }
+    return changed;
+  });
 }
 
 BOOL FlushProfile(const char* path) {

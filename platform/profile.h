@@ -31,5 +31,17 @@ bool FindProfileString(const char* path, const char* section, const char* key, C
 // a section holding ']' or a line break, is refused (FALSE).
 BOOL WriteProfileString(const char* path, const char* section, const char* key, const char* value);
 
+// One key of a multi-key write; a null value deletes the key.
+struct ProfileKeyValue {
+  const char* key;
+  const char* value;
+};
+
+// Several keys of one section in a single rewrite of the file, so that a
+// reader sees all of them changed or none. The same rules as
+// WriteProfileString; an invalid key refuses the whole write.
+BOOL WriteProfileStrings(const char* path, const char* section, const ProfileKeyValue* entries,
+                         size_t count);
+
 // Writes are never buffered, so a flush has nothing to do.
 BOOL FlushProfile(const char* path);

@@ -8,6 +8,10 @@ PACKAGES=(
   build-essential cmake pkg-config clang-format
   libgtest-dev libgmock-dev libbenchmark-dev
   curl ca-certificates
+  libmicrohttpd-dev wrk
+  libsodium-dev faketime
+  python3 sharutils macutils libpython3.11-testsuite
+  dovecot-core dovecot-pop3d dovecot-imapd
 )
 $SUDO apt-get update
 $SUDO apt-get install -y --no-install-recommends "${PACKAGES[@]}"

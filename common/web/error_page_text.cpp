@@ -1,13 +1,14 @@
 #include "common/web/error_page_text.h"
 
+#include "common/base/common_information.h"
+#include "common/base/file_utils.h"
 #include "common/base/message_profile.h"
 #include "common/base/path_utils.h"
-#include "common/web/install_folder.h"
 
 CString GetErrorPageText(int code) {
   CString folder;
   CString text;
-  if (FindInstallFolder(folder) == 0) {
+  if (CCommonInformation::GetInstallDirectory(folder) && IsDirectory(folder)) {
     CMessageProfile messages(JoinPath(folder, "message.ini"));
     messages.GetMessageText(code, text);
   }

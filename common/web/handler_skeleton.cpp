@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "common/base/result_codes.h"
-#include "common/web/install_folder.h"
 
 bool IsParameterGiven(LPCTSTR value) {
   return value && std::strcmp(value, "~") != 0;
@@ -14,17 +13,17 @@ CHandlerSkeleton::CHandlerSkeleton(CQnExtension* extension, CHttpServerContext* 
     : m_pExtension(extension), m_pCtxt(ctxt), m_command(command) {}
 
 void CHandlerSkeleton::Run(const HandlerWork& work) {
-  // Steps 1 and 2. Seam: the shared configuration object and the request log
-  // entry; for now only the installation folder is checked.
-  CString installFolder;
-  int configuration = FindInstallFolder(installFolder);
-  if (configuration != RESULT_SUCCESS) {
-    // Step 3: a failed configuration writes no log line.
+  CCommonInformation information;  // step 1
+  CRequestLog log(m_command.pszUserName, &information, m_pCtxt, m_command.pszLogName,
+                  m_command.nLogLevel);  // step 2
+  if (int configuration = information.GetError()) {
+    // Step 3: the entry of a failed configuration is silent.
+    log.Write(configuration);
     m_pExtension->ShowErrorPage(m_pCtxt, configuration);
     return;
   }
   // Step 4. Seam: the page context.
-  CHandlerStep step(m_pCtxt, installFolder);
+  CHandlerStep step(m_pCtxt, information, log);
   step.SetResult(E_INVALIDPARAMETER);
   step.UseError();
   // Steps 5 to 8, then 9 when they all succeeded.
@@ -35,7 +34,7 @@ void CHandlerSkeleton::Run(const HandlerWork& work) {
     step.SetResult(prepared);
   }
   // Step 10 is the end of the user context's scope.
-  WriteLog(step.GetResult());           // step 11
+  log.Write(step.GetResult());          // step 11
   int rendered = RenderTemplate(step);  // step 12
   if (rendered != RESULT_SUCCESS) {     // step 13
     m_pExtension->ShowErrorPage(m_pCtxt, rendered);
@@ -67,9 +66,6 @@ int CHandlerSkeleton::CheckSession() {
 int CHandlerSkeleton::OpenMailStore() {
   return E_NOTIMPLEMENT;
 }
-
-// Seam: the request log entry records the result.
-void CHandlerSkeleton::WriteLog(int) {}
 
 // Seam: the page context renders Next or Error with the result.
 int CHandlerSkeleton::RenderTemplate(const CHandlerStep&) {

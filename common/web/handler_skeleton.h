@@ -13,6 +13,8 @@
 #pragma once
 #include <functional>
 
+#include "common/base/common_information.h"
+#include "common/base/request_log.h"
 #include "common/web/qn_extension.h"
 #include "platform/cstring.h"
 #include "platform/types.h"
@@ -31,11 +33,14 @@ struct HandlerCommand {
 // The state the command's own step (9) works on.
 class CHandlerStep {
  public:
-  CHandlerStep(CHttpServerContext* ctxt, const CString& installFolder)
-      : m_pCtxt(ctxt), m_installFolder(installFolder) {}
+  CHandlerStep(CHttpServerContext* ctxt, CCommonInformation& information, CRequestLog& log)
+      : m_pCtxt(ctxt), m_information(information), m_log(log) {}
 
   CHttpServerContext* GetContext() const { return m_pCtxt; }
-  const CString& GetInstallFolder() const { return m_installFolder; }
+  CCommonInformation& GetInformation() const { return m_information; }
+  const CString& GetInstallFolder() const { return m_information.GetInstallFolder(); }
+  // The request's log entry (a command may set its extra values).
+  CRequestLog& GetLog() const { return m_log; }
 
   int GetResult() const { return m_nResult; }
   void SetResult(int code) { m_nResult = code; }
@@ -46,7 +51,8 @@ class CHandlerStep {
 
  private:
   CHttpServerContext* m_pCtxt;
-  const CString& m_installFolder;
+  CCommonInformation& m_information;
+  CRequestLog& m_log;
   int m_nResult = 0;
   bool m_bNext = false;
 };
@@ -67,7 +73,6 @@ class CHandlerSkeleton {
   int OpenUserContext();
   int CheckSession();
   int OpenMailStore();
-  void WriteLog(int result);
   int RenderTemplate(const CHandlerStep& step);
 
   CQnExtension* m_pExtension;

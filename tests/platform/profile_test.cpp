@@ -178,6 +178,20 @@ TEST(ProfileWriteTest, Cp932PathWithBackslashes) {
   EXPECT_EQ(GetProfileString(path.c_str(), "S", "K", ""), "v");
 }
 
+TEST(ProfileWriteTest, SeveralKeysInOneRewrite) {
+  TempFolder dir;
+  std::string file = dir.Join("a.ini");
+  WriteFileBytes(file, "[S]\r\nOld=1\r\nKeep=2\r\n");
+  const ProfileKeyValue entries[] = {{"New", "a\r\nb"}, {"Old", nullptr}, {"keep", "3"}};
+  EXPECT_TRUE(WriteProfileStrings(file.c_str(), "S", entries, 3));
+  EXPECT_EQ(ReadFileBytes(file), "[S]\r\nkeep=3\r\nNew=a  b\r\n");
+
+  // One bad key refuses the whole write.
+  const ProfileKeyValue bad[] = {{"Fine", "1"}, {"x=y", "2"}};
+  EXPECT_FALSE(WriteProfileStrings(file.c_str(), "S", bad, 2));
+  EXPECT_EQ(ReadFileBytes(file), "[S]\r\nkeep=3\r\nNew=a  b\r\n");
+}
+
 TEST(ProfileWriteTest, ConcurrentWritersLoseNoKey) {
   TempFolder dir;
   std::string file = dir.Join("shared.ini");

@@ -1,0 +1,15 @@
+// Names from outside that become parts of paths. Each kind has one rule here,
+// so every place that joins such a name refuses the same names.
+#pragma once
+#include "platform/types.h"
+
+enum class NameKind {
+  kUser,   // a user's folder under users
+  kLevel,  // a user level's folder under _default
+};
+
+// TRUE when the name is one folder or file name of its kind: not empty, not
+// "." or "..", no '\' (outside double-byte characters), '/', ':' or control
+// byte, and only complete double-byte characters (a broken pair would reach
+// the disk as a replacement character shared by other names).
+BOOL IsValidName(const char* name, NameKind kind);

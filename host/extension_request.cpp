@@ -1,0 +1,101 @@
+#include "host/extension_request.h"
+
+#include <strings.h>
+
+#include <cstring>
+
+namespace {
+
+ExtensionRequest* Self(void* conn) {
+  return static_cast<ExtensionRequest*>(conn);
+}
+
+// "200 OK" -> 200; 0 when the text does not begin with a three-digit code.
+int ParseStatusCode(const char* text) {
+  if (!text) return 0;
+  int code = 0, digits = 0;
+  while (text[digits] >= '0' && text[digits] <= '9' && digits < 4) {
+    code = code * 10 + (text[digits] - '0');
+    ++digits;
+  }
+  if (digits != 3 || (text[3] != '\0' && text[3] != ' ')) return 0;
+  return code;
+}
+
+bool FinalCode(int code) {
+  return code >= 200 && code <= 599;
+}
+
+}  // namespace
+
+ExtensionRequest::ExtensionRequest(ExtensionInput input) : input_(std::move(input)) {
+  std::memset(&ecb_, 0, sizeof ecb_);
+  ecb_.cbSize = sizeof ecb_;
+  ecb_.ConnID = this;
+  ecb_.dwHttpStatusCode = 200;
+  ecb_.lpszMethod = input_.method.c_str();
+  ecb_.lpszQueryString = input_.query.c_str();
+  ecb_.lpszPathInfo = input_.path.c_str();
+  ecb_.cbTotalBytes = input_.announcedLength;
+  ecb_.cbAvailable = static_cast<uint32_t>(input_.body.size());
+  ecb_.lpbData = reinterpret_cast<const unsigned char*>(input_.body.data());
+  ecb_.GetServerVariable = &ExtensionRequest::GetServerVariable;
+  ecb_.WriteClient = &ExtensionRequest::WriteClient;
+  ecb_.ReadClient = &ExtensionRequest::ReadClient;
+  ecb_.SendResponseHeader = &ExtensionRequest::SendResponseHeader;
+}
+
+void ExtensionRequest::Run(const ExtensionModule& module) {
+  uint32_t result = module.HttpExtensionProc(&ecb_);
+  status_ = FinalStatus(result);
+}
+
+// The status the module sent with its header, else the one it left in the
+// block; a failure reported without an error status becomes 500.
+int ExtensionRequest::FinalStatus(uint32_t result) const {
+  int code = headerSent_ ? sentStatus_ : static_cast<int>(ecb_.dwHttpStatusCode);
+  if (!FinalCode(code)) return 500;
+  if (result != QN_STATUS_SUCCESS && !headerSent_ && code < 400) return 500;
+  return code;
+}
+
+int ExtensionRequest::GetServerVariable(void* conn, const char* name, char* buf, uint32_t* size) {
+  if (!name || !size) return 0;
+  for (const auto& v : Self(conn)->input_.variables) {
+    if (strcasecmp(v.first.c_str(), name) != 0) continue;
+    uint32_t needed = static_cast<uint32_t>(v.second.size() + 1);
+    if (!buf || *size < needed) {
+      *size = needed;
+      return 0;
+    }
+    std::memcpy(buf, v.second.c_str(), needed);
+    *size = needed;
+    return 1;
+  }
+  *size = 0;
+  return 0;
+}
+
+int ExtensionRequest::WriteClient(void* conn, const void* buf, uint32_t* bytes) {
+  if (!bytes) return 0;
+  if (*bytes && !buf) return 0;
+  Self(conn)->body_.append(static_cast<const char*>(buf), *bytes);
+  return 1;
+}
+
+// The whole body was read before the call and is in the block already.
+int ExtensionRequest::ReadClient(void* conn, void* buf, uint32_t* size) {
+  if (size) *size = 0;
+  return 1;
+}
+
+int ExtensionRequest::SendResponseHeader(void* conn, const char* status, const char* headers) {
+  ExtensionRequest* self = Self(conn);
+  if (self->headerSent_) return 0;
+  self->headerSent_ = true;
+  // Without a status text the block's status code goes out.
+  self->sentStatus_ =
+      status ? ParseStatusCode(status) : static_cast<int>(self->ecb_.dwHttpStatusCode);
+  self->headers_ = headers ? headers : "";
+  return 1;
+}

@@ -1,0 +1,53 @@
+// One request handed to an extension module: the control block with the
+// request as received (body read in advance), the server's callbacks, and
+// what the module answered (status, header part, body), kept until the
+// server sends it.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "host/extension_module.h"
+#include "platform/extension_block.h"
+
+struct ExtensionInput {
+  std::string method;            // as sent
+  std::string query;             // raw, without '?'
+  std::string path;              // decoded
+  uint32_t announcedLength = 0;  // or QN_UNKNOWN_LENGTH
+  std::string body;              // every byte received, at most the announced length
+  // Server variables the request has (CONTENT_TYPE, HTTP_COOKIE, ...).
+  std::vector<std::pair<std::string, std::string>> variables;
+};
+
+class ExtensionRequest {
+ public:
+  explicit ExtensionRequest(ExtensionInput input);
+  ExtensionRequest(const ExtensionRequest&) = delete;
+  ExtensionRequest& operator=(const ExtensionRequest&) = delete;
+
+  // Calls the module once; afterwards Status, HeaderPart and Body hold the answer.
+  void Run(const ExtensionModule& module);
+
+  int Status() const { return status_; }
+  const std::string& HeaderPart() const { return headers_; }
+  const std::string& Body() const { return body_; }
+  std::string TakeBody() { return std::move(body_); }
+
+ private:
+  static int GetServerVariable(void* conn, const char* name, char* buf, uint32_t* size);
+  static int WriteClient(void* conn, const void* buf, uint32_t* bytes);
+  static int ReadClient(void* conn, void* buf, uint32_t* size);
+  static int SendResponseHeader(void* conn, const char* status, const char* headers);
+
+  int FinalStatus(uint32_t result) const;
+
+  ExtensionInput input_;
+  QN_EXTENSION_CONTROL_BLOCK ecb_;
+  bool headerSent_ = false;
+  int sentStatus_ = 0;
+  int status_ = 500;
+  std::string headers_;
+  std::string body_;
+};

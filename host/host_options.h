@@ -1,0 +1,20 @@
+// Command-line options of qnhttpd.
+#pragma once
+#include <cstdint>
+#include <string>
+
+struct HostOptions {
+  std::string installDir;  // empty: the registry value Target decides
+  std::string listenAddress = "127.0.0.1";
+  uint16_t listenPort = 8080;
+  std::string moduleDir;  // empty: "modules" beside the program's folder
+  uint32_t maxBody = 32u * 1024 * 1024;
+};
+
+enum class OptionsResult { kRun, kHelp, kError };
+
+// Fills options from argv ("--name value" or "--name=value"); on kError,
+// error says what was wrong.
+OptionsResult ParseHostOptions(int argc, char** argv, HostOptions* options, std::string* error);
+
+const char* HostUsage();

@@ -1,0 +1,115 @@
+#include "host/http_response.h"
+
+#include <strings.h>
+
+#include <vector>
+
+const char kDefaultPageType[] = "text/html; charset=Shift_JIS";
+
+namespace {
+
+// Header names are RFC 9110 tokens.
+bool IsTokenChar(unsigned char c) {
+  if (c >= '0' && c <= '9') return true;
+  if ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') return true;
+  return c && std::string("!#$%&'*+-.^_`|~").find(static_cast<char>(c)) != std::string::npos;
+}
+
+bool IsHeaderName(const std::string& name) {
+  if (name.empty()) return false;
+  for (unsigned char c : name) {
+    if (!IsTokenChar(c)) return false;
+  }
+  return true;
+}
+
+// Framing belongs to the server, which sends exactly the bytes it has, and
+// so do the headers it puts on every response.
+bool ServerOwned(const std::string& name) {
+  static const char* const kOwned[] = {
+      "Content-Length", "Transfer-Encoding",      "Connection",
+      "Keep-Alive",     "X-Content-Type-Options", "Referrer-Policy"};
+  for (const char* owned : kOwned) {
+    if (strcasecmp(name.c_str(), owned) == 0) return true;
+  }
+  return false;
+}
+
+std::string TrimBlanks(const std::string& s) {
+  size_t b = s.find_first_not_of(" \t");
+  if (b == std::string::npos) return std::string();
+  size_t e = s.find_last_not_of(" \t");
+  return s.substr(b, e - b + 1);
+}
+
+struct HeaderLine {
+  std::string name;
+  std::string value;
+};
+
+// Splits the header part into lines; returns the offset just past the empty
+// line that ends it (the size when there is none).
+size_t SplitHeaderPart(const std::string& part, std::vector<HeaderLine>* lines) {
+  size_t pos = 0;
+  while (pos < part.size()) {
+    size_t nl = part.find('\n', pos);
+    size_t end = nl == std::string::npos ? part.size() : nl;
+    std::string line = part.substr(pos, end - pos);
+    pos = nl == std::string::npos ? part.size() : nl + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) return pos;
+    size_t colon = line.find(':');
+    if (colon == std::string::npos) continue;
+    lines->push_back({line.substr(0, colon), TrimBlanks(line.substr(colon + 1))});
+  }
+  return part.size();
+}
+
+void FreeBody(void* body) {
+  delete static_cast<std::string*>(body);
+}
+
+}  // namespace
+
+void AddCommonHeaders(MHD_Response* response) {
+  MHD_add_response_header(response, "X-Content-Type-Options", "nosniff");
+  MHD_add_response_header(response, "Referrer-Policy", "no-referrer");
+}
+
+ResponsePtr MakeBufferResponse(std::string body, const char* contentType) {
+  // The response owns the body, so a large one is not copied again.
+  std::string* owned = new std::string(std::move(body));
+  ResponsePtr r(MHD_create_response_from_buffer_with_free_callback_cls(owned->size(), owned->data(),
+                                                                       &FreeBody, owned));
+  if (!r) {
+    delete owned;
+    return r;
+  }
+  if (contentType) MHD_add_response_header(r.get(), "Content-Type", contentType);
+  AddCommonHeaders(r.get());
+  return r;
+}
+
+ResponsePtr MakeStatusResponse(int status, uint64_t* bytes) {
+  const char* phrase = MHD_get_reason_phrase_for(static_cast<unsigned>(status));
+  std::string body = std::to_string(status) + " " + (phrase && *phrase ? phrase : "Error") + "\n";
+  *bytes = body.size();
+  return MakeBufferResponse(std::move(body), "text/plain; charset=us-ascii");
+}
+
+ResponsePtr MakeModuleResponse(const std::string& headerPart, std::string body, uint64_t* bytes) {
+  std::vector<HeaderLine> lines;
+  size_t bodyStart = SplitHeaderPart(headerPart, &lines);
+  if (bodyStart < headerPart.size()) body.insert(0, headerPart, bodyStart, std::string::npos);
+  *bytes = body.size();
+  ResponsePtr r = MakeBufferResponse(std::move(body), nullptr);
+  if (!r) return r;
+  bool hasType = false;
+  for (const HeaderLine& h : lines) {
+    if (!IsHeaderName(h.name) || ServerOwned(h.name)) continue;
+    if (MHD_add_response_header(r.get(), h.name.c_str(), h.value.c_str()) != MHD_YES) continue;
+    if (strcasecmp(h.name.c_str(), "Content-Type") == 0) hasType = true;
+  }
+  if (!hasType) MHD_add_response_header(r.get(), "Content-Type", kDefaultPageType);
+  return r;
+}

@@ -1,0 +1,310 @@
+#include "host/http_server.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <strings.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+
+#include "host/access_log.h"
+#include "host/cache_access.h"
+#include "host/extension_request.h"
+#include "host/http_response.h"
+#include "host/request_target.h"
+#include "host/static_file.h"
+#include "host/static_rules.h"
+
+namespace {
+
+constexpr unsigned kMaxConnections = 512;
+constexpr unsigned kMaxConnectionsPerAddress = 128;
+constexpr unsigned kIdleSeconds = 60;
+
+// Where "/" leads: the login page, generated from the system level's templates.
+const char kLoginPageUrl[] = "/bin/qnshare?GenerateHtml&FileName=login.kpx";
+
+using Clock = std::chrono::steady_clock;
+
+}  // namespace
+
+// What the server keeps of one request between the calls for it.
+struct RequestState {
+  Clock::time_point start = Clock::now();
+  std::string uri;
+  std::string client;
+  std::string method;
+  bool started = false;
+  int refusal = 0;       // the host's own answer, decided from the head
+  uint64_t dropped = 0;  // body bytes of a request that no module reads
+  RequestTarget target;
+  const ExtensionModule* module = nullptr;
+  ExtensionInput input;
+  int status = 0;
+  uint64_t bytes = 0;
+};
+
+namespace {
+
+std::string ClientAddress(MHD_Connection* c) {
+  const MHD_ConnectionInfo* info = MHD_get_connection_info(c, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+  if (!info || !info->client_addr || info->client_addr->sa_family != AF_INET) return std::string();
+  const sockaddr_in* in = reinterpret_cast<const sockaddr_in*>(info->client_addr);
+  char text[INET_ADDRSTRLEN] = "";
+  inet_ntop(AF_INET, &in->sin_addr, text, sizeof text);
+  return text;
+}
+
+const char* Header(MHD_Connection* c, const char* name) {
+  return MHD_lookup_connection_value(c, MHD_HEADER_KIND, name);
+}
+
+MHD_Result CollectCookie(void* cls, MHD_ValueKind kind, const char* key, const char* value) {
+  if (strcasecmp(key, MHD_HTTP_HEADER_COOKIE) == 0 && value) {
+    std::string* all = static_cast<std::string*>(cls);
+    if (!all->empty()) *all += "; ";
+    *all += value;
+  }
+  return MHD_YES;
+}
+
+std::string CookieHeader(MHD_Connection* c) {
+  std::string all;
+  MHD_get_connection_values(c, MHD_HEADER_KIND, &CollectCookie, &all);
+  return all;
+}
+
+// The server variables a module may ask for, those the request has.
+void CollectVariables(MHD_Connection* c, const std::string& client, ExtensionInput* in) {
+  if (const char* v = Header(c, MHD_HTTP_HEADER_CONTENT_TYPE))
+    in->variables.emplace_back("CONTENT_TYPE", v);
+  std::string cookie = CookieHeader(c);
+  if (!cookie.empty()) in->variables.emplace_back("HTTP_COOKIE", cookie);
+  if (const char* v = Header(c, MHD_HTTP_HEADER_USER_AGENT))
+    in->variables.emplace_back("HTTP_USER_AGENT", v);
+  in->variables.emplace_back("REMOTE_ADDR", client);
+  // No name lookup is configured, so the host is known by its address.
+  in->variables.emplace_back("REMOTE_HOST", client);
+}
+
+bool KnownMethod(const std::string& m) {
+  return m == "GET" || m == "HEAD" || m == "POST";
+}
+
+// The body length the request announces: Content-Length, or unknown for a
+// chunked body and for a POST that states none.
+uint64_t AnnouncedLength(MHD_Connection* c, const std::string& method) {
+  const char* te = Header(c, MHD_HTTP_HEADER_TRANSFER_ENCODING);
+  if (te) return QN_UNKNOWN_LENGTH;
+  const char* cl = Header(c, MHD_HTTP_HEADER_CONTENT_LENGTH);
+  if (!cl) return method == "POST" ? QN_UNKNOWN_LENGTH : 0;
+  uint64_t n = 0;
+  for (const char* p = cl; *p; ++p) {
+    if (*p < '0' || *p > '9') return QN_UNKNOWN_LENGTH;
+    n = n * 10 + static_cast<uint64_t>(*p - '0');
+    if (n >= QN_UNKNOWN_LENGTH) return UINT64_MAX;  // beyond any limit
+  }
+  return n;
+}
+
+// Small files go out from memory with their headers in one send; larger
+// ones are streamed from the descriptor, which the response then owns.
+ResponsePtr MakeFileResponse(FileDescriptor* fd, uint64_t size) {
+  constexpr uint64_t kInMemory = 64 * 1024;
+  if (size > kInMemory) {
+    ResponsePtr response(MHD_create_response_from_fd64(size, fd->Get()));
+    if (!response) return response;
+    fd->Release();
+    AddCommonHeaders(response.get());
+    return response;
+  }
+  std::string body(static_cast<size_t>(size), '\0');
+  size_t done = 0;
+  while (done < body.size()) {
+    ssize_t n = pread(fd->Get(), &body[done], body.size() - done, static_cast<off_t>(done));
+    if (n <= 0) return ResponsePtr();
+    done += static_cast<size_t>(n);
+  }
+  return MakeBufferResponse(std::move(body), nullptr);
+}
+
+MHD_Result Queue(MHD_Connection* c, RequestState* r, int status, ResponsePtr response,
+                 uint64_t bytes) {
+  if (!response) return MHD_NO;
+  r->status = status;
+  r->bytes = r->method == "HEAD" ? 0 : bytes;
+  return MHD_queue_response(c, static_cast<unsigned>(status), response.get());
+}
+
+}  // namespace
+
+HttpServer::HttpServer(const HostOptions& options, std::string installDir,
+                       const ModuleTable& modules)
+    : options_(options), installDir_(std::move(installDir)), modules_(modules) {}
+
+bool HttpServer::Start(std::string* error) {
+  sockaddr_in addr;
+  std::memset(&addr, 0, sizeof addr);
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(options_.listenPort);
+  inet_pton(AF_INET, options_.listenAddress.c_str(), &addr.sin_addr);
+  daemon_ = MHD_start_daemon(
+      MHD_USE_THREAD_PER_CONNECTION | MHD_USE_POLL_INTERNAL_THREAD | MHD_USE_ERROR_LOG,
+      options_.listenPort, nullptr, nullptr, &HttpServer::OnRequest, this, MHD_OPTION_SOCK_ADDR,
+      reinterpret_cast<sockaddr*>(&addr), MHD_OPTION_CONNECTION_LIMIT, kMaxConnections,
+      MHD_OPTION_PER_IP_CONNECTION_LIMIT, kMaxConnectionsPerAddress, MHD_OPTION_CONNECTION_TIMEOUT,
+      kIdleSeconds, MHD_OPTION_URI_LOG_CALLBACK, &HttpServer::OnUri, this,
+      MHD_OPTION_NOTIFY_COMPLETED, &HttpServer::OnCompleted, this, MHD_OPTION_UNESCAPE_CALLBACK,
+      &HttpServer::KeepEscapes, this, MHD_OPTION_END);
+  if (!daemon_) {
+    *error =
+        "cannot listen on " + options_.listenAddress + ":" + std::to_string(options_.listenPort);
+    return false;
+  }
+  return true;
+}
+
+uint16_t HttpServer::Port() const {
+  const MHD_DaemonInfo* info =
+      daemon_ ? MHD_get_daemon_info(daemon_, MHD_DAEMON_INFO_BIND_PORT) : nullptr;
+  return info ? info->port : 0;
+}
+
+void HttpServer::Stop() {
+  if (daemon_) MHD_stop_daemon(daemon_);
+  daemon_ = nullptr;
+}
+
+// Paths and queries are decoded by the server's own rules, not the library's.
+size_t HttpServer::KeepEscapes(void* cls, MHD_Connection* c, char* s) {
+  return std::strlen(s);
+}
+
+void* HttpServer::OnUri(void* cls, const char* uri, MHD_Connection* c) {
+  RequestState* r = new RequestState;
+  r->uri = uri ? uri : "";
+  r->client = ClientAddress(c);
+  return r;
+}
+
+void HttpServer::OnCompleted(void* cls, MHD_Connection* c, void** reqCls,
+                             MHD_RequestTerminationCode code) {
+  RequestState* r = static_cast<RequestState*>(*reqCls);
+  if (!r) return;
+  int64_t ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - r->start).count();
+  std::string path = r->uri.substr(0, r->uri.find('?'));
+  WriteAccessLine(r->client, r->method.empty() ? "-" : r->method, path, r->status, r->bytes, ms);
+  delete r;
+  *reqCls = nullptr;
+}
+
+MHD_Result HttpServer::OnRequest(void* cls, MHD_Connection* c, const char* url, const char* method,
+                                 const char* version, const char* upload, size_t* uploadSize,
+                                 void** reqCls) {
+  HttpServer* self = static_cast<HttpServer*>(cls);
+  RequestState* r = static_cast<RequestState*>(*reqCls);
+  if (!r) return MHD_NO;
+  if (!r->started) {
+    r->started = true;
+    r->method = method;
+    return self->Begin(c, r);
+  }
+  if (*uploadSize) return self->TakeBody(r, upload, uploadSize);
+  return self->Finish(c, r);
+}
+
+// Decides what the request gets once its head is in. Answers given now,
+// before the body, end the connection: they are kept for requests whose body
+// is not to be read.
+MHD_Result HttpServer::Begin(MHD_Connection* c, RequestState* r) {
+  uint64_t announced = AnnouncedLength(c, r->method);
+  if (announced != QN_UNKNOWN_LENGTH && announced > options_.maxBody)
+    return Answer(c, r, MHD_HTTP_CONTENT_TOO_LARGE);
+  if (!KnownMethod(r->method)) {
+    r->refusal = MHD_HTTP_NOT_IMPLEMENTED;
+  } else if (ParseRequestTarget(r->uri.c_str(), &r->target) != TargetStatus::kOk) {
+    r->refusal = MHD_HTTP_BAD_REQUEST;
+  } else {
+    r->module = modules_.Find(r->target.path);
+  }
+  if (!r->module) return MHD_YES;
+  r->input.announcedLength = static_cast<uint32_t>(announced);
+  // A body of unknown length is not read: the module refuses it.
+  if (announced == QN_UNKNOWN_LENGTH) return RunModule(c, r);
+  r->input.body.reserve(static_cast<size_t>(announced));
+  return MHD_YES;
+}
+
+// Keeps the body for a module, up to its announced length (the library lets
+// no more through); drops it for anything else, within the same limit.
+MHD_Result HttpServer::TakeBody(RequestState* r, const char* upload, size_t* uploadSize) {
+  if (r->module && !r->status) {
+    if (*uploadSize > r->input.announcedLength - r->input.body.size()) return MHD_NO;
+    r->input.body.append(upload, *uploadSize);
+  } else {
+    r->dropped += *uploadSize;
+    if (r->dropped > options_.maxBody) return MHD_NO;
+  }
+  *uploadSize = 0;
+  return MHD_YES;
+}
+
+MHD_Result HttpServer::Finish(MHD_Connection* c, RequestState* r) {
+  if (r->status) return MHD_YES;  // answered already
+  if (r->refusal) return Answer(c, r, r->refusal);
+  if (r->module) return RunModule(c, r);
+  if (r->target.path == "/") {
+    uint64_t bytes = 0;
+    ResponsePtr response = MakeStatusResponse(MHD_HTTP_FOUND, &bytes);
+    if (response) MHD_add_response_header(response.get(), "Location", kLoginPageUrl);
+    return Queue(c, r, MHD_HTTP_FOUND, std::move(response), bytes);
+  }
+  if (r->method != "GET" && r->method != "HEAD") {
+    uint64_t bytes = 0;
+    ResponsePtr response = MakeStatusResponse(MHD_HTTP_METHOD_NOT_ALLOWED, &bytes);
+    if (response) MHD_add_response_header(response.get(), "Allow", "GET, HEAD");
+    return Queue(c, r, MHD_HTTP_METHOD_NOT_ALLOWED, std::move(response), bytes);
+  }
+  return ServeFile(c, r);
+}
+
+MHD_Result HttpServer::RunModule(MHD_Connection* c, RequestState* r) {
+  r->input.method = r->method;
+  r->input.query = r->target.query;
+  r->input.path = r->target.path;
+  CollectVariables(c, r->client, &r->input);
+  ExtensionRequest request(std::move(r->input));
+  request.Run(*r->module);
+  uint64_t bytes = 0;
+  ResponsePtr response = MakeModuleResponse(request.HeaderPart(), request.TakeBody(), &bytes);
+  return Queue(c, r, request.Status(), std::move(response), bytes);
+}
+
+MHD_Result HttpServer::ServeFile(MHD_Connection* c, RequestState* r) {
+  StaticRoute route = RouteStaticPath(r->target.segments);
+  if (route.area == StaticArea::kNone || installDir_.empty())
+    return Answer(c, r, MHD_HTTP_NOT_FOUND);
+  if (route.area == StaticArea::kUserCache &&
+      !CacheAccessAllowed(installDir_, route.user, CookieHeader(c)))
+    return Answer(c, r, MHD_HTTP_NOT_FOUND);
+  FileDescriptor fd;
+  uint64_t size = 0;
+  if (!OpenStaticFile(installDir_, route, &fd, &size)) return Answer(c, r, MHD_HTTP_NOT_FOUND);
+  ResponsePtr response = MakeFileResponse(&fd, size);
+  if (!response) return MHD_NO;
+  const std::string& name = route.rest.back();
+  MHD_add_response_header(response.get(), "Content-Type", ContentTypeForName(name));
+  if (route.area == StaticArea::kUserCache && !IsInlineImage(name)) {
+    MHD_add_response_header(response.get(), "Content-Disposition", "attachment");
+    MHD_add_response_header(response.get(), "Content-Security-Policy", "sandbox");
+  }
+  return Queue(c, r, MHD_HTTP_OK, std::move(response), size);
+}
+
+MHD_Result HttpServer::Answer(MHD_Connection* c, RequestState* r, int status) {
+  uint64_t bytes = 0;
+  ResponsePtr response = MakeStatusResponse(status, &bytes);
+  return Queue(c, r, status, std::move(response), bytes);
+}

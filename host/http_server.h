@@ -1,0 +1,51 @@
+// The HTTP side of qnhttpd on libmicrohttpd: a thread per connection, with
+// limits on connections, connections per address and idle time. Each request
+// goes to a module (/bin/<module>), to a page file of the installation, or
+// to "/" (a redirect to the login page).
+#pragma once
+#include <microhttpd.h>
+
+#include <cstdint>
+#include <string>
+
+#include "host/host_options.h"
+#include "host/module_table.h"
+
+struct RequestState;
+
+class HttpServer {
+ public:
+  // installDir: the resolved installation folder, "" when unknown (no files
+  // are served then). modules must outlive the server.
+  HttpServer(const HostOptions& options, std::string installDir, const ModuleTable& modules);
+  ~HttpServer() { Stop(); }
+  HttpServer(const HttpServer&) = delete;
+  HttpServer& operator=(const HttpServer&) = delete;
+
+  bool Start(std::string* error);
+  // The port listened on (the chosen one when the options gave 0).
+  uint16_t Port() const;
+  // Stops accepting, ends the connections and waits for their threads.
+  void Stop();
+
+ private:
+  static MHD_Result OnRequest(void* cls, MHD_Connection* c, const char* url, const char* method,
+                              const char* version, const char* upload, size_t* uploadSize,
+                              void** reqCls);
+  static void* OnUri(void* cls, const char* uri, MHD_Connection* c);
+  static void OnCompleted(void* cls, MHD_Connection* c, void** reqCls,
+                          MHD_RequestTerminationCode code);
+  static size_t KeepEscapes(void* cls, MHD_Connection* c, char* s);
+
+  MHD_Result Begin(MHD_Connection* c, RequestState* r);
+  MHD_Result TakeBody(RequestState* r, const char* upload, size_t* uploadSize);
+  MHD_Result Finish(MHD_Connection* c, RequestState* r);
+  MHD_Result RunModule(MHD_Connection* c, RequestState* r);
+  MHD_Result ServeFile(MHD_Connection* c, RequestState* r);
+  MHD_Result Answer(MHD_Connection* c, RequestState* r, int status);
+
+  HostOptions options_;
+  std::string installDir_;
+  const ModuleTable& modules_;
+  MHD_Daemon* daemon_ = nullptr;
+};

@@ -1,0 +1,119 @@
+// qnhttpd: hosts the four extension modules and serves the installation's
+// page files over HTTP until SIGINT or SIGTERM.
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <string>
+
+#include "host/host_options.h"
+#include "host/http_server.h"
+#include "host/install_folder.h"
+#include "host/module_table.h"
+#include "host/static_file.h"
+#include "platform/timezone.h"
+
+namespace {
+
+// "modules" beside the program's folder, as the build lays them out.
+std::string DefaultModuleDir() {
+  char exe[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  if (n <= 0) return "modules";
+  std::string dir(exe, static_cast<size_t>(n));
+  dir.resize(dir.rfind('/'));
+  return dir + "/../modules";
+}
+
+bool IsFolder(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The installation folder the host serves files from; with --install it also
+// becomes the registry value Target for the modules.
+bool FindInstallFolder(const HostOptions& options, std::string* dir) {
+  std::string error;
+  if (options.installDir.empty()) {
+    *dir = InstallFolderFromRegistry();
+    if (dir->empty()) std::fprintf(stderr, "qnhttpd: no installation folder; no files served\n");
+    return true;
+  }
+  *dir = ResolvedPath(options.installDir);
+  if (dir->empty() || !IsFolder(*dir)) {
+    std::fprintf(stderr, "qnhttpd: not a folder: %s\n", options.installDir.c_str());
+    return false;
+  }
+  if (!SetInstallFolder(*dir, &error)) {
+    std::fprintf(stderr, "qnhttpd: %s\n", error.c_str());
+    return false;
+  }
+  return true;
+}
+
+// Stop signals are taken by sigwait in the main thread only; every thread
+// started later inherits the blocked mask.
+sigset_t BlockStopSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGINT);
+  sigaddset(&set, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+  return set;
+}
+
+int Serve(const HostOptions& options, const std::string& installDir, ModuleTable& modules,
+          const sigset_t& stopSignals) {
+  std::string error;
+  HttpServer server(options, installDir, modules);
+  if (!server.Start(&error)) {
+    std::fprintf(stderr, "qnhttpd: %s\n", error.c_str());
+    return 1;
+  }
+  std::printf("qnhttpd: listening on http://%s:%u/\n", options.listenAddress.c_str(),
+              static_cast<unsigned>(server.Port()));
+  std::fflush(stdout);
+  int sig = 0;
+  sigwait(&stopSignals, &sig);
+  std::fprintf(stderr, "qnhttpd: stopping (signal %d)\n", sig);
+  server.Stop();
+  modules.Unload();
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  HostOptions options;
+  std::string error;
+  switch (ParseHostOptions(argc, argv, &options, &error)) {
+    case OptionsResult::kHelp:
+      std::fputs(HostUsage(), stdout);
+      return 0;
+    case OptionsResult::kError:
+      std::fprintf(stderr, "qnhttpd: %s\n%s", error.c_str(), HostUsage());
+      return 2;
+    case OptionsResult::kRun:
+      break;
+  }
+  // Before any thread: the zone is read by every request's time formatting.
+  tz::SetupProcessTimeZone();
+  std::string installDir;
+  if (!FindInstallFolder(options, &installDir)) return 1;
+  sigset_t stopSignals = BlockStopSignals();
+
+  ModuleTable modules;
+  std::string moduleDir = options.moduleDir.empty() ? DefaultModuleDir() : options.moduleDir;
+  if (!modules.Load(moduleDir, &error)) {
+    std::fprintf(stderr, "qnhttpd: %s\n", error.c_str());
+    return 1;
+  }
+  for (const auto& m : modules.Modules()) {
+    std::fprintf(stderr, "qnhttpd: loaded %s (%s, version %u.%u)\n", m->Name().c_str(),
+                 m->Description().c_str(), m->Version() >> 16, m->Version() & 0xFFFF);
+  }
+  return Serve(options, installDir, modules, stopSignals);
+}

@@ -1,0 +1,37 @@
+// Opening a routed file inside the installation folder. Each missing path
+// component is found ignoring ASCII case (the names were made on a system
+// that ignores it); the resolved file must lie inside the resolved served
+// folder, which must lie inside the installation, so no symlink leads out.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "host/static_rules.h"
+
+// Owns an open descriptor.
+class FileDescriptor {
+ public:
+  FileDescriptor() = default;
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor();
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  int Get() const { return fd_; }
+  void Reset(int fd);
+  int Release() {
+    int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+// Opens the regular file of route under installDir (a resolved path); false
+// when it does not exist, is not a regular file or lies outside its folder.
+bool OpenStaticFile(const std::string& installDir, const StaticRoute& route, FileDescriptor* file,
+                    uint64_t* size);
+
+// The resolved form of path (symlinks followed), or "" when it does not exist.
+std::string ResolvedPath(const std::string& path);

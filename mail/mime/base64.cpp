@@ -1,0 +1,105 @@
+#include "mail/mime/base64.h"
+
+#include <string>
+
+namespace {
+
+const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+const BYTE kSkip = 0x80;
+const BYTE kPad = 0x81;
+
+struct DecodeTable {
+  BYTE value[256];
+  DecodeTable() {
+    for (int i = 0; i < 256; ++i) value[i] = kSkip;
+    for (int i = 0; i < 64; ++i) value[BYTE(kAlphabet[i])] = BYTE(i);
+    value[BYTE('=')] = kPad;
+  }
+};
+const DecodeTable kTable;
+
+}  // namespace
+
+void Base64Encode(const void* bytes, int length, CString& text) {
+  if (!bytes || length <= 0) return;
+  const BYTE* b = static_cast<const BYTE*>(bytes);
+  std::string& s = text.str();
+  size_t at = s.size();
+  s.resize(at + (size_t(length) + 2) / 3 * 4);
+  char* out = &s[at];
+  int i = 0;
+  for (; i + 3 <= length; i += 3, out += 4) {
+    out[0] = kAlphabet[b[i] >> 2];
+    out[1] = kAlphabet[((b[i] & 3) << 4) | (b[i + 1] >> 4)];
+    out[2] = kAlphabet[((b[i + 1] & 15) << 2) | (b[i + 2] >> 6)];
+    out[3] = kAlphabet[b[i + 2] & 63];
+  }
+  if (i < length) {
+    BYTE b1 = i + 1 < length ? b[i + 1] : 0;
+    out[0] = kAlphabet[b[i] >> 2];
+    out[1] = kAlphabet[((b[i] & 3) << 4) | (b1 >> 4)];
+    out[2] = i + 1 < length ? kAlphabet[(b1 & 15) << 2] : '=';
+    out[3] = '=';
+  }
+}
+
+int CBase64Decoder::Decode(const char* chars, size_t length, BYTE* out) {
+  const BYTE* p = reinterpret_cast<const BYTE*>(chars);
+  const BYTE* end = p + length;
+  BYTE* o = out;
+  for (;;) {
+    // Whole groups of four alphabet characters, the usual case, in one step.
+    if (count_ == 0) {
+      while (end - p >= 4) {
+        BYTE a = kTable.value[p[0]], b = kTable.value[p[1]];
+        BYTE c = kTable.value[p[2]], d = kTable.value[p[3]];
+        if ((a | b | c | d) & 0x80) break;
+        DWORD v = (DWORD(a) << 18) | (DWORD(b) << 12) | (DWORD(c) << 6) | d;
+        o[0] = BYTE(v >> 16);
+        o[1] = BYTE(v >> 8);
+        o[2] = BYTE(v);
+        o += 3;
+        p += 4;
+      }
+    }
+    if (p >= end) break;
+    BYTE v = kTable.value[*p++];
+    if (v < 64) {
+      bits_ = (bits_ << 6) | v;
+      if (++count_ == 4) {
+        o[0] = BYTE(bits_ >> 16);
+        o[1] = BYTE(bits_ >> 8);
+        o[2] = BYTE(bits_);
+        o += 3;
+        Reset();
+      }
+    } else if (v == kPad && count_ >= 2) {
+      // Padding ends the group: two values give one byte, three give two.
+      o += Finish(o);
+    }
+  }
+  return int(o - out);
+}
+
+int CBase64Decoder::Finish(BYTE* out) {
+  int n = 0;
+  if (count_ == 2) {
+    out[n++] = BYTE(bits_ >> 4);
+  } else if (count_ == 3) {
+    out[n++] = BYTE(bits_ >> 10);
+    out[n++] = BYTE(bits_ >> 2);
+  }
+  Reset();
+  return n;
+}
+
+void Base64Decode(const char* chars, int length, CString& text) {
+  if (!chars || length <= 0) return;
+  std::string& s = text.str();
+  size_t at = s.size();
+  s.resize(at + CBase64Decoder::MaxDecodedLength(size_t(length)));
+  CBase64Decoder decoder;
+  int n = decoder.Decode(chars, size_t(length), reinterpret_cast<BYTE*>(&s[at]));
+  s.resize(at + size_t(n));  // an unfinished group at the end is ignored
+}

@@ -1,0 +1,34 @@
+// Base64 (RFC 2045 alphabet) of a byte buffer, both directions.
+#pragma once
+#include <cstddef>
+
+#include "platform/cstring.h"
+#include "platform/types.h"
+
+// Appends the base64 form of length bytes to text ('=' padding, no line breaks).
+void Base64Encode(const void* bytes, int length, CString& text);
+
+// Appends the bytes that length base64 characters stand for to text. Characters
+// outside the alphabet are skipped; '=' ends a group; an unfinished group at the
+// end is ignored.
+void Base64Decode(const char* chars, int length, CString& text);
+
+// The decoding state shared by the decoders: six-bit values collected until a
+// group of four is complete. A group left unfinished carries over to the next
+// call, so a line break inside a group does not lose bytes.
+class CBase64Decoder {
+ public:
+  // Decodes length characters into out and answers the number of bytes written.
+  // out must hold at least MaxDecodedLength(length) bytes.
+  int Decode(const char* chars, size_t length, BYTE* out);
+  // Bytes of an unfinished group at the end of the input (two characters give one
+  // byte, three give two); answers their number (0-2) written to out.
+  int Finish(BYTE* out);
+  void Reset() { bits_ = 0, count_ = 0; }
+
+  static size_t MaxDecodedLength(size_t length) { return (length + 3) / 4 * 3 + 3; }
+
+ private:
+  DWORD bits_ = 0;  // the pending values, six bits each
+  int count_ = 0;   // 0-3 values pending
+};

@@ -1,0 +1,38 @@
+// Base64 transfer decoders: one body line per WriteText. Characters outside the
+// alphabet are skipped and a group left unfinished at a line's end is completed
+// from the next line; what is left at the end is flushed on destruction.
+#pragma once
+#include "mail/mime/base64.h"
+#include "mail/mime/ostream_filter.h"
+
+// Decoded bytes to the next filter's WriteBytes, one call per 72-character piece.
+class CBase64DecodeFilter : public COutputFilter {
+ public:
+  explicit CBase64DecodeFilter(COutputFilter* next) : COutputFilter(next) {}
+  ~CBase64DecodeFilter() override;
+
+  COutputFilter* WriteText(const char* text) override;
+  COutputFilter* WriteChar(char c) override { return this; }
+  COutputFilter* WriteBytes(const void* bytes, int count) override { return this; }
+  COutputFilter* WriteString(const CString& text) override;
+
+ private:
+  void DecodeLine(const char* line, size_t length);
+  CBase64Decoder decoder_;
+};
+
+// Decoded bytes to a file stream.
+class CBase64FileFilter : public COstreamFilter {
+ public:
+  explicit CBase64FileFilter(std::ostream& stream) : COstreamFilter(stream) {}
+  ~CBase64FileFilter() override;
+
+  COutputFilter* WriteText(const char* text) override;
+  COutputFilter* WriteChar(char c) override { return this; }
+  COutputFilter* WriteBytes(const void* bytes, int count) override { return this; }
+  COutputFilter* WriteString(const CString& text) override;
+
+ private:
+  void DecodeLine(const char* line, size_t length);
+  CBase64Decoder decoder_;
+};

@@ -1,0 +1,78 @@
+// BinHex 4.0 (RFC 1741) decoding of the data fork. The decoder is fed the body
+// lines in order; it waits for the start line, then the first ':' line, decodes
+// the six-bit characters, expands the run-length code and walks the header and
+// the forks. Only data-fork bytes leave it, and never more than the header's
+// data-fork length nor more than the input really holds. CRCs are not checked.
+#pragma once
+#include <cstddef>
+#include <string>
+
+#include "mail/mime/ostream_filter.h"
+#include "platform/types.h"
+
+class CBinHexDecoder {
+ public:
+  CBinHexDecoder() = default;
+  virtual ~CBinHexDecoder() = default;
+
+  // One body line without its line end.
+  void DecodeLine(const char* line, size_t length);
+  // Decodes the characters still pending (a final short group). Call once, last.
+  void Finish();
+
+  // Header fields as far as they have been read.
+  const std::string& GetName() const { return name_; }  // at most 63 bytes
+  const char* GetType() const { return type_; }         // four characters
+  bool IsText() const { return text_; }
+  bool IsDone() const { return field_ == kDone; }
+
+ protected:
+  // Receives the data-fork bytes in order (TEXT files with LF added after CR).
+  virtual void WriteData(const BYTE* bytes, size_t count) = 0;
+
+ private:
+  enum { kDone = 13 };
+  void DecodeChars(const char* p, const char* end);
+  void DecodeGroup(DWORD value, int bytes);
+  void Expand(BYTE b);
+  void Produce(BYTE b, DWORD count);
+  void NextField(int field);
+  void HeaderByte(BYTE b);
+  void DataBytes(BYTE b, DWORD count);
+  void Flush();
+
+  int lineState_ = 0;  // 0 start line, 1 first ':' line, 2 data, 3 after the closing ':'
+  DWORD pendingBits_ = 0;
+  int pendingCount_ = 0;  // 0-3 characters carried from the previous line
+  bool marker_ = false;   // a run-length marker 0x90 was seen
+  BYTE last_ = 0;         // the last byte produced
+  int field_ = 0;         // the field being read (0-13)
+  DWORD remaining_ = 1;   // bytes still expected in it
+  DWORD value_ = 0;       // a big-endian length being assembled
+  DWORD dataLength_ = 0;
+  DWORD resourceLength_ = 0;
+  std::string name_;
+  char type_[5] = {0, 0, 0, 0, 0};
+  bool text_ = false;
+  bool finished_ = false;
+  BYTE out_[4096];  // data-fork bytes batched for WriteData
+  size_t outLength_ = 0;
+};
+
+// The data fork to a file stream; pending characters are decoded on destruction.
+class CBinHexFileFilter : public COstreamFilter, private CBinHexDecoder {
+ public:
+  explicit CBinHexFileFilter(std::ostream& stream) : COstreamFilter(stream) {}
+  ~CBinHexFileFilter() override;
+
+  COutputFilter* WriteText(const char* text) override;
+  COutputFilter* WriteChar(char c) override { return this; }
+  COutputFilter* WriteBytes(const void* bytes, int count) override { return this; }
+
+  using CBinHexDecoder::GetName;
+  using CBinHexDecoder::GetType;
+  using CBinHexDecoder::IsText;
+
+ private:
+  void WriteData(const BYTE* bytes, size_t count) override;
+};

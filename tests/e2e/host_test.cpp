@@ -1,0 +1,262 @@
+// qnhttpd with the stand-in module: what the host hands a module, how it
+// assembles the module's answer, its own refusals and its shutdown.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <thread>
+
+#include "platform/cp932.h"
+#include "tests/e2e/http_harness.h"
+
+namespace e2e {
+namespace {
+
+class HostTest : public ::testing::Test {
+ protected:
+  void StartServer(const std::vector<std::string>& extra = {}) {
+    ASSERT_TRUE(server_.Start(install_.Path(), EchoModuleDir(), extra)) << server_.Log();
+  }
+  uint16_t Port() const { return server_.Port(); }
+
+  InstallCopy install_;
+  QnHttpd server_;
+};
+
+TEST_F(HostTest, PostBodyArrivesWholeInTheBlock) {
+  StartServer();
+  std::string body(300000, '\0');
+  for (size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>(i * 7 + i / 251);
+  unsigned long sum = 0;
+  for (unsigned char c : body) sum = (sum * 31 + c) & 0xFFFFFFFFul;
+
+  HttpReply r = Post(Port(), "/bin/qnpost?echo&x=%41", body, "Expect: 100-continue\r\n");
+  ASSERT_EQ(200, r.status);
+  EXPECT_NE(std::string::npos, r.body.find("method=POST\n"));
+  EXPECT_NE(std::string::npos, r.body.find("query=echo&x=%41\n"));
+  EXPECT_NE(std::string::npos, r.body.find("path=/bin/qnpost\n"));
+  EXPECT_NE(std::string::npos, r.body.find("total=300000\navailable=300000\n"));
+  EXPECT_NE(std::string::npos, r.body.find("sum=" + std::to_string(sum) + "\n"));
+  EXPECT_NE(std::string::npos, r.body.find("readclient=0\n"));
+}
+
+TEST_F(HostTest, BodyOverTheLimitIsRefusedBeforeItIsRead) {
+  StartServer({"--max-body", "1000"});
+  // Only the head is sent: the answer must come without the body.
+  HttpReply r = SendRaw(Port(),
+                        "POST /bin/qnpull?echo HTTP/1.1\r\nHost: x\r\n"
+                        "Content-Length: 1000001\r\n\r\n");
+  EXPECT_EQ(413, r.status);
+  EXPECT_EQ(std::string::npos, r.body.find("name="));
+
+  HttpReply atLimit = Post(Port(), "/bin/qnpull?echo", std::string(1000, 'a'));
+  EXPECT_EQ(200, atLimit.status);
+  EXPECT_NE(std::string::npos, atLimit.body.find("available=1000\n"));
+}
+
+TEST_F(HostTest, BodyOfUnknownLengthIsAnnouncedAsUnknown) {
+  StartServer();
+  const std::string unknown = "total=4294967295\navailable=0\n";
+  HttpReply chunked = SendRaw(Port(),
+                              "POST /bin/qnpull?echo HTTP/1.1\r\nHost: x\r\nConnection: close\r\n"
+                              "Transfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n");
+  EXPECT_EQ(200, chunked.status);
+  EXPECT_NE(std::string::npos, chunked.body.find(unknown)) << chunked.body;
+
+  HttpReply lengthless =
+      SendRaw(Port(), "POST /bin/qnpull?echo HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+  EXPECT_NE(std::string::npos, lengthless.body.find(unknown)) << lengthless.body;
+
+  HttpReply get = Get(Port(), "/bin/qnpull?echo");
+  EXPECT_NE(std::string::npos, get.body.find("total=0\navailable=0\n"));
+}
+
+TEST_F(HostTest, ServerVariablesComeFromTheRequest) {
+  StartServer();
+  HttpReply r = Get(Port(), "/bin/qnentry?echo",
+                    "Cookie: a=1\r\nCookie: Digest=0123\r\nUser-Agent: probe/1.0\r\n"
+                    "Content-Type: text/plain\r\n");
+  ASSERT_EQ(200, r.status);
+  EXPECT_NE(std::string::npos, r.body.find("CONTENT_TYPE=text/plain\n"));
+  EXPECT_NE(std::string::npos, r.body.find("HTTP_COOKIE=a=1; Digest=0123\n"));
+  EXPECT_NE(std::string::npos, r.body.find("HTTP_USER_AGENT=probe/1.0\n"));
+  EXPECT_NE(std::string::npos, r.body.find("REMOTE_ADDR=127.0.0.1\n"));
+  EXPECT_NE(std::string::npos, r.body.find("REMOTE_HOST=127.0.0.1\n"));
+  EXPECT_NE(std::string::npos, r.body.find("NO_SUCH_VARIABLE=(none)\n"));
+  // Too small a buffer fails and says how much is needed.
+  EXPECT_NE(std::string::npos, r.body.find("small_buffer=0,10\n"));
+
+  HttpReply bare = Get(Port(), "/bin/qnentry?echo");
+  EXPECT_NE(std::string::npos, bare.body.find("HTTP_COOKIE=(none)\n"));
+}
+
+struct AssemblyCase {
+  const char* query;
+  int status;
+  const char* contentType;  // "" when the response must have none
+  const char* body;
+};
+
+TEST_F(HostTest, ResponseIsAssembledFromTheModulesAnswer) {
+  StartServer();
+  const AssemblyCase cases[] = {
+      {"", 200, "text/html; charset=Shift_JIS", "echo default page of qnpull\r\n"},
+      {"download", 200, "octet/stream", "hello"},
+      {"headers", 200, "text/html; charset=Shift_JIS", "body"},
+      {"sent=404", 404, "text/plain", "sent"},
+      {"sent=299", 299, "text/plain", "sent"},
+      {"sent=42", 500, "text/plain", "sent"},
+      {"status=413", 413, "text/html; charset=Shift_JIS", ""},
+      {"fail", 500, "text/html; charset=Shift_JIS", ""},
+  };
+  for (const AssemblyCase& c : cases) {
+    SCOPED_TRACE(c.query);
+    HttpReply r = Get(Port(), std::string("/bin/qnpull?") + c.query);
+    EXPECT_EQ(c.status, r.status);
+    EXPECT_EQ(c.contentType, r.Header("Content-Type"));
+    EXPECT_EQ(c.body, r.body);
+    EXPECT_EQ(1, r.HeaderCount("Content-Length"));
+    EXPECT_EQ(std::to_string(r.body.size()), r.Header("Content-Length"));
+    EXPECT_EQ("nosniff", r.Header("X-Content-Type-Options"));
+    EXPECT_EQ(1, r.HeaderCount("X-Content-Type-Options"));
+    EXPECT_EQ("no-referrer", r.Header("Referrer-Policy"));
+  }
+}
+
+TEST_F(HostTest, ModuleHeaderLinesKeepTheirOrderAndRepeats) {
+  StartServer();
+  HttpReply r = Get(Port(), "/bin/qnpull?headers");
+  ASSERT_EQ(200, r.status);
+  ASSERT_EQ(2, r.HeaderCount("Set-Cookie"));
+  std::vector<std::string> cookies;
+  for (const auto& h : r.headers) {
+    if (h.first == "Set-Cookie") cookies.push_back(h.second);
+  }
+  EXPECT_EQ("Digest=abc; path=/", cookies[0]);
+  EXPECT_EQ("other=1", cookies[1]);
+  EXPECT_EQ("", r.Header("Transfer-Encoding"));
+}
+
+TEST_F(HostTest, ModuleUrlsIgnoreCaseAndTakeDll) {
+  StartServer();
+  const std::pair<const char*, int> cases[] = {
+      {"/bin/qnshare", 200},   {"/BIN/QnShare.DLL", 200}, {"/bin/qnpost.dll?", 200},
+      {"/bin/qnsharex", 404},  {"/bin/qnshare/", 404},    {"/qnshare", 404},
+      {"/bin/qn%73hare", 200},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.first);
+    EXPECT_EQ(c.second, Get(Port(), c.first).status);
+  }
+  EXPECT_EQ("echo default page of qnshare\r\n", Get(Port(), "/BIN/QnShare.DLL").body);
+}
+
+TEST_F(HostTest, RootRedirectsToTheLoginPage) {
+  StartServer();
+  HttpReply r = Get(Port(), "/");
+  EXPECT_EQ(302, r.status);
+  EXPECT_EQ(0u, r.Header("Location").find("/bin/qnshare?"));
+}
+
+TEST_F(HostTest, MethodsAndTargetsTheHostRefuses) {
+  StartServer();
+  const std::pair<const char*, int> cases[] = {
+      {"FOO /bin/qnpull HTTP/1.1", 501},
+      {"PUT /bin/qnpull HTTP/1.1", 501},
+      {"DELETE /_default/_system/htmlform/default.css HTTP/1.1", 501},
+      {"get /bin/qnpull HTTP/1.1", 501},
+      {"POST /_default/_system/htmlform/default.css HTTP/1.1", 405},
+      {"GET /bin/%zz HTTP/1.1", 400},
+      {"GET /bin/qnpull%00 HTTP/1.1", 400},
+      {"GET /_default/_system/htmlform/../../../qnshare.ini HTTP/1.1", 400},
+      {"GET /_default/_system/htmlform/%2e%2e/userinfo.ini HTTP/1.1", 400},
+      {"GET /_default/_system/htmlform/..%5cuserinfo.ini HTTP/1.1", 400},
+      {"GET http://127.0.0.1/bin/qnpull HTTP/1.1", 400},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.first);
+    HttpReply r =
+        SendRaw(Port(), std::string(c.first) +
+                            "\r\nHost: x\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    EXPECT_EQ(c.second, r.status);
+    EXPECT_EQ(std::string::npos, r.body.find("echo")) << r.body;
+  }
+}
+
+TEST_F(HostTest, ManyConcurrentRequestsAllComeBack) {
+  StartServer();
+  // Each request holds its thread 300 ms: served one after another, 48 would
+  // take over 14 s.
+  constexpr int kRequests = 48;
+  std::atomic<int> ok{0};
+  auto start = std::chrono::steady_clock::now();
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kRequests; ++i) {
+    threads.emplace_back([&, i] {
+      HttpReply r = Get(Port(), i % 2 ? "/bin/qnpull?sleep=300" : "/bin/qnpost?sleep=300");
+      if (r.status == 200 && r.body == "slept") ++ok;
+    });
+  }
+  for (auto& t : threads) t.join();
+  auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(kRequests, ok.load());
+  EXPECT_LT(took, std::chrono::seconds(5));
+}
+
+TEST_F(HostTest, KeepAliveCarriesSeveralRequests) {
+  StartServer();
+  const std::string one = "GET /bin/qnpull?big=3000 HTTP/1.1\r\nHost: x\r\n\r\n";
+  std::string all = Exchange(
+      Port(), one + one + "GET /bin/qnpull HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+  size_t answers = 0;
+  for (size_t at = all.find("HTTP/1.1 200 "); at != std::string::npos;
+       at = all.find("HTTP/1.1 200 ", at + 1)) {
+    ++answers;
+  }
+  EXPECT_EQ(3u, answers);
+  EXPECT_NE(std::string::npos, all.find(std::string(3000, 'x')));
+  EXPECT_NE(std::string::npos, all.find("echo default page of qnpull"));
+}
+
+TEST_F(HostTest, AccessLinesNameNoQueryAndShutdownTerminatesEveryModule) {
+  StartServer();
+  EXPECT_EQ(200, Get(Port(), "/bin/qnpull?echo&Digest=0123456789abcdef").status);
+  EXPECT_EQ(0, server_.Stop());
+  std::string log = server_.Log();
+  EXPECT_NE(std::string::npos, log.find("127.0.0.1 GET /bin/qnpull 200 ")) << log;
+  EXPECT_EQ(std::string::npos, log.find("0123456789abcdef")) << log;
+  for (const char* m : {"qnentry", "qnpull", "qnpost", "qnshare"}) {
+    EXPECT_NE(std::string::npos, log.find(std::string("echo module ") + m + " terminated")) << m;
+  }
+}
+
+TEST_F(HostTest, InstallFolderReachesTheModules) {
+  StartServer();
+  char resolved[PATH_MAX];
+  ASSERT_NE(nullptr, realpath(install_.Path().c_str(), resolved));
+  EXPECT_EQ(cp932::FromUtf8(resolved), Get(Port(), "/bin/qnentry?target").body);
+  EXPECT_EQ(cp932::FromUtf8(resolved), Get(Port(), "/bin/qnshare?target").body);
+  server_.Stop();
+
+  QnHttpd withoutInstall;
+  ASSERT_TRUE(withoutInstall.Start("", EchoModuleDir()));
+  EXPECT_EQ("(none)", Get(withoutInstall.Port(), "/bin/qnpull?target").body);
+}
+
+TEST(HostStartTest, RefusesBadOptionsAndMissingModules) {
+  InstallCopy install;
+  QnHttpd missing;
+  EXPECT_FALSE(missing.Start(install.Path(), install.Path()));
+  EXPECT_EQ(1, missing.Stop());
+  QnHttpd badOption;
+  EXPECT_FALSE(badOption.Start(install.Path(), EchoModuleDir(), {"--max-body", "4294967295"}));
+  EXPECT_EQ(2, badOption.Stop());
+  QnHttpd noInstall;
+  EXPECT_FALSE(noInstall.Start(install.Path() + "/nothing-here", EchoModuleDir()));
+  EXPECT_EQ(1, noInstall.Stop());
+}
+
+}  // namespace
+}  // namespace e2e

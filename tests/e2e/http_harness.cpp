@@ -1,0 +1,263 @@
+#include "tests/e2e/http_harness.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <strings.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace e2e {
+
+namespace {
+
+constexpr int kIoTimeoutSeconds = 20;
+
+struct Fd {
+  int fd = -1;
+  explicit Fd(int f) : fd(f) {}
+  ~Fd() {
+    if (fd >= 0) close(fd);
+  }
+};
+
+int Connect(uint16_t port) {
+  int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (s < 0) return -1;
+  timeval tv{kIoTimeoutSeconds, 0};
+  setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(port);
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    close(s);
+    return -1;
+  }
+  return s;
+}
+
+bool SendAll(int s, const std::string& data) {
+  size_t done = 0;
+  while (done < data.size()) {
+    ssize_t n = send(s, data.data() + done, data.size() - done, MSG_NOSIGNAL);
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// Parses the status line and headers; false until the empty line has come.
+bool ParseHead(const std::string& raw, HttpReply* reply, size_t* bodyStart) {
+  size_t end = raw.find("\r\n\r\n");
+  if (end == std::string::npos) return false;
+  std::istringstream lines(raw.substr(0, end));
+  std::string line;
+  std::getline(lines, line);
+  if (line.size() >= 12) reply->status = std::atoi(line.c_str() + 9);
+  while (std::getline(lines, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    size_t colon = line.find(':');
+    if (colon == std::string::npos) continue;
+    size_t v = line.find_first_not_of(' ', colon + 1);
+    reply->headers.emplace_back(line.substr(0, colon),
+                                v == std::string::npos ? "" : line.substr(v));
+  }
+  *bodyStart = end + 4;
+  return true;
+}
+
+// Reads one response: to its Content-Length, or to the end of the stream.
+HttpReply ReadReply(int s, bool headRequest) {
+  HttpReply reply;
+  std::string raw;
+  size_t bodyStart = 0;
+  bool head = false;
+  char buf[65536];
+  for (;;) {
+    if (!head && ParseHead(raw, &reply, &bodyStart)) {
+      head = true;
+      if (reply.status >= 100 && reply.status < 200) {  // an interim answer
+        raw.erase(0, bodyStart);
+        reply = HttpReply();
+        head = false;
+        continue;
+      }
+    }
+    if (head) {
+      std::string length = reply.Header("Content-Length");
+      if (headRequest || reply.status == 304 || reply.status == 204) break;
+      if (!length.empty() && raw.size() - bodyStart >= std::stoull(length)) break;
+    }
+    ssize_t n = recv(s, buf, sizeof buf, 0);
+    if (n <= 0) break;
+    raw.append(buf, static_cast<size_t>(n));
+  }
+  if (!head) return HttpReply();
+  reply.body = raw.substr(bodyStart);
+  return reply;
+}
+
+}  // namespace
+
+std::string HttpReply::Header(const std::string& name) const {
+  for (const auto& h : headers) {
+    if (strcasecmp(h.first.c_str(), name.c_str()) == 0) return h.second;
+  }
+  return std::string();
+}
+
+int HttpReply::HeaderCount(const std::string& name) const {
+  int n = 0;
+  for (const auto& h : headers) n += strcasecmp(h.first.c_str(), name.c_str()) == 0;
+  return n;
+}
+
+HttpReply SendRaw(uint16_t port, const std::string& request, bool headRequest) {
+  Fd s(Connect(port));
+  if (s.fd < 0 || !SendAll(s.fd, request)) return HttpReply();
+  return ReadReply(s.fd, headRequest);
+}
+
+std::string Exchange(uint16_t port, const std::string& request) {
+  Fd s(Connect(port));
+  std::string all;
+  if (s.fd < 0 || !SendAll(s.fd, request)) return all;
+  char buf[65536];
+  ssize_t n;
+  while ((n = recv(s.fd, buf, sizeof buf, 0)) > 0) all.append(buf, static_cast<size_t>(n));
+  return all;
+}
+
+HttpReply Get(uint16_t port, const std::string& target, const std::string& extraHeaders) {
+  return SendRaw(port, "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" +
+                           extraHeaders + "\r\n");
+}
+
+HttpReply Head(uint16_t port, const std::string& target) {
+  return SendRaw(
+      port, "HEAD " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n", true);
+}
+
+HttpReply Post(uint16_t port, const std::string& target, const std::string& body,
+               const std::string& extraHeaders) {
+  return SendRaw(port, "POST " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" +
+                           "Content-Length: " + std::to_string(body.size()) + "\r\n" +
+                           extraHeaders + "\r\n" + body);
+}
+
+TempFolder::TempFolder() {
+  std::string pattern = (fs::temp_directory_path() / "qn-e2e-XXXXXX").string();
+  if (mkdtemp(pattern.data())) path_ = pattern;
+}
+
+TempFolder::~TempFolder() {
+  std::error_code ec;
+  if (!path_.empty()) fs::remove_all(path_, ec);
+}
+
+void TempFolder::Write(const std::string& relative, const std::string& content) const {
+  fs::path p = fs::path(path_) / relative;
+  fs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary) << content;
+}
+
+std::string TempFolder::Read(const std::string& relative) const {
+  std::ifstream in(fs::path(path_) / relative, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+InstallCopy::InstallCopy() {
+  fs::copy(QN_INSTALL_SOURCE, Path(), fs::copy_options::recursive);
+}
+
+std::string EchoModuleDir() {
+  return QN_ECHO_MODULE_DIR;
+}
+std::string RealModuleDir() {
+  return QN_MODULE_DIR;
+}
+
+QnHttpd::~QnHttpd() {
+  Stop();
+}
+
+bool QnHttpd::Start(const std::string& installDir, const std::string& moduleDir,
+                    const std::vector<std::string>& extraArgs) {
+  std::vector<std::string> args = {QN_HTTPD, "--listen", "127.0.0.1:0", "--modules", moduleDir};
+  if (!installDir.empty()) args.insert(args.end(), {"--install", installDir});
+  args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::string registry = "QUORVANE_REGISTRY=" + logFolder_.Path() + "/no-registry.ini";
+  std::vector<char*> envp = {registry.data(), nullptr};
+  std::string log = logFolder_.Path() + "/stderr.log";
+
+  int out[2];
+  if (pipe2(out, O_CLOEXEC) != 0) return false;
+  pid_ = fork();
+  if (pid_ == 0) {
+    int err = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(out[1], STDOUT_FILENO);
+    dup2(err, STDERR_FILENO);
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  close(out[1]);
+  Fd read(out[0]);
+  if (pid_ < 0) return false;
+  // The first line says where it listens: "... http://127.0.0.1:PORT/".
+  std::string line;
+  pollfd p{read.fd, POLLIN, 0};
+  while (line.find('\n') == std::string::npos && poll(&p, 1, kIoTimeoutSeconds * 1000) > 0) {
+    char buf[256];
+    ssize_t n = ::read(read.fd, buf, sizeof buf);
+    if (n <= 0) break;
+    line.append(buf, static_cast<size_t>(n));
+  }
+  size_t at = line.find("127.0.0.1:");
+  if (at == std::string::npos) return false;
+  port_ = static_cast<uint16_t>(std::atoi(line.c_str() + at + 10));
+  return port_ != 0;
+}
+
+int QnHttpd::Stop() {
+  if (pid_ <= 0) return -1;
+  kill(pid_, SIGTERM);
+  int status = 0;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kIoTimeoutSeconds);
+  pid_t done = 0;
+  while ((done = waitpid(pid_, &status, WNOHANG)) == 0 &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (done == 0) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return -1;
+  }
+  pid_ = -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string QnHttpd::Log() const {
+  return logFolder_.Read("stderr.log");
+}
+
+}  // namespace e2e

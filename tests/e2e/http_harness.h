@@ -1,0 +1,85 @@
+// End-to-end harness: a qnhttpd process on a free port of 127.0.0.1 over a
+// temporary copy of the installation folder, and a raw HTTP client that
+// sends requests byte for byte as written.
+#pragma once
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace e2e {
+
+struct HttpReply {
+  int status = 0;  // 0: no answer could be read
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::string body;
+
+  // The first header of that name (any case), "" when there is none.
+  std::string Header(const std::string& name) const;
+  int HeaderCount(const std::string& name) const;
+};
+
+// Sends request as it is and reads one response; a response to HEAD has no
+// body whatever its Content-Length says.
+HttpReply SendRaw(uint16_t port, const std::string& request, bool headRequest = false);
+// Sends request as it is and returns every byte until the server closes.
+std::string Exchange(uint16_t port, const std::string& request);
+// A GET or HEAD (Connection: close) with extra header lines ("Name: v\r\n").
+HttpReply Get(uint16_t port, const std::string& target, const std::string& extraHeaders = "");
+HttpReply Head(uint16_t port, const std::string& target);
+HttpReply Post(uint16_t port, const std::string& target, const std::string& body,
+               const std::string& extraHeaders = "");
+
+// A temporary folder, removed with everything in it.
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const std::string& Path() const { return path_; }
+  // Writes a file (making its folders) at a path relative to the folder.
+  void Write(const std::string& relative, const std::string& content) const;
+  std::string Read(const std::string& relative) const;
+
+ private:
+  std::string path_;
+};
+
+// A copy of the repository's install/ folder.
+class InstallCopy : public TempFolder {
+ public:
+  InstallCopy();
+};
+
+// The folder of the test stand-in modules, and of the real ones.
+std::string EchoModuleDir();
+std::string RealModuleDir();
+
+class QnHttpd {
+ public:
+  QnHttpd() = default;
+  ~QnHttpd();
+  QnHttpd(const QnHttpd&) = delete;
+  QnHttpd& operator=(const QnHttpd&) = delete;
+
+  // Starts qnhttpd with --listen 127.0.0.1:0 and waits for the port it prints.
+  // installDir "" leaves out --install. The registry file is one that does not
+  // exist, so nothing of this machine's configuration leaks in.
+  bool Start(const std::string& installDir, const std::string& moduleDir,
+             const std::vector<std::string>& extraArgs = {});
+  uint16_t Port() const { return port_; }
+  // SIGTERM, then waits; the exit status (-1 when it had to be killed).
+  int Stop();
+  // What the server wrote to stderr so far.
+  std::string Log() const;
+
+ private:
+  pid_t pid_ = -1;
+  uint16_t port_ = 0;
+  TempFolder logFolder_;
+};
+
+}  // namespace e2e

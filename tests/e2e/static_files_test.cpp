@@ -1,0 +1,160 @@
+// The installation's files over HTTP: only the page folders are public, and
+// nothing leads out of them.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "tests/e2e/http_harness.h"
+
+namespace e2e {
+namespace {
+
+class StaticFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // A user's folder as the system leaves it after some use.
+    install_.Write("users/bob/userinfo.ini", "[Settings]\r\nUserName=bob\r\n");
+    install_.Write("users/bob/access.ini", "[Information]\r\nDigest=secret\r\n");
+    install_.Write("users/bob/mailbox.ini", "[Mailbox]\r\n");
+    install_.Write("users/bob/inbox/$_mail_$.dat", "index");
+    install_.Write("users/bob/addrbook/book.ADB", "book");
+    install_.Write("users/bob/htmlform/default.css", "body{}");
+    install_.Write("users/bob/cache/photo.gif", "GIF89a-photo");
+    install_.Write("users/bob/cache/notes.txt", "plain notes");
+    install_.Write("users/bob/cache/page.htm", "<script>alert(1)</script>");
+    install_.Write("users/bob/cache/m1.mbc", "cache");
+    install_.Write("users/bob/cache/m1.dwn", "download");
+    install_.Write("users/bob/cache/$_list_$.dat", "list");
+    install_.Write("_default/_system/htmlform/welcome.kpx", "<!--%USERNAME%-->");
+    install_.Write("_default/_system/htmlform/extra.ini", "[x]");
+    install_.Write("_default/gold/htmlform/gold.css", "gold{}");
+    install_.Write("outside.txt", "outside the page folders");
+    ASSERT_EQ(0, symlink("../../../outside.txt",
+                         (install_.Path() + "/_default/_system/htmlform/escape.css").c_str()));
+    ASSERT_EQ(0, symlink("../../users/bob",
+                         (install_.Path() + "/_default/_system/htmlform/bob").c_str()));
+    ASSERT_EQ(0, symlink("/etc", (install_.Path() + "/users/bob/htmlform/etc").c_str()));
+    ASSERT_EQ(0, symlink("default.css",
+                         (install_.Path() + "/_default/_system/htmlform/same.css").c_str()));
+  }
+  void StartServer() {
+    ASSERT_TRUE(server_.Start(install_.Path(), EchoModuleDir())) << server_.Log();
+  }
+  uint16_t Port() const { return server_.Port(); }
+
+  InstallCopy install_;
+  QnHttpd server_;
+};
+
+TEST_F(StaticFilesTest, PageFilesAreServedWithTheirType) {
+  StartServer();
+  struct {
+    const char* path;
+    const char* file;
+    const char* type;
+  } cases[] = {
+      {"/_default/_system/htmlform/default.css", "_default/_system/htmlform/default.css",
+       "text/css"},
+      {"/_default/_system/htmlform/images/spacer.gif",
+       "_default/_system/htmlform/images/spacer.gif", "image/gif"},
+      {"/_default/_system/htmlform/images/mail.png", "_default/_system/htmlform/images/mail.png",
+       "image/png"},
+      {"/_default/gold/htmlform/gold.css", "_default/gold/htmlform/gold.css", "text/css"},
+      {"/users/bob/htmlform/default.css", "users/bob/htmlform/default.css", "text/css"},
+      // Names were made where case does not count.
+      {"/_DEFAULT/_System/HtmlForm/Default.CSS", "_default/_system/htmlform/default.css",
+       "text/css"},
+      // A link that stays inside its folder is followed.
+      {"/_default/_system/htmlform/same.css", "_default/_system/htmlform/default.css", "text/css"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    HttpReply r = Get(Port(), c.path);
+    EXPECT_EQ(200, r.status);
+    EXPECT_EQ(c.type, r.Header("Content-Type"));
+    EXPECT_EQ(install_.Read(c.file), r.body);
+    EXPECT_EQ("nosniff", r.Header("X-Content-Type-Options"));
+    EXPECT_EQ("", r.Header("Content-Disposition"));
+  }
+  HttpReply head = Head(Port(), "/_default/_system/htmlform/default.css");
+  EXPECT_EQ(200, head.status);
+  EXPECT_EQ(std::to_string(install_.Read("_default/_system/htmlform/default.css").size()),
+            head.Header("Content-Length"));
+}
+
+TEST_F(StaticFilesTest, EverythingElseIsRefused) {
+  StartServer();
+  const char* const refused[] = {
+      "/users/bob/access.ini",
+      "/users/bob/userinfo.ini",
+      "/users/bob/mailbox.ini",
+      "/users/bob/inbox/$_mail_$.dat",
+      "/users/bob/addrbook/book.ADB",
+      "/_default/_system/userinfo.ini",
+      "/_default/_system/mailbox.ini",
+      "/_default/_system/htmlform/welcome.kpx",
+      "/_default/_system/htmlform/WELCOME.KPX",
+      "/_default/_system/htmlform/extra.ini",
+      "/qnshare.ini",
+      "/outside.txt",
+      "/_default/_system/htmlform/escape.css",      // symlink out of the folder
+      "/_default/_system/htmlform/bob/access.ini",  // symlink to another folder
+      "/users/bob/htmlform/etc/passwd",             // symlink out of the tree
+      "/_default/_system/htmlform/images",          // a folder
+      "/_default/_system/htmlform/images/",         // a folder
+      "/_default/_system/htmlform/",
+      "/users/bob/cache/photo.gif",  // cookies on, no session yet
+      "/users/.keep",
+      "/_default/_system/template/.keep",
+      "/users/bob/htmlform/.hidden",
+      "/_default/_system/htmlform/nothing.css",
+  };
+  for (const char* path : refused) {
+    SCOPED_TRACE(path);
+    HttpReply r = Get(Port(), path);
+    EXPECT_EQ(404, r.status);
+    EXPECT_EQ("404 Not Found\n", r.body);
+  }
+}
+
+TEST_F(StaticFilesTest, DotSegmentsNeverReachTheDisk) {
+  StartServer();
+  for (const char* path :
+       {"/_default/_system/htmlform/../userinfo.ini", "/users/bob/htmlform/../access.ini",
+        "/users/bob/./access.ini", "/_default/_system/htmlform/%2E%2E/userinfo.ini"}) {
+    SCOPED_TRACE(path);
+    HttpReply r = SendRaw(
+        Port(), std::string("GET ") + path + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    EXPECT_EQ(400, r.status);
+    EXPECT_EQ(std::string::npos, r.body.find("Settings"));
+  }
+}
+
+TEST_F(StaticFilesTest, WithoutCookiesCacheFilesAreServedWithoutSession) {
+  std::string ini = install_.Read("qnshare.ini");
+  ini.replace(ini.find("UseCookie=TRUE"), 14, "UseCookie=false");
+  install_.Write("qnshare.ini", ini);
+  StartServer();
+
+  HttpReply image = Get(Port(), "/users/bob/cache/photo.gif");
+  EXPECT_EQ(200, image.status);
+  EXPECT_EQ("GIF89a-photo", image.body);
+  EXPECT_EQ("image/gif", image.Header("Content-Type"));
+  EXPECT_EQ("", image.Header("Content-Disposition"));
+
+  for (const char* other : {"/users/bob/cache/notes.txt", "/users/bob/cache/page.htm"}) {
+    SCOPED_TRACE(other);
+    HttpReply r = Get(Port(), other);
+    EXPECT_EQ(200, r.status);
+    EXPECT_EQ("attachment", r.Header("Content-Disposition"));
+    EXPECT_EQ("sandbox", r.Header("Content-Security-Policy"));
+  }
+  for (const char* kept :
+       {"/users/bob/cache/m1.mbc", "/users/bob/cache/m1.dwn", "/users/bob/cache/$_list_$.dat",
+        "/users/bob/cache/%24_list_%24.dat", "/users/bob/access.ini"}) {
+    SCOPED_TRACE(kept);
+    EXPECT_EQ(404, Get(Port(), kept).status);
+  }
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,59 @@
+// RFC 2047 header values to Shift_JIS.
+#include "mail/mime/header_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+const std::string A = "\x82\xA0";  // hiragana a
+const std::string I = "\x82\xA2";  // hiragana i
+const std::string WordA = "=?ISO-2022-JP?B?GyRCJCIbKEI=?=";
+
+std::string Decode(const std::string& value) {
+  CString result("left over");
+  DecodeMimeHeader(CString(value), result);
+  return result.str();
+}
+
+TEST(DecodeMimeHeaderTest, Cases) {
+  struct {
+    const char* name;
+    std::string value;
+    std::string expected;
+  } const cases[] = {
+      {"B word", WordA, A},
+      {"prefix in lower case", "=?iso-2022-jp?b?GyRCJCIbKEI=?=", A},
+      {"text around a word kept", "Re: " + WordA + " x", "Re: " + A + " x"},
+      {"blank between whole words kept", WordA + " " + WordA, A + " " + A},
+      {"split mid-character, blank between",
+       "=?ISO-2022-JP?B?GyRCJCIk?= =?ISO-2022-JP?B?JBsoQg==?=", A + I},
+      {"split mid-character, fold between",
+       "=?ISO-2022-JP?B?GyRCJA==?=\t=?ISO-2022-JP?B?IhsoQg==?=", A},
+      {"split mid-character, adjacent",
+       "=?ISO-2022-JP?B?GyRCJCIk?==?ISO-2022-JP?B?JBsoQg==?=", A + I},
+      {"Q word, '_' is a blank", "=?ISO-2022-JP?Q?a_b?=", "a b"},
+      {"Q word with JIS", "=?ISO-2022-JP?Q?=1B$B$\"=1B(B?=", A},
+      {"other charset left as it stands", "=?ISO-8859-1?Q?caf=E9?=", "=?ISO-8859-1?Q?caf=E9?="},
+      {"other charset beside ours", "=?UTF-8?B?w6k=?= " + WordA, "=?UTF-8?B?w6k=?= " + A},
+      {"15 characters left: kept", "x =?ISO-2022-JP?B", "x =?ISO-2022-JP?B"},
+      {"unknown encoding letter: word kept", "=?ISO-2022-JP?X?abc?= y", "=?ISO-2022-JP?X?abc?= y"},
+      {"no closing ?=: runs to the end", "=?ISO-2022-JP?B?GyRCJCIbKEI=", A},
+      {"CR, LF and NUL become blanks", "=?ISO-2022-JP?B?YQ0KYgBj?=", "a  b c"},
+      {"CR LF from a Q word", "=?ISO-2022-JP?Q?x=0D=0Ay?=", "x  y"},
+      {"raw JIS converted", "\x1B$B$\"\x1B(B!", A + "!"},
+      {"raw Shift_JIS unchanged", "\x88\x9F" + A, "\x88\x9F" + A},
+      {"empty", "", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Decode(c.value), c.expected) << c.name;
+}
+
+TEST(FindEncodedWordTest, OnlyOurCharsetAnyCase) {
+  const std::string text = "=?x =?UTF-8?B?x?= =?Iso-2022-Jp?B?";
+  EXPECT_EQ(FindEncodedWord(text.data(), int(text.size())), 18);
+  EXPECT_EQ(FindEncodedWord(text.data(), int(text.size()), 19), -1);
+  EXPECT_EQ(FindEncodedWord(text.data(), 31), -1);  // the prefix cut short
+}
+
+}  // namespace
