@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/support/loopback_listener.h"
+#include "tests/support/reserved_ports_lock.h"
 
 namespace {
 
@@ -110,6 +111,7 @@ TEST(SocketUtilsTest, ConnectFailures) {
 
 TEST(SocketUtilsTest, ReservedPortIsTheHighestFreeOne) {
   if (geteuid() != 0) GTEST_SKIP() << "binding ports below 1024 needs root";
+  ReservedPortsLock turn;
   int held = HoldPort(1023);
   if (held == -1) GTEST_SKIP() << "port 1023 cannot be bound here";
   LoopbackListener listener;
@@ -126,6 +128,7 @@ TEST(SocketUtilsTest, ReservedPortIsTheHighestFreeOne) {
 
 TEST(SocketUtilsTest, NoConnectionWhenEveryReservedPortIsBusy) {
   if (geteuid() != 0) GTEST_SKIP() << "binding ports below 1024 needs root";
+  ReservedPortsLock turn;
   std::vector<int> held;
   for (int port = 513; port <= 1023; ++port) {
     int fd = HoldPort(uint16_t(port));
