@@ -1,0 +1,109 @@
+#include "mail/mime/header_field.h"
+
+#include <new>
+
+#include "mail/mime/header_decoder.h"
+#include "mail/mime/output_filter.h"
+#include "mail/mime/token_scanner.h"
+#include "platform/sjis.h"
+
+CMailHeaderField::CMailHeaderField(const std::string& name, const std::string& value)
+    : name_(name), value_(value) {}
+
+CMailHeaderField::~CMailHeaderField() = default;
+
+void CMailHeaderField::AppendContinuation(const char* text, size_t length) {
+  if (!value_.empty()) value_ += '\t';
+  value_.append(text, length);
+}
+
+void CMailHeaderField::SplitLines(std::vector<std::string>& lines) const {
+  const CTokenScanner end;
+  for (CTokenScanner s(value_, "\t"); s != end; s.Advance()) lines.push_back(s.Token());
+}
+
+// Joining the segments with nothing between them is the value without its TABs.
+void CMailHeaderField::GetValue(std::string& out) const {
+  out.reserve(out.size() + value_.size());
+  for (char c : value_) {
+    if (c != '\t') out += c;
+  }
+}
+
+void CMailHeaderField::GetValue(CString& out) const {
+  GetValue(out.str());
+}
+
+bool CMailHeaderField::Tokenize() {
+  if (tokens_) return true;
+  tokens_.reset(new (std::nothrow) std::vector<std::string>);
+  if (!tokens_) return false;
+  std::string joined;
+  GetValue(joined);
+  const CQuotedTokenScanner end;
+  for (CQuotedTokenScanner s(joined, "/;"); s != end; s.Advance()) {
+    const std::string& token = s.Token();
+    const size_t first = token.find_first_not_of(' ');
+    if (first == std::string::npos) continue;
+    const size_t last = token.find_last_not_of(' ');
+    tokens_->push_back(token.substr(first, last - first + 1));
+  }
+  return true;
+}
+
+bool CMailHeaderField::GetToken(int n, std::string& out) {
+  if (!Tokenize() || n < 0 || size_t(n) >= tokens_->size()) return false;
+  out = (*tokens_)[size_t(n)];
+  return true;
+}
+
+bool CMailHeaderField::GetParameter(const char* name, std::string& out) {
+  if (!Tokenize()) return false;
+  const size_t nameLength = std::char_traits<char>::length(name);
+  for (const std::string& token : *tokens_) {
+    if (token.size() < nameLength ||
+        sjis::CompareNoCase(token.data(), nameLength, name, nameLength) != 0) {
+      continue;
+    }
+    const size_t equals = token.find('=');
+    if (equals == std::string::npos) {
+      out.clear();
+      return true;
+    }
+    const size_t start = token.find_first_not_of("\" ", equals + 1);
+    if (start == std::string::npos) {
+      out.clear();
+      return true;
+    }
+    const size_t quote = token.find('"', start);
+    out = token.substr(start, quote == std::string::npos ? std::string::npos : quote - start);
+    return true;
+  }
+  return false;
+}
+
+void CMailHeaderField::Write(COutputFilter* sink) const {
+  WriteSegments(sink, false);
+}
+
+void CMailHeaderField::WriteDecoded(COutputFilter* sink) const {
+  WriteSegments(sink, true);
+}
+
+// Each continuation goes out behind one blank, whatever whitespace it had.
+void CMailHeaderField::WriteSegments(COutputFilter* sink, bool decode) const {
+  std::vector<std::string> segments;
+  SplitLines(segments);
+  std::string text;
+  CString decoded;
+  for (size_t i = 0; i < segments.size(); ++i) {
+    text.assign(i == 0 ? name_ + ": " : std::string(" "));
+    if (decode) {
+      DecodeMimeHeader(CString(segments[i]), decoded);
+      text += decoded.str();
+    } else {
+      text += segments[i];
+    }
+    sink->WriteText(text.c_str());
+  }
+}

@@ -1,0 +1,47 @@
+// CMailHeaderField: one header field of a message, a MIME part or a form part:
+// the name as written and the value with its folded segments joined by TAB.
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/cstring.h"
+
+class COutputFilter;
+
+class CMailHeaderField {
+ public:
+  CMailHeaderField(const std::string& name, const std::string& value);
+  virtual ~CMailHeaderField();
+  CMailHeaderField(const CMailHeaderField&) = delete;
+  CMailHeaderField& operator=(const CMailHeaderField&) = delete;
+
+  const std::string& GetName() const { return name_; }
+  // The value as stored: segments joined by TAB.
+  const std::string& GetStoredValue() const { return value_; }
+
+  // Adds a continuation line; only the parser calls it, before tokens are asked for.
+  void AppendContinuation(const char* text, size_t length);
+
+  // The folded segments of the value (split at TAB, empty ones dropped).
+  void SplitLines(std::vector<std::string>& lines) const;
+  // Appends the segments one directly behind the other: 'a', fold, 'b' reads "ab".
+  void GetValue(CString& out) const;
+  void GetValue(std::string& out) const;
+
+  bool Tokenize();
+  bool GetToken(int n, std::string& out);
+  // Prefix match on the tokens: "name" finds 'name-list' before 'name=x'.
+  bool GetParameter(const char* name, std::string& out);
+
+  // Re-output as "Name: first" and " next" texts, as stored or RFC 2047-decoded.
+  void Write(COutputFilter* sink) const;
+  void WriteDecoded(COutputFilter* sink) const;
+
+ private:
+  void WriteSegments(COutputFilter* sink, bool decode) const;
+
+  std::string name_;
+  std::string value_;
+  std::unique_ptr<std::vector<std::string>> tokens_;
+};

@@ -1,0 +1,72 @@
+#include "mail/mime/mail_message.h"
+
+#include <cstring>
+#include <new>
+
+#include "platform/sjis.h"
+
+CMailMessage::CMailMessage() : inHeader_(true), borrowLines_(false) {}
+
+CMailMessage::~CMailMessage() = default;
+
+void CMailMessage::CommitCurrentField() {
+  if (currentField_) headerFields_.push_back(std::move(currentField_));
+}
+
+void CMailMessage::KeepLine(CLineList& lines, const char* line, size_t length) {
+  if (borrowLines_) {
+    lines.AddBorrowed(line, length);
+  } else {
+    lines.Add(line, length);
+  }
+}
+
+void CMailMessage::AddLine(const char* line, size_t length) {
+  if (!inHeader_) {
+    KeepLine(bodyLines_, line, length);
+    return;
+  }
+  if (length == 0) {
+    EndHeader();
+    return;
+  }
+  if (line[0] == '\t' || line[0] == ' ') {
+    if (currentField_) currentField_->AppendContinuation(line + 1, length - 1);
+    return;
+  }
+  CommitCurrentField();
+  const char* colon = static_cast<const char*>(std::memchr(line, ':', length));
+  if (!colon) return;
+  const char* value = colon + 1;
+  const char* end = line + length;
+  while (value < end && (*value == ' ' || *value == '\t')) ++value;
+  currentField_.reset(new (std::nothrow)
+                          CMailHeaderField(std::string(line, colon), std::string(value, end)));
+}
+
+void CMailMessage::EndHeader() {
+  CommitCurrentField();
+  inHeader_ = false;
+}
+
+CMailHeaderField* CMailMessage::FindHeader(const char* name) const {
+  const size_t length = std::strlen(name);
+  for (const auto& field : headerFields_) {
+    const std::string& fieldName = field->GetName();
+    if (sjis::CompareNoCase(fieldName.data(), fieldName.size(), name, length) == 0) {
+      return field.get();
+    }
+  }
+  return nullptr;
+}
+
+bool CMailMessage::GetRawHeaderValue(const char* name, CString& out) const {
+  CMailHeaderField* field = FindHeader(name);
+  if (!field) return false;
+  field->GetValue(out);
+  return !out.IsEmpty();
+}
+
+void CMailMessage::AddHeaderField(const std::string& name, const std::string& value) {
+  headerFields_.push_back(std::make_unique<CMailHeaderField>(name, value));
+}

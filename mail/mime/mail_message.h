@@ -1,0 +1,58 @@
+// CMailMessage: the header fields and lines of one message or MIME part, built
+// from its lines in order (AddLine). CMimeEntity adds the MIME structure.
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "mail/mime/header_field.h"
+#include "mail/mime/line_list.h"
+#include "platform/cstring.h"
+
+class CMailMessage {
+ public:
+  CMailMessage();
+  virtual ~CMailMessage();
+  CMailMessage(const CMailMessage&) = delete;
+  CMailMessage& operator=(const CMailMessage&) = delete;
+
+  // One line without its line end: a header line, the blank line that ends the
+  // header, or a body line.
+  void AddLine(const char* line, size_t length);
+  void AddLine(const std::string& line) { AddLine(line.data(), line.size()); }
+
+  // The first ended field of that name (ASCII case ignored); the field still
+  // being read is not searched.
+  CMailHeaderField* FindHeader(const char* name) const;
+  // Appends the unfolded value; true when out is then non-empty.
+  bool GetRawHeaderValue(const char* name, CString& out) const;
+
+  // Ends the header as a blank line would (a restored message, or the end of
+  // the input inside a header): the field being read becomes visible.
+  void EndHeader();
+  bool IsInHeader() const { return inHeader_; }
+
+  int GetHeaderCount() const { return static_cast<int>(headerFields_.size()); }
+  CMailHeaderField* GetHeaderAt(int i) const { return headerFields_[size_t(i)].get(); }
+  // Appends a whole field, its value as stored (folded segments joined by TAB).
+  void AddHeaderField(const std::string& name, const std::string& value);
+
+  const CLineList& GetBodyLines() const { return bodyLines_; }
+  CLineList& GetBodyLines() { return bodyLines_; }
+  const CLineList& GetEpilogueLines() const { return epilogueLines_; }
+  CLineList& GetEpilogueLines() { return epilogueLines_; }
+
+ protected:
+  void CommitCurrentField();
+  // Stores a body or epilogue line: copied, or only referred to while the
+  // message borrows the lines of a longer-lived one.
+  void KeepLine(CLineList& lines, const char* line, size_t length);
+
+  std::unique_ptr<CMailHeaderField> currentField_;
+  bool inHeader_;
+  // Set for a short-lived message parsed from lines that outlive it.
+  bool borrowLines_;
+  std::vector<std::unique_ptr<CMailHeaderField>> headerFields_;
+  CLineList bodyLines_;
+  CLineList epilogueLines_;
+};

@@ -1,0 +1,155 @@
+// CMimeEntity: a received message as a tree: the message at the root and one
+// child per MIME body part. The stores feed it the message line by line and then
+// call FinishParse; the cache saves and restores it; the page variables, the
+// renderer and the send side read it.
+#pragma once
+#include <ctime>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "mail/mime/folder_location.h"
+#include "mail/mime/mail_message.h"
+#include "platform/cstring.h"
+
+class COutputFilter;
+
+class CMimeEntity : public CMailMessage {
+ public:
+  // Parts and embedded messages nest at most this deep below the message; a
+  // deeper multipart keeps its body as lines, a deeper embedded message is
+  // written as it stands.
+  static constexpr int kMaxDepth = 64;
+
+  // Charset hints for text that names no charset (the user setting RcvCharCode).
+  enum CharsetHint { kHintNone = 0, kHintSjis = 1, kHintJis = 2, kHintEuc = 3 };
+
+  // Flags of WriteMessage and WriteRawMessage.
+  enum WriteFlags {
+    kWriteHeaders = 1,
+    kWriteBody = 2,
+    kWholeStructure = 4,
+    kAllTextParts = 8,
+    kKeepAllHeaders = 16,
+    kWriteEmbedded = kWriteHeaders | kWriteBody | kWholeStructure | kKeepAllHeaders,  // 23
+  };
+
+  CMimeEntity();
+  ~CMimeEntity() override;
+
+  // --- Building -----------------------------------------------------------
+  // One line of the message without its line end.
+  void FeedLine(const char* line, size_t length);
+  void FeedLine(const std::string& line) { FeedLine(line.data(), line.size()); }
+  // After the last line: a part whose closing boundary never came, and a field
+  // the header ended on, are kept. Safe to call more than once.
+  void FinishParse();
+  // Finds the Content-Type field and, from a non-empty boundary parameter, the
+  // boundary and the multipart flag.
+  void ReadContentType();
+
+  // --- The tree -----------------------------------------------------------
+  int GetPartCount() const { return static_cast<int>(parts_.size()); }
+  CMimeEntity* GetPart(int i) const { return parts_[size_t(i)].get(); }
+  // Appends an empty part; null below the depth cap. A restored tree is built
+  // with AddHeaderField, EndHeader, the line lists, ReadContentType and NewPart.
+  CMimeEntity* NewPart();
+  int GetDepth() const { return depth_; }
+  bool IsMultipart() const { return multipart_; }
+  const CString& GetBoundary() const { return boundary_; }
+  // The multipart flag and boundary of a message restored from a summary.
+  void SetMultipart(bool multipart, const CString& boundary);
+
+  // --- Header look-up -----------------------------------------------------
+  // The RFC 2047-decoded value; out is left as it was when the field is missing
+  // or empty (answers false then).
+  bool GetHeaderValue(const char* name, CString& out) const;
+  CMailHeaderField* GetContentTypeField() const { return contentTypeField_; }
+  const CString& GetContentType();
+  const CString& GetContentSubtype();
+  // The file name of a decoded attachment, fixed at the first call.
+  const CString& GetAttachmentName();
+  // Seconds since 1970 UT, or null when the date is missing or unreadable.
+  const time_t* GetDate();
+  int GetReadStatus();  // 0 unread, 1 read
+  int GetPriority();    // 1 (high) to 5 (low)
+
+  // --- Values kept for the stores, the cache and the page variables ---------
+  int GetSequenceNumber() const { return sequenceNumber_; }
+  void SetSequenceNumber(int n) { sequenceNumber_ = n; }
+  const CString& GetKey() const { return key_; }
+  void SetKey(const CString& key) { key_ = key; }
+  int GetSize() const { return size_; }
+  void SetSize(int size) { size_ = size; }
+  int GetReadState() const { return readState_; }  // -1 while not computed
+  void SetReadState(int state) { readState_ = state; }
+  CString& FromText() { return fromText_; }
+  CString& FromAddress() { return fromAddress_; }
+  CString& SubjectText() { return subjectText_; }
+  const CString& GetAttachmentFileName() const { return attachmentFileName_; }
+  void SetAttachmentFileName(const CString& name) { attachmentFileName_ = name; }
+  const CFolderLocation& GetCacheLocation() const { return cacheLocation_; }
+  void RestoreCacheLocation(const CFolderLocation& location) { cacheLocation_ = location; }
+
+  // --- Cache location and decoding ----------------------------------------
+  // Sets where this entity's decoded parts go (part n of it below "n") and fixes
+  // the attachment file names; true when this entity or a part is an attachment.
+  bool SetCacheLocation(const CFolderLocation& location);
+  // The body decoded into the file at path (replaced as a whole when it exists).
+  void DecodeToFile(const char* path);
+
+  // --- Re-output ----------------------------------------------------------
+  void WriteBodyLines(COutputFilter* sink, int charsetHint);
+  void WriteEpilogueLines(COutputFilter* sink, int charsetHint);
+  // The body parsed as a message of its own and written whole (message/rfc822).
+  void WriteEmbeddedMessage(COutputFilter* sink, int charsetHint);
+  // Lines for an HTML page or form field: HTML-escaped, each ending in CR LF.
+  void WriteMessage(COutputFilter* sink, int charsetHint, int flags);
+  void WriteRawMessage(COutputFilter* sink, int flags);
+  // Lines ending in CR LF to a stream (message.dat, download and forwarded files).
+  void WriteToStream(std::ostream& stream, bool raw);
+  void WriteBodyToStream(std::ostream& stream, bool raw);
+
+  // --- Filter builders of the rendering chain -----------------------------
+  // The charset converter for this part's text in front of next, or null.
+  COutputFilter* CreateCharsetFilter(COutputFilter* next, int charsetHint);
+
+ private:
+  explicit CMimeEntity(int depth);
+
+  enum BoundaryKind { kNoBoundary, kOpeningBoundary, kClosingBoundary };
+  BoundaryKind MatchBoundary(const char* line, size_t length) const;
+  void OpenPart();
+  void ClosePart();
+  bool IsType(const char* type);
+  bool IsType(const char* type, const char* subtype);
+  bool IsEmbeddedMessage();
+  bool IsAttachmentCandidate();
+  CString DefaultAttachmentName();
+  CString OutputBoundary() const;
+  void WriteLines(const CLineList& lines, COutputFilter* sink, int charsetHint);
+  void WriteSelectedParts(COutputFilter* out, COutputFilter* sink, int charsetHint, int flags);
+
+  std::unique_ptr<CMimeEntity> currentPart_;
+  bool opened_;
+  bool contentTypeRead_;
+  CMailHeaderField* contentTypeField_;  // points into the header fields
+  int sequenceNumber_;
+  CString fromText_;
+  CString fromAddress_;
+  CString subjectText_;
+  std::unique_ptr<time_t> date_;
+  int priority_;
+  CString type_;
+  CString subtype_;
+  CString key_;
+  int size_;
+  int readState_;
+  bool multipart_;
+  CString boundary_;
+  CFolderLocation cacheLocation_;
+  CString attachmentFileName_;
+  std::vector<std::unique_ptr<CMimeEntity>> parts_;
+  int depth_;
+};

@@ -1,0 +1,59 @@
+// CMimeEntity::DecodeToFile: a part's body, transfer-decoded, into a file.
+#include <memory>
+#include <ostream>
+
+#include "mail/mime/base64_decoder.h"
+#include "mail/mime/binhex_decoder.h"
+#include "mail/mime/mime_entity.h"
+#include "mail/mime/qp_decoder.h"
+#include "mail/mime/replacement_file.h"
+#include "mail/mime/uu_decoder.h"
+#include "mail/mime/xx_decoder.h"
+
+namespace {
+
+void DecodeLines(const CLineList& lines, COutputFilter& decoder) {
+  for (size_t i = 0; i < lines.size(); ++i) decoder.WriteText(lines.GetText(i));
+}
+
+// Parts without a decoder keep their line ends (7bit, 8bit, binary and anything
+// unknown); NUL bytes inside a line are kept too.
+void CopyLines(const CLineList& lines, std::ostream& out) {
+  for (size_t i = 0; i < lines.size(); ++i) {
+    out.write(lines.GetText(i), std::streamsize(lines.GetLength(i)));
+    out.write("\r\n", 2);
+  }
+}
+
+std::unique_ptr<COutputFilter> CreateFileDecoder(const CString& encoding, std::ostream& out) {
+  if (encoding.CompareNoCase("base64") == 0) return std::make_unique<CBase64FileFilter>(out);
+  if (encoding.CompareNoCase("quoted-printable") == 0) {
+    return std::make_unique<CQuotedPrintableFileFilter>(out);
+  }
+  if (encoding.CompareNoCase("x-uuencode") == 0) return std::make_unique<CUudecodeFileFilter>(out);
+  if (encoding.CompareNoCase("x-xxencode") == 0) return std::make_unique<CXxdecodeFileFilter>(out);
+  return nullptr;
+}
+
+}  // namespace
+
+void CMimeEntity::DecodeToFile(const char* path) {
+  CReplacementFile file;
+  if (!file.Open(path, fsys::Visibility::kServed)) return;
+  std::ostream& out = file.GetStream();
+  CString encoding;
+  const bool hasEncoding = FindHeader("Content-Transfer-Encoding") != nullptr;
+  GetRawHeaderValue("Content-Transfer-Encoding", encoding);
+  encoding.TrimRight(" \t");
+  std::unique_ptr<COutputFilter> decoder = CreateFileDecoder(encoding, out);
+  if (!decoder && !hasEncoding && IsType("application", "mac-binhex40")) {
+    decoder = std::make_unique<CBinHexFileFilter>(out);
+  }
+  if (decoder) {
+    DecodeLines(bodyLines_, *decoder);
+    decoder.reset();  // a decoder flushes what it holds when it goes
+  } else {
+    CopyLines(bodyLines_, out);
+  }
+  file.Commit();
+}

@@ -1,0 +1,35 @@
+// Filter builders of CMimeEntity: which converter a part's text passes on its
+// way out. The rendering chains add their decoder and line-buffer builders here.
+#include <string>
+
+#include "mail/mime/charset_filters.h"
+#include "mail/mime/mime_entity.h"
+
+namespace {
+
+COutputFilter* FilterForHint(COutputFilter* next, int charsetHint) {
+  switch (charsetHint) {
+    case CMimeEntity::kHintSjis:
+    case CMimeEntity::kHintJis:
+      return new CJisToSjisFilter(next);
+    case CMimeEntity::kHintEuc:
+      return new CEucToSjisFilter(next);
+    default:
+      return nullptr;
+  }
+}
+
+}  // namespace
+
+// A named charset other than x-euc and us-ascii is read as ISO-2022-JP: the
+// converter passes Shift_JIS and ASCII through unchanged.
+COutputFilter* CMimeEntity::CreateCharsetFilter(COutputFilter* next, int charsetHint) {
+  if (!contentTypeField_) return FilterForHint(next, charsetHint);
+  if (!IsType("text") && !IsEmbeddedMessage()) return nullptr;
+  std::string charset;
+  if (!contentTypeField_->GetParameter("charset", charset)) return FilterForHint(next, charsetHint);
+  const CString name(charset);
+  if (name.CompareNoCase("x-euc") == 0) return new CEucToSjisFilter(next);
+  if (name.CompareNoCase("us-ascii") == 0) return nullptr;
+  return new CJisToSjisFilter(next);
+}

@@ -1,0 +1,153 @@
+// Re-output of a message as HTML-escaped text lines (reply and forward forms).
+#include <memory>
+
+#include "mail/mime/html_escape_filters.h"
+#include "mail/mime/line_end_filters.h"
+#include "mail/mime/mime_entity.h"
+
+namespace {
+
+// Lines of embedded messages being parsed again on this thread, and how many
+// are allowed: each nested message/rfc822 re-parses what is inside it, so a
+// chain of nested messages would otherwise cost its size once per level.
+thread_local size_t tEmbeddedLines = 0;
+thread_local size_t tEmbeddedLimit = 0;
+
+class CEmbeddedBudget {
+ public:
+  explicit CEmbeddedBudget(size_t lines) : lines_(lines) {
+    if (tEmbeddedLines == 0) tEmbeddedLimit = 8 * lines + 65536;
+    granted_ = tEmbeddedLines + lines <= tEmbeddedLimit;
+    if (granted_) tEmbeddedLines += lines;
+  }
+  ~CEmbeddedBudget() {
+    if (granted_) tEmbeddedLines -= lines_;
+  }
+  bool IsGranted() const { return granted_; }
+
+ private:
+  size_t lines_;
+  bool granted_;
+};
+
+bool IsHiddenField(const CMailHeaderField& field) {
+  const CString name(field.GetName());
+  return name.CompareNoCase("Received") == 0 || name.CompareNoCase("Status") == 0;
+}
+
+}  // namespace
+
+CString CMimeEntity::OutputBoundary() const {
+  return boundary_.IsEmpty() ? CString("__Boundary__") : boundary_;
+}
+
+void CMimeEntity::WriteLines(const CLineList& lines, COutputFilter* sink, int charsetHint) {
+  std::unique_ptr<COutputFilter> converter(CreateCharsetFilter(sink, charsetHint));
+  COutputFilter* target = converter ? converter.get() : sink;
+  for (size_t i = 0; i < lines.size(); ++i) target->WriteText(lines.GetText(i));
+}
+
+void CMimeEntity::WriteBodyLines(COutputFilter* sink, int charsetHint) {
+  WriteLines(bodyLines_, sink, charsetHint);
+}
+
+void CMimeEntity::WriteEpilogueLines(COutputFilter* sink, int charsetHint) {
+  WriteLines(epilogueLines_, sink, charsetHint);
+}
+
+// The temporary message refers to this entity's lines instead of copying them.
+void CMimeEntity::WriteEmbeddedMessage(COutputFilter* sink, int charsetHint) {
+  CEmbeddedBudget budget(bodyLines_.size());
+  if (depth_ >= kMaxDepth || !budget.IsGranted()) {
+    CCrLfFilter crlf(sink);
+    CHtmlEscapeFilter escape(&crlf);
+    WriteBodyLines(&escape, charsetHint);
+    return;
+  }
+  CMimeEntity message(depth_ + 1);
+  message.borrowLines_ = true;
+  for (size_t i = 0; i < bodyLines_.size(); ++i) {
+    message.FeedLine(bodyLines_.GetText(i), bodyLines_.GetLength(i));
+  }
+  message.FinishParse();
+  message.WriteMessage(sink, charsetHint, kWriteEmbedded);
+}
+
+void CMimeEntity::WriteMessage(COutputFilter* sink, int charsetHint, int flags) {
+  FinishParse();
+  CCrLfFilter crlf(sink);
+  CHtmlEscapeFilter escape(&crlf);
+  COutputFilter* out = &escape;
+  if (flags & kWriteHeaders) {
+    for (const auto& field : headerFields_) {
+      if ((flags & kKeepAllHeaders) || !IsHiddenField(*field)) field->WriteDecoded(out);
+    }
+    out->WriteText("");
+  }
+  if (flags & kWriteBody) {
+    if ((flags & kWholeStructure) || !multipart_) {
+      if (IsEmbeddedMessage()) {
+        WriteEmbeddedMessage(sink, charsetHint);
+      } else {
+        WriteBodyLines(out, charsetHint);
+      }
+    } else {
+      WriteSelectedParts(out, sink, charsetHint, flags);
+    }
+  }
+  if ((flags & kWholeStructure) && multipart_) {
+    const CString boundary = OutputBoundary();
+    for (const auto& part : parts_) {
+      out->WriteText(boundary);
+      part->WriteMessage(sink, charsetHint, kWriteEmbedded);
+    }
+    out->WriteText(boundary + "--");
+    WriteEpilogueLines(out, charsetHint);
+  }
+}
+
+// The text of a multipart message without its structure: its preamble (with
+// all text parts), then its inline text parts, or only the first of them.
+void CMimeEntity::WriteSelectedParts(COutputFilter* out, COutputFilter* sink, int charsetHint,
+                                     int flags) {
+  if (flags & kAllTextParts) {
+    if ((!contentTypeField_ || IsType("text")) && attachmentFileName_.IsEmpty()) {
+      WriteBodyLines(out, charsetHint);
+    } else if (IsEmbeddedMessage()) {
+      WriteEmbeddedMessage(sink, charsetHint);
+    }
+  }
+  const CString boundary = OutputBoundary();
+  bool written = false;
+  for (const auto& part : parts_) {
+    if (part->contentTypeField_ && !part->IsType("text")) continue;
+    if (!part->attachmentFileName_.IsEmpty()) continue;
+    out->WriteText(boundary);
+    part->WriteMessage(sink, charsetHint, kWriteEmbedded);
+    written = true;
+    if (!(flags & kAllTextParts)) break;
+  }
+  if (written) out->WriteText(boundary + "--");
+  WriteEpilogueLines(out, charsetHint);
+}
+
+void CMimeEntity::WriteRawMessage(COutputFilter* sink, int flags) {
+  FinishParse();
+  CCrLfFilter crlf(sink);
+  CHtmlEscapeFilter escape(&crlf);
+  COutputFilter* out = &escape;
+  if (flags & kWriteHeaders) {
+    for (const auto& field : headerFields_) field->WriteDecoded(out);
+  }
+  if (!(flags & kWriteBody)) return;
+  if (flags & kWriteHeaders) out->WriteText("");
+  for (size_t i = 0; i < bodyLines_.size(); ++i) out->WriteText(bodyLines_.GetText(i));
+  if (!multipart_) return;
+  const CString boundary = OutputBoundary();
+  for (const auto& part : parts_) {
+    out->WriteText(boundary);
+    part->WriteRawMessage(sink, kWriteHeaders | kWriteBody);
+  }
+  out->WriteText(boundary + "--");
+  for (size_t i = 0; i < epilogueLines_.size(); ++i) out->WriteText(epilogueLines_.GetText(i));
+}

@@ -1,0 +1,61 @@
+// Output of a message to a stream as CR LF lines (message.dat, the download
+// file, a message forwarded as an attachment).
+#include <memory>
+#include <ostream>
+
+#include "mail/mime/mime_entity.h"
+#include "mail/mime/ostream_filter.h"
+
+namespace {
+
+// Stored lines go out with their own length, so a NUL byte in one is kept.
+void WriteStoredLines(const CLineList& lines, std::ostream& stream) {
+  for (size_t i = 0; i < lines.size(); ++i) {
+    stream.write(lines.GetText(i), std::streamsize(lines.GetLength(i)));
+    stream.write("\r\n", 2);
+  }
+}
+
+void WriteConvertedLines(const CLineList& lines, COutputFilter* target) {
+  for (size_t i = 0; i < lines.size(); ++i) target->WriteText(lines.GetText(i));
+}
+
+}  // namespace
+
+void CMimeEntity::WriteToStream(std::ostream& stream, bool raw) {
+  FinishParse();
+  COstreamLineFilter line(stream);
+  for (const auto& field : headerFields_) {
+    if (raw) {
+      field->Write(&line);
+    } else {
+      field->WriteDecoded(&line);
+    }
+  }
+  line.WriteText("");
+  WriteBodyToStream(stream, raw);
+}
+
+void CMimeEntity::WriteBodyToStream(std::ostream& stream, bool raw) {
+  FinishParse();
+  COstreamLineFilter line(stream);
+  std::unique_ptr<COutputFilter> converter(raw ? nullptr : CreateCharsetFilter(&line, kHintJis));
+  COutputFilter* target = converter ? converter.get() : &line;
+  if (raw) {
+    WriteStoredLines(bodyLines_, stream);
+  } else {
+    WriteConvertedLines(bodyLines_, target);
+  }
+  if (!multipart_) return;
+  const CString boundary = OutputBoundary();
+  for (const auto& part : parts_) {
+    line.WriteText(boundary);
+    part->WriteToStream(stream, raw);
+  }
+  line.WriteText(boundary + "--");
+  if (raw) {
+    WriteStoredLines(epilogueLines_, stream);
+  } else {
+    WriteConvertedLines(epilogueLines_, target);
+  }
+}

@@ -1,0 +1,132 @@
+// Attachment file names and the cache locations of decoded parts.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "entity_test_support.h"
+#include "mail/mime/attachment_file_name.h"
+#include "mail/mime/mime_entity.h"
+
+namespace {
+
+using mimetest::Feed;
+using mimetest::LoadFixture;
+
+struct NameCase {
+  const char* name;
+  std::string headers;
+  std::string expected;
+};
+
+class AttachmentNameCases : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(AttachmentNameCases, GetAttachmentName) {
+  CMimeEntity part;
+  Feed(part, GetParam().headers + "\n\n");
+  EXPECT_EQ(part.GetAttachmentName().str(), GetParam().expected);
+}
+
+const std::string kLongStem(300, 'n');
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, AttachmentNameCases,
+    ::testing::Values(
+        NameCase{"FilenameFirst",
+                 "Content-Type: application/pdf; name=b.pdf\n"
+                 "Content-Disposition: attachment; filename=\"a.pdf\"",
+                 "a.pdf"},
+        NameCase{"NameParameter", "Content-Type: application/pdf; name=\"b.pdf\"", "b.pdf"},
+        NameCase{"Description", "Content-Type: application/pdf\nContent-Description: c.pdf",
+                 "c.pdf"},
+        NameCase{"PathReducedToLastComponent",
+                 "Content-Type: application/octet-stream; name=\"..\\..\\x.exe\"", "x.exe"},
+        NameCase{"ColonAndSlashAreSeparators",
+                 "Content-Type: application/octet-stream; name=\"c:/dir/y.exe\"", "y.exe"},
+        NameCase{"DotsOnlyFallsBack", "Content-Type: application/octet-stream; name=\"..\"",
+                 "attach.dat"},
+        NameCase{"EncodedWordDecoded",
+                 "Content-Type: application/pdf; name=\"=?ISO-2022-JP?B?GyRCJCIbKEI=?=.pdf\"",
+                 "\x82\xA0.pdf"},
+        // 0x95 0x5C is one character: its trail byte is not a separator.
+        NameCase{"DoubleByteTrailKept", "Content-Type: text/plain; name=\"\x95\\.txt\"",
+                 "\x95\\.txt"},
+        NameCase{"ControlBytesReplaced",
+                 "Content-Type: application/pdf; name=\"=?ISO-2022-JP?B?YQFi?=\"", "a_b"},
+        NameCase{"LongNameKeepsExtension",
+                 "Content-Type: application/pdf; name=" + kLongStem + ".pdf",
+                 std::string(236, 'n') + ".pdf"},
+        NameCase{"DefaultHtml", "Content-Type: text/html", "attach.htm"},
+        NameCase{"DefaultText", "Content-Type: text/enriched", "attach.txt"},
+        NameCase{"DefaultJpeg", "Content-Type: image/JPEG", "attach.jpg"},
+        NameCase{"DefaultPng", "Content-Type: image/x-png", "attach.png"},
+        // Not shown inline as bytes: an image type we cannot show is a file.
+        NameCase{"DefaultOtherImage", "Content-Type: image/bmp", "attach.dat"},
+        NameCase{"DefaultOther", "Content-Type: audio/basic", "attach.dat"},
+        NameCase{"NoContentType", "Subject: x", "attach.dat"}),
+    [](const ::testing::TestParamInfo<NameCase>& info) { return info.param.name; });
+
+TEST(AttachmentFileName, RefusesEmptyAndDotNames) {
+  EXPECT_EQ(MakeAttachmentFileName(""), "");
+  EXPECT_EQ(MakeAttachmentFileName("."), "");
+  EXPECT_EQ(MakeAttachmentFileName("a\\.."), "");
+  EXPECT_EQ(MakeAttachmentFileName("dir/"), "");
+  EXPECT_EQ(MakeAttachmentFileName("..x"), "..x");
+}
+
+TEST(AttachmentFileName, LongDoubleByteNameFitsOnDisk) {
+  std::string name;
+  for (int i = 0; i < 200; ++i) name += "\x82\xA0";  // 600 bytes as UTF-8
+  const CString file = MakeAttachmentFileName(CString(name + ".txt"));
+  EXPECT_EQ(file.GetLength(), 2 * 78 + 4);  // 78 characters of 3 UTF-8 bytes, then ".txt"
+  EXPECT_EQ(file.Right(4), ".txt");
+}
+
+TEST(AttachmentLocation, PartsAreNumberedBelowTheMessage) {
+  CMimeEntity message;
+  Feed(message, LoadFixture("nested.eml"));
+  EXPECT_TRUE(message.SetCacheLocation(CFolderLocation(CString("a1b2"))));
+  CMimeEntity* html = message.GetPart(0)->GetPart(1);
+  EXPECT_EQ(html->GetCacheLocation().GetPath(), "a1b2\\1\\2");
+  EXPECT_EQ(html->GetCacheLocation().GetUrl(), "a1b2/1/2");
+  EXPECT_EQ(html->GetAttachmentFileName(), "");  // inline text
+  CMimeEntity* image = message.GetPart(1);
+  EXPECT_EQ(image->GetCacheLocation().GetPath(), "a1b2\\2");
+  EXPECT_EQ(image->GetAttachmentFileName(), "dot.png");
+}
+
+struct CandidateCase {
+  const char* name;
+  const char* headers;
+  bool attachment;
+};
+
+class AttachmentCandidateCases : public ::testing::TestWithParam<CandidateCase> {};
+
+TEST_P(AttachmentCandidateCases, SetCacheLocation) {
+  CMimeEntity part;
+  Feed(part, std::string(GetParam().headers) + "\n\nbody\n");
+  EXPECT_EQ(part.SetCacheLocation(CFolderLocation(CString("id"))), GetParam().attachment);
+  EXPECT_EQ(part.GetAttachmentFileName().IsEmpty(), !GetParam().attachment);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Candidates, AttachmentCandidateCases,
+    ::testing::Values(
+        CandidateCase{"EncodedImage", "Content-Type: image/gif\nContent-Transfer-Encoding: base64",
+                      true},
+        CandidateCase{"NamelessEncodedBmp",
+                      "Content-Type: image/bmp\nContent-Transfer-Encoding: base64", true},
+        CandidateCase{"BinaryWithoutEncodingIsInline", "Content-Type: application/pdf", false},
+        CandidateCase{"BinHexWithoutEncoding", "Content-Type: application/mac-binhex40", true},
+        CandidateCase{"TextIsInline", "Content-Type: text/plain\nContent-Transfer-Encoding: 7bit",
+                      false},
+        CandidateCase{"TextMarkedAttachment",
+                      "Content-Type: text/plain\nContent-Transfer-Encoding: 7bit\n"
+                      "Content-Disposition: attachment",
+                      true},
+        CandidateCase{"EmbeddedMessageIsNot",
+                      "Content-Type: message/rfc822\nContent-Transfer-Encoding: 7bit", false},
+        CandidateCase{"NoContentTypeIsNot", "Content-Transfer-Encoding: base64", false}),
+    [](const ::testing::TestParamInfo<CandidateCase>& info) { return info.param.name; });
+
+}  // namespace

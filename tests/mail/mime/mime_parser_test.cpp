@@ -1,0 +1,121 @@
+// The line parser of CMimeEntity: header fields, multipart structure,
+// boundaries and the end of the input.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "entity_test_support.h"
+#include "mail/mime/mime_entity.h"
+
+namespace {
+
+using mimetest::Feed;
+using mimetest::LoadFixture;
+using mimetest::Shape;
+
+struct StructureCase {
+  const char* name;
+  const char* fixture;
+  const char* shape;
+};
+
+class MimeStructureCases : public ::testing::TestWithParam<StructureCase> {};
+
+TEST_P(MimeStructureCases, ParsesTree) {
+  CMimeEntity message;
+  Feed(message, LoadFixture(GetParam().fixture));
+  EXPECT_EQ(Shape(message), GetParam().shape);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, MimeStructureCases,
+    ::testing::Values(
+        // Preamble in the body lines, lines after the closing boundary in the epilogue.
+        StructureCase{"Multipart", "multipart.eml",
+                      "multipart/mixed(1)[text/plain(2),application/octet-stream(1)]+e1"},
+        StructureCase{"Nested", "nested.eml",
+                      "multipart/mixed(0)[multipart/alternative(0)[text/plain(1),text/html(1)],"
+                      "image/png(1)]"},
+        // The embedded message stays the body lines of its part.
+        StructureCase{"EmbeddedMessage", "rfc822.eml",
+                      "multipart/mixed(0)[text/plain(1),message/rfc822(5)]"},
+        // The last part is kept although its closing boundary never came.
+        StructureCase{"MissingClosingBoundary", "missing_close.eml",
+                      "multipart/mixed(0)[text/plain(1),text/plain(2)]"},
+        StructureCase{"InnerMissingClosingBoundary", "inner_missing_close.eml",
+                      "multipart/mixed(0)[multipart/alternative(0)[text/plain(1),text/plain(1)],"
+                      "text/plain(1)]"},
+        // Padded boundary lines count; "--Pad--x" is a body line of the part.
+        StructureCase{"PaddedBoundary", "padded_boundary.eml",
+                      "multipart/mixed(0)[text/plain(1),text/plain(2)]+e1"},
+        // The outer level tests a line first, so its boundary wins.
+        StructureCase{"ReusedBoundary", "reused_boundary.eml",
+                      "multipart/mixed(0)[multipart/alternative(0),text/plain(1),text/plain(1)]"}),
+    [](const ::testing::TestParamInfo<StructureCase>& info) { return info.param.name; });
+
+TEST(MimeParser, HeaderFieldEndsOnlyWithTheNextLine) {
+  CMimeEntity message;
+  message.FeedLine("Subject: one");
+  EXPECT_EQ(message.FindHeader("Subject"), nullptr);
+  message.FeedLine("X-Two: two");
+  EXPECT_NE(message.FindHeader("subject"), nullptr);
+  EXPECT_EQ(message.FindHeader("X-Two"), nullptr);
+  // A message cut off inside its header keeps its last field once it is finished.
+  message.FinishParse();
+  EXPECT_NE(message.FindHeader("x-two"), nullptr);
+  message.FinishParse();
+  EXPECT_EQ(message.GetHeaderCount(), 2);
+}
+
+TEST(MimeParser, LinesThatCannotBePlacedAreDropped) {
+  CMimeEntity message;
+  Feed(message, " orphan continuation\nno colon here\nName:value\n\nbody\n");
+  ASSERT_EQ(message.GetHeaderCount(), 1);
+  EXPECT_EQ(message.GetHeaderAt(0)->GetName(), "Name");
+  EXPECT_EQ(message.GetHeaderAt(0)->GetStoredValue(), "value");
+  ASSERT_EQ(message.GetBodyLines().size(), 1u);
+  EXPECT_EQ(message.GetBodyLines()[0], "body");
+}
+
+TEST(MimeParser, BoundaryParameterAloneMakesMultipart) {
+  CMimeEntity message;
+  Feed(message, "Content-Type: text/plain; boundary=x\n\n--x\n\npart\n--x--\n");
+  EXPECT_TRUE(message.IsMultipart());
+  EXPECT_EQ(message.GetBoundary(), "--x");
+  EXPECT_EQ(Shape(message), "text/plain(0)[/(1)]");
+}
+
+TEST(MimeParser, MultipartWithoutAnyBoundaryKeepsItsBody) {
+  CMimeEntity message;
+  Feed(message, "Content-Type: multipart/mixed; boundary=zz\n\none\n--other\ntwo\n");
+  EXPECT_EQ(Shape(message), "multipart/mixed(3)");
+}
+
+TEST(MimeParser, HeaderOnlyMessageReadsItsContentType) {
+  CMimeEntity message;
+  Feed(message, "Content-Type: multipart/mixed; boundary=q\n");
+  EXPECT_TRUE(message.IsMultipart());
+  EXPECT_EQ(message.GetContentType(), "multipart");
+}
+
+TEST(MimeParser, FinishParseIsIdempotent) {
+  CMimeEntity message;
+  Feed(message, LoadFixture("missing_close.eml"));
+  message.FinishParse();
+  message.FinishParse();
+  EXPECT_EQ(Shape(message), "multipart/mixed(0)[text/plain(1),text/plain(2)]");
+}
+
+TEST(MimeParser, BodyLinesKeepBytesAsGiven) {
+  CMimeEntity message;
+  message.FeedLine("");
+  const std::string binary("a\0b\xff", 4);
+  message.FeedLine(binary);
+  message.FeedLine(std::string(100000, 'x'));
+  message.FinishParse();
+  ASSERT_EQ(message.GetBodyLines().size(), 2u);
+  EXPECT_EQ(message.GetBodyLines()[0], binary);
+  EXPECT_EQ(message.GetBodyLines()[1].size(), 100000u);
+}
+
+}  // namespace
