@@ -4,6 +4,9 @@ namespace {
 
 // The commands of the page-generation extension; Default stays the last row.
 constexpr CommandEntry kCommands[] = {
+    QN_COMMAND(CQnShareExtension, GenerateHtml,
+               "Error=error.kpx Digest=~ UserName=~ UserLevel=~ FileName=~ Mailbox=~ SeqNo=~ "
+               "UID=~ ToAddress=~"),
     QN_COMMAND(CQnShareExtension, Default, ""),
 };
 constexpr CommandTable kCommandTable = MakeCommandTable(kCommands);

@@ -12,4 +12,9 @@ class CQnShareExtension : public CQnExtension {
   const CommandTable& GetCommandTable() const override;
   const char* GetDescription() const override;
   const char* GetExtensionClassName() const override;
+
+  // Any page template with its variables filled (defined in page/).
+  void GenerateHtml(CHttpServerContext* ctxt, LPTSTR error, LPTSTR digest, LPTSTR userName,
+                    LPTSTR userLevel, LPTSTR fileName, LPTSTR mailbox, LPTSTR seqNo, LPTSTR uid,
+                    LPTSTR toAddress);
 };

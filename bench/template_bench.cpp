@@ -1,0 +1,88 @@
+// Rendering one page: a 20 KB template with 200 tags outside blocks and a
+// REPEAT block of 100 rows, into memory.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "common/base/common_information.h"
+#include "common/web/page_output.h"
+#include "common/web/template_page.h"
+#include "mail/store/mailbox_entry.h"
+#include "platform/registry.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kTags[] = {
+    "<!--%ProductName%-->",
+    "<!--%DefaultURL-->images/mail.png<!--%-->",
+    "<!--%MailToAddress%-->",
+    "<!--%BgColor_Body%-->",
+    "<!--%CommandResult%-->",
+    "<!--%Mailbox_Count%-->",
+    "<!--%CurrentURL-->default.css<!--%-->",
+    "<!--%NewMailCount%-->",
+};
+
+std::string MakeTemplate() {
+  std::string text = "<HTML><HEAD><TITLE><!--%ProductName%--></TITLE></HEAD><BODY>\r\n";
+  for (int i = 0; i < 200; ++i) {
+    text += "<P class=\"line\">Line " + std::to_string(i) + " of the page: ";
+    text += kTags[i % 8];
+    text += " with some fixed text around the tag to fill the line.</P>\r\n";
+  }
+  text += "<!--%REPEAT_MAILBOX%-->\r\n";
+  text +=
+      "<TR bgcolor=\"<!--%BgColor_Repeat%-->\"><TD><!--%Mailbox_SeqNo%--></TD>"
+      "<TD><!--%Mailbox_Name%--></TD><TD><!--%Mailbox_Title%--></TD></TR>\r\n";
+  text += "<!--%REPEATDONE_MAILBOX%-->\r\n";
+  while (text.size() < 20 * 1024) text += "<!-- padding to the size of a real page -->\r\n";
+  return text + "<P><!--%AnyMessage%--></P></BODY></HTML>\r\n";
+}
+
+class BenchInstallation {
+ public:
+  BenchInstallation() {
+    char name[] = "/tmp/qn_template_bench_XXXXXX";
+    folder_ = mkdtemp(name);
+    fs::create_directories(folder_ + "/_default/_system/htmlform");
+    std::ofstream(folder_ + "/_default/_system/htmlform/bench.kpx", std::ios::binary)
+        << MakeTemplate();
+    setenv(kRegistryFileVariable, (folder_ + "/no-registry.ini").c_str(), 1);
+    RegistrySetValue("HKEY_LOCAL_MACHINE\\Software\\Korvalent\\Quorvane", "Target",
+                     folder_.c_str());
+  }
+  ~BenchInstallation() {
+    RegistryClearValues();
+    fs::remove_all(folder_);
+  }
+
+ private:
+  std::string folder_;
+};
+
+void BM_RenderTemplate(benchmark::State& state) {
+  BenchInstallation installation;
+  CCommonInformation information;
+  std::vector<CMailboxEntry> mailboxes(100);
+  for (size_t i = 0; i < mailboxes.size(); ++i) mailboxes[i].Name = "box" + std::to_string(i);
+  CStringPageOutput output;
+  for (auto _ : state) {
+    CTemplatePage page;
+    page.Initialize();
+    page.SetInformation(&information);
+    page.SetMailboxList(&mailboxes);
+    page.SetAddressText("taro@example.jp");
+    output.Clear();
+    if (!page.Render("bench.kpx", output)) state.SkipWithError("render failed");
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(output.GetText().size()));
+}
+BENCHMARK(BM_RenderTemplate)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,37 @@
+// CPageOutput: where a rendered page goes. The engine and the page variables
+// write through it, so a page can be rendered into a request's response
+// (CHtmlOutput) or into memory (CStringPageOutput).
+#pragma once
+#include <cstddef>
+#include <string>
+
+#include "platform/cstring.h"
+
+class CPageOutput {
+ public:
+  CPageOutput() = default;
+  virtual ~CPageOutput() = default;
+  CPageOutput(const CPageOutput&) = delete;
+  CPageOutput& operator=(const CPageOutput&) = delete;
+
+  virtual void Write(const char* bytes, size_t count) = 0;
+
+  // A text up to its NUL.
+  void Write(const char* text);
+  void Write(const CString& text) { Write(text.c_str(), size_t(text.GetLength())); }
+  // A decimal number ("%d").
+  void WriteNumber(long long value);
+};
+
+// Collects the page in memory.
+class CStringPageOutput : public CPageOutput {
+ public:
+  using CPageOutput::Write;
+  void Write(const char* bytes, size_t count) override { text_.append(bytes, count); }
+
+  const std::string& GetText() const { return text_; }
+  void Clear() { text_.clear(); }
+
+ private:
+  std::string text_;
+};
