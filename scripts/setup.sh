@@ -9,7 +9,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   curl ca-certificates
   libmicrohttpd-dev wrk
-  libsodium-dev faketime
+  libsodium-dev libgumbo-dev faketime
   python3 sharutils macutils libpython3.11-testsuite
   dovecot-core dovecot-pop3d dovecot-imapd
 )

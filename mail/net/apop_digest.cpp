@@ -1,0 +1,27 @@
+#include "mail/net/apop_digest.h"
+
+#include <cstring>
+
+#include "common/base/md5.h"
+
+BOOL GetTimestamp(const char* greeting, CString& timestamp) {
+  if (!greeting) return FALSE;
+  const char* open = std::strchr(greeting, '<');
+  const char* close = open ? std::strchr(open, '>') : nullptr;
+  if (!close) return FALSE;
+  timestamp = CString(open, int(close - open + 1));
+  return TRUE;
+}
+
+CString MakeApopDigest(const char* timestamp, const char* secret) {
+  // Digested in two pieces, so no joined copy of the secret is kept and no
+  // length limit cuts it.
+  Md5Context context;
+  Md5Init(&context);
+  Md5Update(&context, timestamp, std::strlen(timestamp));
+  Md5Update(&context, secret, std::strlen(secret));
+  BYTE digest[16];
+  Md5Final(&context, digest);
+  char hex[33];
+  return CString(Md5DigestToHex(hex, digest));
+}

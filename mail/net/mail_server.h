@@ -1,0 +1,99 @@
+// CMailServer: a mail store behind a connection to a mail server. It adds the
+// connection (socket, reply-line reader, connected and logged-in states), the
+// user's cache folders in which every server store keeps its parsed messages
+// and its copy of the server's message list, and the operations that save
+// messages and lists there. The clients of each protocol derive from it.
+#pragma once
+#include <memory>
+
+#include "mail/net/socket_reader.h"
+#include "mail/store/mail_store.h"
+#include "platform/cstring.h"
+#include "platform/socket.h"
+#include "platform/types.h"
+
+class CMimeEntity;
+class CMessageList;
+
+class CMailServer : public CMailStore {
+ public:
+  static constexpr const char* kServerListName = "$_list_$.dat";
+
+  // The port is the configured one when not 0, else the system's entry for
+  // the service over tcp, else the default port.
+  CMailServer(const char* service, int defaultPort, const char* host, int configuredPort);
+  // The host alone, port 0 (the protocol-detecting store).
+  explicit CMailServer(const char* host);
+  ~CMailServer() override;
+
+  // Also moves the cache folder of the selected mailbox and the server list path.
+  int OpenMailbox(const char* name) override;
+
+  // 0, 6 (E_SOCKETOPEN) or 7 (E_SOCKETCONNECT).
+  virtual int Connect();
+  // Ends the login when logged in, then quits when connected; 0.
+  virtual int Disconnect();
+  virtual int Login(const char* user, const char* password) = 0;
+  // Clears the logged-in state; the state it had.
+  virtual BOOL EndLogin();
+  virtual int CountNewMessages();
+  // Clears the connected state; the state it had. Clients send their
+  // protocol's closing command first.
+  virtual BOOL Quit();
+  // root: the user's folder; cache: its cache folder. The store's folders
+  // are named after the server's address (its host name when the address is
+  // unknown); FALSE when that name is refused or a folder cannot be made.
+  virtual BOOL SetUserFolders(const CFolderLocation& root, const CFolderLocation& cache);
+
+  // Marks the socket invalid and clears both states; a dotted address keeps
+  // that text as address and takes its reverse name as host name, a name is
+  // looked up for its address.
+  void SetHost(const char* host);
+  // Opens and connects the socket (from a reserved local port when asked).
+  int OpenConnection(BOOL reservedPort);
+
+  // Reply lines: TRUE when a line was read and it begins as expected. A
+  // line that cannot be read (closed, silent, endless) is a refused reply.
+  BOOL ReadReplyChar(char expected, CString& line);
+  BOOL ExpectReplyChar(char expected);
+  // The first length characters equal the prefix's, ASCII case ignored.
+  BOOL ReadReplyPrefix(const char* prefix, int length, CString& line);
+  // One raw reply line.
+  BOOL ReadReplyLine(CString& line) { return reader_.ReadLine(line); }
+  CSocketReader& GetReader() { return reader_; }
+  // One command line; a line holding CR, LF or NUL is refused unsent.
+  BOOL SendCommand(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+  // The message as its cache file in the selected mailbox's folder.
+  bool SaveToCache(CMimeEntity& entity, const char* uid);
+  // Keeps the list as the server list of the selected mailbox; null deletes it.
+  bool SaveServerList(const CMessageList* list);
+  // Deletes the server list, only inside the user's cache folder.
+  void DeleteServerList();
+  // The saved server list's entry of the message becomes read (saved only
+  // when its mark changed).
+  void MarkReadInServerList(CMimeEntity& entity);
+
+  const CString& GetHostName() const { return hostName_; }
+  const CString& GetAddress() const { return address_; }
+  WORD GetPort() const { return port_; }  // network byte order
+  SOCKET GetSocket() const { return socket_.Get(); }
+  BOOL IsConnected() const { return connected_; }
+  BOOL IsLoggedIn() const { return loggedIn_; }
+  const CStoreFolders& GetCacheFolders() const { return cacheFolders_; }
+  const CString& GetServerListPath() const { return serverListPath_; }
+
+ protected:
+  void SetConnected(BOOL connected) { connected_ = connected; }
+  void SetLoggedIn(BOOL loggedIn) { loggedIn_ = loggedIn; }
+
+  CString hostName_;
+  CString address_;
+  WORD port_;
+  net::SocketHandle socket_;
+  CSocketReader reader_;
+  BOOL connected_;
+  BOOL loggedIn_;
+  CStoreFolders cacheFolders_;
+  CString serverListPath_;
+};

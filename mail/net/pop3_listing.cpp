@@ -1,0 +1,53 @@
+#include "mail/net/pop3_listing.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+const char kBlanks[] = " \t";
+
+const char* SkipBlanks(const char* p) {
+  return p + std::strspn(p, kBlanks);
+}
+
+// The decimal number at the start of text; 0 when there is none.
+long ReadNumber(const char* text) {
+  return std::strtol(text, nullptr, 10);
+}
+
+// The next blank-separated field; p is moved past it.
+CString NextField(const char*& p) {
+  p = SkipBlanks(p);
+  size_t n = std::strcspn(p, kBlanks);
+  CString field(p, int(n));
+  p += n;
+  return field;
+}
+
+}  // namespace
+
+BOOL SplitListingLine(const CString& line, long& number, CString& rest) {
+  int blank = line.Find(' ');
+  if (blank < 0) return FALSE;
+  number = ReadNumber(line.Left(blank));
+  if (number <= 0) return FALSE;
+  rest = SkipBlanks(line.c_str() + blank + 1);
+  return TRUE;
+}
+
+BOOL ParseXflnFields(const char* text, CXflnEntry& entry) {
+  const char* p = text;
+  CString number = NextField(p);
+  entry.Number = ReadNumber(number);
+  entry.Id = NextField(p);
+  p = SkipBlanks(p);
+  if (*p == '"') {
+    const char* close = std::strchr(p + 1, '"');
+    if (!close) return FALSE;
+    entry.FileName = CString(p + 1, int(close - p - 1));
+  } else {
+    entry.FileName = NextField(p);
+  }
+  return entry.Number > 0 && !entry.Id.IsEmpty() && !entry.FileName.IsEmpty();
+}

@@ -1,0 +1,124 @@
+#include "mail/net/pop3_server.h"
+
+#include "common/base/result_codes.h"
+#include "mail/mime/mime_entity.h"
+#include "mail/net/pop3_commands.h"
+#include "mail/net/protocol_argument.h"
+#include "mail/store/local_mail_store.h"
+#include "mail/store/message_list.h"
+
+CPop3Server::CPop3Server(const char* host, int configuredPort, BOOL keepOnServer)
+    : CMailServer(pop3::kService, pop3::kDefaultPort, host, configuredPort),
+      isInbox_(FALSE),
+      localHost_(CString(host).CompareNoCase("localhost") == 0),
+      keepOnServer_(keepOnServer) {
+  // Unique ids tell letter case apart.
+  SetKeyMatch(KeyMatch::kExact);
+}
+
+CPop3Server::~CPop3Server() = default;
+
+int CPop3Server::OpenMailbox(const char* name) {
+  const BOOL inbox = !name || !*name || CString(name).CompareNoCase("inbox") == 0;
+  int result = CMailServer::OpenMailbox(name);
+  if (result == RESULT_SUCCESS) isInbox_ = inbox;
+  return result;
+}
+
+std::unique_ptr<CMailboxList> CPop3Server::GetMailboxTree() {
+  return CLocalMailStore::ListFolderTree(folders_.storeRoot.GetPath());
+}
+
+BOOL CPop3Server::MakeMailbox(const char* name) {
+  return CLocalMailStore::MakeFolder(folders_.storeRoot.GetPath(), name);
+}
+
+BOOL CPop3Server::DeleteMailbox(const char* name) {
+  return CLocalMailStore::RemoveFolder(folders_.storeRoot.GetPath(), name);
+}
+
+BOOL CPop3Server::ChangeMailboxName(const char* oldName, const char* newName) {
+  return CLocalMailStore::RenameFolder(folders_.storeRoot.GetPath(), oldName, newName);
+}
+
+BOOL CPop3Server::EmptyMailbox(const char* name) {
+  return CLocalMailStore::EmptyFolder(folders_.storeRoot.GetPath(), name);
+}
+
+int CPop3Server::Login(const char* user, const char* password) {
+  // Refused before the dialogue: such a text would end the command line early.
+  if (!IsSafeProtocolArgument(user) || !IsSafeProtocolArgument(password)) {
+    return E_AUTHENTICATION;
+  }
+  CString greeting;
+  if (!AcceptGreeting(greeting)) return E_LOGIN;
+  if (!SendCommand(QN_POP3_USER, user)) return E_LOGIN;
+  if (!ExpectOk()) return E_AUTHENTICATION;
+  if (!SendCommand(QN_POP3_PASS, password)) return E_LOGIN;
+  if (!ExpectOk()) return E_AUTHENTICATION;
+  SetLoggedIn(TRUE);
+  return RESULT_SUCCESS;
+}
+
+BOOL CPop3Server::Quit() {
+  if (!connected_) return FALSE;
+  connected_ = FALSE;
+  return SendCommand(QN_POP3_QUIT) && ExpectOk();
+}
+
+BOOL CPop3Server::AcceptGreeting(CString& greeting) {
+  if (!ReadReplyPrefix(pop3::kOk, pop3::kOkLength, greeting)) return FALSE;
+  SetConnected(TRUE);
+  return TRUE;
+}
+
+BOOL CPop3Server::ExpectOk() {
+  CString line;
+  return ExpectOk(line);
+}
+
+BOOL CPop3Server::ExpectOk(CString& line) {
+  return ReadReplyPrefix(pop3::kOk, pop3::kOkLength, line);
+}
+
+BOOL CPop3Server::ReaderBroken() {
+  return GetReader().GetLastStatus() != net::IoStatus::kOk;
+}
+
+BOOL CPop3Server::ReadListing(std::vector<CString>& lines) {
+  lines.clear();
+  CString line;
+  while (ReadReplyLine(line)) {
+    if (line.CompareNoCase(pop3::kEndLine) == 0) return TRUE;
+    lines.push_back(line);
+  }
+  return FALSE;
+}
+
+BOOL CPop3Server::ReadIdListing(std::vector<CString>& ids) {
+  std::vector<CString> lines;
+  if (!ReadListing(lines)) return FALSE;
+  ids.clear();
+  for (const CString& line : lines) {
+    int blank = line.Find(' ');
+    if (blank >= 0) ids.push_back(line.Mid(blank + 1));
+  }
+  return TRUE;
+}
+
+BOOL CPop3Server::ReadMessageLines(CMimeEntity& entity) {
+  CString line;
+  while (ReadReplyLine(line)) {
+    if (line.CompareNoCase(pop3::kEndLine) == 0) {
+      entity.FinishParse();
+      return TRUE;
+    }
+    const bool stuffed = line.GetLength() >= 2 && line[0] == '.' && line[1] == '.';
+    if (stuffed) {
+      entity.FeedLine(line.c_str() + 1, size_t(line.GetLength() - 1));
+    } else {
+      entity.FeedLine(line.str());
+    }
+  }
+  return FALSE;
+}

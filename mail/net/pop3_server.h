@@ -1,0 +1,104 @@
+// CPop3Server: the mail store of a POP3 server (RFC 1939). POP3 has one
+// mailbox, so the server's messages are taken into the local inbox folder of
+// this server and every mailbox and message operation runs on a local-store
+// view of the same folders; only the inbox talks to the server: its listing
+// first takes in what the server has and the inbox lacks, and deleting or
+// moving an inbox message also deletes it on the server.
+//
+// A message is deleted on the server only after its file was saved, read
+// back and its index written, so a failure at any point leaves it on the
+// server for the next listing.
+#pragma once
+#include <memory>
+#include <vector>
+
+#include "mail/net/mail_server.h"
+#include "platform/cstring.h"
+#include "platform/types.h"
+
+class CMessageList;
+class CMimeEntity;
+
+class CPop3Server : public CMailServer {
+ public:
+  // keepOnServer: the user setting LeaveOnServer.
+  CPop3Server(const char* host, int configuredPort, BOOL keepOnServer);
+  ~CPop3Server() override;
+
+  // The folder in which a POP3 server on this machine keeps its message
+  // files. Local-server mode (XFLN) needs the host "localhost" and this
+  // folder; only files inside it are ever read. Empty: the mode is off.
+  void SetLocalSpoolRoot(const char* root) { spoolRoot_ = root ? root : ""; }
+  BOOL IsLocalServerMode() const { return localHost_ && !spoolRoot_.IsEmpty(); }
+  BOOL IsInbox() const { return isInbox_; }
+  BOOL GetKeepOnServer() const { return keepOnServer_; }
+
+  int OpenMailbox(const char* name) override;
+  std::unique_ptr<CMailboxList> GetMailboxTree() override;
+  BOOL MakeMailbox(const char* name) override;
+  BOOL DeleteMailbox(const char* name) override;
+  BOOL ChangeMailboxName(const char* oldName, const char* newName) override;
+  BOOL EmptyMailbox(const char* name) override;
+  std::unique_ptr<CMessageList> GetMessageList() override;
+  std::unique_ptr<CMimeEntity> GetMessage(const char* seqNo, const char* uid) override;
+  BOOL DeleteMessage(const char* seqNo, const char* uid) override;
+  BOOL CopyMessage(const char* seqNo, const char* uid, const char* target, BOOL move) override;
+
+  // USER and PASS: 0, 8 (E_LOGIN: no greeting, or a line not sent) or 12
+  // (E_AUTHENTICATION: refused, or a user or password no command line can
+  // carry).
+  int Login(const char* user, const char* password) override;
+  int CountNewMessages() override;
+  BOOL Quit() override;
+
+ protected:
+  // The greeting, which must begin with "+OK"; sets the connected state.
+  BOOL AcceptGreeting(CString& greeting);
+  BOOL ExpectOk();
+  BOOL ExpectOk(CString& line);
+  // The lines of a multi-line reply up to its end line ".".
+  BOOL ReadListing(std::vector<CString>& lines);
+  // The same keeping of each line the text after its first blank.
+  BOOL ReadIdListing(std::vector<CString>& ids);
+  // A multi-line reply as a message; a leading ".." loses one dot.
+  BOOL ReadMessageLines(CMimeEntity& entity);
+
+  // "UIDL" answered (TRUE, id mode) or else "LIST" answered; FALSE when
+  // neither is, or the listing breaks off.
+  BOOL ReadServerListing(std::vector<CString>& lines, BOOL& idMode);
+  long GetMessageSize(long number);
+  std::unique_ptr<CMimeEntity> FetchHeaders(long number, int seqNo);
+  std::unique_ptr<CMimeEntity> FetchHeadersByTop(long number, int seqNo);
+  std::unique_ptr<CMimeEntity> FetchLocalHeaders(long number, int seqNo);
+  std::unique_ptr<CMimeEntity> FetchMessage(long number, int seqNo);
+  // The message's headers by any road (headers, else the whole message).
+  std::unique_ptr<CMimeEntity> FetchIdentity(long number, int seqNo);
+  BOOL DeleteOnServer(long number);
+  BOOL DeleteOnServerById(const char* uid);
+  // The keys of the server's messages; FALSE when the server lists none.
+  BOOL ListServerIds(std::vector<CString>& keys);
+  BOOL FetchNewMessages(CMessageList& list);
+  BOOL FetchLocalServer(CMessageList& list);
+
+ private:
+  BOOL TakeInMessage(CMessageList& list, std::unique_ptr<CMimeEntity> header, long number,
+                     const CString& key, BOOL idMode, int seqNo);
+  // Saves the message as its file in the inbox folder and reads it back.
+  bool SaveAndCheck(CMimeEntity& message, const CString& key);
+  // Writes the inbox index (deletes it for an empty list).
+  bool SaveInboxIndex(const CMessageList& list);
+  // DELE for the messages whose files and index entries are on disk.
+  void DeletePendingOnServer();
+  void DeleteKeptOnServer(long number, const CString& key);
+  // The key of the index entry at seqNo in the current mailbox, or "".
+  CString KeyAt(const char* seqNo) const;
+  void RemoveCachedMessage(const char* key);
+  bool IsCurrentMailbox(const char* name) const;
+  BOOL ReaderBroken();
+
+  BOOL isInbox_;
+  BOOL localHost_;
+  BOOL keepOnServer_;
+  CString spoolRoot_;
+  std::vector<long> pendingDeletes_;
+};

@@ -1,0 +1,130 @@
+// The POP3 client's single-message commands and the walks over the server's
+// listing that find a message by its id.
+#include <cstdlib>
+
+#include "mail/mime/mime_entity.h"
+#include "mail/net/pop3_commands.h"
+#include "mail/net/pop3_listing.h"
+#include "mail/net/pop3_message_key.h"
+#include "mail/net/pop3_server.h"
+#include "mail/store/message_key.h"
+#include "mail/store/message_list.h"
+
+namespace {
+
+// The id a message's headers give when the server lists no unique ids: the
+// id a local server named (kept as the key), else the Message-Id.
+CString IdentityKey(const CMimeEntity& entity) {
+  return MakePop3Key(GetMessageKey(entity));
+}
+
+}  // namespace
+
+BOOL CPop3Server::ReadServerListing(std::vector<CString>& lines, BOOL& idMode) {
+  idMode = SendCommand(QN_POP3_UIDL) && ExpectOk();
+  if (!idMode && !(SendCommand(QN_POP3_LIST) && ExpectOk())) return FALSE;
+  return ReadListing(lines);
+}
+
+long CPop3Server::GetMessageSize(long number) {
+  CString line;
+  if (!SendCommand(QN_POP3_LIST_ONE, number) || !ExpectOk(line)) return 0;
+  // "+OK n size": the size follows the blank after the number.
+  int blank = line.Find(' ', 4);
+  return blank < 0 ? 0 : std::strtol(line.c_str() + blank + 1, nullptr, 10);
+}
+
+std::unique_ptr<CMimeEntity> CPop3Server::FetchHeaders(long number, int seqNo) {
+  if (IsLocalServerMode()) {
+    std::unique_ptr<CMimeEntity> entity = FetchLocalHeaders(number, seqNo);
+    if (entity) return entity;
+  }
+  return FetchHeadersByTop(number, seqNo);
+}
+
+// Only headers that name their message serve: without a Message-Id the
+// message cannot be told apart by its headers.
+std::unique_ptr<CMimeEntity> CPop3Server::FetchHeadersByTop(long number, int seqNo) {
+  if (!SendCommand(QN_POP3_TOP, number, 1) || !ExpectOk()) return nullptr;
+  auto entity = std::make_unique<CMimeEntity>();
+  entity->SetSequenceNumber(seqNo);
+  if (!ReadMessageLines(*entity) || GetMessageId(*entity).IsEmpty()) return nullptr;
+  return entity;
+}
+
+std::unique_ptr<CMimeEntity> CPop3Server::FetchMessage(long number, int seqNo) {
+  if (!SendCommand(QN_POP3_RETR, number) || !ExpectOk()) return nullptr;
+  auto entity = std::make_unique<CMimeEntity>();
+  entity->SetSequenceNumber(seqNo);
+  if (!ReadMessageLines(*entity)) return nullptr;
+  return entity;
+}
+
+std::unique_ptr<CMimeEntity> CPop3Server::FetchIdentity(long number, int seqNo) {
+  std::unique_ptr<CMimeEntity> entity = FetchHeaders(number, seqNo);
+  return entity ? std::move(entity) : FetchMessage(number, seqNo);
+}
+
+BOOL CPop3Server::DeleteOnServer(long number) {
+  return SendCommand(QN_POP3_DELE, number) && ExpectOk();
+}
+
+// A message that is no longer on the server counts as deleted.
+BOOL CPop3Server::DeleteOnServerById(const char* uid) {
+  std::vector<CString> lines;
+  BOOL idMode = FALSE;
+  if (!uid || !*uid || !ReadServerListing(lines, idMode)) return FALSE;
+  for (const CString& line : lines) {
+    long number = 0;
+    CString rest;
+    if (!SplitListingLine(line, number, rest)) continue;
+    CString key;
+    if (idMode) {
+      key = MakePop3Key(rest);
+    } else {
+      std::unique_ptr<CMimeEntity> entity = FetchIdentity(number, 0);
+      if (!entity) {
+        if (ReaderBroken()) return FALSE;
+        continue;
+      }
+      key = IdentityKey(*entity);
+    }
+    if (key.Compare(uid) == 0) return DeleteOnServer(number);
+  }
+  return TRUE;
+}
+
+BOOL CPop3Server::ListServerIds(std::vector<CString>& keys) {
+  keys.clear();
+  if (SendCommand(QN_POP3_UIDL) && ExpectOk()) {
+    std::vector<CString> ids;
+    if (!ReadIdListing(ids)) return FALSE;
+    for (const CString& id : ids) {
+      if (!id.IsEmpty()) keys.push_back(MakePop3Key(id));
+    }
+    return !keys.empty();
+  }
+  CString line;
+  if (!SendCommand(QN_POP3_STAT) || !ExpectOk(line)) return FALSE;
+  const long count = line.GetLength() > 4 ? std::strtol(line.c_str() + 4, nullptr, 10) : 0;
+  for (long number = 1; number <= count && !ReaderBroken(); ++number) {
+    std::unique_ptr<CMimeEntity> entity = FetchIdentity(number, 0);
+    if (!entity) continue;
+    CString key = IdentityKey(*entity);
+    if (!key.IsEmpty()) keys.push_back(key);
+  }
+  return !keys.empty();
+}
+
+int CPop3Server::CountNewMessages() {
+  if (!IsInbox()) return 0;
+  std::vector<CString> keys;
+  if (!ListServerIds(keys)) return 0;
+  CMessageList known;
+  if (GetServerListPath().IsEmpty() || !known.Load(GetServerListPath())) return int(keys.size());
+  int count = 0;
+  for (const CString& key : keys) {
+    if (!known.FindByMessageId(key, KeyMatch::kExact)) ++count;
+  }
+  return count;
+}

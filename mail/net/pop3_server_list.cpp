@@ -1,0 +1,162 @@
+// The inbox listing of the POP3 client: the local inbox, topped up with the
+// messages the server has and the inbox lacks.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "common/base/file_utils.h"
+#include "common/base/path_utils.h"
+#include "mail/mime/mime_entity.h"
+#include "mail/net/pop3_listing.h"
+#include "mail/net/pop3_message_key.h"
+#include "mail/net/pop3_server.h"
+#include "mail/store/local_mail_store.h"
+#include "mail/store/message_cache.h"
+#include "mail/store/message_key.h"
+#include "mail/store/message_list.h"
+#include "mail/store/store_path.h"
+#include "platform/file.h"
+#include "platform/file_system.h"
+
+namespace {
+
+// What was written into the folder reaches the disk before the server
+// forgets the messages.
+void SyncFolder(const char* path) {
+  int fd = open(fsys::ToDiskPath(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
+bool SyncFile(const char* path) {
+  CFile file;
+  return file.Open(path, CFile::kRead) && file.Flush();
+}
+
+std::unique_ptr<CMessageList> EmptyIfNone(std::unique_ptr<CMessageList> list) {
+  return list ? std::move(list) : std::make_unique<CMessageList>();
+}
+
+}  // namespace
+
+std::unique_ptr<CMessageList> CPop3Server::GetMessageList() {
+  DeleteServerList();
+  CLocalMailStore view(*this);
+  std::unique_ptr<CMessageList> list = view.GetMessageList();
+  if (isInbox_) {
+    list = EmptyIfNone(std::move(list));
+    pendingDeletes_.clear();
+    BOOL changed = FALSE;
+    if (IsLocalServerMode()) {
+      changed = FetchLocalServer(*list);
+      if (!changed) list = EmptyIfNone(CLocalMailStore(*this).GetMessageList());
+    }
+    if (!changed) changed = FetchNewMessages(*list);
+    if (changed && SaveInboxIndex(*list)) DeletePendingOnServer();
+    pendingDeletes_.clear();
+  }
+  if (list && list->GetCount() == 0) list.reset();
+  SaveServerList(list.get());
+  return list;
+}
+
+BOOL CPop3Server::FetchNewMessages(CMessageList& list) {
+  std::vector<CString> lines;
+  BOOL idMode = FALSE;
+  if (!ReadServerListing(lines, idMode)) return FALSE;
+  int seqNo = list.GetCount() + 1;
+  BOOL added = FALSE;
+  for (const CString& line : lines) {
+    long number = 0;
+    CString rest;
+    if (!SplitListingLine(line, number, rest)) continue;
+    std::unique_ptr<CMimeEntity> header;
+    CString key;
+    if (idMode) {
+      // The id is known before anything is fetched.
+      key = MakePop3Key(rest);
+    } else {
+      header = FetchIdentity(number, seqNo);
+      if (!header) continue;
+      header->SetSize(int(std::strtol(rest, nullptr, 10)));
+      key = MakePop3Key(GetMessageKey(*header));
+    }
+    if (key.IsEmpty()) continue;
+    if (list.FindByMessageId(key, KeyMatch::kExact)) {
+      DeleteKeptOnServer(number, key);
+      continue;
+    }
+    if (idMode) header = FetchIdentity(number, seqNo);
+    if (!header) continue;
+    if (TakeInMessage(list, std::move(header), number, key, idMode, seqNo)) {
+      added = TRUE;
+      ++seqNo;
+    }
+  }
+  return added;
+}
+
+BOOL CPop3Server::TakeInMessage(CMessageList& list, std::unique_ptr<CMimeEntity> header,
+                                long number, const CString& key, BOOL idMode, int seqNo) {
+  if (idMode) header->SetSize(int(GetMessageSize(number)));
+  std::unique_ptr<CMimeEntity> message = FetchMessage(number, seqNo);
+  if (!message) return FALSE;
+  message->SetSize(header->GetSize());
+  message->SetKey(key);
+  if (!SaveAndCheck(*message, key)) return FALSE;
+  message.reset();
+  header->SetSequenceNumber(seqNo);
+  header->SetKey(key);
+  list.Append(std::move(header));
+  if (!keepOnServer_) pendingDeletes_.push_back(number);
+  return TRUE;
+}
+
+bool CPop3Server::SaveAndCheck(CMimeEntity& message, const CString& key) {
+  const CString& folder = folders_.current.GetPath();
+  CString file;
+  if (!MakeMessageCachePath(folder, key, file)) return false;
+  // Names on disk ignore letter case: a file of another message whose id
+  // differs only in case must not be overwritten. A file of this very id is
+  // one an earlier listing saved but did not index.
+  if (FileExists(file)) {
+    CMimeEntity existing;
+    if (!LoadMessageCache(existing, folder, key) || GetMessageKey(existing).Compare(key) != 0) {
+      return false;
+    }
+  }
+  if (!SaveToCache(message, key)) return false;
+  CMimeEntity saved;
+  return LoadMessageCache(saved, folder, key) && GetMessageKey(saved).Compare(key) == 0 &&
+         SyncFile(file);
+}
+
+bool CPop3Server::SaveInboxIndex(const CMessageList& list) {
+  const CString& folder = folders_.current.GetPath();
+  CString index = JoinPath(folder, CLocalMailStore::kIndexName);
+  if (list.GetCount() > 0) {
+    if (!list.Save(index, cacheMode_, cacheParam_) || !SyncFile(index)) return false;
+    SyncFolder(folder);
+    return true;
+  }
+  if (FileExists(index) && IsPathInside(index, folders_.storeRoot.GetPath())) {
+    fsys::RemoveFile(index);
+  }
+  return true;
+}
+
+// A message kept here that is still on the server: its deletion did not
+// reach the server before.
+void CPop3Server::DeleteKeptOnServer(long number, const CString& key) {
+  CString file;
+  if (!keepOnServer_ && MakeMessageCachePath(folders_.current.GetPath(), key, file) &&
+      FileExists(file)) {
+    DeleteOnServer(number);
+  }
+}
+
+void CPop3Server::DeletePendingOnServer() {
+  for (long number : pendingDeletes_) DeleteOnServer(number);
+}

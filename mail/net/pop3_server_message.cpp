@@ -1,0 +1,85 @@
+// Single messages of the POP3 client: shown from the cache folder or the
+// local mailbox, deleted and moved locally and, for the inbox, on the server.
+#include <cstdlib>
+
+#include "common/base/path_utils.h"
+#include "mail/mime/mime_entity.h"
+#include "mail/net/pop3_server.h"
+#include "mail/store/local_mail_store.h"
+#include "mail/store/mailbox_name.h"
+#include "mail/store/message_cache.h"
+#include "mail/store/message_key.h"
+#include "mail/store/message_list.h"
+#include "mail/store/store_path.h"
+
+namespace {
+
+int SeqNoOf(const char* text) {
+  return text ? int(std::strtol(text, nullptr, 10)) : 0;
+}
+
+bool HasUid(const char* uid) {
+  return uid && *uid;
+}
+
+}  // namespace
+
+bool CPop3Server::IsCurrentMailbox(const char* name) const {
+  return IsValidMailboxName(name) &&
+         IsSamePath(CFolderLocation::Join(folders_.storeRoot, name).GetPath(),
+                    folders_.current.GetPath());
+}
+
+std::unique_ptr<CMimeEntity> CPop3Server::GetMessage(const char* seqNo, const char* uid) {
+  if (HasUid(uid)) {
+    auto cached = std::make_unique<CMimeEntity>();
+    cached->SetSequenceNumber(SeqNoOf(seqNo));
+    // Names on disk ignore letter case; the copy must be of this very id.
+    if (LoadMessageCache(*cached, cacheFolders_.current.GetPath(), uid) &&
+        GetMessageKey(*cached).Compare(uid) == 0) {
+      MarkReadInServerList(*cached);
+      return cached;
+    }
+  }
+  std::unique_ptr<CMimeEntity> message = CLocalMailStore(*this).GetMessage(seqNo, uid);
+  if (!message) return nullptr;
+  if (HasUid(uid)) {
+    if (GetMessageKey(*message).Compare(uid) != 0) return nullptr;
+    SaveMessageCache(*message, cacheFolders_.root, GetCurrentMailboxLocation(), uid, cacheMode_,
+                     cacheParam_);
+  }
+  MarkReadInServerList(*message);
+  return message;
+}
+
+CString CPop3Server::KeyAt(const char* seqNo) const {
+  CMessageList index;
+  if (!index.Load(JoinPath(folders_.current.GetPath(), CLocalMailStore::kIndexName))) return "";
+  CMimeEntity* entry = index.GetAt(SeqNoOf(seqNo) - 1);
+  return entry ? GetMessageKey(*entry) : CString();
+}
+
+void CPop3Server::RemoveCachedMessage(const char* key) {
+  DeleteMessageCache(cacheFolders_.current.GetPath(), key, cacheFolders_.root.GetPath());
+  DeleteServerList();
+}
+
+BOOL CPop3Server::DeleteMessage(const char* seqNo, const char* uid) {
+  // Without a uid the server copy is still found by the message's key.
+  CString key = HasUid(uid) ? CString(uid) : KeyAt(seqNo);
+  if (!CLocalMailStore(*this).DeleteMessage(seqNo, uid)) return FALSE;
+  if (isInbox_ && !DeleteOnServerById(key)) return FALSE;
+  RemoveCachedMessage(key);
+  return TRUE;
+}
+
+BOOL CPop3Server::CopyMessage(const char* seqNo, const char* uid, const char* target, BOOL move) {
+  CString key = HasUid(uid) ? CString(uid) : KeyAt(seqNo);
+  if (!CLocalMailStore(*this).CopyMessage(seqNo, uid, target, move)) return FALSE;
+  // A move onto its own mailbox leaves the message where it was.
+  if (move && !IsCurrentMailbox(target)) {
+    if (isInbox_) DeleteOnServerById(key);
+    RemoveCachedMessage(key);
+  }
+  return TRUE;
+}

@@ -1,0 +1,85 @@
+// Readers of the cache and list files. A reader stops at the end of the file:
+// every read that would need bytes beyond it fails, so a cut file is an error
+// and no count or length read from a file is trusted beyond the bytes present.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/cstring.h"
+#include "platform/file.h"
+
+// The bytes of an open file through one buffer.
+class CCacheInput {
+ public:
+  explicit CCacheInput(CFile& file) : file_(file) {}
+  CCacheInput(const CCacheInput&) = delete;
+  CCacheInput& operator=(const CCacheInput&) = delete;
+
+  // Exactly count bytes; false when the file ends first or a read fails.
+  bool Read(void* out, size_t count);
+  // The bytes up to the next NUL, which is consumed; false without one.
+  bool ReadUntilNul(std::string& out);
+  // A little-endian u16.
+  bool ReadWord(uint16_t& value);
+
+ private:
+  bool Fill();
+
+  static constexpr int kBufferSize = 64 * 1024;
+  CFile& file_;
+  char buffer_[kBufferSize];
+  int filled_ = 0;
+  int position_ = 0;
+};
+
+class CCacheReader {
+ public:
+  static constexpr uint16_t kOldVersion = 256;
+  static constexpr uint16_t kVersion = 257;
+
+  CCacheReader(CCacheInput& input, bool scrambled) : input_(input), scrambled_(scrambled) {}
+  virtual ~CCacheReader() = default;
+  CCacheReader(const CCacheReader&) = delete;
+  CCacheReader& operator=(const CCacheReader&) = delete;
+
+  // One string of the file's version, unscrambled when the file is.
+  bool ReadString(std::string& out);
+  bool ReadString(CString& out) { return ReadString(out.str()); }
+  bool ReadChar(char& c) { return input_.Read(&c, 1); }
+  bool ReadBytes(void* out, size_t count) { return input_.Read(out, count); }
+  bool ReadInt(int32_t& value);
+  bool ReadWord(uint16_t& value);
+  bool ReadFlag(bool& value);
+  // A count of records or lines: not negative.
+  bool ReadCount(int32_t& value) { return ReadInt(value) && value >= 0; }
+
+ protected:
+  // The string as stored in the file.
+  virtual bool ReadStoredString(std::string& out) = 0;
+  CCacheInput& input_;
+
+ private:
+  bool scrambled_;
+};
+
+// Version 256: the bytes and a NUL.
+class CCacheReaderV256 : public CCacheReader {
+ public:
+  using CCacheReader::CCacheReader;
+
+ protected:
+  bool ReadStoredString(std::string& out) override { return input_.ReadUntilNul(out); }
+};
+
+// Version 257: a u16 length and the bytes, or 0xFFFF, the bytes and a NUL.
+class CCacheReaderV257 : public CCacheReader {
+ public:
+  using CCacheReader::CCacheReader;
+
+ protected:
+  bool ReadStoredString(std::string& out) override;
+};
+
+// The reader for a version and string mode; null for a version it cannot read.
+std::unique_ptr<CCacheReader> CreateCacheReader(CCacheInput& input, int version, int mode);

@@ -1,0 +1,152 @@
+#include "mail/store/cache_record.h"
+
+#include <iterator>
+#include <string>
+
+#include "mail/mime/mime_entity.h"
+#include "mail/store/cache_reader.h"
+#include "mail/store/cache_writer.h"
+
+namespace {
+
+// The header fields a list keeps of each message, in their order in the file.
+const char* const kSummaryFields[] = {
+    "Content-Type", "Subject",    "From",       "Resent-From",       "Date",
+    "Resent-Date",  "Message-Id", "X-Priority", "X-Msmail-Priority", "Status",
+};
+
+void WriteLines(const CLineList& lines, CCacheWriter& writer) {
+  writer.WriteInt(lines.GetCount());
+  for (std::string_view line : lines) writer.WriteCacheText(line);
+}
+
+bool ReadLines(CLineList& lines, CCacheReader& reader) {
+  int32_t count;
+  if (!reader.ReadCount(count)) return false;
+  std::string line;
+  for (int32_t i = 0; i < count; ++i) {
+    if (!reader.ReadString(line)) return false;
+    lines.Add(line);
+  }
+  return true;
+}
+
+// Header fields as name and value pairs; the header then ends, and the
+// Content-Type field sets the boundary again.
+bool ReadHeaderFields(CMimeEntity& entity, CCacheReader& reader) {
+  int32_t count;
+  if (!reader.ReadCount(count)) return false;
+  std::string name, value;
+  for (int32_t i = 0; i < count; ++i) {
+    if (!reader.ReadString(name) || !reader.ReadString(value)) return false;
+    entity.AddHeaderField(name, value);
+  }
+  entity.EndHeader();
+  entity.ReadContentType();
+  return true;
+}
+
+bool ReadRecordHead(CMimeEntity& entity, CCacheReader& reader) {
+  CString key, path, url, attachment;
+  int32_t size, readState;
+  if (!reader.ReadString(key) || !reader.ReadInt(size) || !reader.ReadInt(readState) ||
+      !reader.ReadString(path) || !reader.ReadString(url) || !reader.ReadString(attachment)) {
+    return false;
+  }
+  entity.SetKey(key);
+  entity.SetSize(size);
+  entity.SetReadState(readState);
+  entity.RestoreCacheLocation(CFolderLocation(path, url));
+  entity.SetAttachmentFileName(attachment);
+  return true;
+}
+
+bool ReadRecord(CMimeEntity& entity, CCacheReader& reader, bool withEpilogue) {
+  if (!ReadRecordHead(entity, reader) || !ReadHeaderFields(entity, reader) ||
+      !ReadLines(entity.GetBodyLines(), reader)) {
+    return false;
+  }
+  int32_t parts;
+  if (!reader.ReadCount(parts)) return false;
+  for (int32_t i = 0; i < parts; ++i) {
+    CMimeEntity* part = entity.NewPart();
+    if (!part || !ReadRecord(*part, reader, withEpilogue)) return false;
+  }
+  if (withEpilogue) return ReadLines(entity.GetEpilogueLines(), reader);
+  CLineList& body = entity.GetBodyLines();
+  if (entity.IsMultipart() && body.size() >= 2 && body[body.size() - 1].empty()) {
+    body.RemoveLast();
+    entity.GetEpilogueLines().Add("", 0);
+  }
+  return true;
+}
+
+}  // namespace
+
+void WriteCacheRecord(const CMimeEntity& entity, CCacheWriter& writer) {
+  writer.WriteCacheText(entity.GetKey().str());
+  writer.WriteInt(entity.GetSize());
+  writer.WriteInt(entity.GetReadState());
+  writer.WriteCacheText(entity.GetCacheLocation().GetPath().str());
+  writer.WriteCacheText(entity.GetCacheLocation().GetUrl().str());
+  writer.WriteCacheText(entity.GetAttachmentFileName().str());
+  writer.WriteInt(entity.GetHeaderCount());
+  for (int i = 0; i < entity.GetHeaderCount(); ++i) {
+    writer.WriteCacheText(entity.GetHeaderAt(i)->GetName());
+    writer.WriteCacheText(entity.GetHeaderAt(i)->GetStoredValue());
+  }
+  WriteLines(entity.GetBodyLines(), writer);
+  writer.WriteInt(entity.GetPartCount());
+  for (int i = 0; i < entity.GetPartCount(); ++i) WriteCacheRecord(*entity.GetPart(i), writer);
+  WriteLines(entity.GetEpilogueLines(), writer);
+}
+
+bool ReadCacheRecordV257(CMimeEntity& entity, CCacheReader& reader) {
+  return ReadRecord(entity, reader, true);
+}
+
+bool ReadCacheRecordV256(CMimeEntity& entity, CCacheReader& reader) {
+  return ReadRecord(entity, reader, false);
+}
+
+void WriteSummary(const CMimeEntity& entity, CCacheWriter& writer) {
+  writer.WriteCacheText(entity.GetKey().str());
+  writer.WriteInt(entity.GetSize());
+  writer.WriteInt(entity.GetReadState());
+  writer.WriteFlag(entity.IsMultipart());
+  writer.WriteCacheText(entity.GetBoundary().str());
+  const CMailHeaderField* fields[std::size(kSummaryFields)];
+  int present = 0;
+  for (const char* name : kSummaryFields) {
+    if (const CMailHeaderField* field = entity.FindHeader(name)) fields[present++] = field;
+  }
+  writer.WriteInt(present);
+  for (int i = 0; i < present; ++i) {
+    writer.WriteCacheText(fields[i]->GetName());
+    writer.WriteCacheText(fields[i]->GetStoredValue());
+  }
+  writer.WriteInt(entity.GetPartCount());
+  for (int i = 0; i < entity.GetPartCount(); ++i) WriteSummary(*entity.GetPart(i), writer);
+}
+
+bool ReadSummary(CMimeEntity& entity, CCacheReader& reader) {
+  CString key, boundary;
+  int32_t size, readState;
+  bool multipart;
+  if (!reader.ReadString(key) || !reader.ReadInt(size) || !reader.ReadInt(readState) ||
+      !reader.ReadFlag(multipart) || !reader.ReadString(boundary) ||
+      !ReadHeaderFields(entity, reader)) {
+    return false;
+  }
+  entity.SetKey(key);
+  entity.SetSize(size);
+  entity.SetReadState(readState);
+  entity.SetMultipart(multipart, boundary);
+  int32_t parts;
+  if (!reader.ReadCount(parts)) return false;
+  for (int32_t i = 0; i < parts; ++i) {
+    CMimeEntity* part = entity.NewPart();
+    if (!part || !ReadSummary(*part, reader)) return false;
+  }
+  return true;
+}

@@ -1,0 +1,22 @@
+// The records of the cache and list files: the whole entity tree of a message
+// (cache files) and the header summary of a message (list files).
+#pragma once
+
+class CMimeEntity;
+class CCacheWriter;
+class CCacheReader;
+
+// Entity record: key, size, read state, cache location, attachment file name,
+// header fields, body lines, parts (recursive) and epilogue lines.
+void WriteCacheRecord(const CMimeEntity& entity, CCacheWriter& writer);
+// The record of a version-257 file into a fresh entity; false when the file
+// ends inside it or it nests deeper than an entity may.
+bool ReadCacheRecordV257(CMimeEntity& entity, CCacheReader& reader);
+// The version-256 record has no epilogue: the empty last body line of a
+// multipart entity with at least two body lines becomes its epilogue.
+bool ReadCacheRecordV256(CMimeEntity& entity, CCacheReader& reader);
+
+// Summary record: key, size, read state, multipart flag, boundary, the
+// summary header fields present and the parts' summaries.
+void WriteSummary(const CMimeEntity& entity, CCacheWriter& writer);
+bool ReadSummary(CMimeEntity& entity, CCacheReader& reader);

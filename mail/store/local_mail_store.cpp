@@ -1,0 +1,201 @@
+#include "mail/store/local_mail_store.h"
+
+#include <climits>
+#include <vector>
+
+#include "common/base/file_utils.h"
+#include "common/base/path_utils.h"
+#include "mail/mime/mime_entity.h"
+#include "mail/store/mailbox_name.h"
+#include "mail/store/message_cache.h"
+#include "mail/store/message_list.h"
+#include "mail/store/store_path.h"
+#include "platform/file_system.h"
+
+namespace {
+
+const char kSpool[] = ".__mail__.";
+const char kSpoolWork[] = ".__mail__.imp";
+const char kSpoolBackup[] = ".__mail__.bak";
+const char kAddSpool[] = ".__mail__.add";
+const char kAddSpoolWork[] = ".__mail__.add.imp";
+const char kAddSpoolBackup[] = ".__mail__.add.bak";
+
+// A sequence number: decimal digits only, from 1 up to the largest int; else 0.
+int ParseSeqNo(const char* text) {
+  if (!text || !*text) return 0;
+  long long n = 0;
+  for (const char* p = text; *p; ++p) {
+    if (*p < '0' || *p > '9') return 0;
+    n = n * 10 + (*p - '0');
+    if (n > INT_MAX) return 0;
+  }
+  return int(n);
+}
+
+}  // namespace
+
+int CLocalMailStore::OpenMailbox(const char* name) {
+  indexPath_.Empty();
+  return CMailStore::OpenMailbox(name);
+}
+
+std::unique_ptr<CMailboxList> CLocalMailStore::GetMailboxTree() {
+  return ListFolderTree(folders_.storeRoot.GetPath());
+}
+
+BOOL CLocalMailStore::MakeMailbox(const char* name) {
+  return MakeFolder(folders_.storeRoot.GetPath(), name);
+}
+
+BOOL CLocalMailStore::DeleteMailbox(const char* name) {
+  return RemoveFolder(folders_.storeRoot.GetPath(), name);
+}
+
+BOOL CLocalMailStore::ChangeMailboxName(const char* oldName, const char* newName) {
+  return RenameFolder(folders_.storeRoot.GetPath(), oldName, newName);
+}
+
+BOOL CLocalMailStore::EmptyMailbox(const char* name) {
+  return EmptyFolder(folders_.storeRoot.GetPath(), name);
+}
+
+void CLocalMailStore::SetIndexPath() {
+  if (indexPath_.IsEmpty()) indexPath_ = JoinPath(folders_.current.GetPath(), kIndexName);
+}
+
+bool CLocalMailStore::SaveIndex(const CMessageList& list) const {
+  return list.Save(indexPath_, cacheMode_, cacheParam_);
+}
+
+bool CLocalMailStore::LoadOrRebuildIndex(const CString& folder, CMessageList& list) {
+  if (list.Load(JoinPath(folder, kIndexName))) return false;
+  std::vector<fsys::DirEntry> files;
+  fsys::FindFiles(JoinPath(folder, "*.mbc"), files);
+  for (const fsys::DirEntry& file : files) {
+    if (!file.IsFile()) continue;
+    CString base = file.name.Left(file.name.GetLength() - 4);
+    auto message = std::make_unique<CMimeEntity>();
+    message->SetSequenceNumber(list.GetCount() + 1);
+    if (!LoadMessageCache(*message, folder, base)) continue;
+    // The file's name is what finds the message again.
+    if (GetMessageKey(*message) != base) message->SetKey(base);
+    list.Append(std::move(message));
+  }
+  return true;
+}
+
+std::unique_ptr<CMessageList> CLocalMailStore::GetMessageList() {
+  if (folders_.current.GetPath().IsEmpty()) return nullptr;
+  auto list = std::make_unique<CMessageList>();
+  SetIndexPath();
+  const bool indexExisted = FileExists(indexPath_);
+  const bool rebuilt = LoadOrRebuildIndex(folders_.current.GetPath(), *list);
+  ImportSpool(kSpool, kSpoolWork, kSpoolBackup, *list);
+  ImportSpool(kAddSpool, kAddSpoolWork, kAddSpoolBackup, *list);
+  // A rebuilt index is kept; an empty folder gets none.
+  if (rebuilt && (indexExisted || list->GetCount() > 0)) SaveIndex(*list);
+  return list;
+}
+
+BOOL CLocalMailStore::FindInIndex(CMessageList& list, const char* seqNo, const char* uid,
+                                  CString& key) {
+  if (folders_.current.GetPath().IsEmpty()) return FALSE;
+  SetIndexPath();
+  LoadOrRebuildIndex(folders_.current.GetPath(), list);
+  const int n = ParseSeqNo(seqNo);
+  CMimeEntity* entry = list.GetAt(n - 1);
+  if (n < 1 || !entry) return FALSE;
+  key = GetMessageKey(*entry);
+  if (!IsValidMessageKey(key)) return FALSE;
+  return !uid || !*uid || KeysEqual(uid, key, keyMatch_);
+}
+
+std::unique_ptr<CMimeEntity> CLocalMailStore::GetMessage(const char* seqNo, const char* uid) {
+  CMessageList index;
+  CString key;
+  if (!FindInIndex(index, seqNo, uid, key)) return nullptr;
+  auto message = std::make_unique<CMimeEntity>();
+  message->SetSequenceNumber(ParseSeqNo(seqNo));
+  if (!LoadMessageCache(*message, folders_.current.GetPath(), key)) return nullptr;
+  MarkRead(*message, key, index);
+  return message;
+}
+
+// The first read marks the message and its index entry read.
+void CLocalMailStore::MarkRead(CMimeEntity& message, const CString& key, CMessageList& index) {
+  if (message.GetReadStatus() == 0) {
+    message.SetReadState(1);
+    SaveMessageCache(message, folders_.root, GetCurrentMailboxLocation(), key, cacheMode_,
+                     cacheParam_);
+  }
+  CMimeEntity* entry = index.FindByMessageId(key, keyMatch_);
+  if (entry && entry->GetReadStatus() == 0) {
+    entry->SetReadState(1);
+    SaveIndex(index);
+  }
+}
+
+BOOL CLocalMailStore::DeleteMessage(const char* seqNo, const char* uid) {
+  CMessageList list;
+  CString key;
+  if (!FindInIndex(list, seqNo, uid, key)) return FALSE;
+  if (currentMailbox_.CompareNoCase(kTrashName) != 0 && !CopyToMailbox(list, key, kTrashName)) {
+    return FALSE;
+  }
+  return RemoveFromMailbox(list, key);
+}
+
+BOOL CLocalMailStore::CopyMessage(const char* seqNo, const char* uid, const char* target,
+                                  BOOL move) {
+  CMessageList list;
+  CString key;
+  if (!FindInIndex(list, seqNo, uid, key)) return FALSE;
+  // Into its own mailbox there is nothing to copy, and a move must not
+  // remove the only copy.
+  CString targetPath;
+  if (IsValidMailboxName(target)) {
+    targetPath = CFolderLocation::Join(folders_.storeRoot, target).GetPath();
+    if (IsSamePath(targetPath, folders_.current.GetPath())) return TRUE;
+  }
+  if (!CopyToMailbox(list, key, target)) return FALSE;
+  return move ? RemoveFromMailbox(list, key) : TRUE;
+}
+
+// TRUE only once the target holds the message file and lists it.
+BOOL CLocalMailStore::CopyToMailbox(CMessageList& list, const CString& key, const char* target) {
+  if (!list.FindByMessageId(key, keyMatch_)) return FALSE;
+  CFolderLocation folder;
+  if (ResolveMailboxFolder(folders_.storeRoot, target, fsys::Visibility::kPrivate, folder) != 0 ||
+      IsSamePath(folder.GetPath(), folders_.current.GetPath())) {
+    return FALSE;
+  }
+  CMessageList targetList;
+  LoadOrRebuildIndex(folder.GetPath(), targetList);
+  CString targetFile;
+  MakeMessageCachePath(folder.GetPath(), key, targetFile);
+  const bool listed = targetList.FindByMessageId(key, keyMatch_) != nullptr;
+  if (listed && FileExists(targetFile)) return TRUE;
+  auto message = std::make_unique<CMimeEntity>();
+  if (!LoadMessageCache(*message, folders_.current.GetPath(), key)) return FALSE;
+  if (!SaveMessageCache(*message, folders_.root, GetMailboxLocation(target), key, cacheMode_,
+                        cacheParam_)) {
+    return FALSE;
+  }
+  if (!listed) {
+    message->SetSequenceNumber(targetList.GetCount() + 1);
+    targetList.Append(std::move(message));
+  }
+  return targetList.Save(JoinPath(folder.GetPath(), kIndexName), cacheMode_, cacheParam_);
+}
+
+BOOL CLocalMailStore::RemoveFromMailbox(CMessageList& list, const CString& key) {
+  if (!list.RemoveByMessageId(key, keyMatch_)) return FALSE;
+  CString file;
+  if (!MakeMessageCachePath(folders_.current.GetPath(), key, file)) return FALSE;
+  if (FileExists(file)) {
+    if (!IsPathInside(file, folders_.storeRoot.GetPath())) return FALSE;
+    if (!fsys::RemoveFile(file) && FileExists(file)) return FALSE;
+  }
+  return SaveIndex(list);
+}

@@ -1,0 +1,68 @@
+// CLocalMailStore: mailboxes as folders on disk. Each message is one message
+// file (its key followed by ".mbc"), each mailbox folder holds its index
+// "$_mail_$.dat" (a saved CMessageList in list order), and a delivery program
+// may drop new mail into the spool files ".__mail__." and ".__mail__.add",
+// which listing the mailbox takes in. The POP clients use it as a view over
+// their own folders for every mailbox and message operation.
+#pragma once
+#include <memory>
+
+#include "mail/store/mail_store.h"
+
+class CLocalMailStore : public CMailStore {
+ public:
+  static constexpr const char* kIndexName = "$_mail_$.dat";
+  static constexpr const char* kTrashName = "trash";
+
+  CLocalMailStore() = default;
+  // A view over another store's folders.
+  explicit CLocalMailStore(const CMailStore& store) : CMailStore(store) {}
+
+  int OpenMailbox(const char* name) override;
+  std::unique_ptr<CMailboxList> GetMailboxTree() override;
+  BOOL MakeMailbox(const char* name) override;
+  BOOL DeleteMailbox(const char* name) override;
+  BOOL ChangeMailboxName(const char* oldName, const char* newName) override;
+  BOOL EmptyMailbox(const char* name) override;
+  std::unique_ptr<CMessageList> GetMessageList() override;
+  std::unique_ptr<CMimeEntity> GetMessage(const char* seqNo, const char* uid) override;
+  BOOL DeleteMessage(const char* seqNo, const char* uid) override;
+  BOOL CopyMessage(const char* seqNo, const char* uid, const char* target, BOOL move) override;
+
+  // Folder operations on mailboxes below a root (the POP clients call them
+  // for their own mailboxes). Every name passes the mailbox-name rule and
+  // every path they touch lies inside the root.
+  // The mailboxes under the root, depth first, or null when there is none.
+  static std::unique_ptr<CMailboxList> ListFolderTree(const char* root);
+  static BOOL MakeFolder(const char* root, const char* name);
+  // Removes a mailbox that holds no message: no folder and no file but its index.
+  static BOOL RemoveFolder(const char* root, const char* name);
+  // FALSE when the old mailbox is missing or the new name is taken.
+  static BOOL RenameFolder(const char* root, const char* oldName, const char* newName);
+  // Deletes the message files and the index; spool files stay. TRUE when the
+  // mailbox does not exist.
+  static BOOL EmptyFolder(const char* root, const char* name);
+
+ private:
+  // The index of the current mailbox; a missing or unreadable one is rebuilt
+  // from the message files. TRUE when it was rebuilt.
+  static bool LoadOrRebuildIndex(const CString& folder, CMessageList& list);
+  void SetIndexPath();
+  bool SaveIndex(const CMessageList& list) const;
+
+  // Spool import: see local_mail_store_spool.cpp.
+  BOOL ImportSpool(const char* spoolName, const char* workName, const char* backupName,
+                   CMessageList& list);
+  bool TakeInSpool(const CString& work, const CString& spool, const CString& backup,
+                   CMessageList& list);
+  enum ImportResult { kImported, kAlreadyListed, kNotSaved };
+  ImportResult ImportMessage(std::unique_ptr<CMimeEntity> message, CMessageList& list);
+  CString GenerateMessageId() const;
+
+  BOOL FindInIndex(CMessageList& list, const char* seqNo, const char* uid, CString& key);
+  void MarkRead(CMimeEntity& message, const CString& key, CMessageList& index);
+  BOOL CopyToMailbox(CMessageList& list, const CString& key, const char* target);
+  BOOL RemoveFromMailbox(CMessageList& list, const CString& key);
+
+  CString indexPath_;
+};

@@ -1,0 +1,106 @@
+#include "mail/store/mail_store.h"
+
+#include "common/base/directory_tree.h"
+#include "common/base/file_utils.h"
+#include "common/base/result_codes.h"
+#include "mail/mime/mime_entity.h"
+#include "mail/store/mailbox_name.h"
+#include "mail/store/message_list.h"
+#include "mail/store/store_path.h"
+
+CMailStore::CMailStore() : cacheMode_(0), keyMatch_(KeyMatch::kIgnoreCase) {}
+
+CMailStore::~CMailStore() = default;
+
+void CMailStore::SetCacheMode(WORD mode) {
+  cacheMode_ = mode;
+}
+
+void CMailStore::SetCacheParam(const char* param) {
+  cacheParam_ = param;
+}
+
+int CMailStore::ResolveMailboxFolder(const CFolderLocation& storeRoot, const char* name,
+                                     fsys::Visibility visibility, CFolderLocation& folder) {
+  if (storeRoot.GetPath().IsEmpty() || !IsValidMailboxName(name)) return E_NOMAILBOX;
+  CFolderLocation candidate = CFolderLocation::Join(storeRoot, name);
+  if (!IsPathInside(candidate.GetPath(), storeRoot.GetPath())) return E_NOMAILBOX;
+  if (!IsDirectory(candidate.GetPath()) && !CreateDirectoryTree(candidate.GetPath(), visibility)) {
+    return E_NOMAILBOX;
+  }
+  // Checked again once it exists: a link on the way may lead elsewhere.
+  if (!IsPathInside(candidate.GetPath(), storeRoot.GetPath())) return E_NOMAILBOX;
+  folder = candidate;
+  return RESULT_SUCCESS;
+}
+
+int CMailStore::OpenMailbox(const char* name) {
+  if (folders_.storeRoot.GetPath().IsEmpty()) return E_NOMAILBOX;
+  if (!name || !*name) {
+    folders_.current = folders_.storeRoot;
+    currentMailbox_.Empty();
+    return RESULT_SUCCESS;
+  }
+  CFolderLocation folder;
+  int result = ResolveMailboxFolder(folders_.storeRoot, name, fsys::Visibility::kPrivate, folder);
+  if (result != RESULT_SUCCESS) return result;
+  folders_.current = folder;
+  currentMailbox_ = name;
+  return RESULT_SUCCESS;
+}
+
+int CMailStore::OpenDefaultMailbox() {
+  return OpenMailbox(nullptr);
+}
+
+std::unique_ptr<CMailboxList> CMailStore::GetMailboxTree() {
+  return nullptr;
+}
+
+BOOL CMailStore::MakeMailbox(const char*) {
+  return FALSE;
+}
+
+BOOL CMailStore::DeleteMailbox(const char*) {
+  return FALSE;
+}
+
+BOOL CMailStore::ChangeMailboxName(const char*, const char*) {
+  return FALSE;
+}
+
+BOOL CMailStore::EmptyMailbox(const char*) {
+  return FALSE;
+}
+
+std::unique_ptr<CMessageList> CMailStore::GetMessageList() {
+  return nullptr;
+}
+
+std::unique_ptr<CMimeEntity> CMailStore::GetMessage(const char*, const char*) {
+  return nullptr;
+}
+
+BOOL CMailStore::DeleteMessage(const char*, const char*) {
+  return FALSE;
+}
+
+BOOL CMailStore::CopyMessage(const char*, const char*, const char*, BOOL) {
+  return FALSE;
+}
+
+BOOL CMailStore::SetRootFolders(const CFolderLocation& root, const char* name, BOOL create) {
+  if (!IsValidMailboxComponent(name)) return FALSE;
+  storeName_ = name;
+  folders_.root = root;
+  folders_.storeRoot = CFolderLocation::Join(root, name);
+  if (!create) return TRUE;
+  return IsDirectory(folders_.storeRoot.GetPath()) ||
+         CreateDirectoryTree(folders_.storeRoot.GetPath());
+}
+
+CFolderLocation CMailStore::GetMailboxLocation(const char* name) const {
+  CString url(storeName_);
+  url.Replace('\\', '/');
+  return CFolderLocation::Join(CFolderLocation(storeName_, url), name);
+}

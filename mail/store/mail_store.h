@@ -1,0 +1,84 @@
+// CMailStore: the one interface through which the handlers reach mail,
+// whatever the protocol: select a mailbox, list, create, remove, rename and
+// empty mailboxes, list the messages of the selected one, and get, delete or
+// copy a message. It also keeps the store's folders on disk.
+#pragma once
+#include <memory>
+#include <vector>
+
+#include "mail/mime/folder_location.h"
+#include "mail/store/mailbox_entry.h"
+#include "mail/store/message_key.h"
+#include "platform/cstring.h"
+#include "platform/file_system.h"
+#include "platform/types.h"
+
+class CMessageList;
+class CMimeEntity;
+
+typedef std::vector<CMailboxEntry> CMailboxList;
+
+// Root, store root (the root joined with the store name) and the folder of
+// the selected mailbox (or the store root).
+struct CStoreFolders {
+  CFolderLocation root;
+  CFolderLocation storeRoot;
+  CFolderLocation current;
+};
+
+class CMailStore {
+ public:
+  CMailStore();
+  virtual ~CMailStore();
+  // A view of another store's part (name, cache settings, folders, selected
+  // mailbox), as the POP clients build their local store from theirs.
+  CMailStore(const CMailStore& other) = default;
+  CMailStore& operator=(const CMailStore&) = delete;
+
+  virtual void SetCacheMode(WORD mode);
+  virtual void SetCacheParam(const char* param);
+  // No name or "" selects the store root; 0 or 13 (E_NOMAILBOX). A name the
+  // mailbox-name rule refuses is a mailbox that cannot be opened.
+  virtual int OpenMailbox(const char* name);
+  virtual int OpenDefaultMailbox();
+  virtual std::unique_ptr<CMailboxList> GetMailboxTree();
+  virtual BOOL MakeMailbox(const char* name);
+  virtual BOOL DeleteMailbox(const char* name);
+  virtual BOOL ChangeMailboxName(const char* oldName, const char* newName);
+  virtual BOOL EmptyMailbox(const char* name);
+  virtual std::unique_ptr<CMessageList> GetMessageList();
+  virtual std::unique_ptr<CMimeEntity> GetMessage(const char* seqNo, const char* uid);
+  virtual BOOL DeleteMessage(const char* seqNo, const char* uid);
+  virtual BOOL CopyMessage(const char* seqNo, const char* uid, const char* target, BOOL move);
+
+  // The store's own folder under root, created when asked; FALSE when the
+  // name is refused or the folder cannot be created.
+  BOOL SetRootFolders(const CFolderLocation& root, const char* name, BOOL create);
+  // The selected mailbox relative to the root: store name and mailbox name.
+  CFolderLocation GetCurrentMailboxLocation() const { return GetMailboxLocation(currentMailbox_); }
+  // Any mailbox of the store relative to the root.
+  CFolderLocation GetMailboxLocation(const char* name) const;
+
+  const CString& GetStoreName() const { return storeName_; }
+  WORD GetCacheMode() const { return cacheMode_; }
+  const CString& GetCacheParam() const { return cacheParam_; }
+  const CStoreFolders& GetFolders() const { return folders_; }
+  const CString& GetCurrentMailboxName() const { return currentMailbox_; }
+  // How message keys compare: exactly for a POP server's unique ids.
+  KeyMatch GetKeyMatch() const { return keyMatch_; }
+  void SetKeyMatch(KeyMatch match) { keyMatch_ = match; }
+
+ protected:
+  // The folder of a mailbox under a store root: 0, or 13 when the name is
+  // refused, the folder lies outside the root, or it is missing and cannot
+  // be created.
+  static int ResolveMailboxFolder(const CFolderLocation& storeRoot, const char* name,
+                                  fsys::Visibility visibility, CFolderLocation& folder);
+
+  CString storeName_;
+  WORD cacheMode_;
+  CString cacheParam_;
+  CStoreFolders folders_;
+  CString currentMailbox_;
+  KeyMatch keyMatch_;
+};

@@ -1,0 +1,84 @@
+#include "mail/store/message_cache.h"
+
+#include "common/base/directory_tree.h"
+#include "common/base/file_utils.h"
+#include "common/base/path_utils.h"
+#include "mail/mime/mime_entity.h"
+#include "mail/mime/replacement_file.h"
+#include "mail/store/cache_reader.h"
+#include "mail/store/cache_record.h"
+#include "mail/store/cache_writer.h"
+#include "mail/store/mailbox_name.h"
+#include "mail/store/store_path.h"
+#include "platform/file.h"
+
+namespace {
+
+const char kCacheExtension[] = ".mbc";
+
+bool WriteCacheFile(const CMimeEntity& entity, const char* path, int mode, const char* cacheParam) {
+  CReplacementFile file;
+  if (!file.Open(path, fsys::Visibility::kPrivate)) return false;
+  std::unique_ptr<CCacheWriter> writer = CreateCacheWriter(file.GetStream(), mode);
+  writer->WriteWord(CCacheWriter::kVersion);
+  writer->WriteWord(uint16_t(mode));
+  writer->WriteCacheText(cacheParam ? cacheParam : "");
+  WriteCacheRecord(entity, *writer);
+  return file.Commit();
+}
+
+}  // namespace
+
+bool MakeMessageCachePath(const char* folderPath, const char* id, CString& out) {
+  out.Empty();
+  if (!IsValidMessageKey(id)) return false;
+  out = JoinPath(folderPath, id) + kCacheExtension;
+  return true;
+}
+
+bool SaveMessageCache(CMimeEntity& entity, const CFolderLocation& base,
+                      const CFolderLocation& folder, const char* id, int mode,
+                      const char* cacheParam) {
+  CString path;
+  if (!MakeMessageCachePath(CFolderLocation::Append(base, folder).GetPath(), id, path)) {
+    return false;
+  }
+  entity.SetCacheLocation(CFolderLocation::Join(folder, id));
+  return WriteCacheFile(entity, path, mode, cacheParam);
+}
+
+bool LoadMessageCache(CMimeEntity& entity, const char* folderPath, const char* id) {
+  CString path;
+  if (!MakeMessageCachePath(folderPath, id, path)) return false;
+  CFile file;
+  if (!file.Open(path, CFile::kRead)) return false;
+  CCacheInput input(file);
+  uint16_t version = 0, mode = 0;
+  if (!input.ReadWord(version) || !input.ReadWord(mode)) return false;
+  std::unique_ptr<CCacheReader> reader = CreateCacheReader(input, version, mode);
+  CString cacheParam;
+  if (!reader || !reader->ReadString(cacheParam)) return false;
+  if (version == CCacheReader::kVersion) return ReadCacheRecordV257(entity, *reader);
+  if (!ReadCacheRecordV256(entity, *reader)) return false;
+  file.Close();
+  // An old file becomes version 257 at once; when it cannot, it loads the same
+  // way next time.
+  WriteCacheFile(entity, path, mode, cacheParam);
+  return true;
+}
+
+void DeleteMessageCache(const char* folderPath, const char* id, const char* guardFolder) {
+  CString file;
+  if (!MakeMessageCachePath(folderPath, id, file)) return;
+  if (!IsPathInside(folderPath, guardFolder) && !IsSamePath(folderPath, guardFolder)) return;
+  CString partsFolder = JoinPath(folderPath, id);
+  if (IsDirectory(partsFolder) && IsPathInside(partsFolder, guardFolder)) {
+    DeleteDirectoryTree(partsFolder);
+  }
+  if (FileExists(file) && IsPathInside(file, guardFolder)) fsys::RemoveFile(file);
+}
+
+BOOL RemoveCacheFolder(const char* path, const char* guardFolder) {
+  if (!IsDirectory(path) || !IsPathInside(path, guardFolder)) return FALSE;
+  return DeleteDirectoryTree(path);
+}

@@ -1,0 +1,30 @@
+// The message cache: one file per parsed message, named by the message's key
+// followed by ".mbc", holding the whole entity tree. Files are written under a
+// temporary name and renamed into place; a key that cannot be a file name has
+// no cache file.
+#pragma once
+#include "mail/mime/folder_location.h"
+#include "platform/cstring.h"
+
+class CMimeEntity;
+
+// Saves the message as folder\id.mbc below base, with its cache location set
+// to folder\id (relative to base, so that it can be rendered against the
+// user's cache folder). False when the id is refused or the file cannot be
+// written whole.
+bool SaveMessageCache(CMimeEntity& entity, const CFolderLocation& base,
+                      const CFolderLocation& folder, const char* id, int mode,
+                      const char* cacheParam);
+// Restores folder\id.mbc into a fresh entity. A version-256 file is rewritten
+// as version 257. False when the id is refused, the file is missing, of
+// another version, or ends early (the entity then holds a part of it and is
+// to be discarded).
+bool LoadMessageCache(CMimeEntity& entity, const char* folderPath, const char* id);
+
+// Removes the message's parts folder and its .mbc file from folderPath, only
+// when folderPath lies inside guardFolder (the user's cache or store folder).
+void DeleteMessageCache(const char* folderPath, const char* id, const char* guardFolder);
+// Removes the folder with everything in it, only when it lies inside guardFolder.
+BOOL RemoveCacheFolder(const char* path, const char* guardFolder);
+// folder\id.mbc; false, with out empty, for a refused id.
+bool MakeMessageCachePath(const char* folderPath, const char* id, CString& out);

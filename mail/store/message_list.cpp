@@ -1,0 +1,86 @@
+#include "mail/store/message_list.h"
+
+#include "mail/mime/mime_entity.h"
+#include "mail/mime/replacement_file.h"
+#include "mail/store/cache_reader.h"
+#include "mail/store/cache_record.h"
+#include "mail/store/cache_writer.h"
+#include "platform/file.h"
+
+CMessageList::CMessageList() = default;
+
+CMessageList::~CMessageList() = default;
+
+CMimeEntity* CMessageList::GetAt(int n) const {
+  if (n < 0 || n >= GetCount()) return nullptr;
+  return messages_[size_t(n)].get();
+}
+
+void CMessageList::Append(std::unique_ptr<CMimeEntity> message) {
+  listText_ = GetMessageKey(*message);
+  messages_.push_back(std::move(message));
+}
+
+int CMessageList::FindIndex(const char* id, KeyMatch match) const {
+  if (!id) return -1;
+  for (size_t i = 0; i < messages_.size(); ++i) {
+    if (KeysEqual(GetMessageKey(*messages_[i]), id, match)) return int(i);
+  }
+  return -1;
+}
+
+CMimeEntity* CMessageList::FindByMessageId(const char* id, KeyMatch match) const {
+  int i = FindIndex(id, match);
+  return i < 0 ? nullptr : messages_[size_t(i)].get();
+}
+
+bool CMessageList::RemoveByMessageId(const char* id, KeyMatch match) {
+  int i = FindIndex(id, match);
+  if (i < 0) return false;
+  messages_.erase(messages_.begin() + i);
+  return true;
+}
+
+bool CMessageList::Save(const char* path, int mode, const char* cacheParam) const {
+  CReplacementFile file;
+  if (!file.Open(path, fsys::Visibility::kPrivate)) return false;
+  std::unique_ptr<CCacheWriter> writer = CreateCacheWriter(file.GetStream(), mode);
+  writer->WriteWord(CCacheWriter::kVersion);
+  writer->WriteWord(uint16_t(mode));
+  writer->WriteCacheText(cacheParam ? cacheParam : "");
+  writer->WriteCacheText(listText_.str());
+  writer->WriteInt(GetCount());
+  for (const auto& message : messages_) WriteSummary(*message, *writer);
+  return file.Commit();
+}
+
+bool CMessageList::Load(const char* path) {
+  RemoveAll();
+  listText_.Empty();
+  if (ReadList(path)) return true;
+  RemoveAll();
+  listText_.Empty();
+  return false;
+}
+
+bool CMessageList::ReadList(const char* path) {
+  CFile file;
+  if (!path || !*path || !file.Open(path, CFile::kRead)) return false;
+  CCacheInput input(file);
+  uint16_t version = 0, mode = 0;
+  if (!input.ReadWord(version) || !input.ReadWord(mode)) return false;
+  std::unique_ptr<CCacheReader> reader = CreateCacheReader(input, version, mode);
+  CString cacheParam;
+  int32_t count;
+  if (!reader || !reader->ReadString(cacheParam) || !reader->ReadString(listText_) ||
+      !reader->ReadCount(count)) {
+    return false;
+  }
+  for (int32_t i = 0; i < count; ++i) {
+    auto message = std::make_unique<CMimeEntity>();
+    if (!ReadSummary(*message, *reader)) return false;
+    message->SetSequenceNumber(i + 1);
+    messages_.push_back(std::move(message));
+  }
+  return true;
+}

@@ -1,0 +1,53 @@
+// CMessageList: the messages of a mailbox in list order, as header summaries,
+// and the list text (the key of the message appended last). Saved as a
+// mailbox index ("$_mail_$.dat") or as a server's list ("$_list_$.dat").
+#pragma once
+#include <memory>
+#include <vector>
+
+#include "mail/store/message_key.h"
+#include "platform/cstring.h"
+
+class CMimeEntity;
+
+class CMessageList {
+ public:
+  typedef std::vector<std::unique_ptr<CMimeEntity>> Messages;
+
+  CMessageList();
+  virtual ~CMessageList();
+  CMessageList(const CMessageList&) = delete;
+  CMessageList& operator=(const CMessageList&) = delete;
+
+  int GetCount() const { return static_cast<int>(messages_.size()); }
+  // Null for n below 0 or at or past the count.
+  CMimeEntity* GetAt(int n) const;
+  // Takes the message; the list text becomes its key.
+  void Append(std::unique_ptr<CMimeEntity> message);
+  void RemoveAll() { messages_.clear(); }
+  // For the list's sorting, which reorders the messages in place.
+  Messages& GetMessages() { return messages_; }
+
+  const CString& GetListText() const { return listText_; }
+  void SetListText(const CString& text) { listText_ = text; }
+
+  // The first message whose key (its Message-Id when it has no key) equals id.
+  CMimeEntity* FindByMessageId(const char* id, KeyMatch match = KeyMatch::kIgnoreCase) const;
+  // Deletes that message; later ones move up. False when none matches.
+  bool RemoveByMessageId(const char* id, KeyMatch match = KeyMatch::kIgnoreCase);
+
+  // Writes the list file under a temporary name and renames it into place;
+  // false when any of it could not be written.
+  bool Save(const char* path, int mode, const char* cacheParam) const;
+  // Replaces the messages by those of the file, numbered from 1 in file
+  // order. False, with the list left empty, for a missing file, a version
+  // other than 256 or 257, or a file that ends early.
+  bool Load(const char* path);
+
+ private:
+  int FindIndex(const char* id, KeyMatch match) const;
+  bool ReadList(const char* path);
+
+  Messages messages_;
+  CString listText_;
+};

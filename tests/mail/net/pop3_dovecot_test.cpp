@@ -1,0 +1,158 @@
+// The POP3 clients against a real dovecot the test starts: logins, the inbox
+// mirror, and deletions on the server.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "mail/net/apop_server.h"
+#include "mail/net/auto_mail_server.h"
+#include "mail/net/pop3_client_builders.h"
+#include "tests/mail/net/pop3_test_support.h"
+#include "tests/support/dovecot_fixture.h"
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+class Pop3Dovecot : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!DovecotFixture::IsInstalled()) return;
+    dovecot_ = new DovecotFixture;
+    dovecot_->AddUser("alice", "s3cret");
+    dovecot_->AddUser("hashed", "h4shed", true);  // no APOP for this one
+    std::string error;
+    if (!dovecot_->Start(&error)) {
+      ADD_FAILURE() << error;
+      TearDownTestSuite();
+    }
+  }
+  static void TearDownTestSuite() {
+    delete dovecot_;
+    dovecot_ = nullptr;
+  }
+  void SetUp() override {
+    if (!DovecotFixture::IsInstalled()) GTEST_SKIP() << "dovecot is not installed";
+    ASSERT_TRUE(dovecot_) << "dovecot did not start";
+  }
+
+  static uint16_t Port() { return dovecot_->Pop3Port(); }
+
+  // A user of its own for each test, with messages in its inbox.
+  static void AddUserWithMail(const std::string& user, const Strings& subjects) {
+    ASSERT_TRUE(dovecot_->AddUser(user, "pw"));
+    for (const std::string& subject : subjects) {
+      ASSERT_TRUE(dovecot_->Deliver(user, MakeMessage(subject)));
+    }
+  }
+
+  static std::string MakeMessage(const std::string& subject) {
+    return "From: sender@example.com\r\nTo: someone@example.com\r\nSubject: " + subject +
+           "\r\nMessage-Id: <" + subject + "@example.com>\r\n\r\nbody of " + subject +
+           "\r\n.a line that begins with a dot\r\n";
+  }
+
+  template <class Client>
+  std::unique_ptr<Client> Open(const char* user, BOOL keepOnServer) {
+    return folders_.Open(std::make_unique<Client>("127.0.0.1", Port(), keepOnServer), user, "pw");
+  }
+
+  static DovecotFixture* dovecot_;
+  Pop3UserFolders folders_;
+};
+
+DovecotFixture* Pop3Dovecot::dovecot_ = nullptr;
+
+TEST_F(Pop3Dovecot, Logins) {
+  const struct {
+    const char* name;
+    bool apop;
+    const char* user;
+    const char* password;
+    int expected;
+  } cases[] = {
+      {"USER/PASS", false, "alice", "s3cret", RESULT_SUCCESS},
+      {"USER/PASS wrong password", false, "alice", "wrong", E_AUTHENTICATION},
+      {"USER/PASS hashed password", false, "hashed", "h4shed", RESULT_SUCCESS},
+      {"APOP", true, "alice", "s3cret", RESULT_SUCCESS},
+      {"APOP wrong password", true, "alice", "wrong", E_AUTHENTICATION},
+      {"APOP without a readable password", true, "hashed", "h4shed", E_AUTHENTICATION},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<CPop3Server> client =
+        c.apop ? std::make_unique<CApopServer>("127.0.0.1", Port(), FALSE)
+               : std::make_unique<CPop3Server>("127.0.0.1", Port(), FALSE);
+    ASSERT_EQ(client->Connect(), RESULT_SUCCESS);
+    EXPECT_EQ(client->Login(c.user, c.password), c.expected);
+    EXPECT_EQ(bool(client->IsLoggedIn()), c.expected == RESULT_SUCCESS);
+    EndSession(*client);
+  }
+}
+
+// Automatic authentication: APOP when the server can prove it, else USER/PASS.
+TEST_F(Pop3Dovecot, AutomaticAuthenticationFallsBackToUserAndPass) {
+  CMailClientFactory factory;
+  AddPop3Clients(factory);
+  std::unique_ptr<CMailServer> apop =
+      CreatePop3Server("127.0.0.1", Port(), "alice", "s3cret", FALSE, factory);
+  ASSERT_TRUE(apop);
+  EXPECT_TRUE(dynamic_cast<CApopServer*>(apop.get()));
+  EndSession(*apop);
+
+  std::unique_ptr<CMailServer> plain =
+      CreatePop3Server("127.0.0.1", Port(), "hashed", "h4shed", FALSE, factory);
+  ASSERT_TRUE(plain);
+  EXPECT_FALSE(dynamic_cast<CApopServer*>(plain.get()));
+  EndSession(*plain);
+
+  EXPECT_FALSE(CreatePop3Server("127.0.0.1", Port(), "alice", "wrong", FALSE, factory));
+}
+
+TEST_F(Pop3Dovecot, MirrorsTheInboxAndEmptiesTheServer) {
+  AddUserWithMail("mirror", {"first", "second", "third"});
+  auto client = Open<CPop3Server>("mirror", FALSE);
+  std::unique_ptr<CMessageList> list = client->GetMessageList();
+  ASSERT_TRUE(list);
+  ASSERT_EQ(list->GetCount(), 3);
+  CString subject;
+  list->GetAt(2)->GetHeaderValue("Subject", subject);
+  EXPECT_EQ(subject, "third");
+  for (const std::string& key : KeysOf(list.get())) {
+    EXPECT_TRUE(folders_.HasMessageFile("inbox", key)) << key;
+  }
+  // The dot-stuffed line came back with one dot.
+  const std::string key = KeysOf(list.get())[0];
+  ASSERT_TRUE(client->GetMessage("1", key.c_str()));
+  const std::string cached = ReadFileBytes(folders_.CacheFolder("inbox") + "/" + key + ".mbc");
+  EXPECT_NE(cached.find(".a line that begins"), std::string::npos);
+  EXPECT_EQ(cached.find("..a line that begins"), std::string::npos);
+  EndSession(*client);
+  EXPECT_EQ(dovecot_->MessageCount("mirror"), 0);
+
+  // The mirror stands without the server's copies.
+  client = Open<CPop3Server>("mirror", FALSE);
+  EXPECT_EQ(KeysOf(client->GetMessageList().get()), KeysOf(list.get()));
+}
+
+TEST_F(Pop3Dovecot, LeaveOnServerKeepsMessagesUntilTheUserDeletesThem) {
+  AddUserWithMail("keeper", {"one", "two"});
+  auto client = Open<CApopServer>("keeper", TRUE);
+  const Strings keys = KeysOf(client->GetMessageList().get());
+  ASSERT_EQ(keys.size(), 2u);
+  EndSession(*client);
+  EXPECT_EQ(dovecot_->MessageCount("keeper"), 2);
+
+  ASSERT_TRUE(dovecot_->Deliver("keeper", MakeMessage("three")));
+  client = Open<CApopServer>("keeper", TRUE);
+  EXPECT_EQ(client->CountNewMessages(), 1);
+  const Strings again = KeysOf(client->GetMessageList().get());
+  ASSERT_EQ(again.size(), 3u);
+  EXPECT_EQ(Strings(again.begin(), again.begin() + 2), keys);
+  EXPECT_TRUE(client->DeleteMessage("1", keys[0].c_str()));
+  EndSession(*client);
+  EXPECT_EQ(dovecot_->MessageCount("keeper"), 2);
+  EXPECT_TRUE(folders_.HasMessageFile("trash", keys[0]));
+}
+
+}  // namespace

@@ -1,0 +1,276 @@
+// The POP3 inbox mirror against a scripted server: what is fetched, what is
+// kept, and that nothing is deleted on the server before it is saved here.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "mail/store/local_mail_store.h"
+#include "tests/mail/net/pop3_test_support.h"
+#include "tests/support/fake_pop3_server.h"
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+std::string Message(const std::string& id, const std::string& subject) {
+  Strings lines = {"From: sender@example.com", "Subject: " + subject};
+  if (!id.empty()) lines.push_back("Message-Id: <" + id + ">");
+  lines.insert(lines.end(), {"", "first body line", ".a line that begins with a dot", "last"});
+  return MakeMessageText(lines);
+}
+
+CString Subject(const CMimeEntity& message) {
+  CString subject;
+  message.GetHeaderValue("Subject", subject);
+  return subject;
+}
+
+// Position of the first command, or -1.
+int IndexOf(const Strings& commands, const std::string& command) {
+  auto it = std::find(commands.begin(), commands.end(), command);
+  return it == commands.end() ? -1 : int(it - commands.begin());
+}
+
+class Pop3Inbox : public ::testing::Test {
+ protected:
+  // One request: log in, list the inbox, end the session.
+  Strings ListOnce(FakePop3Server& server, BOOL keepOnServer) {
+    auto client = folders_.OpenPop3(server.Port(), keepOnServer);
+    std::unique_ptr<CMessageList> list = client->GetMessageList();
+    EndSession(*client);
+    return KeysOf(list.get());
+  }
+
+  Pop3UserFolders folders_;
+};
+
+TEST_F(Pop3Inbox, TakesInEveryMessageThenDeletesThemOnTheServer) {
+  FakePop3Server server({});
+  server.AddMessage("u1", Message("one@x", "one"));
+  server.AddMessage("u2", Message("two@x", "two"));
+  EXPECT_EQ(ListOnce(server, FALSE), (Strings{"u1", "u2"}));
+  EXPECT_TRUE(folders_.HasMessageFile("inbox", "u1"));
+  EXPECT_TRUE(folders_.HasMessageFile("inbox", "u2"));
+  EXPECT_TRUE(std::filesystem::exists(folders_.MailFolder("inbox") + "/$_mail_$.dat"));
+  EXPECT_TRUE(std::filesystem::exists(folders_.CacheFolder("inbox") + "/$_list_$.dat"));
+  // Both messages were saved before the first deletion went out.
+  const Strings commands = server.Commands();
+  EXPECT_LT(IndexOf(commands, "RETR 2"), IndexOf(commands, "DELE 1"));
+  EXPECT_TRUE(server.Remaining().empty());
+
+  // The next listing keeps what is here and adds what came since.
+  server.AddMessage("u3", Message("three@x", "three"));
+  EXPECT_EQ(ListOnce(server, FALSE), (Strings{"u1", "u2", "u3"}));
+}
+
+TEST_F(Pop3Inbox, KeptMessagesAreRecognisedByIdBeforeAnythingIsFetched) {
+  FakePop3Server server({});
+  server.AddMessage("u1", Message("one@x", "one"));
+  server.AddMessage("u2", Message("two@x", "two"));
+  EXPECT_EQ(ListOnce(server, TRUE), (Strings{"u1", "u2"}));
+  EXPECT_EQ(server.CountCommands("DELE"), 0);
+
+  server.AddMessage("u3", Message("three@x", "three"));
+  const size_t before = server.Commands().size();
+  EXPECT_EQ(ListOnce(server, TRUE), (Strings{"u1", "u2", "u3"}));
+  const Strings all = server.Commands();
+  const Strings second(all.begin() + long(before), all.end());
+  EXPECT_EQ(std::count(second.begin(), second.end(), "TOP 3 1"), 1);
+  EXPECT_EQ(std::count(second.begin(), second.end(), "RETR 3"), 1);
+  EXPECT_EQ(IndexOf(second, "RETR 1"), -1);
+  EXPECT_EQ(IndexOf(second, "TOP 1 1"), -1);
+  EXPECT_EQ(server.Remaining().size(), 3u);
+}
+
+TEST_F(Pop3Inbox, WithoutUidlMessagesAreKnownByMessageId) {
+  FakePop3Server::Options options;
+  options.uidl = false;
+  FakePop3Server server(options);
+  server.AddMessage("s1", Message("one@x", "one"));
+  server.AddMessage("s2", Message("two@x", "two"));
+  server.AddMessage("s3", Message("", "no id"));  // cannot be told apart: left alone
+  EXPECT_EQ(ListOnce(server, TRUE), (Strings{"one@x", "two@x"}));
+  EXPECT_EQ(server.CountCommands("TOP"), 3);
+  EXPECT_EQ(server.CountCommands("RETR"), 3);  // the one without id, to look for it
+
+  // Nothing is new the second time.
+  EXPECT_EQ(ListOnce(server, TRUE), (Strings{"one@x", "two@x"}));
+  EXPECT_EQ(server.CountCommands("RETR"), 4);
+  EXPECT_EQ(server.Remaining().size(), 3u);
+}
+
+TEST_F(Pop3Inbox, WithoutUidlOrTopEachNewMessageIsFetchedTwice) {
+  FakePop3Server::Options options;
+  options.uidl = false;
+  options.top = false;
+  FakePop3Server server(options);
+  server.AddMessage("s1", Message("one@x", "one"));
+  server.AddMessage("s2", Message("two@x", "two"));
+  EXPECT_EQ(ListOnce(server, FALSE), (Strings{"one@x", "two@x"}));
+  const Strings commands = server.Commands();
+  EXPECT_EQ(std::count(commands.begin(), commands.end(), "RETR 1"), 2);
+  EXPECT_EQ(std::count(commands.begin(), commands.end(), "RETR 2"), 2);
+  EXPECT_GT(IndexOf(commands, "DELE 1"), IndexOf(commands, "RETR 2"));
+  EXPECT_TRUE(server.Remaining().empty());
+}
+
+TEST_F(Pop3Inbox, AConnectionLostMidMessageSavesAndDeletesNothing) {
+  FakePop3Server::Options options;
+  options.dropAfterRetr = 1;
+  options.dropMidMessage = true;
+  FakePop3Server server(options);
+  server.AddMessage("u1", Message("one@x", "one"));
+  server.AddMessage("u2", Message("two@x", "two"));
+  EXPECT_TRUE(ListOnce(server, FALSE).empty());
+  EXPECT_FALSE(folders_.HasMessageFile("inbox", "u1"));
+  EXPECT_EQ(server.CountCommands("DELE"), 0);
+  EXPECT_EQ(server.Remaining(), (Strings{"u1", "u2"}));
+}
+
+TEST_F(Pop3Inbox, AConnectionLostAfterRetrLeavesTheServerWhole) {
+  FakePop3Server::Options options;
+  options.dropAfterRetr = 1;
+  FakePop3Server server(options);
+  server.AddMessage("u1", Message("one@x", "one"));
+  server.AddMessage("u2", Message("two@x", "two"));
+  // The first message arrived whole and is kept; nothing left the server.
+  EXPECT_EQ(ListOnce(server, FALSE), (Strings{"u1"}));
+  EXPECT_EQ(server.Remaining(), (Strings{"u1", "u2"}));
+
+  // The next listing finishes the job without fetching the first again.
+  server.Stop();
+  FakePop3Server next({});
+  next.AddMessage("u1", Message("one@x", "one"));
+  next.AddMessage("u2", Message("two@x", "two"));
+  EXPECT_EQ(ListOnce(next, FALSE), (Strings{"u1", "u2"}));
+  EXPECT_EQ(next.CountCommands("RETR"), 1);
+  EXPECT_TRUE(next.Remaining().empty());
+}
+
+TEST_F(Pop3Inbox, AMessageThatCannotBeSavedStaysOnTheServer) {
+  FakePop3Server server({});
+  const std::string tooLong(250, 'x');  // no file name can hold it
+  server.AddMessage(tooLong, Message("one@x", "one"));
+  server.AddMessage("u2", Message("two@x", "two"));
+  EXPECT_EQ(ListOnce(server, FALSE), (Strings{"u2"}));
+  EXPECT_EQ(server.Remaining(), (Strings{tooLong}));
+  EXPECT_EQ(IndexOf(server.Commands(), "DELE 1"), -1);
+}
+
+TEST_F(Pop3Inbox, UniqueIdsMatchExactly) {
+  FakePop3Server first({});
+  first.AddMessage("abc", Message("lower@x", "lower"));
+  EXPECT_EQ(ListOnce(first, TRUE), (Strings{"abc"}));
+  first.Stop();
+
+  // "ABC" is another message: not taken for the one here, and its file,
+  // which would share a name on a case-blind disk, does not replace it.
+  FakePop3Server second({});
+  second.AddMessage("abc", Message("lower@x", "lower"));
+  second.AddMessage("ABC", Message("upper@x", "upper"));
+  EXPECT_EQ(ListOnce(second, FALSE), (Strings{"abc"}));
+  EXPECT_EQ(second.Remaining(), (Strings{"ABC"}));
+  auto client = folders_.OpenPop3(second.Port(), TRUE);
+  std::unique_ptr<CMimeEntity> kept = client->GetMessage("1", "abc");
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(Subject(*kept), "lower");
+  EXPECT_FALSE(client->GetMessage("1", "ABC"));
+}
+
+TEST_F(Pop3Inbox, IdsThatAreNoFileNamesKeepTheirOwnMessages) {
+  FakePop3Server server({});
+  server.AddMessage("a/b", Message("one@x", "slash"));
+  server.AddMessage("a%2Fb", Message("two@x", "percent"));
+  server.AddMessage("..", Message("three@x", "dots"));
+  const Strings keys = ListOnce(server, TRUE);
+  ASSERT_EQ(keys.size(), 3u);
+  EXPECT_NE(keys[0], keys[1]);
+  for (const std::string& key : keys) EXPECT_TRUE(folders_.HasMessageFile("inbox", key)) << key;
+
+  // Deleting one reaches exactly its own message on the server.
+  auto client = folders_.OpenPop3(server.Port(), TRUE);
+  std::unique_ptr<CMimeEntity> second = client->GetMessage("2", keys[1].c_str());
+  ASSERT_TRUE(second);
+  EXPECT_EQ(Subject(*second), "percent");
+  EXPECT_TRUE(client->DeleteMessage("2", keys[1].c_str()));
+  EndSession(*client);
+  EXPECT_EQ(server.Remaining(), (Strings{"a/b", ".."}));
+}
+
+TEST_F(Pop3Inbox, ShownMessagesAreCopiedToTheCacheUnderTheirOwnId) {
+  FakePop3Server server({});
+  server.AddMessage("u1", Message("one@x", "one"));
+  server.AddMessage("u2", Message("two@x", "two"));
+  auto client = folders_.OpenPop3(server.Port(), TRUE);
+  ASSERT_TRUE(client->GetMessageList());
+  std::unique_ptr<CMimeEntity> shown = client->GetMessage("1", "u1");
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(Subject(*shown), "one");
+  EXPECT_TRUE(std::filesystem::exists(folders_.CacheFolder("inbox") + "/u1.mbc"));
+  // The dot-stuffed body line came back with one dot.
+  EXPECT_NE(ReadFileBytes(folders_.CacheFolder("inbox") + "/u1.mbc").find(".a line"),
+            std::string::npos);
+  EXPECT_FALSE(client->GetMessage("1", "u2"));  // the first message is not u2
+  EXPECT_FALSE(std::filesystem::exists(folders_.CacheFolder("inbox") + "/u2.mbc"));
+}
+
+TEST_F(Pop3Inbox, DeletingAnInboxMessageMovesItToTrashAndOffTheServer) {
+  FakePop3Server server({});
+  server.AddMessage("u1", Message("one@x", "one"));
+  server.AddMessage("u2", Message("two@x", "two"));
+  auto client = folders_.OpenPop3(server.Port(), TRUE);
+  ASSERT_TRUE(client->GetMessageList());
+  ASSERT_TRUE(client->GetMessage("1", "u1"));
+  EXPECT_TRUE(client->DeleteMessage("1", "u1"));
+  EXPECT_TRUE(folders_.HasMessageFile("trash", "u1"));
+  EXPECT_FALSE(folders_.HasMessageFile("inbox", "u1"));
+  EXPECT_FALSE(std::filesystem::exists(folders_.CacheFolder("inbox") + "/u1.mbc"));
+  EXPECT_FALSE(std::filesystem::exists(folders_.CacheFolder("inbox") + "/$_list_$.dat"));
+  EndSession(*client);
+  EXPECT_EQ(server.Remaining(), (Strings{"u2"}));
+}
+
+TEST_F(Pop3Inbox, MovingAnInboxMessageDeletesItOnTheServer) {
+  FakePop3Server server({});
+  server.AddMessage("u1", Message("one@x", "one"));
+  auto client = folders_.OpenPop3(server.Port(), TRUE);
+  ASSERT_TRUE(client->GetMessageList());
+  EXPECT_TRUE(client->CopyMessage("1", "u1", "inbox", TRUE));  // onto itself: stays
+  EXPECT_TRUE(client->CopyMessage("1", "u1", "saved", TRUE));
+  EXPECT_TRUE(folders_.HasMessageFile("saved", "u1"));
+  EXPECT_FALSE(folders_.HasMessageFile("inbox", "u1"));
+  EndSession(*client);
+  EXPECT_TRUE(server.Remaining().empty());
+  EXPECT_EQ(server.CountCommands("DELE"), 1);
+}
+
+TEST_F(Pop3Inbox, CountsMessagesTheLastListingDidNotShow) {
+  FakePop3Server server({});
+  server.AddMessage("u1", Message("one@x", "one"));
+  server.AddMessage("u2", Message("two@x", "two"));
+  auto client = folders_.OpenPop3(server.Port(), TRUE);
+  EXPECT_EQ(client->CountNewMessages(), 2);  // no list yet: all are new
+  ASSERT_TRUE(client->GetMessageList());
+  EXPECT_EQ(client->OpenMailbox("draft"), RESULT_SUCCESS);
+  const size_t before = server.Commands().size();
+  EXPECT_EQ(client->CountNewMessages(), 0);  // other mailboxes ask no server
+  EXPECT_EQ(server.Commands().size(), before);
+  EndSession(*client);
+
+  server.AddMessage("u3", Message("three@x", "three"));
+  client = folders_.OpenPop3(server.Port(), TRUE);
+  EXPECT_EQ(client->CountNewMessages(), 1);
+}
+
+TEST_F(Pop3Inbox, AnEmptyInboxHasNoListFiles) {
+  FakePop3Server server({});
+  server.AddMessage("u1", Message("one@x", "one"));
+  auto client = folders_.OpenPop3(server.Port(), FALSE);
+  ASSERT_TRUE(client->GetMessageList());
+  ASSERT_TRUE(client->DeleteMessage("1", "u1"));
+  EXPECT_FALSE(client->GetMessageList());
+  EXPECT_FALSE(std::filesystem::exists(folders_.CacheFolder("inbox") + "/$_list_$.dat"));
+}
+
+}  // namespace

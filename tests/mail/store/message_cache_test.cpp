@@ -1,0 +1,255 @@
+#include "mail/store/message_cache.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "common/base/file_utils.h"
+#include "mail/mime/mime_entity.h"
+#include "mail/store/cache_reader.h"
+#include "mail/store/cache_writer.h"
+#include "mail/store/message_key.h"
+#include "platform/file.h"
+#include "tests/mail/store/store_test_support.h"
+#include "tests/support/temp_folder.h"
+
+using storetest::Bytes;
+using storetest::ParseMessage;
+
+namespace {
+
+const char kMultipart[] =
+    "Message-Id: <a@b>\n"
+    "Content-Type: multipart/mixed; boundary=\"XX\"\n"
+    "\n"
+    "pre\n"
+    "--XX\n"
+    "Content-Type: text/plain\n"
+    "\n"
+    "hi\n"
+    "--XX--\n"
+    "epi\n";
+
+// The file SaveMessageCache writes for kMultipart with key k1, size 42,
+// folder srv\inbox and the parameter "p", field by field.
+std::string ExpectedMultipartFile() {
+  Bytes b;
+  b.Word(257).Word(0).Str("p");
+  b.Str("k1").Int(42).Int(-1).Str("srv\\inbox\\k1").Str("srv/inbox/k1").Str("");
+  b.Int(2).Str("Message-Id").Str("<a@b>");
+  b.Str("Content-Type").Str("multipart/mixed; boundary=\"XX\"");
+  b.Int(1).Str("pre");
+  b.Int(1);  // one part:
+  b.Str("").Int(0).Int(-1).Str("srv\\inbox\\k1\\1").Str("srv/inbox/k1/1").Str("");
+  b.Int(1).Str("Content-Type").Str("text/plain");
+  b.Int(1).Str("hi").Int(0).Int(0);
+  b.Int(1).Str("epi");  // the root's epilogue
+  return b.str();
+}
+
+class MessageCacheTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(0, system(("mkdir -p '" + tmp_.Join("srv/inbox") + "'").c_str()));
+  }
+  std::string Folder() const { return tmp_.Join("srv/inbox"); }
+  std::string FilePath(const std::string& id) const { return Folder() + "/" + id + ".mbc"; }
+  bool Save(CMimeEntity& entity, const char* id, int mode = 0) {
+    return SaveMessageCache(entity, CFolderLocation(tmp_.path().c_str()),
+                            CFolderLocation("srv\\inbox"), id, mode, "p");
+  }
+  std::unique_ptr<CMimeEntity> Load(const char* id) {
+    auto entity = std::make_unique<CMimeEntity>();
+    if (!LoadMessageCache(*entity, Folder().c_str(), id)) return nullptr;
+    return entity;
+  }
+  std::unique_ptr<CMimeEntity> SampleMessage() {
+    auto message = ParseMessage(kMultipart);
+    message->SetKey("k1");
+    message->SetSize(42);
+    return message;
+  }
+
+  TempFolder tmp_;
+};
+
+TEST_F(MessageCacheTest, WritesTheFormatByteForByteAndReadsItBack) {
+  auto message = SampleMessage();
+  ASSERT_TRUE(Save(*message, "k1"));
+  const std::string written = ReadFileBytes(FilePath("k1"));
+  EXPECT_EQ(written, ExpectedMultipartFile());
+
+  auto loaded = Load("k1");
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(loaded->GetKey(), "k1");
+  EXPECT_EQ(loaded->GetSize(), 42);
+  EXPECT_TRUE(loaded->IsMultipart());  // the boundary is found again from the header
+  EXPECT_EQ(loaded->GetBoundary(), "--XX");
+  ASSERT_EQ(loaded->GetPartCount(), 1);
+  EXPECT_EQ(loaded->GetPart(0)->GetBodyLines()[0], "hi");
+  EXPECT_EQ(loaded->GetEpilogueLines()[0], "epi");
+  EXPECT_EQ(GetMessageId(*loaded), "a@b");
+  // Saved again, the restored message gives the same bytes.
+  ASSERT_TRUE(Save(*loaded, "k1"));
+  EXPECT_EQ(ReadFileBytes(FilePath("k1")), written);
+}
+
+TEST_F(MessageCacheTest, ScrambledFilesHideTheirTextsAndRoundTrip) {
+  auto message = SampleMessage();
+  ASSERT_TRUE(Save(*message, "k1", kCacheModeScrambled));
+  const std::string scrambled = ReadFileBytes(FilePath("k1"));
+  EXPECT_EQ(scrambled.substr(0, 4), std::string("\x01\x01\x01\x00", 4));
+  for (const char* text : {"Message-Id", "multipart", "epi", "srv"}) {
+    EXPECT_EQ(scrambled.find(text), std::string::npos) << text;
+  }
+  auto loaded = Load("k1");
+  ASSERT_TRUE(loaded);
+  ASSERT_TRUE(Save(*loaded, "k1"));
+  EXPECT_EQ(ReadFileBytes(FilePath("k1")), ExpectedMultipartFile());
+}
+
+TEST_F(MessageCacheTest, AVersion256FileIsReadAndRewrittenAs257) {
+  // The old record has no epilogue: the empty last body line of a multipart
+  // message is taken for it.
+  Bytes b;
+  b.Word(256).Word(0).OldStr("p");
+  b.OldStr("k").Int(7).Int(1).OldStr("").OldStr("").OldStr("");
+  b.Int(1).OldStr("Content-Type").OldStr("multipart/mixed; boundary=B");
+  b.Int(2).OldStr("pre").OldStr("");
+  b.Int(1);
+  b.OldStr("").Int(0).Int(-1).OldStr("").OldStr("").OldStr("").Int(0).Int(1).OldStr("x").Int(0);
+  WriteFileBytes(FilePath("old"), b.str());
+
+  for (int pass = 0; pass < 2; ++pass) {
+    auto loaded = Load("old");
+    ASSERT_TRUE(loaded) << pass;
+    EXPECT_EQ(loaded->GetReadState(), 1);
+    EXPECT_EQ(loaded->GetBoundary(), "--B");
+    ASSERT_EQ(loaded->GetBodyLines().size(), 1u);
+    EXPECT_EQ(loaded->GetBodyLines()[0], "pre");
+    ASSERT_EQ(loaded->GetEpilogueLines().size(), 1u);
+    EXPECT_EQ(loaded->GetEpilogueLines()[0], "");
+    ASSERT_EQ(loaded->GetPartCount(), 1);
+    EXPECT_EQ(loaded->GetPart(0)->GetBodyLines()[0], "x");
+    const std::string now = ReadFileBytes(FilePath("old"));
+    EXPECT_EQ(now.substr(0, 2), std::string("\x01\x01", 2)) << "rewritten as 257";
+  }
+}
+
+TEST_F(MessageCacheTest, RefusesOtherVersionsAndCutFiles) {
+  WriteFileBytes(FilePath("v258"), Bytes().Word(258).Word(0).Str("p").str());
+  EXPECT_FALSE(Load("v258"));
+  EXPECT_FALSE(Load("missing"));
+
+  // Cut anywhere, a file is an error, never a partial message.
+  const std::string whole = ExpectedMultipartFile();
+  for (size_t length = 0; length < whole.size(); ++length) {
+    WriteFileBytes(FilePath("cut"), whole.substr(0, length));
+    EXPECT_FALSE(Load("cut")) << "cut at " << length;
+  }
+  // A count far beyond the bytes present fails at the end of the file.
+  Bytes huge;
+  huge.Word(257).Word(0).Str("p").Str("k").Int(0).Int(-1).Str("").Str("").Str("");
+  huge.Int(0x7FFFFFFF);
+  WriteFileBytes(FilePath("huge"), huge.str());
+  EXPECT_FALSE(Load("huge"));
+}
+
+TEST_F(MessageCacheTest, RecordsNestedBeyondTheCapAreRefused) {
+  // Whole files of nested parts: the message and kMaxDepth levels below it
+  // load, one level more does not.
+  for (int levels : {CMimeEntity::kMaxDepth + 1, CMimeEntity::kMaxDepth + 2}) {
+    Bytes b;
+    b.Word(257).Word(0).Str("");
+    for (int i = 0; i < levels; ++i) {
+      b.Str("").Int(0).Int(-1).Str("").Str("").Str("").Int(0).Int(0).Int(i + 1 < levels ? 1 : 0);
+    }
+    for (int i = 0; i < levels; ++i) b.Int(0);
+    WriteFileBytes(FilePath("deep"), b.str());
+    EXPECT_EQ(Load("deep") != nullptr, levels == CMimeEntity::kMaxDepth + 1) << levels;
+  }
+}
+
+TEST_F(MessageCacheTest, IdsThatCannotBeFileNamesHaveNoCacheFile) {
+  auto message = SampleMessage();
+  WriteFileBytes(tmp_.Join("srv/x.mbc"), "keep");
+  for (const char* id : {"", ".", "..", "..\\x", "a/b", "a\\b", "c:", "\x01"}) {
+    SCOPED_TRACE(id);
+    EXPECT_FALSE(Save(*message, id));
+    EXPECT_FALSE(Load(id));
+    CString path("unchanged");
+    EXPECT_FALSE(MakeMessageCachePath(Folder().c_str(), id, path));
+    EXPECT_TRUE(path.IsEmpty());
+    DeleteMessageCache(Folder().c_str(), id, tmp_.path().c_str());
+  }
+  DeleteMessageCache(Folder().c_str(), "../x", tmp_.path().c_str());
+  EXPECT_EQ(ReadFileBytes(tmp_.Join("srv/x.mbc")), "keep");
+}
+
+TEST_F(MessageCacheTest, DeletionStaysInsideTheGuardFolder) {
+  auto message = SampleMessage();
+  ASSERT_TRUE(Save(*message, "k1"));
+  ASSERT_EQ(0, system(("mkdir -p '" + Folder() + "/k1/1'").c_str()));
+  WriteFileBytes(Folder() + "/k1/1/attach.txt", "x");
+
+  // A folder whose path merely contains "cache" is not inside the guard.
+  TempFolder other;
+  ASSERT_EQ(0, system(("mkdir -p '" + other.Join("cache") + "'").c_str()));
+  DeleteMessageCache(Folder().c_str(), "k1", other.Join("cache").c_str());
+  EXPECT_TRUE(FileExists(FilePath("k1").c_str()));
+  EXPECT_FALSE(RemoveCacheFolder(Folder().c_str(), other.Join("cache").c_str()));
+
+  DeleteMessageCache(Folder().c_str(), "k1", tmp_.path().c_str());
+  EXPECT_FALSE(FileExists(FilePath("k1").c_str()));
+  EXPECT_FALSE(FileExists((Folder() + "/k1").c_str()));
+  EXPECT_TRUE(RemoveCacheFolder(Folder().c_str(), tmp_.path().c_str()));
+  EXPECT_FALSE(FileExists(Folder().c_str()));
+}
+
+// The string forms at the limit of the u16 length.
+TEST(CacheStringTest, LongTextsTakeTheNulTerminatedForm) {
+  TempFolder tmp;
+  struct Case {
+    size_t length;
+    std::string prefix;
+    std::string suffix;
+  } cases[] = {
+      {0, std::string("\x00\x00", 2), ""},
+      {65534, std::string("\xFE\xFF", 2), ""},
+      {65535, std::string("\xFF\xFF", 2), std::string(1, '\0')},
+      {70000, std::string("\xFF\xFF", 2), std::string(1, '\0')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.length);
+    const std::string text(c.length, 'a');
+    std::ostringstream out;
+    CCacheWriter writer(out);
+    writer.WriteCacheText(text);
+    writer.WriteInt(-2);
+    EXPECT_EQ(out.str(), c.prefix + text + c.suffix + std::string("\xFE\xFF\xFF\xFF", 4));
+
+    WriteFileBytes(tmp.Join("s"), out.str());
+    CFile file;
+    ASSERT_TRUE(file.Open(tmp.Join("s").c_str(), CFile::kRead));
+    CCacheInput input(file);
+    CCacheReaderV257 reader(input, false);
+    std::string back;
+    int32_t after = 0;
+    EXPECT_TRUE(reader.ReadString(back));
+    EXPECT_TRUE(reader.ReadInt(after));
+    EXPECT_EQ(back, text);
+    EXPECT_EQ(after, -2);
+    EXPECT_FALSE(reader.ReadInt(after)) << "nothing beyond the end";
+  }
+}
+
+TEST(CacheStringTest, ANulInsideATextIsWrittenAsABlank) {
+  std::ostringstream out;
+  CCacheWriter writer(out);
+  writer.WriteCacheText(std::string("a\0b", 3));
+  EXPECT_EQ(out.str(), std::string("\x03\x00"
+                                   "a b",
+                                   5));
+}
+
+}  // namespace

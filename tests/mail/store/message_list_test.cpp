@@ -1,0 +1,158 @@
+#include "mail/store/message_list.h"
+
+#include <gtest/gtest.h>
+
+#include "mail/mime/mime_entity.h"
+#include "mail/store/cache_writer.h"
+#include "tests/mail/store/store_test_support.h"
+#include "tests/support/temp_folder.h"
+
+using storetest::Bytes;
+using storetest::ParseMessage;
+
+namespace {
+
+const char kPlain[] =
+    "From: a@example.com\n"
+    "Subject: hello\n"
+    "X-Other: not kept\n"
+    "Message-Id: <One@Example>\n"
+    "Status: RO\n"
+    "\n"
+    "body\n";
+
+const char kMultipart[] =
+    "Content-Type: multipart/mixed; boundary=B\n"
+    "Subject: two\n"
+    "\n"
+    "--B\n"
+    "Content-Type: text/plain\n"
+    "\n"
+    "x\n"
+    "--B--\n";
+
+// Two messages: the first keyed by its Message-Id, the second by a server id.
+std::unique_ptr<CMessageList> SampleList() {
+  auto list = std::make_unique<CMessageList>();
+  auto plain = ParseMessage(kPlain);
+  plain->SetSize(100);
+  list->Append(std::move(plain));
+  auto multipart = ParseMessage(kMultipart);
+  multipart->SetKey("UID2");
+  multipart->SetSize(200);
+  multipart->SetReadState(0);
+  list->Append(std::move(multipart));
+  return list;
+}
+
+std::string ExpectedListFile() {
+  Bytes b;
+  b.Word(257).Word(0).Str("p").Str("UID2").Int(2);
+  // The summary fields in their fixed order, whatever the message's order.
+  b.Str("").Int(100).Int(-1).Flag(false).Str("").Int(4);
+  b.Str("Subject").Str("hello").Str("From").Str("a@example.com");
+  b.Str("Message-Id").Str("<One@Example>").Str("Status").Str("RO").Int(0);
+  b.Str("UID2").Int(200).Int(0).Flag(true).Str("--B").Int(2);
+  b.Str("Content-Type").Str("multipart/mixed; boundary=B").Str("Subject").Str("two").Int(1);
+  b.Str("").Int(0).Int(-1).Flag(false).Str("").Int(1);
+  b.Str("Content-Type").Str("text/plain").Int(0);
+  return b.str();
+}
+
+TEST(MessageListTest, SavesTheFormatByteForByteAndLoadsItBack) {
+  TempFolder tmp;
+  const std::string path = tmp.Join("$_mail_$.dat");
+  auto list = SampleList();
+  EXPECT_EQ(list->GetListText(), "UID2");  // the key of the message appended last
+  ASSERT_TRUE(list->Save(path.c_str(), kCacheModePlain, "p"));
+  EXPECT_EQ(ReadFileBytes(path), ExpectedListFile());
+
+  CMessageList loaded;
+  ASSERT_TRUE(loaded.Load(path.c_str()));
+  ASSERT_EQ(loaded.GetCount(), 2);
+  EXPECT_EQ(loaded.GetListText(), "UID2");
+  CMimeEntity* first = loaded.GetAt(0);
+  EXPECT_EQ(first->GetSequenceNumber(), 1);
+  EXPECT_EQ(first->GetSize(), 100);
+  EXPECT_EQ(first->GetReadStatus(), 1);  // from its Status field
+  EXPECT_EQ(first->FindHeader("X-Other"), nullptr);
+  EXPECT_TRUE(first->GetBodyLines().empty());
+  CMimeEntity* second = loaded.GetAt(1);
+  EXPECT_EQ(second->GetSequenceNumber(), 2);
+  EXPECT_EQ(second->GetKey(), "UID2");
+  EXPECT_TRUE(second->IsMultipart());
+  EXPECT_EQ(second->GetContentType(), "multipart");
+  ASSERT_EQ(second->GetPartCount(), 1);
+  EXPECT_EQ(second->GetPart(0)->GetContentSubtype(), "plain");
+
+  // Scrambled, the same list round-trips and its texts are hidden.
+  ASSERT_TRUE(SampleList()->Save(path.c_str(), kCacheModeScrambled, "p"));
+  EXPECT_EQ(ReadFileBytes(path).find("Subject"), std::string::npos);
+  CMessageList again;
+  ASSERT_TRUE(again.Load(path.c_str()));
+  ASSERT_TRUE(again.Save(path.c_str(), kCacheModePlain, "p"));
+  EXPECT_EQ(ReadFileBytes(path), ExpectedListFile());
+}
+
+TEST(MessageListTest, LoadsVersion256AndRefusesOtherVersionsAndCutFiles) {
+  TempFolder tmp;
+  const std::string path = tmp.Join("list");
+  Bytes old;
+  old.Word(256).Word(0).OldStr("p").OldStr("k").Int(1);
+  old.OldStr("k").Int(5).Int(1).Flag(false).OldStr("").Int(1).OldStr("Subject").OldStr("s").Int(0);
+  WriteFileBytes(path, old.str());
+  CMessageList list;
+  ASSERT_TRUE(list.Load(path.c_str()));
+  ASSERT_EQ(list.GetCount(), 1);
+  EXPECT_EQ(list.GetAt(0)->GetKey(), "k");
+
+  WriteFileBytes(path, Bytes().Word(258).Word(0).Str("p").Str("").Int(0).str());
+  EXPECT_FALSE(list.Load(path.c_str()));
+  EXPECT_EQ(list.GetCount(), 0);
+  EXPECT_FALSE(list.Load(tmp.Join("missing").c_str()));
+
+  const std::string whole = ExpectedListFile();
+  for (size_t length = 0; length < whole.size(); ++length) {
+    WriteFileBytes(path, whole.substr(0, length));
+    EXPECT_FALSE(list.Load(path.c_str())) << "cut at " << length;
+    EXPECT_EQ(list.GetCount(), 0) << "nothing of a cut file is kept";
+  }
+}
+
+TEST(MessageListTest, FindsAndRemovesByKeyOrMessageId) {
+  auto list = SampleList();
+  EXPECT_EQ(list->FindByMessageId("one@example"), list->GetAt(0));  // Message-Id, any case
+  EXPECT_EQ(list->FindByMessageId("uid2"), list->GetAt(1));
+  // Server ids that tell case apart are compared exactly.
+  EXPECT_EQ(list->FindByMessageId("uid2", KeyMatch::kExact), nullptr);
+  EXPECT_EQ(list->FindByMessageId("UID2", KeyMatch::kExact), list->GetAt(1));
+  EXPECT_EQ(list->FindByMessageId("<One@Example>"), nullptr);
+
+  EXPECT_EQ(list->GetAt(-1), nullptr);
+  EXPECT_EQ(list->GetAt(2), nullptr);
+  EXPECT_FALSE(list->RemoveByMessageId("none"));
+  EXPECT_TRUE(list->RemoveByMessageId("ONE@EXAMPLE"));
+  ASSERT_EQ(list->GetCount(), 1);
+  EXPECT_EQ(list->GetAt(0)->GetKey(), "UID2");
+}
+
+TEST(MessageKeyTest, MessageIdLosesOneBracketOnEachSide) {
+  struct Case {
+    const char* header;
+    const char* id;
+  } cases[] = {
+      {"Message-Id: <part1.part2>", "part1.part2"},
+      {"Message-Id: part1.part2>", "part1.part2"},
+      {"Message-Id: <<x>>", "<x>"},
+      {"Subject: none", ""},
+  };
+  for (const Case& c : cases) {
+    auto message = ParseMessage(std::string(c.header) + "\n\n");
+    EXPECT_EQ(GetMessageId(*message), c.id) << c.header;
+    EXPECT_EQ(GetMessageKey(*message), c.id);
+    message->SetKey("key");
+    EXPECT_EQ(GetMessageKey(*message), "key");
+  }
+}
+
+}  // namespace

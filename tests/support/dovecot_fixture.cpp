@@ -1,0 +1,297 @@
+#include "tests/support/dovecot_fixture.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "tests/support/temp_folder.h"
+
+extern char** environ;
+
+namespace {
+
+const char kDovecot[] = "/usr/sbin/dovecot";
+const char kDoveadm[] = "/usr/bin/doveadm";
+
+// dovecot wants every setting and every closing brace on its own line.
+const char kConfig[] =
+    "protocols = imap pop3\n"
+    "listen = 127.0.0.1\n"
+    "base_dir = @DIR@/run\n"
+    "state_dir = @DIR@/state\n"
+    "instance_name = qn-test-@IMAP_PORT@\n"
+    "log_path = @DIR@/dovecot.log\n"
+    "ssl = no\n"
+    "disable_plaintext_auth = no\n"
+    "auth_mechanisms = plain login cram-md5 apop\n"
+    "auth_failure_delay = 0\n"
+    "login_trusted_networks = 127.0.0.0/8\n"
+    "default_internal_user = nobody\n"
+    "default_internal_group = nogroup\n"
+    "default_login_user = nobody\n"
+    "passdb {\n"
+    "  driver = passwd-file\n"
+    "  args = username_format=%u @DIR@/passwd\n"
+    "}\n"
+    "userdb {\n"
+    "  driver = static\n"
+    "  args = uid=nobody gid=nogroup home=@DIR@/home/%u\n"
+    "}\n"
+    "mail_location = maildir:~/Maildir:LAYOUT=fs\n"
+    "namespace inbox {\n"
+    "  inbox = yes\n"
+    "  separator = /\n"
+    "}\n"
+    "service anvil {\n"
+    "  chroot =\n"
+    // No penalty: a failed login must not slow the tests that follow.
+    "  unix_listener anvil-auth-penalty {\n"
+    "    mode = 0\n"
+    "  }\n"
+    "}\n"
+    "service imap-login {\n"
+    "  chroot =\n"
+    "  inet_listener imap {\n"
+    "    port = @IMAP_PORT@\n"
+    "  }\n"
+    "  inet_listener imaps {\n"
+    "    port = 0\n"
+    "  }\n"
+    "}\n"
+    "service pop3-login {\n"
+    "  chroot =\n"
+    "  inet_listener pop3 {\n"
+    "    port = @POP3_PORT@\n"
+    "  }\n"
+    "  inet_listener pop3s {\n"
+    "    port = 0\n"
+    "  }\n"
+    "}\n";
+
+void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+}
+
+// A port nobody listens on right now (the kernel's pick for port 0).
+uint16_t FreePort() {
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return 0;
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  uint16_t port = 0;
+  if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+      getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0) {
+    port = ntohs(a.sin_port);
+  }
+  close(fd);
+  return port;
+}
+
+bool CanConnect(uint16_t port) {
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(port);
+  bool ok = connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  close(fd);
+  return ok;
+}
+
+// Starts the program with stdin from stdinPath and stdout/stderr to
+// outputPath (both optional); the child's pid, or -1.
+pid_t Spawn(const std::vector<std::string>& argv, const std::string& stdinPath,
+            const std::string& outputPath) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, stdinPath.empty() ? "/dev/null" : stdinPath.c_str(),
+                                   O_RDONLY, 0);
+  const char* out = outputPath.empty() ? "/dev/null" : outputPath.c_str();
+  posix_spawn_file_actions_addopen(&actions, 1, out, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+// The exit status of a child, or -1 when it did not end normally.
+int WaitFor(pid_t pid) {
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void ChownTree(const std::string& path, uid_t uid, gid_t gid) {
+  std::error_code ec;
+  lchown(path.c_str(), uid, gid);
+  for (auto& entry : std::filesystem::recursive_directory_iterator(path, ec)) {
+    lchown(entry.path().c_str(), uid, gid);
+  }
+}
+
+bool AppendLine(const std::string& path, const std::string& line) {
+  std::ofstream out(path, std::ios::app | std::ios::binary);
+  out << line << '\n';
+  return bool(out);
+}
+
+std::string Trim(std::string s) {
+  while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ')) s.pop_back();
+  return s;
+}
+
+}  // namespace
+
+DovecotFixture::DovecotFixture() : dir_(new TempFolder) {
+  for (const char* sub : {"run", "state", "home"}) mkdir(dir_->Join(sub).c_str(), 0700);
+  WriteFileBytes(dir_->Join("passwd"), "");
+}
+
+DovecotFixture::~DovecotFixture() {
+  Stop();
+}
+
+bool DovecotFixture::IsInstalled() {
+  return access(kDovecot, X_OK) == 0 && access(kDoveadm, X_OK) == 0;
+}
+
+const std::string& DovecotFixture::Dir() const {
+  return dir_->path();
+}
+
+std::string DovecotFixture::ConfigPath() const {
+  return dir_->Join("dovecot.conf");
+}
+
+std::string DovecotFixture::Log() const {
+  return ReadFileBytes(dir_->Join("dovecot.log")) + ReadFileBytes(dir_->Join("dovecot.out"));
+}
+
+bool DovecotFixture::AddUser(const std::string& user, const std::string& password, bool hashed) {
+  std::string stored = "{PLAIN}" + password;
+  if (hashed) {
+    std::string out;
+    if (!Doveadm({"pw", "-s", "SHA512-CRYPT", "-p", password}, "", &out)) return false;
+    stored = Trim(out);
+  }
+  // passwd-file is read again when it changes, so a running server sees the user.
+  return AppendLine(dir_->Join("passwd"), user + ":" + stored);
+}
+
+bool DovecotFixture::WriteConfig() {
+  pop3Port_ = FreePort();
+  imapPort_ = FreePort();
+  if (!pop3Port_ || !imapPort_ || pop3Port_ == imapPort_) return false;
+  std::string text = kConfig;
+  ReplaceAll(text, "@DIR@", Dir());
+  ReplaceAll(text, "@POP3_PORT@", std::to_string(pop3Port_));
+  ReplaceAll(text, "@IMAP_PORT@", std::to_string(imapPort_));
+  WriteFileBytes(ConfigPath(), text);
+  return true;
+}
+
+bool DovecotFixture::Start(std::string* error) {
+  if (pid_ > 0) return true;
+  // A port taken between the pick and the start makes dovecot exit: pick again.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (!WriteConfig()) continue;
+    ChownTree(Dir(), 65534, 65534);  // nobody:nogroup, the server's own users
+    pid_ = Spawn({kDovecot, "-F", "-c", ConfigPath()}, "", dir_->Join("dovecot.out"));
+    if (pid_ <= 0) break;
+    if (WaitUntilListening(error)) return true;
+    Stop();
+  }
+  if (error && error->empty()) *error = "dovecot did not start: " + Log();
+  return false;
+}
+
+bool DovecotFixture::WaitUntilListening(std::string* error) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+  while (std::chrono::steady_clock::now() < deadline) {
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+      pid_ = -1;  // it ended by itself
+      if (error) *error = "dovecot exited: " + Log();
+      return false;
+    }
+    if (CanConnect(pop3Port_) && CanConnect(imapPort_)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  if (error) *error = "dovecot did not listen in time: " + Log();
+  return false;
+}
+
+void DovecotFixture::Stop() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGTERM);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  int status = 0;
+  while (waitpid(pid_, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, &status, 0);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  pid_ = -1;
+}
+
+bool DovecotFixture::Doveadm(const std::vector<std::string>& args, const std::string& stdinPath,
+                             std::string* out) {
+  std::vector<std::string> argv = {kDoveadm};
+  if (pid_ > 0) argv.insert(argv.end(), {"-c", ConfigPath()});
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::string outputPath = dir_->Join("doveadm.out");
+  pid_t pid = Spawn(argv, stdinPath, outputPath);
+  if (pid <= 0) return false;
+  bool ok = WaitFor(pid) == 0;
+  if (out) *out = ReadFileBytes(outputPath);
+  return ok;
+}
+
+bool DovecotFixture::Deliver(const std::string& user, const std::string& message,
+                             const std::string& mailbox) {
+  if (pid_ <= 0) return false;
+  std::string path = dir_->Join("message-" + std::to_string(++deliveries_) + ".eml");
+  WriteFileBytes(path, message);
+  bool ok = Doveadm({"save", "-u", user, "-m", mailbox}, path, nullptr);
+  unlink(path.c_str());
+  return ok;
+}
+
+int DovecotFixture::MessageCount(const std::string& user, const std::string& mailbox) {
+  std::string out;
+  if (pid_ <= 0 || !Doveadm({"mailbox", "status", "-u", user, "messages", mailbox}, "", &out)) {
+    return -1;
+  }
+  // "messages=N"
+  size_t at = out.find("messages=");
+  if (at == std::string::npos) return -1;
+  return std::atoi(out.c_str() + at + 9);
+}

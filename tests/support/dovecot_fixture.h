@@ -1,0 +1,63 @@
+// A private dovecot (POP3 and IMAP4 on 127.0.0.1, free high ports, plaintext,
+// APOP and CRAM-MD5 allowed) that a test starts in a temporary folder and
+// stops by the pid it started. Tests call IsInstalled() first and skip when
+// dovecot is missing; nothing here touches a dovecot it did not start.
+#pragma once
+#include <sys/types.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TempFolder;
+
+class DovecotFixture {
+ public:
+  DovecotFixture();
+  ~DovecotFixture();  // stops the server and removes its folder
+  DovecotFixture(const DovecotFixture&) = delete;
+  DovecotFixture& operator=(const DovecotFixture&) = delete;
+
+  // TRUE when both the dovecot and doveadm programs are there.
+  static bool IsInstalled();
+
+  // A user whose password is kept in clear (USER/PASS, APOP, LOGIN and
+  // CRAM-MD5 all work) or hashed (only the plaintext logins work). Users can
+  // be added before or after Start.
+  bool AddUser(const std::string& user, const std::string& password, bool hashed = false);
+
+  // Writes the configuration, starts the server and waits until both ports
+  // answer; false (with the reason in error) when it does not come up.
+  bool Start(std::string* error = nullptr);
+  // Ends the server it started and waits for it; safe to call twice.
+  void Stop();
+  bool IsRunning() const { return pid_ > 0; }
+
+  // Delivers one message (bytes as they would stand in a file) to a mailbox.
+  bool Deliver(const std::string& user, const std::string& message,
+               const std::string& mailbox = "INBOX");
+  // The number of messages in the mailbox, or -1 when it cannot be asked.
+  int MessageCount(const std::string& user, const std::string& mailbox = "INBOX");
+
+  uint16_t Pop3Port() const { return pop3Port_; }
+  uint16_t ImapPort() const { return imapPort_; }
+  const std::string& Dir() const;
+  // The server's log, for failure messages.
+  std::string Log() const;
+
+ private:
+  std::string ConfigPath() const;
+  bool WriteConfig();
+  // Runs doveadm with the arguments after "-c <config>", feeding it the file
+  // at stdinPath (none when empty); its output goes to out when given.
+  bool Doveadm(const std::vector<std::string>& args, const std::string& stdinPath,
+               std::string* out);
+  bool WaitUntilListening(std::string* error);
+
+  std::unique_ptr<TempFolder> dir_;
+  uint16_t pop3Port_ = 0;
+  uint16_t imapPort_ = 0;
+  pid_t pid_ = -1;
+  int deliveries_ = 0;
+};
