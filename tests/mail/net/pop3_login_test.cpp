@@ -11,6 +11,7 @@
 #include "mail/net/rpop_server.h"
 #include "tests/mail/net/pop3_test_support.h"
 #include "tests/support/fake_pop3_server.h"
+#include "tests/support/reserved_ports_lock.h"
 
 namespace {
 
@@ -168,6 +169,7 @@ TEST(Pop3Login, RpopComesFromAReservedPortAndSendsNoPassword) {
       {"unknown user", "+OK", "bob", "", E_AUTHENTICATION, {"USER bob"}},
       {"greeting refused", "-ERR", "alice", "", E_LOGIN, {}},
   };
+  ReservedPortsLock turn;
   const bool reserved = CanBindReservedPort();
   for (const LoginCase& c : cases) {
     SCOPED_TRACE(c.name);
