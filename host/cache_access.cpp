@@ -2,6 +2,9 @@
 
 #include <strings.h>
 
+#include "common/base/common_information.h"
+#include "common/web/session_check.h"
+#include "common/web/session_cookie.h"
 #include "platform/cp932.h"
 #include "platform/profile.h"
 
@@ -17,13 +20,21 @@ bool UseCookie(const std::string& installDir) {
 
 }  // namespace
 
-bool CacheAccessAllowed(const std::string& installDir, const std::string& user,
-                        const std::string& cookieHeader) {
+bool CacheAccessAllowed(const std::string& installDir, const CacheRequest& request) {
   if (!UseCookie(installDir)) return true;
-  return SessionAllowsCacheRead(installDir, user, cookieHeader);
+  return SessionAllowsCacheRead(request);
 }
 
-bool SessionAllowsCacheRead(const std::string& installDir, const std::string& user,
-                            const std::string& cookieHeader) {
-  return false;
+bool SessionAllowsCacheRead(const CacheRequest& request) {
+  SessionRequest session;
+  if (!FindDigestCookie(request.cookieHeader.c_str(), session.digest)) return false;
+  // The modules know users by their CP932 names; a name without one is no user.
+  std::string loginName = cp932::FromUtf8(request.user);
+  if (cp932::ToUtf8(loginName) != request.user) return false;
+  session.userName = loginName;
+  session.address = request.clientAddress;
+  session.userAgent = request.userAgent;
+  // The installation of the registry value, which --install has set.
+  CCommonInformation information;
+  return SessionAllowsRead(information, loginName.c_str(), session);
 }

@@ -6,13 +6,20 @@
 #pragma once
 #include <string>
 
-// installDir is the resolved installation folder; cookieHeader the request's
-// Cookie header(s) joined with "; " ("" when it sent none).
-bool CacheAccessAllowed(const std::string& installDir, const std::string& user,
-                        const std::string& cookieHeader);
+// What the gate knows of the request: the user of the path (UTF-8), the
+// client's address and user agent, and its Cookie header(s) joined with "; "
+// ("" when it sent none).
+struct CacheRequest {
+  std::string user;
+  std::string clientAddress;
+  std::string userAgent;
+  std::string cookieHeader;
+};
 
-// The session check of the cache gate. It reads the user's session record
-// without refreshing its access time. Until the session record joins the
-// server it lets nothing through.
-bool SessionAllowsCacheRead(const std::string& installDir, const std::string& user,
-                            const std::string& cookieHeader);
+// installDir is the resolved installation folder.
+bool CacheAccessAllowed(const std::string& installDir, const CacheRequest& request);
+
+// The session check of the cache gate: the Digest cookie must pass the
+// user's session check for this client. It reads the session record without
+// refreshing its access time.
+bool SessionAllowsCacheRead(const CacheRequest& request);

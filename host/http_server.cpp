@@ -286,9 +286,11 @@ MHD_Result HttpServer::ServeFile(MHD_Connection* c, RequestState* r) {
   StaticRoute route = RouteStaticPath(r->target.segments);
   if (route.area == StaticArea::kNone || installDir_.empty())
     return Answer(c, r, MHD_HTTP_NOT_FOUND);
-  if (route.area == StaticArea::kUserCache &&
-      !CacheAccessAllowed(installDir_, route.user, CookieHeader(c)))
-    return Answer(c, r, MHD_HTTP_NOT_FOUND);
+  if (route.area == StaticArea::kUserCache) {
+    const char* agent = Header(c, MHD_HTTP_HEADER_USER_AGENT);
+    CacheRequest request{route.user, r->client, agent ? agent : "", CookieHeader(c)};
+    if (!CacheAccessAllowed(installDir_, request)) return Answer(c, r, MHD_HTTP_NOT_FOUND);
+  }
   FileDescriptor fd;
   uint64_t size = 0;
   if (!OpenStaticFile(installDir_, route, &fd, &size)) return Answer(c, r, MHD_HTTP_NOT_FOUND);

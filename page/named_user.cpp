@@ -4,22 +4,16 @@
 #include "common/base/result_codes.h"
 #include "common/base/user_information.h"
 #include "common/web/template_page.h"
-
-namespace {
-
-// Seam: the session record and its check arrive with the login commands;
-// until then no session holds, so a named user's values never reach a page.
-int CheckSession(CUserInformation&, CHttpServerContext*, LPCTSTR, LPCTSTR) {
-  return E_NOLOGIN;
-}
-
-}  // namespace
+#include "common/web/user_context.h"
 
 int OpenNamedUser(CCommonInformation& information, CHttpServerContext* ctxt, LPCTSTR userName,
                   LPCTSTR digest, CTemplatePage& page) {
-  CUserInformation user(&information, userName);
-  if (int code = user.GetError()) return code;
-  if (int code = CheckSession(user, ctxt, userName, digest)) return code;
+  // The session check also refreshes the session's access time; no mail
+  // store is opened.
+  CUserContext context(&information, userName);
+  if (int code = context.GetError()) return code;
+  if (!context.CheckSession(ctxt, userName, digest)) return context.GetError();
+  CUserInformation& user = *context.GetUser();
   page.SetUserName(user.GetLoginName());
   page.SetAccountName(user.GetAccountName());
   page.SetLevel(user.GetLevel());

@@ -76,6 +76,12 @@ BOOL RemoveFile(const char* path);
 BOOL Rename(const char* from, const char* to);
 // Moves a file over the target, replacing it (for write-then-rename).
 BOOL RenameReplacing(const char* from, const char* to);
+// Copies a regular file with its last-write time, as a new file of the given
+// visibility written beside the target and moved into place, so the target
+// is never seen half written. With failIfExists an existing target (or a
+// link of that name) is left alone and the copy fails.
+BOOL CopyFile(const char* from, const char* to, bool failIfExists,
+              Visibility visibility = Visibility::kPrivate);
 // Creates one folder (its parent must exist); fails when it exists.
 BOOL MakeDirectory(const char* path, Visibility visibility = Visibility::kPrivate);
 // Removes one empty folder.

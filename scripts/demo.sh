@@ -10,11 +10,17 @@
 # the installation (users, logs, settings) between runs; files that a newer
 # checkout adds to install/ are copied in, changed ones are never overwritten.
 # It also holds qnhttpd.pid and qnhttpd.log (the server's access lines).
+#
+# A private dovecot (scripts/demo/mail_server.sh, its mail in $DEMO_MAIL_DIR,
+# default /var/tmp/quorvane-demo-mail) holds the account demo / demo with a
+# few sample messages; new users log in against it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 STATE=${QUORVANE_STATE:-${XDG_STATE_HOME:-$HOME/.local/state}/quorvane}
 PIDFILE=$STATE/qnhttpd.pid
 LISTEN=127.0.0.1:8080
+# Outside any home folder: dovecot reads the mail as the user nobody.
+MAIL_DIR=${DEMO_MAIL_DIR:-/var/tmp/quorvane-demo-mail}
 
 stop_running() {
   if [ -f "$PIDFILE" ]; then
@@ -29,6 +35,7 @@ stop_running() {
 
 if [ "${1:-}" = stop ]; then
   stop_running
+  scripts/demo/mail_server.sh stop "$MAIL_DIR"
   exit 0
 fi
 
@@ -39,6 +46,7 @@ cmake --build "$BUILD" --parallel "$(nproc)" --target qnhttpd qnentry qnpull qnp
 
 mkdir -p "$STATE/install"
 cp -R -n install/. "$STATE/install/"
+scripts/demo/mail_server.sh start "$MAIL_DIR" "$STATE/install"
 
 stop_running
 nohup "$BUILD/host/qnhttpd" --install "$STATE/install" --listen "$LISTEN" \
@@ -48,7 +56,7 @@ echo $! >"$PIDFILE"
 for _ in $(seq 100); do
   if grep -q "listening on" "$STATE/qnhttpd.log" 2>/dev/null; then
     echo "qnhttpd runs (pid $(cat "$PIDFILE")), installation in $STATE/install"
-    echo "Open http://$LISTEN/bin/qnpull"
+    echo "Open http://$LISTEN/ and log in as demo with the password demo"
     echo "Stop it with: scripts/demo.sh stop"
     exit 0
   fi

@@ -1,12 +1,7 @@
 #include "common/web/handler_skeleton.h"
 
-#include <cstring>
-
 #include "common/base/result_codes.h"
-
-bool IsParameterGiven(LPCTSTR value) {
-  return value && std::strcmp(value, "~") != 0;
-}
+#include "common/base/user_information.h"
 
 CHandlerSkeleton::CHandlerSkeleton(CQnExtension* extension, CHttpServerContext* ctxt,
                                    const HandlerCommand& command)
@@ -22,52 +17,58 @@ void CHandlerSkeleton::Run(const HandlerWork& work) {
     m_pExtension->ShowErrorPage(m_pCtxt, configuration);
     return;
   }
-  // Step 4. Seam: the page context.
-  CHandlerStep step(m_pCtxt, information, log);
-  step.SetResult(E_INVALIDPARAMETER);
-  step.UseError();
-  // Steps 5 to 8, then 9 when they all succeeded.
-  int prepared = PrepareUser(step);
-  if (prepared == RESULT_SUCCESS) {
-    work(step);  // sets its own result and template
-  } else {
-    step.SetResult(prepared);
+  // Step 4: the page context, whose end is step 13.
+  int rendered = RESULT_SUCCESS;
+  {
+    CTemplatePage page;
+    page.Initialize();
+    page.SetInformation(&information);
+    CHandlerStep step(m_pCtxt, information, log, page);
+    step.SetResult(E_INVALIDPARAMETER);
+    step.UseError();
+    // Steps 5 to 8, then 9 when they all succeeded.
+    std::unique_ptr<CUserContext> user;
+    int prepared = PrepareUser(step, user);
+    if (prepared == RESULT_SUCCESS) {
+      work(step);  // sets its own result and template
+    } else {
+      step.SetResult(prepared);
+    }
+    // Step 10: the user context ends the mail-server session.
+    step.SetUserContext(nullptr);
+    user.reset();
+    log.Write(step.GetResult());      // step 11
+    rendered = RenderTemplate(step);  // step 12
   }
-  // Step 10 is the end of the user context's scope.
-  log.Write(step.GetResult());          // step 11
-  int rendered = RenderTemplate(step);  // step 12
-  if (rendered != RESULT_SUCCESS) {     // step 13
+  if (rendered != RESULT_SUCCESS) {  // step 13
     m_pExtension->ShowErrorPage(m_pCtxt, rendered);
   }
 }
 
-int CHandlerSkeleton::PrepareUser(CHandlerStep& step) {
+int CHandlerSkeleton::PrepareUser(CHandlerStep& step, std::unique_ptr<CUserContext>& user) {
   if (!IsParameterGiven(m_command.pszUserName)) return E_INVALIDPARAMETER;
-  if (int code = OpenUserContext()) return code;
-  if (int code = CheckSession()) return code;
-  if (m_command.bOpensMailStore) {
-    if (int code = OpenMailStore()) return code;
+  user = std::make_unique<CUserContext>(&step.GetInformation(), m_command.pszUserName);
+  step.SetUserContext(user.get());
+  if (int code = user->GetError()) return code;
+  CTemplatePage& page = step.GetPage();  // step 6
+  CUserInformation* person = user->GetUser();
+  page.SetUserName(person->GetLoginName());
+  page.SetAccountName(person->GetAccountName());
+  page.SetLevel(person->GetLevel());
+  if (!m_command.bChecksSession) return RESULT_SUCCESS;
+  if (!user->CheckSession(m_pCtxt, m_command.pszUserName, m_command.pszDigest)) {
+    return user->GetError();
+  }
+  if (m_command.bOpensMailStore && !user->OpenMailStore()) {
+    page.SelectFormFolder();
+    return user->GetError();
   }
   return RESULT_SUCCESS;
 }
 
-// Seam: the user context for UserName, and the user's names into the page.
-int CHandlerSkeleton::OpenUserContext() {
-  return E_NOTIMPLEMENT;
-}
-
-// Seam: the session check with Digest.
-int CHandlerSkeleton::CheckSession() {
-  return E_NOTIMPLEMENT;
-}
-
-// Seam: the user's mail store; after a failure the page chooses its
-// template folder again.
-int CHandlerSkeleton::OpenMailStore() {
-  return E_NOTIMPLEMENT;
-}
-
-// Seam: the page context renders Next or Error with the result.
-int CHandlerSkeleton::RenderTemplate(const CHandlerStep&) {
-  return E_NOTIMPLEMENT;
+int CHandlerSkeleton::RenderTemplate(const CHandlerStep& step) {
+  CTemplatePage& page = step.GetPage();
+  page.SetResultCode(step.GetResult());
+  const char* name = step.UsesNext() ? m_command.pszNext : m_command.pszError;
+  return page.Render(name, m_pCtxt) ? RESULT_SUCCESS : page.GetErrorCode();
 }

@@ -7,15 +7,15 @@
 //   11 result logged, 12 template rendered (Next or Error), 13 page context
 //   gone and the bare error page when rendering failed.
 // The objects live on the runner's stack and go in reverse order.
-//
-// Steps whose objects are not built yet are seams (marked "Seam:"); each
-// reports E_NOTIMPLEMENT until its object takes its place.
 #pragma once
 #include <functional>
+#include <memory>
 
 #include "common/base/common_information.h"
 #include "common/base/request_log.h"
 #include "common/web/qn_extension.h"
+#include "common/web/template_page.h"
+#include "common/web/user_context.h"
 #include "platform/cstring.h"
 #include "platform/types.h"
 
@@ -28,19 +28,28 @@ struct HandlerCommand {
   LPCTSTR pszNext = "";   // template on success
   LPCTSTR pszError = "";  // template on failure
   bool bOpensMailStore = true;
+  // The login commands build the user context and check the session (or
+  // not) in their own way; the skeleton then stops after step 6.
+  bool bChecksSession = true;
 };
 
 // The state the command's own step (9) works on.
 class CHandlerStep {
  public:
-  CHandlerStep(CHttpServerContext* ctxt, CCommonInformation& information, CRequestLog& log)
-      : m_pCtxt(ctxt), m_information(information), m_log(log) {}
+  CHandlerStep(CHttpServerContext* ctxt, CCommonInformation& information, CRequestLog& log,
+               CTemplatePage& page)
+      : m_pCtxt(ctxt), m_information(information), m_log(log), m_page(page) {}
 
   CHttpServerContext* GetContext() const { return m_pCtxt; }
   CCommonInformation& GetInformation() const { return m_information; }
   const CString& GetInstallFolder() const { return m_information.GetInstallFolder(); }
   // The request's log entry (a command may set its extra values).
   CRequestLog& GetLog() const { return m_log; }
+  // The page context the template is rendered from.
+  CTemplatePage& GetPage() const { return m_page; }
+  // The user context of a command that names a user; null otherwise.
+  CUserContext* GetUserContext() const { return m_pUser; }
+  void SetUserContext(CUserContext* user) { m_pUser = user; }
 
   int GetResult() const { return m_nResult; }
   void SetResult(int code) { m_nResult = code; }
@@ -53,6 +62,8 @@ class CHandlerStep {
   CHttpServerContext* m_pCtxt;
   CCommonInformation& m_information;
   CRequestLog& m_log;
+  CTemplatePage& m_page;
+  CUserContext* m_pUser = nullptr;  // not owned
   int m_nResult = 0;
   bool m_bNext = false;
 };
@@ -69,10 +80,9 @@ class CHandlerSkeleton {
   void Run(const HandlerWork& work);
 
  private:
-  int PrepareUser(CHandlerStep& step);
-  int OpenUserContext();
-  int CheckSession();
-  int OpenMailStore();
+  // Steps 5 to 8; user receives the user context when one is built.
+  int PrepareUser(CHandlerStep& step, std::unique_ptr<CUserContext>& user);
+  // Step 12: Next or Error with the result; 0 or the rendering's code.
   int RenderTemplate(const CHandlerStep& step);
 
   CQnExtension* m_pExtension;

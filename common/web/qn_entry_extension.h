@@ -11,4 +11,11 @@ class CQnEntryExtension : public CQnExtension {
   const CommandTable& GetCommandTable() const override;
   const char* GetDescription() const override;
   const char* GetExtensionClassName() const override;
+
+  // The login commands (defined in login/).
+  void Login(CHttpServerContext* ctxt, LPTSTR next, LPTSTR error, LPTSTR digest, LPTSTR userName,
+             LPTSTR password);
+  void Logout(CHttpServerContext* ctxt, LPTSTR next, LPTSTR error, LPTSTR digest, LPTSTR userName);
+  void ForceLogout(CHttpServerContext* ctxt, LPTSTR next, LPTSTR error, LPTSTR digest,
+                   LPTSTR userName, LPTSTR password);
 };

@@ -34,12 +34,22 @@ struct Fd {
   }
 };
 
-int Connect(uint16_t port) {
+// source: the local address to connect from ("" for any).
+int Connect(uint16_t port, const std::string& source = "") {
   int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (s < 0) return -1;
   timeval tv{kIoTimeoutSeconds, 0};
   setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
   setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+  if (!source.empty()) {
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    if (inet_pton(AF_INET, source.c_str(), &local.sin_addr) != 1 ||
+        bind(s, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
+      close(s);
+      return -1;
+    }
+  }
   sockaddr_in a{};
   a.sin_family = AF_INET;
   a.sin_port = htons(port);
@@ -128,7 +138,12 @@ int HttpReply::HeaderCount(const std::string& name) const {
 }
 
 HttpReply SendRaw(uint16_t port, const std::string& request, bool headRequest) {
-  Fd s(Connect(port));
+  return SendRawFrom("", port, request, headRequest);
+}
+
+HttpReply SendRawFrom(const std::string& source, uint16_t port, const std::string& request,
+                      bool headRequest) {
+  Fd s(Connect(port, source));
   if (s.fd < 0 || !SendAll(s.fd, request)) return HttpReply();
   return ReadReply(s.fd, headRequest);
 }
@@ -197,7 +212,8 @@ QnHttpd::~QnHttpd() {
 }
 
 bool QnHttpd::Start(const std::string& installDir, const std::string& moduleDir,
-                    const std::vector<std::string>& extraArgs) {
+                    const std::vector<std::string>& extraArgs,
+                    const std::vector<std::string>& extraEnv) {
   std::vector<std::string> args = {QN_HTTPD, "--listen", "127.0.0.1:0", "--modules", moduleDir};
   if (!installDir.empty()) args.insert(args.end(), {"--install", installDir});
   args.insert(args.end(), extraArgs.begin(), extraArgs.end());
@@ -205,7 +221,11 @@ bool QnHttpd::Start(const std::string& installDir, const std::string& moduleDir,
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   std::string registry = "QUORVANE_REGISTRY=" + logFolder_.Path() + "/no-registry.ini";
-  std::vector<char*> envp = {registry.data(), nullptr};
+  std::vector<std::string> environment = extraEnv;
+  environment.push_back(registry);
+  std::vector<char*> envp;
+  for (std::string& e : environment) envp.push_back(e.data());
+  envp.push_back(nullptr);
   std::string log = logFolder_.Path() + "/stderr.log";
 
   int out[2];

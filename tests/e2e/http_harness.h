@@ -24,6 +24,9 @@ struct HttpReply {
 // Sends request as it is and reads one response; a response to HEAD has no
 // body whatever its Content-Length says.
 HttpReply SendRaw(uint16_t port, const std::string& request, bool headRequest = false);
+// The same from a given local address (another loopback address, as another client).
+HttpReply SendRawFrom(const std::string& source, uint16_t port, const std::string& request,
+                      bool headRequest = false);
 // Sends request as it is and returns every byte until the server closes.
 std::string Exchange(uint16_t port, const std::string& request);
 // A GET or HEAD (Connection: close) with extra header lines ("Name: v\r\n").
@@ -67,9 +70,11 @@ class QnHttpd {
 
   // Starts qnhttpd with --listen 127.0.0.1:0 and waits for the port it prints.
   // installDir "" leaves out --install. The registry file is one that does not
-  // exist, so nothing of this machine's configuration leaks in.
+  // exist, so nothing of this machine's configuration leaks in. extraEnv adds
+  // "NAME=value" entries to its otherwise empty environment.
   bool Start(const std::string& installDir, const std::string& moduleDir,
-             const std::vector<std::string>& extraArgs = {});
+             const std::vector<std::string>& extraArgs = {},
+             const std::vector<std::string>& extraEnv = {});
   uint16_t Port() const { return port_; }
   // SIGTERM, then waits; the exit status (-1 when it had to be killed).
   int Stop();

@@ -1,5 +1,6 @@
 #include "platform/file_system.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -237,6 +238,37 @@ TEST_F(FileSystemTest, RenameRemoveAndFolders) {
   EXPECT_TRUE(fsys::RemoveDirectory(P("other").c_str()));
   EXPECT_TRUE(fsys::RemoveFile(P("b").c_str()));
   EXPECT_FALSE(fsys::Exists(P("B").c_str()));
+}
+
+TEST_F(FileSystemTest, CopyKeepsTheTimeAndReplacesOnlyWhenAsked) {
+  MakeFile(D("from"), std::string(100000, 'f'));
+  struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+  ASSERT_EQ(0, utimensat(AT_FDCWD, D("from").c_str(), old, 0));
+  ASSERT_TRUE(fsys::CopyFile(P("from").c_str(), P("To").c_str(), true, fsys::Visibility::kServed));
+  EXPECT_EQ(ReadFileBytes(D("To")), std::string(100000, 'f'));
+  EXPECT_EQ(DiskMode(D("To")), 0644u);
+  time_t modified = 0;
+  ASSERT_TRUE(fsys::GetFileStatus(P("to").c_str(), nullptr, &modified));
+  EXPECT_EQ(modified, 1000000000);
+
+  MakeFile(D("To"), "kept");
+  EXPECT_FALSE(fsys::CopyFile(P("from").c_str(), P("to").c_str(), true));
+  EXPECT_EQ(ReadFileBytes(D("To")), "kept");
+  ASSERT_EQ(0, symlink(D("elsewhere").c_str(), D("link").c_str()));
+  EXPECT_FALSE(fsys::CopyFile(P("from").c_str(), P("link").c_str(), true));
+  EXPECT_FALSE(DiskExists(D("elsewhere")));
+  ASSERT_TRUE(fsys::CopyFile(P("from").c_str(), P("to").c_str(), false));
+  EXPECT_EQ(ReadFileBytes(D("To")), std::string(100000, 'f'));
+  EXPECT_EQ(DiskMode(D("To")), 0600u);
+
+  EXPECT_FALSE(fsys::CopyFile(P("missing").c_str(), P("x").c_str(), false));
+  ASSERT_EQ(0, mkdir(D("dir").c_str(), 0700));
+  EXPECT_FALSE(fsys::CopyFile(P("dir").c_str(), P("x").c_str(), false));
+  EXPECT_FALSE(DiskExists(D("x")));
+  // Nothing but the files themselves is left behind.
+  std::vector<fsys::DirEntry> entries;
+  ASSERT_TRUE(fsys::ListDirectory(tmp_.path().c_str(), entries));
+  EXPECT_EQ(Names(entries), (std::vector<std::string>{"dir", "from", "link", "To"}));
 }
 
 TEST_F(FileSystemTest, RemoveTreeRefusesALinkAsTheFolder) {

@@ -1,0 +1,54 @@
+// The pieces of the session check that every user of a session record
+// shares: what a request shows, the two digests of a record, the idle
+// time-out, and the read-only check of the web server's cache files.
+#pragma once
+#include <cstdint>
+
+#include "platform/cstring.h"
+#include "platform/types.h"
+
+class CAccessProfile;
+class CCommonInformation;
+class CHttpServerContext;
+
+// What a request shows to the session check.
+struct SessionRequest {
+  CString userName;   // the user name the request names
+  CString address;    // REMOTE_ADDR, "" when the server has none
+  CString userAgent;  // HTTP_USER_AGENT, likewise
+  CString digest;     // the digest the request gives
+};
+
+// A server variable; FALSE, and text unchanged, when the server has none.
+BOOL GetServerVariableString(CHttpServerContext* ctxt, const char* name, CString& text);
+
+// The request's client, and its digest: the Digest cookie when cookies are
+// in use and the request sends one, else the digest parameter ("~" and null
+// give none).
+void ReadSessionRequest(CHttpServerContext* ctxt, BOOL useCookie, const char* userName,
+                        const char* digestParameter, SessionRequest& request);
+
+// The digest of a decoded record as the login made it.
+void ComputeStoredDigest(const CAccessProfile& record, CString& digest);
+// The digest with the record's login time and session value, the given
+// password, and the request's client and user name.
+void ComputeRequestDigest(const CAccessProfile& record, const SessionRequest& request,
+                          const char* password, CString& digest);
+
+// Both digests of a decoded record equal the request's digest: 0, else 24
+// (E_ALREADYLOGIN). storedDigest receives the record's digest.
+int MatchSessionRecord(const CAccessProfile& record, const SessionRequest& request,
+                       CString& storedDigest);
+
+// Idle for longer than the time-out: now is later than the last access plus
+// the minutes. A time-out of 0 never expires.
+BOOL IsIdleTimeout(int64_t lastAccess, int64_t now, int timeoutMinutes);
+
+// users\<login name> and its access.ini under the installation folder.
+CString MakeUserFolderPath(const CCommonInformation& information, const char* loginName);
+CString MakeAccessFilePath(const CCommonInformation& information, const char* loginName);
+
+// The check of a request for a user's served files: the record exists,
+// matches the request and is not idle too long. It rewrites nothing.
+BOOL SessionAllowsRead(const CCommonInformation& information, const char* loginName,
+                       const SessionRequest& request);

@@ -1,0 +1,24 @@
+// The per-user lock of the session record: every read, check and rewrite of
+// a user's access.ini happens under it, in whichever module or process, so a
+// refresh cannot bring back a record that a logout deleted and two requests
+// cannot leave a record mixing both. It is a flock on the user's folder.
+#pragma once
+#include "platform/types.h"
+
+class CSessionLock {
+ public:
+  enum Mode { kShared, kExclusive };
+
+  // Locks the folder; IsLocked is FALSE when it does not exist or cannot be
+  // locked (then there is no record to protect either).
+  CSessionLock(const char* userFolder, Mode mode);
+  ~CSessionLock();
+  CSessionLock(const CSessionLock&) = delete;
+  CSessionLock& operator=(const CSessionLock&) = delete;
+
+  BOOL IsLocked() const { return m_bLocked; }
+
+ private:
+  int m_fd = -1;
+  BOOL m_bLocked = FALSE;
+};

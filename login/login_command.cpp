@@ -1,0 +1,27 @@
+// Login: proves the user against the mail server and starts the session.
+#include "common/base/common_information.h"
+#include "common/web/handler_skeleton.h"
+#include "common/web/qn_entry_extension.h"
+#include "login/command_frame.h"
+#include "login/login_session.h"
+
+void CQnEntryExtension::Login(CHttpServerContext* ctxt, LPTSTR next, LPTSTR error, LPTSTR digest,
+                              LPTSTR userName, LPTSTR password) {
+  HandlerCommand command = MakeLoginCommand("Login", next, error, digest, userName);
+  CHandlerSkeleton(this, ctxt, command).Run([&](CHandlerStep& step) {
+    CUserContext& user = *step.GetUserContext();
+    CLoginSession session(user);
+    const char* typed = IsParameterGiven(password) ? password : "";
+    BOOL renew = step.GetInformation().GetEnableReLogin();
+    if ((renew || session.CheckDuplicateLogin(ctxt, userName, typed)) &&
+        session.CreateSession(ctxt, typed, renew)) {
+      step.GetPage().SetDigest(user.GetDigest());
+      SetDigestCookie(step, user.GetDigest());
+      step.UseNext();
+    } else {
+      step.GetPage().SelectFormFolder();
+      step.UseError();
+    }
+    step.SetResult(user.GetError());
+  });
+}

@@ -1,0 +1,106 @@
+#include "login/login_session.h"
+
+#include <ctime>
+
+#include "common/base/common_information.h"
+#include "common/base/date_time_format.h"
+#include "common/base/file_utils.h"
+#include "common/base/result_codes.h"
+#include "common/base/user_information.h"
+#include "common/web/access_profile.h"
+#include "common/web/session_check.h"
+#include "common/web/session_digest.h"
+#include "common/web/session_lock.h"
+#include "common/web/user_context.h"
+#include "login/user_environment.h"
+
+namespace {
+
+// A record that still holds a session: it opens with the server key and its
+// idle time has not run out. Any other record may be replaced by a login.
+bool IsLiveRecord(CUserContext& context, CAccessProfile& record, int64_t now) {
+  const CSessionKey* key = context.GetSessionKey();
+  return key && record.DecodeAgentKey(*key) &&
+         !IsIdleTimeout(record.GetAccessTime(), now, context.GetInformation()->GetLoginTimeout());
+}
+
+}  // namespace
+
+BOOL CLoginSession::CheckDuplicateLogin(CHttpServerContext* ctxt, const char* loginName,
+                                        const char* password) {
+  CSessionLock lock(m_context.GetUserFolder(), CSessionLock::kExclusive);
+  if (!lock.IsLocked() || !FileExists(m_context.GetAccessPath())) return TRUE;
+  CAccessProfile record(m_context.GetAccessPath());
+  if (!IsLiveRecord(m_context, record, time(nullptr))) return TRUE;
+  SessionRequest request;
+  ReadSessionRequest(ctxt, FALSE, loginName, nullptr, request);
+  CString stored, current;
+  ComputeStoredDigest(record, stored);
+  ComputeRequestDigest(record, request, password, current);
+  // The same client trying again extends its live session.
+  if (SecretsEqual(stored, current)) m_context.CheckTimeout(record);
+  m_context.SetError(E_ALREADYLOGIN);
+  return FALSE;
+}
+
+BOOL CLoginSession::CreateSession(CHttpServerContext* ctxt, const char* password, BOOL renew) {
+  CUserInformation* user = m_context.GetUser();
+  if (m_context.ConnectMailStore(user->GetLoginName(), user->GetAccountName(), password)) {
+    return FALSE;
+  }
+  if (int code = PrepareUserEnvironment(*user)) {
+    m_context.SetError(code);
+    return FALSE;
+  }
+  CSessionLock lock(m_context.GetUserFolder(), CSessionLock::kExclusive);
+  const CSessionKey* key = m_context.GetSessionKey();
+  if (!lock.IsLocked() || !key) {
+    m_context.SetError(E_INVALIDENV);
+    return FALSE;
+  }
+  int64_t now = time(nullptr);
+  CAccessProfile record(m_context.GetAccessPath());
+  // Another login may have started a session since the gate let this one in.
+  bool live = FileExists(m_context.GetAccessPath()) && IsLiveRecord(m_context, record, now);
+  if (live && !renew) {
+    m_context.SetError(E_ALREADYLOGIN);
+    return FALSE;
+  }
+  CString stored;
+  CString nowText = CDateTimeFormat(now).GetDateTimeText(FALSE);
+  int64_t loginTime = now;
+  CString sessionValue;
+  if (live) {
+    ComputeStoredDigest(record, stored);
+    loginTime = record.GetLoginTime();
+    sessionValue = record.GetSessionValue();
+  } else {
+    record.SetLoginTimeText(nowText);
+    sessionValue = MakeSessionValue();
+  }
+  record.SetAccessTimeText(nowText);
+  record.SetUserName(user->GetLoginName());
+  SessionRequest request;
+  ReadSessionRequest(ctxt, FALSE, user->GetLoginName(), nullptr, request);
+  record.SetHostAddress(request.address);
+  record.SetBrowserName(request.userAgent);
+  CString digest;
+  if (!record.SetAgentKey(*key, password, loginTime, now, sessionValue)) {
+    m_context.SetError(E_INVALIDENV);
+    return FALSE;
+  }
+  ComputeStoredDigest(record, digest);
+  // A renewal from another client, user name or password leaves the live
+  // record as it was.
+  if (live && !SecretsEqual(digest, stored)) {
+    m_context.SetError(E_ALREADYLOGIN);
+    return FALSE;
+  }
+  if (!record.SaveRecord()) {
+    m_context.SetError(E_INVALIDENV);
+    return FALSE;
+  }
+  m_context.SetDigest(digest);
+  m_context.SetError(RESULT_SUCCESS);
+  return TRUE;
+}

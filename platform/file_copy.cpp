@@ -1,0 +1,77 @@
+// File copy of the file layer.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+
+#include "platform/file_system.h"
+
+namespace {
+
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+bool CopyBytes(int from, int to) {
+  char block[65536];
+  for (;;) {
+    ssize_t n = read(from, block, sizeof block);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    for (ssize_t done = 0; done < n;) {
+      ssize_t put = write(to, block + done, size_t(n - done));
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) return false;
+      done += put;
+    }
+  }
+}
+
+// The temporary file becomes the target: linked when it must not replace
+// anything, renamed over the target otherwise.
+bool PlaceFile(const std::string& temp, const std::string& target, bool failIfExists) {
+  if (!failIfExists) return rename(temp.c_str(), target.c_str()) == 0;
+  bool placed = link(temp.c_str(), target.c_str()) == 0;
+  unlink(temp.c_str());
+  return placed;
+}
+
+}  // namespace
+
+namespace fsys {
+
+BOOL CopyFile(const char* from, const char* to, bool failIfExists, Visibility visibility) {
+  std::string source = ToDiskPath(from);
+  std::string target = ToDiskPath(to);
+  if (source.empty() || target.empty() || source == target) return FALSE;
+  Descriptor in(open(source.c_str(), O_RDONLY | O_CLOEXEC));
+  struct stat st;
+  if (in.get() < 0 || fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode)) return FALSE;
+  std::string temp = target + ".XXXXXX";
+  Descriptor out(mkostemp(&temp[0], O_CLOEXEC));
+  if (out.get() < 0) return FALSE;
+  const struct timespec times[2] = {st.st_atim, st.st_mtim};
+  bool copied = fchmod(out.get(), FileMode(visibility)) == 0 && CopyBytes(in.get(), out.get()) &&
+                futimens(out.get(), times) == 0;
+  if (!copied) {
+    unlink(temp.c_str());
+    return FALSE;
+  }
+  return PlaceFile(temp, target, failIfExists) ? TRUE : FALSE;
+}
+
+}  // namespace fsys

@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# The demo's mail server: a private dovecot with the account demo / demo and a
+# few sample messages, and the installation's default user settings pointed
+# at it.
+#
+#   scripts/demo/mail_server.sh start DIR INSTALL   start it (once) and set INSTALL up
+#   scripts/demo/mail_server.sh stop DIR            stop it
+#
+# DIR holds the server's configuration, state and mail; it must be reachable
+# by the user nobody, under which dovecot reads the mail. The ports are
+# $DEMO_POP3_PORT (default 10110) and $DEMO_IMAP_PORT (default 10143).
+set -euo pipefail
+HERE=$(cd "$(dirname "$0")" && pwd)
+SUDO=
+if [ "$(id -u)" != 0 ]; then SUDO=sudo; fi
+POP3_PORT=${DEMO_POP3_PORT:-10110}
+IMAP_PORT=${DEMO_IMAP_PORT:-10143}
+
+# An RFC 2047 encoded word of a UTF-8 text in the given charset.
+encoded_word() {
+  printf '=?%s?B?%s?=' "$2" "$(printf '%s' "$1" | iconv -f UTF-8 -t "$2" | base64 -w0)"
+}
+
+# The sample messages, written as files with CR LF line ends.
+write_messages() {
+  local out=$1 date
+  date=$(LC_ALL=C date -R)
+  {
+    printf 'From: %s <sato@example.jp>\n' "$(encoded_word '佐藤 花子' ISO-2022-JP)"
+    printf 'To: demo@example.jp\nDate: %s\n' "$date"
+    printf 'Subject: %s\n' "$(encoded_word 'ようこそ Quorvane へ' ISO-2022-JP)"
+    printf 'Message-Id: <demo-jis@example.jp>\nMIME-Version: 1.0\n'
+    printf 'Content-Type: text/plain; charset=ISO-2022-JP\nContent-Transfer-Encoding: 7bit\n\n'
+    printf 'デモ用のアカウントへようこそ。\nこのメールは ISO-2022-JP で書かれています。\n' |
+      iconv -f UTF-8 -t ISO-2022-JP
+  } | sed 's/$/\r/' >"$out/1-jis.eml"
+  {
+    printf 'From: %s <suzuki@example.jp>\n' "$(encoded_word '鈴木 一郎' EUC-JP)"
+    printf 'To: demo@example.jp\nDate: %s\n' "$date"
+    printf 'Subject: %s\n' "$(encoded_word '会議の議事録' EUC-JP)"
+    printf 'Message-Id: <demo-euc@example.jp>\nMIME-Version: 1.0\n'
+    printf 'Content-Type: text/plain; charset=EUC-JP\nContent-Transfer-Encoding: 8bit\n\n'
+    printf '本日の会議の議事録です。\nこのメールは EUC-JP で書かれています。\n' |
+      iconv -f UTF-8 -t EUC-JP
+  } | sed 's/$/\r/' >"$out/2-euc.eml"
+  {
+    printf 'From: demo-admin@example.jp\nTo: demo@example.jp\nDate: %s\n' "$date"
+    printf 'Subject: %s\n' "$(encoded_word '画像を添付します' ISO-2022-JP)"
+    printf 'Message-Id: <demo-attach@example.jp>\nMIME-Version: 1.0\n'
+    printf 'Content-Type: multipart/mixed; boundary="demo-boundary"\n\n'
+    printf -- '--demo-boundary\nContent-Type: text/plain; charset=ISO-2022-JP\n\n'
+    printf 'ロゴの画像を添付します。\n' | iconv -f UTF-8 -t ISO-2022-JP
+    printf -- '--demo-boundary\nContent-Type: image/png; name="logo.png"\n'
+    printf 'Content-Transfer-Encoding: base64\nContent-Disposition: attachment; filename="logo.png"\n\n'
+    base64 -w 76 "$HERE/../../install/_default/_system/htmlform/images/mail.png"
+    printf -- '--demo-boundary--\n'
+  } | sed 's/$/\r/' >"$out/3-attach.eml"
+}
+
+start() {
+  local dir=$1 install=$2 conf=$1/dovecot.conf
+  if [ -f "$dir/run/master.pid" ] && $SUDO kill -0 "$(cat "$dir/run/master.pid")" 2>/dev/null; then
+    echo "The demo mail server runs already (POP3 $POP3_PORT, IMAP4 $IMAP_PORT)"
+  else
+    mkdir -p "$dir/run" "$dir/state" "$dir/home" "$dir/messages"
+    sed -e "s|@DIR@|$dir|g" -e "s|@POP3_PORT@|$POP3_PORT|g" -e "s|@IMAP_PORT@|$IMAP_PORT|g" \
+      "$HERE/dovecot.conf.in" >"$conf"
+    printf 'demo:{PLAIN}demo\n' >"$dir/passwd"
+    $SUDO chown -R nobody:nogroup "$dir"
+    $SUDO dovecot -c "$conf"
+    # The samples go in once, when the mailbox is new.
+    if [ ! -e "$dir/home/demo/Maildir" ]; then
+      write_messages "$dir/messages"
+      for message in "$dir"/messages/*.eml; do
+        $SUDO doveadm -c "$conf" save -u demo -m INBOX <"$message"
+      done
+    fi
+    echo "Demo mail server: POP3 on 127.0.0.1:$POP3_PORT, IMAP4 on 127.0.0.1:$IMAP_PORT"
+  fi
+  # New users (demo among them) take the _system level's settings.
+  local ini=$install/_default/_system/userinfo.ini
+  sed -i -e 's/^RcvProtocol=[^\r]*/RcvProtocol=POP3/' -e 's/^RcvAuthType=[^\r]*/RcvAuthType=AUTO/' \
+    -e 's/^RcvServerName=[^\r]*/RcvServerName=127.0.0.1/' \
+    -e "s/^RcvPortNumber=[^\r]*/RcvPortNumber=$POP3_PORT/" "$ini"
+  sed -i 's/^AllowAddNewUser=[^\r]*/AllowAddNewUser=TRUE/' "$install/qnshare.ini"
+}
+
+stop() {
+  local dir=$1
+  if [ -f "$dir/run/master.pid" ]; then
+    $SUDO kill -TERM "$(cat "$dir/run/master.pid")" 2>/dev/null || true
+  fi
+}
+
+case "${1:-}" in
+  start) start "$2" "$3" ;;
+  stop) stop "$2" ;;
+  *)
+    echo "usage: $0 start DIR INSTALL | stop DIR" >&2
+    exit 2
+    ;;
+esac

@@ -1,0 +1,263 @@
+// Logging in through qnhttpd against a real dovecot: the session cookie, the
+// first-login folders, the session record, logout, forced logout, the idle
+// time-out (under a fake clock) and the session-gated cache files.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+
+#include "platform/profile.h"
+#include "tests/e2e/http_harness.h"
+#include "tests/support/dovecot_fixture.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char kFakeClock[] = "/usr/lib/x86_64-linux-gnu/faketime/libfaketimeMT.so.1";
+const char kAgent[] = "Mozilla/5.0 (X11; Linux) e2e";
+const char kMessages[] =
+    "[Messages]\r\nE_SOCKETCONNECT=code7\r\nE_SERVERTYPE=code9\r\nE_AUTHENTICATION=code12\r\n"
+    "E_ALREADYLOGIN=code24\r\nE_NOLOGIN=code25\r\nE_SESSIONTIMEOUT=code26\r\n"
+    "E_INVALIDPASSWORD=code27\r\n";
+
+class LoginE2eTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!DovecotFixture::IsInstalled()) GTEST_SKIP() << "dovecot is not installed";
+    ASSERT_TRUE(dovecot_.AddUser("alice", "s3cret"));
+    std::string error;
+    ASSERT_TRUE(dovecot_.Start(&error)) << error;
+    install_.Write("message.ini", kMessages);
+    Settings("AllowAddNewUser=TRUE\r\nLoginTimeout=30\r\n");
+    UseAuthType("NONE");
+  }
+
+  // The qnshare.ini of the test.
+  void Settings(const std::string& lines) {
+    install_.Write("qnshare.ini", "[Settings]\r\n" + lines);
+  }
+  // New users take the _system level's settings: POP3 at the test's dovecot.
+  void UseAuthType(const std::string& authType) {
+    std::string ini = install_.Path() + "/_default/_system/userinfo.ini";
+    std::string port = std::to_string(dovecot_.Pop3Port());
+    const ProfileKeyValue values[] = {
+        {"RcvProtocol", "POP3"},
+        {"RcvAuthType", authType.c_str()},
+        {"RcvServerName", "127.0.0.1"},
+        {"RcvPortNumber", port.c_str()},
+        {"ExpungeDay", "3"},
+    };
+    ASSERT_TRUE(WriteProfileStrings(ini.c_str(), "Settings", values, 5));
+  }
+  void StartServer(const std::vector<std::string>& environment = {}) {
+    server_.Stop();
+    ASSERT_TRUE(server_.Start(install_.Path(), RealModuleDir(), {}, environment)) << server_.Log();
+  }
+
+  HttpReply Command(const std::string& command, const std::string& form,
+                    const std::string& digest = "", const std::string& agent = kAgent,
+                    const std::string& source = "") {
+    std::string request = "POST /bin/qnentry?" + command +
+                          " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+                          "Content-Type: application/x-www-form-urlencoded\r\n"
+                          "User-Agent: " +
+                          agent + "\r\nContent-Length: " + std::to_string(form.size()) + "\r\n";
+    if (!digest.empty()) request += "Cookie: theme=plain; Digest=" + digest + "\r\n";
+    return SendRawFrom(source, server_.Port(), request + "\r\n" + form);
+  }
+  HttpReply Login(const std::string& user = "alice", const std::string& password = "s3cret") {
+    return Command("Login", "txUserName=" + user + "&txPassword=" + password);
+  }
+  HttpReply CacheFile(const std::string& path, const std::string& digest,
+                      const std::string& agent = kAgent) {
+    std::string headers = "User-Agent: " + agent + "\r\n";
+    if (!digest.empty()) headers += "Cookie: Digest=" + digest + "\r\n";
+    return Get(server_.Port(), "/users/alice/cache/" + path, headers);
+  }
+
+  // Which page answered, and the code it shows.
+  static std::string Page(const HttpReply& reply) {
+    if (reply.body.find("qnpull?MailList") != std::string::npos) return "welcome";
+    if (reply.body.find("qnentry?ForceLogout") != std::string::npos) return "error";
+    if (reply.body.find("login.kpx") != std::string::npos) return "logout";
+    return "?";
+  }
+  static std::string Code(const HttpReply& reply) {
+    std::smatch m;
+    return std::regex_search(reply.body, m, std::regex("code[0-9]+")) ? m.str() : "";
+  }
+  static std::string Digest(const HttpReply& reply) {
+    std::smatch m;
+    std::string cookie = reply.Header("Set-Cookie");
+    return std::regex_match(cookie, m,
+                            std::regex("Digest=([0-9a-f]{32}); path=/; HttpOnly; SameSite=Strict"))
+               ? m[1].str()
+               : "";
+  }
+  std::string User(const std::string& relative) const {
+    return install_.Path() + "/users/alice/" + relative;
+  }
+  std::string Record() const {
+    return fs::exists(User("access.ini")) ? install_.Read("users/alice/access.ini") : "";
+  }
+
+  DovecotFixture dovecot_;
+  InstallCopy install_;
+  QnHttpd server_;
+};
+
+TEST_F(LoginE2eTest, EachPop3MethodLogsInAndTheFirstLoginPreparesTheUser) {
+  for (const char* authType : {"NONE", "APOP", "AUTO"}) {
+    SCOPED_TRACE(authType);
+    fs::remove_all(install_.Path() + "/users/alice");
+    UseAuthType(authType);
+    StartServer();
+    HttpReply reply = Login();
+    ASSERT_EQ(reply.status, 200);
+    EXPECT_EQ(Page(reply), "welcome") << reply.body;
+    std::string digest = Digest(reply);
+    EXPECT_EQ(digest.size(), 32u) << reply.Header("Set-Cookie");
+    for (const char* folder : {"addrbook", "htmlform", "template"}) {
+      EXPECT_TRUE(fs::is_directory(User(folder))) << folder;
+    }
+    for (const char* file : {"userinfo.ini", "mailbox.ini", "htmlform/default.css"}) {
+      EXPECT_TRUE(fs::is_regular_file(User(file))) << file;
+    }
+    struct stat st;
+    ASSERT_EQ(stat(User("access.ini").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(Record().find("s3cret"), std::string::npos);
+    EXPECT_EQ(Record().find(digest), std::string::npos);
+    EXPECT_EQ(Page(Command("Logout", "UserName=alice", digest)), "logout");
+  }
+}
+
+TEST_F(LoginE2eTest, AWrongPasswordLeavesNoTrace) {
+  const struct {
+    const char* authType;
+    const char* code;
+  } cases[] = {{"NONE", "code12"}, {"APOP", "code12"}, {"AUTO", "code9"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.authType);
+    UseAuthType(c.authType);
+    StartServer();
+    HttpReply reply = Login("alice", "wrong");
+    EXPECT_EQ(Page(reply), "error");
+    EXPECT_EQ(Code(reply), c.code);
+    EXPECT_EQ(reply.HeaderCount("Set-Cookie"), 0);
+    EXPECT_FALSE(fs::exists(User("")));
+  }
+}
+
+TEST_F(LoginE2eTest, TheSessionHoldsOnlyForItsClient) {
+  StartServer();
+  std::string digest = Digest(Login());
+  ASSERT_FALSE(digest.empty());
+  std::string before = Record();
+  HttpReply reply = Command("Logout", "UserName=alice", digest, kAgent, "127.0.0.2");
+  EXPECT_EQ(Code(reply), "code24");
+  reply = Command("Logout", "UserName=alice", digest, "Other/1.0");
+  EXPECT_EQ(Code(reply), "code24");
+  reply = Command("Logout", "UserName=ALICE", digest);
+  EXPECT_EQ(Code(reply), "code24");
+  EXPECT_EQ(Record(), before);
+
+  // A second login while the session lives is refused, even from the same client.
+  EXPECT_EQ(Code(Login()), "code24");
+  // Another client ends it with the password.
+  EXPECT_EQ(Code(Command("ForceLogout", "UserName=alice&Password=wrong", "", "Other/1.0")),
+            "code27");
+  EXPECT_TRUE(fs::exists(User("access.ini")));
+  reply = Command("ForceLogout", "UserName=alice&Password=s3cret", "", "Other/1.0");
+  EXPECT_EQ(Page(reply), "logout");
+  EXPECT_EQ(reply.Header("Set-Cookie"), "Digest=; path=/; HttpOnly; SameSite=Strict");
+  EXPECT_FALSE(fs::exists(User("access.ini")));
+}
+
+TEST_F(LoginE2eTest, IdleTimeOutUnderAFakeClock) {
+  if (access(kFakeClock, R_OK) != 0) GTEST_SKIP() << "libfaketime is not installed";
+  const std::vector<std::string> later = {std::string("LD_PRELOAD=") + kFakeClock, "FAKETIME=+31m",
+                                          "FAKETIME_DONT_FAKE_MONOTONIC=1"};
+  StartServer();
+  std::string digest = Digest(Login());
+  ASSERT_FALSE(digest.empty());
+  StartServer(later);
+  HttpReply reply = Command("Logout", "UserName=alice", digest);
+  EXPECT_EQ(Page(reply), "logout");
+  EXPECT_EQ(Code(reply), "code26");
+  EXPECT_FALSE(fs::exists(User("access.ini")));
+
+  // LoginTimeout=0: a session idle for a year still holds.
+  Settings("LoginTimeout=0\r\n");
+  StartServer();
+  digest = Digest(Login());
+  ASSERT_FALSE(digest.empty());
+  StartServer({std::string("LD_PRELOAD=") + kFakeClock, "FAKETIME=+365d",
+               "FAKETIME_DONT_FAKE_MONOTONIC=1"});
+  reply = Command("Logout", "UserName=alice", digest);
+  EXPECT_EQ(Page(reply), "logout");
+  EXPECT_EQ(Code(reply), "");
+}
+
+TEST_F(LoginE2eTest, LogoutPurgesTheCacheAndServedFilesFollowTheSession) {
+  StartServer();
+  std::string digest = Digest(Login());
+  ASSERT_FALSE(digest.empty());
+  install_.Write("users/alice/cache/127.0.0.1/inbox/m1/photo.png", "png bytes");
+  install_.Write("users/alice/cache/127.0.0.1/inbox/m1.mbc", "old");
+  install_.Write("users/alice/cache/127.0.0.1/inbox/m2.mbc", "new");
+  fs::last_write_time(User("cache/127.0.0.1/inbox/m1.mbc"),
+                      fs::file_time_type::clock::now() - std::chrono::hours(24 * 4));
+
+  std::string before = Record();
+  HttpReply file = CacheFile("127.0.0.1/inbox/m1/photo.png", digest);
+  EXPECT_EQ(file.status, 200);
+  EXPECT_EQ(file.body, "png bytes");
+  EXPECT_EQ(Record(), before);  // serving a file does not refresh the session
+  EXPECT_EQ(CacheFile("127.0.0.1/inbox/m1/photo.png", "").status, 404);
+  EXPECT_EQ(CacheFile("127.0.0.1/inbox/m1/photo.png", digest, "Other/1.0").status, 404);
+  EXPECT_EQ(CacheFile("127.0.0.1/inbox/m2.mbc", digest).status, 404);
+  for (const char* secret : {"access.ini", "userinfo.ini", "mailbox.ini"}) {
+    EXPECT_EQ(Get(server_.Port(), std::string("/users/alice/") + secret,
+                  "Cookie: Digest=" + digest + "\r\n")
+                  .status,
+              404)
+        << secret;
+  }
+
+  HttpReply reply = Command("Logout", "UserName=alice", digest);
+  EXPECT_EQ(Page(reply), "logout");
+  EXPECT_EQ(Code(reply), "");
+  EXPECT_FALSE(fs::exists(User("access.ini")));
+  EXPECT_FALSE(fs::exists(User("cache/127.0.0.1/inbox/m1.mbc")));
+  EXPECT_FALSE(fs::exists(User("cache/127.0.0.1/inbox/m1")));
+  EXPECT_TRUE(fs::exists(User("cache/127.0.0.1/inbox/m2.mbc")));
+  EXPECT_EQ(CacheFile("127.0.0.1/inbox/m2.mbc", digest).status, 404);
+  EXPECT_EQ(Code(Command("Logout", "UserName=alice", digest)), "code25");
+}
+
+TEST_F(LoginE2eTest, GeneratedPagesShowTheUserOnlyWithinTheSession) {
+  install_.Write("_default/_system/htmlform/whoami.kpx", "[<!--%UserName%-->]");
+  StartServer();
+  std::string digest = Digest(Login());
+  ASSERT_FALSE(digest.empty());
+  auto generate = [&](const std::string& agent, const std::string& cookie) {
+    std::string headers = "User-Agent: " + agent + "\r\n";
+    if (!cookie.empty()) headers += "Cookie: Digest=" + cookie + "\r\n";
+    return Get(server_.Port(), "/bin/qnshare?GenerateHtml&UserName=alice&FileName=whoami.kpx",
+               headers);
+  };
+  EXPECT_EQ(generate(kAgent, digest).body, "[alice]\r\n");
+  EXPECT_EQ(Code(generate("Other/1.0", digest)), "code24");
+  EXPECT_EQ(Code(generate(kAgent, "")), "code24");
+  EXPECT_EQ(Page(Command("Logout", "UserName=alice", digest)), "logout");
+  EXPECT_EQ(Code(generate(kAgent, digest)), "code25");
+}
+
+}  // namespace
+}  // namespace e2e
