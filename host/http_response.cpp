@@ -97,6 +97,20 @@ ResponsePtr MakeStatusResponse(int status, uint64_t* bytes) {
   return MakeBufferResponse(std::move(body), "text/plain; charset=us-ascii");
 }
 
+namespace {
+
+const std::string kDefaultPageTypeText = kDefaultPageType;
+
+// "text/html" with no parameter, in any letter case, blanks around.
+bool IsBareHtmlType(const std::string& value) {
+  size_t first = value.find_first_not_of(" \t");
+  size_t last = value.find_last_not_of(" \t");
+  if (first == std::string::npos) return false;
+  return strcasecmp(value.substr(first, last - first + 1).c_str(), "text/html") == 0;
+}
+
+}  // namespace
+
 ResponsePtr MakeModuleResponse(const std::string& headerPart, std::string body, uint64_t* bytes) {
   std::vector<HeaderLine> lines;
   size_t bodyStart = SplitHeaderPart(headerPart, &lines);
@@ -107,8 +121,12 @@ ResponsePtr MakeModuleResponse(const std::string& headerPart, std::string body, 
   bool hasType = false;
   for (const HeaderLine& h : lines) {
     if (!IsHeaderName(h.name) || ServerOwned(h.name)) continue;
-    if (MHD_add_response_header(r.get(), h.name.c_str(), h.value.c_str()) != MHD_YES) continue;
-    if (strcasecmp(h.name.c_str(), "Content-Type") == 0) hasType = true;
+    bool isType = strcasecmp(h.name.c_str(), "Content-Type") == 0;
+    // Every page the modules write is Shift_JIS; the pages that name their
+    // type (default, bare error and parse-error pages) say only text/html.
+    const std::string& value = isType && IsBareHtmlType(h.value) ? kDefaultPageTypeText : h.value;
+    if (MHD_add_response_header(r.get(), h.name.c_str(), value.c_str()) != MHD_YES) continue;
+    if (isType) hasType = true;
   }
   if (!hasType) MHD_add_response_header(r.get(), "Content-Type", kDefaultPageType);
   return r;

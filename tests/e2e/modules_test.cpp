@@ -35,7 +35,8 @@ TEST_F(ModulesTest, EachModuleAnswersItsDefaultPage) {
     SCOPED_TRACE(c.url);
     HttpReply r = Get(Port(), c.url);
     EXPECT_EQ(200, r.status);
-    EXPECT_EQ(0u, r.Header("Content-Type").find("text/html"));
+    // The module says text/html; every page of the system is Shift_JIS.
+    EXPECT_EQ(r.Header("Content-Type"), "text/html; charset=Shift_JIS");
     EXPECT_NE(std::string::npos, r.body.find(std::string("<title>") + c.title + "</title>"));
     EXPECT_NE(std::string::npos,
               r.body.find(std::string("Edit your ") + c.className + "::Default()"));
