@@ -43,6 +43,8 @@ int FindNoCase(const char* text, const char* part) {
 }
 
 void EscapeLinkUrl(CString& text) {
+  text.Replace("%", "%25");
   text.Replace("#", "%23");
   text.Replace(" ", "%20");
+  text.Replace("?", "%3F");
 }

@@ -14,5 +14,7 @@ void SplitQuotedToList(const char* text, CStringList& list, char separator, BOOL
 // Position of part in text with ASCII letters compared without regard to
 // case (double-byte characters as they are), or -1.
 int FindNoCase(const char* text, const char* part);
-// "#" becomes "%23", then " " becomes "%20".
+// A file location made fit for a link: "%" becomes "%25" first (so a name
+// holding "%41" still names its own file), then "#" "%23", " " "%20" and
+// "?" "%3F", none of which may end the path part of a URL.
 void EscapeLinkUrl(CString& text);

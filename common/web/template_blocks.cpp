@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/base/user_profile.h"
+#include "common/web/message_list_sort.h"
 #include "common/web/page_output.h"
 #include "common/web/template_page.h"
 #include "common/web/template_reader.h"
@@ -43,12 +44,12 @@ int CountMailboxes(CTemplatePage& page) {
   return list ? int(list->size()) : 0;
 }
 
-// Seam: the message list and its sorting arrive with the mail store; until
-// then no handler gives a page a list, and a list holds no messages here.
+// The list is sorted anew for every block, in the page's order.
 int CountMessages(CTemplatePage& page) {
-  if (!page.GetMessageList()) return -1;
-  page.SetSortedMessages(std::make_unique<std::vector<CMimeEntity*>>());
-  return 0;
+  CMessageList* list = page.GetMessageList();
+  if (!list) return -1;
+  page.SetSortedMessages(SortMessageList(list, page.GetSortType(), page.GetSortReverse()));
+  return int(page.GetSortedMessages()->size());
 }
 
 void EndMessages(CTemplatePage& page) {

@@ -265,12 +265,43 @@ CMimeEntity* CTemplatePage::GetCurrentMessage() const {
   return nullptr;
 }
 
+const time_t* CTemplatePage::GetCurrentMessageDate() const {
+  CMimeEntity* message = GetCurrentMessage();
+  return message ? message->GetDate() : nullptr;
+}
+
 int CTemplatePage::GetPartCount() const {
   CMimeEntity* message = GetCurrentMessage();
   if (!message) return 0;
   message->ReadContentType();
   if (!message->IsMultipart()) return 0;
   return message->GetPartCount() > 0 ? message->GetPartCount() : 1;
+}
+
+CMimeEntity* CTemplatePage::GetRepeatPart(int attachments, int* partNumber) const {
+  if (!m_pMessage || m_nRepeatIndex < 0) return nullptr;
+  if (!m_pMessage->GetContentTypeField()) m_pMessage->ReadContentType();
+  if (!m_pMessage->IsMultipart()) return nullptr;
+  int seen = 0;
+  for (int i = 0; i < m_pMessage->GetPartCount(); ++i) {
+    CMimeEntity* part = m_pMessage->GetPart(i);
+    bool named = !part->GetAttachmentFileName().IsEmpty();
+    if (named != (attachments != 0) || seen++ != m_nRepeatIndex) continue;
+    if (partNumber) *partNumber = i;
+    return part;
+  }
+  return nullptr;
+}
+
+// users\<user>\cache and ../users/<user>/cache; a user name that cannot be
+// one folder name has no cache.
+BOOL CTemplatePage::GetUserCacheLocation(CFolderLocation& location) const {
+  if (!m_pInformation || !IsValidName(m_strUserName, NameKind::kUser)) return FALSE;
+  CString path, url;
+  m_pInformation->MakePath("users", m_strUserName, "cache", nullptr, path);
+  m_pInformation->MakeUrl("users", m_strUserName, "cache", nullptr, url);
+  location = CFolderLocation(path, url);
+  return TRUE;
 }
 
 int CTemplatePage::GetForwardPartCount() const {

@@ -3,12 +3,14 @@
 // message, lists, compose state, result code) and renders a template from
 // the form folder of the page's level into the response.
 #pragma once
+#include <ctime>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "common/web/page_output.h"
+#include "mail/mime/folder_location.h"
 #include "platform/cstring.h"
 #include "platform/types.h"
 
@@ -62,9 +64,21 @@ class CTemplatePage {
   // The page's message; inside a MESSAGE block the message of the current
   // repetition; else null.
   CMimeEntity* GetCurrentMessage() const;
+  // The date of the current message; null without a message or a usable
+  // date.
+  const time_t* GetCurrentMessageDate() const;
   // The parts of the current message: 0 without one or when it is not
   // multipart, and 1 for a multipart message without parts.
   int GetPartCount() const;
+  // Among the page message's parts with an attachment file name
+  // (attachments 1) or without one (0), the one at the repeat index; its
+  // position among all parts goes to partNumber. Null outside a block or
+  // past the last such part.
+  CMimeEntity* GetRepeatPart(int attachments, int* partNumber) const;
+  // The user's cache folder, where a message's decoded parts are kept, with
+  // its URL. FALSE without configuration or a user name that can be a
+  // folder.
+  BOOL GetUserCacheLocation(CFolderLocation& location) const;
   // The parts a forward offers: with ForwardBody 1 the attachments and
   // embedded messages of the current message, with 2 one; 0 otherwise.
   int GetForwardPartCount() const;

@@ -5,14 +5,17 @@
 #include "common/web/display_variables.h"
 #include "common/web/mailbox_variables.h"
 #include "common/web/page_variables.h"
+#include "common/web/received_date_variables.h"
+#include "common/web/received_message_variables.h"
+#include "common/web/received_part_variables.h"
 #include "common/web/result_variables.h"
 #include "common/web/user_variables.h"
 #include "platform/sjis.h"
 
 namespace {
 
-// Rows whose values come with the received-message, compose-page and
-// mail-template variables: known tags that write nothing until then.
+// Rows whose values come with the compose-page and mail-template variables:
+// known tags that write nothing until then.
 void WritePending(CTemplatePage&, const CString&, CPageOutput&) {}
 
 #define QN_ROW(name, handler) \
@@ -46,35 +49,35 @@ const VariableRow kVariableRows[] = {
     QN_ROW("MAILBOX_SEQNO", WriteMailboxSeqNo),
     QN_ROW("MAILBOX_TITLE", WriteMailboxTitle),
     QN_ROW("MAILBOX_NAME", WriteMailboxName),
-    QN_ROW("RCVMSG_SEQNO", WritePending),
-    QN_ROW("RCVMSG_PREVSEQNO", WritePending),
-    QN_ROW("RCVMSG_NEXTSEQNO", WritePending),
-    QN_ROW("RCVMSG_UID", WritePending),
-    QN_ROW("RCVMSG_PREVUID", WritePending),
-    QN_ROW("RCVMSG_NEXTUID", WritePending),
-    QN_ROW("RCVMSG_MAILSTATUS", WritePending),
-    QN_ROW("RCVMSG_PRIORITY", WritePending),
-    QN_ROW("RCVMSG_FROM", WritePending),
-    QN_ROW("RCVMSG_TO", WritePending),
-    QN_ROW("RCVMSG_CC", WritePending),
-    QN_ROW("RCVMSG_DATE", WritePending),
-    QN_ROW("RCVMSG_YEAR", WritePending),
-    QN_ROW("RCVMSG_MONTH", WritePending),
-    QN_ROW("RCVMSG_DAY", WritePending),
-    QN_ROW("RCVMSG_HOUR", WritePending),
+    QN_ROW("RCVMSG_SEQNO", WriteReceivedSeqNo),
+    QN_ROW("RCVMSG_PREVSEQNO", WriteReceivedPrevSeqNo),
+    QN_ROW("RCVMSG_NEXTSEQNO", WriteReceivedNextSeqNo),
+    QN_ROW("RCVMSG_UID", WriteReceivedUid),
+    QN_ROW("RCVMSG_PREVUID", WriteReceivedPrevUid),
+    QN_ROW("RCVMSG_NEXTUID", WriteReceivedNextUid),
+    QN_ROW("RCVMSG_MAILSTATUS", WriteReceivedMailStatus),
+    QN_ROW("RCVMSG_PRIORITY", WriteReceivedPriority),
+    QN_ROW("RCVMSG_FROM", WriteReceivedFrom),
+    QN_ROW("RCVMSG_TO", WriteReceivedTo),
+    QN_ROW("RCVMSG_CC", WriteReceivedCc),
+    QN_ROW("RCVMSG_DATE", WriteReceivedDate),
+    QN_ROW("RCVMSG_YEAR", WriteReceivedYear),
+    QN_ROW("RCVMSG_MONTH", WriteReceivedMonth),
+    QN_ROW("RCVMSG_DAY", WriteReceivedDay),
+    QN_ROW("RCVMSG_HOUR", WriteReceivedHour),
     // Compares "RCVMSG_MINUTE" only, so both spellings reach it.
-    {"RCVMSG_MINUTES", 13, WritePending},
-    QN_ROW("RCVMSG_SECOND", WritePending),
-    QN_ROW("RCVMSG_SUBJECT", WritePending),
-    QN_ROW("RCVMSG_SIZE", WritePending),
-    QN_ROW("RCVMSG_BODY", WritePending),
-    QN_ROW("RCVMSG_PARTCOUNT", WritePending),
-    QN_ROW("RCVMSG_INLINEBODY", WritePending),
-    QN_ROW("RCVMSG_ATTACHNAME", WritePending),
-    QN_ROW("RCVMSG_ATTACHLINK", WritePending),
-    QN_ROW("RCVMSG_ATTACHDISP", WritePending),
-    QN_ROW("RCVMSG_ORGHEADER", WritePending),
-    QN_ROW("RCVMSG_ORGBODY", WritePending),
+    {"RCVMSG_MINUTES", 13, WriteReceivedMinutes},
+    QN_ROW("RCVMSG_SECOND", WriteReceivedSecond),
+    QN_ROW("RCVMSG_SUBJECT", WriteReceivedSubject),
+    QN_ROW("RCVMSG_SIZE", WriteReceivedSize),
+    QN_ROW("RCVMSG_BODY", WriteReceivedBody),
+    QN_ROW("RCVMSG_PARTCOUNT", WriteReceivedPartCount),
+    QN_ROW("RCVMSG_INLINEBODY", WriteReceivedInlineBody),
+    QN_ROW("RCVMSG_ATTACHNAME", WriteReceivedAttachName),
+    QN_ROW("RCVMSG_ATTACHLINK", WriteReceivedAttachLink),
+    QN_ROW("RCVMSG_ATTACHDISP", WriteReceivedAttachDisp),
+    QN_ROW("RCVMSG_ORGHEADER", WriteReceivedOrgHeader),
+    QN_ROW("RCVMSG_ORGBODY", WriteReceivedOrgBody),
     QN_ROW("SNDMSG_SEQNO", WritePending),
     QN_ROW("SNDMSG_UID", WritePending),
     QN_ROW("SNDMSG_TO", WritePending),

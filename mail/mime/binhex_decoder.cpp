@@ -59,9 +59,7 @@ void CBinHexDecoder::DecodeLine(const char* line, size_t length) {
   const char* end = line + length;
   switch (lineState_) {
     case 0:
-      if (StartsWith(line, length, kStartLine, true) ||
-          StartsWith(line, length, kStartLineJapanese, false))
-        lineState_ = 1;
+      if (IsStartLine(line, length)) lineState_ = 1;
       return;
     case 1:
       if (length == 0 || line[0] != ':') return;
@@ -77,6 +75,11 @@ void CBinHexDecoder::DecodeLine(const char* line, size_t length) {
   if (colon) lineState_ = 3;
   DecodeChars(line, colon ? colon : end);
   Flush();
+}
+
+bool CBinHexDecoder::IsStartLine(const char* line, size_t length) {
+  return StartsWith(line, length, kStartLine, true) ||
+         StartsWith(line, length, kStartLineJapanese, false);
 }
 
 void CBinHexDecoder::Finish() {

@@ -26,6 +26,9 @@ class CBinHexDecoder {
   bool IsText() const { return text_; }
   bool IsDone() const { return field_ == kDone; }
 
+  // True for the line that opens a BinHex block (English or Japanese).
+  static bool IsStartLine(const char* line, size_t length);
+
  protected:
   // Receives the data-fork bytes in order (TEXT files with LF added after CR).
   virtual void WriteData(const BYTE* bytes, size_t count) = 0;

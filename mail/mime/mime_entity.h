@@ -98,6 +98,11 @@ class CMimeEntity : public CMailMessage {
   bool SetCacheLocation(const CFolderLocation& location);
   // The body decoded into the file at path (replaced as a whole when it exists).
   void DecodeToFile(const char* path);
+  // Where this part's decoded file lies below base (the user's cache): its
+  // folder joined with the last component of its attachment file name; with
+  // no usable name, the folder itself with a trailing separator. Unless base
+  // has no path, a missing file is decoded there first.
+  void GetAttachmentFile(const CFolderLocation& base, CFolderLocation& location);
 
   // --- Re-output ----------------------------------------------------------
   void WriteBodyLines(COutputFilter* sink, int charsetHint);
@@ -114,6 +119,27 @@ class CMimeEntity : public CMailMessage {
   // --- Filter builders of the rendering chain -----------------------------
   // The charset converter for this part's text in front of next, or null.
   COutputFilter* CreateCharsetFilter(COutputFilter* next, int charsetHint);
+  // The line buffer, transfer decoder and enriched-text filter this part
+  // needs in front of next, or null (entity_filter_chain.h).
+  COutputFilter* CreateBufferFilter(COutputFilter* next);
+  COutputFilter* CreateDecodeFilter(COutputFilter* next);
+  COutputFilter* CreateEnrichedFilter(COutputFilter* next);
+  // The body decoded, cut into lines and in Shift_JIS, into sink.
+  void CreateFilterChain(COutputFilter* sink, int charsetHint);
+  // The quoted text of a reply or forward, HTML-escaped lines after prefix.
+  void WriteTextBody(COutputFilter* sink, const CString& prefix, int charsetHint, bool all);
+
+  // --- Rendering as HTML (message_html_renderer.h) ------------------------
+  // index < 0 renders this entity as one part, otherwise its part index.
+  void RenderPartHtml(COutputFilter* sink, const CFolderLocation& base, int index, int charsetHint,
+                      int displayHtml, bool usePreTag);
+  void RenderHtml(COutputFilter* sink, const CFolderLocation& base, int charsetHint,
+                  int displayHtml, bool usePreTag, bool single);
+  void RenderPartsHtml(COutputFilter* sink, const CFolderLocation& base, int charsetHint,
+                       int displayHtml, bool usePreTag);
+  void RenderAttachmentLink(COutputFilter* sink, const CFolderLocation& base);
+  void RenderMessageFileLink(COutputFilter* sink, const CFolderLocation& base,
+                             const CFolderLocation& location);
 
  private:
   explicit CMimeEntity(int depth);

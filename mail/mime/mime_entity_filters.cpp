@@ -1,5 +1,6 @@
 // Filter builders of CMimeEntity: which converter a part's text passes on its
-// way out. The rendering chains add their decoder and line-buffer builders here.
+// way out. The decoder, line-buffer and enriched-text builders of the
+// rendering chain are in entity_filter_chain.cpp.
 #include <string>
 
 #include "mail/mime/charset_filters.h"
@@ -21,15 +22,19 @@ COutputFilter* FilterForHint(COutputFilter* next, int charsetHint) {
 
 }  // namespace
 
-// A named charset other than x-euc and us-ascii is read as ISO-2022-JP: the
-// converter passes Shift_JIS and ASCII through unchanged.
+// A named charset other than EUC-JP and us-ascii is read as ISO-2022-JP: the
+// converter passes Shift_JIS and ASCII through unchanged. EUC-JP goes to its
+// own converter under each of its names, or its kana would be misread.
 COutputFilter* CMimeEntity::CreateCharsetFilter(COutputFilter* next, int charsetHint) {
   if (!contentTypeField_) return FilterForHint(next, charsetHint);
   if (!IsType("text") && !IsEmbeddedMessage()) return nullptr;
   std::string charset;
   if (!contentTypeField_->GetParameter("charset", charset)) return FilterForHint(next, charsetHint);
   const CString name(charset);
-  if (name.CompareNoCase("x-euc") == 0) return new CEucToSjisFilter(next);
+  if (name.CompareNoCase("euc-jp") == 0 || name.CompareNoCase("x-euc-jp") == 0 ||
+      name.CompareNoCase("x-euc") == 0) {
+    return new CEucToSjisFilter(next);
+  }
   if (name.CompareNoCase("us-ascii") == 0) return nullptr;
   return new CJisToSjisFilter(next);
 }

@@ -63,4 +63,8 @@ TEST(TextUtilsTest, FindNoCaseAndEscapeLinkUrl) {
   CString url("../users/a b/#1 x.gif");
   EscapeLinkUrl(url);
   EXPECT_EQ(url, "../users/a%20b/%231%20x.gif");
+  // '%' goes first, or the escapes just made would be escaped again.
+  CString query("../c/50%?x#y.txt");
+  EscapeLinkUrl(query);
+  EXPECT_EQ(query, "../c/50%25%3Fx%23y.txt");
 }

@@ -1,0 +1,16 @@
+// Texts of a received message that the list sorting and the page variables
+// share. Each is computed on first use and kept in the message; a text whose
+// header is missing stays empty and is looked up again next time.
+#pragma once
+#include "platform/cstring.h"
+
+class CMimeEntity;
+
+// The decoded Subject value.
+const CString& GetSubjectText(CMimeEntity& message);
+// The decoded From value, else the decoded Resent-From value.
+const CString& GetFromText(CMimeEntity& message);
+// The address part of the From text.
+const CString& GetFromAddress(CMimeEntity& message);
+// The display name of the From text, or its address when it names nobody.
+CString GetFromName(CMimeEntity& message);

@@ -1,0 +1,112 @@
+#include "mail/mime/html_link_policy.h"
+
+#include "common/base/path_utils.h"
+#include "platform/sjis.h"
+
+namespace {
+
+bool IsSchemeByte(char c, bool first) {
+  const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+  if (first) return letter;
+  return letter || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
+}
+
+// The scheme in lower case, or "" for a relative URL.
+std::string SchemeOf(const std::string& url) {
+  size_t i = 0;
+  while (i < url.size() && IsSchemeByte(url[i], i == 0)) ++i;
+  if (i == 0 || i >= url.size() || url[i] != ':') return std::string();
+  std::string scheme = url.substr(0, i);
+  for (char& c : scheme) c = sjis::ToLowerAscii(c);
+  return scheme;
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::string PercentDecode(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 &&
+        HexValue(text[i + 2]) >= 0) {
+      out += char(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+std::string Lower(std::string text) {
+  sjis::MakeLower(&text[0], text.size());
+  return text;
+}
+
+// A page that loads or links one of our command URLs would act for the
+// reader with the reader's session.
+bool CallsExtension(const std::string& url) {
+  const std::string lower = Lower(PercentDecode(url));
+  for (const char* name : {"qnentry", "qnpull", "qnpost", "qnshare"}) {
+    if (lower.find(name) != std::string::npos) return true;
+  }
+  return false;
+}
+
+std::string Trimmed(const std::string& url) {
+  size_t first = 0, last = url.size();
+  while (first < last && static_cast<unsigned char>(url[first]) <= 0x20) ++first;
+  while (last > first && static_cast<unsigned char>(url[last - 1]) <= 0x20) --last;
+  return url.substr(first, last - first);
+}
+
+// Browsers drop TABs and line ends inside a URL, which would hide a scheme.
+bool HasControlBytes(const std::string& url) {
+  for (char c : url) {
+    const unsigned char b = static_cast<unsigned char>(c);
+    if (b < 0x20 || b == 0x7F) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+CHtmlLinkPolicy::CHtmlLinkPolicy(const CString& ownFolderUrl) {
+  if (!ownFolderUrl.IsEmpty()) ownPrefix_ = JoinUrlPath(ownFolderUrl, "").str();
+}
+
+bool CHtmlLinkPolicy::IsOwnFile(const std::string& url) const {
+  if (ownPrefix_.empty() || url.size() <= ownPrefix_.size()) return false;
+  if (url.compare(0, ownPrefix_.size(), ownPrefix_) != 0) return false;
+  const std::string rest = Lower(url.substr(ownPrefix_.size()));
+  for (const char* step : {"..", "\\", "%2e", "%5c", "%2f"}) {
+    if (rest.find(step) != std::string::npos) return false;
+  }
+  return true;
+}
+
+bool CHtmlLinkPolicy::Filter(const std::string& value, Use use, std::string& out) {
+  const std::string url = Trimmed(value);
+  if (url.empty() || HasControlBytes(url)) return false;
+  const std::string scheme = SchemeOf(url);
+  if (scheme.empty()) {
+    if (!IsOwnFile(url)) return false;
+    out = url;
+    return true;
+  }
+  if (scheme == "http" || scheme == "https" || (scheme == "mailto" && use == kLink)) {
+    if (CallsExtension(url)) return false;
+    out = url;
+    return true;
+  }
+  if (scheme == "cid") return ResolveContentId(PercentDecode(url.substr(4)), out);
+  return false;
+}
+
+bool CHtmlLinkPolicy::ResolveContentId(const std::string&, std::string&) {
+  return false;
+}

@@ -1,0 +1,211 @@
+#include "mail/mime/message_html_renderer.h"
+
+#include <memory>
+
+#include "common/base/file_utils.h"
+#include "common/base/path_utils.h"
+#include "mail/mime/attachment_file_name.h"
+#include "mail/mime/auto_link_filter.h"
+#include "mail/mime/cache_file_link.h"
+#include "mail/mime/entity_filter_chain.h"
+#include "mail/mime/html_escape_filters.h"
+#include "mail/mime/html_sanitize_filter.h"
+#include "mail/mime/inline_attachment_filter.h"
+#include "mail/mime/line_end_filters.h"
+#include "mail/mime/message_link_policy.h"
+#include "mail/mime/mime_entity.h"
+#include "mail/mime/replacement_file.h"
+#include "mail/mime/script_string.h"
+#include "mail/mime/tag_guard_filters.h"
+
+namespace {
+
+const char kMessageFile[] = "message.dat";
+// "メールの内容"
+const char kMessageText[] = "\x83\x81\x81\x5B\x83\x8B\x82\xCC\x93\xE0\x97\x65";
+
+bool Is(const CString& value, const char* wanted) {
+  return value.CompareNoCase(wanted) == 0;
+}
+
+bool IsEmbeddedMessage(CMimeEntity& entity) {
+  return Is(entity.GetContentType(), "message") && Is(entity.GetContentSubtype(), "rfc822");
+}
+
+bool HasImageExtension(const CString& name) {
+  const int dot = name.ReverseFind('.');
+  if (dot < 0) return false;
+  const CString extension = name.Mid(dot);
+  return Is(extension, ".gif") || Is(extension, ".jpg") || Is(extension, ".jpeg") ||
+         Is(extension, ".png");
+}
+
+bool IsImage(CMimeEntity& entity, const CString& name) {
+  if (HasImageExtension(name)) return true;
+  if (!Is(entity.GetContentType(), "image")) return false;
+  const CString& subtype = entity.GetContentSubtype();
+  return Is(subtype, "jpeg") || Is(subtype, "gif") || Is(subtype, "png") || Is(subtype, "x-png") ||
+         Is(subtype, "x.png");
+}
+
+// The file name of an attachment made plain again (a cache record may hold
+// anything), so the page, the file and the link agree.
+CString PlainAttachmentName(CMimeEntity& entity) {
+  CString name = MakeAttachmentFileName(entity.GetAttachmentFileName());
+  if (name.IsEmpty()) name = "attach.dat";
+  if (name != entity.GetAttachmentFileName()) entity.SetAttachmentFileName(name);
+  return name;
+}
+
+std::string Escaped(const CString& text) {
+  std::string out;
+  CHtmlEscapeFilter::Escape(text.c_str(), out);
+  return out;
+}
+
+void WriteMessageFile(CMimeEntity& entity, const CFolderLocation& folder) {
+  if (!IsDirectory(folder.GetPath()) && !MakeCacheFolder(folder.GetPath())) return;
+  const CString path = CFolderLocation::Join(folder, kMessageFile).GetPath();
+  if (FileExists(path)) return;
+  CReplacementFile file;
+  if (!file.Open(path, fsys::Visibility::kServed)) return;
+  entity.WriteBodyToStream(file.GetStream(), true);
+  file.Commit();
+}
+
+}  // namespace
+
+CMessageHtmlRenderer::CMessageHtmlRenderer(const CFolderLocation& base, int charsetHint,
+                                           int displayHtml, bool usePreTag)
+    : base_(base), charsetHint_(charsetHint), displayHtml_(displayHtml), usePreTag_(usePreTag) {}
+
+void CMessageHtmlRenderer::RenderPart(CMimeEntity& entity, COutputFilter* sink, int index) {
+  entity.FinishParse();
+  message_ = &entity;
+  if (index < 0) {
+    Render(entity, sink, true);
+  } else if (index < entity.GetPartCount()) {
+    Render(*entity.GetPart(index), sink, false);
+  }
+}
+
+void CMessageHtmlRenderer::Render(CMimeEntity& entity, COutputFilter* sink, bool single) {
+  entity.FinishParse();
+  if (!message_) message_ = &entity;
+  if (entity.IsMultipart() && !single) {
+    RenderParts(entity, sink);
+  } else if (IsEmbeddedMessage(entity)) {
+    CCrLfFilter crlf(sink);
+    RenderMessageFileLink(entity, &crlf, entity.GetCacheLocation());
+  } else if (!entity.GetAttachmentFileName().IsEmpty()) {
+    CCrLfFilter crlf(sink);
+    RenderAttachmentLink(entity, &crlf);
+  } else {
+    RenderInlineText(entity, sink);
+  }
+}
+
+// The entity and the message it belongs to both have a cache location: a
+// message without one would spread its parts' files over the cache root.
+bool CMessageHtmlRenderer::HasOwnFolder(const CMimeEntity& entity) const {
+  return !entity.GetCacheLocation().GetPath().IsEmpty() && message_ &&
+         !message_->GetCacheLocation().GetPath().IsEmpty();
+}
+
+void CMessageHtmlRenderer::RenderParts(CMimeEntity& entity, COutputFilter* sink) {
+  for (int i = 0; i < entity.GetPartCount(); ++i) {
+    if (i > 0) sink->WriteText("<HR>");
+    Render(*entity.GetPart(i), sink, false);
+  }
+}
+
+// A part without a cache location of its own would put its file into the
+// cache root, shared by every message: it shows its name without a file.
+void CMessageHtmlRenderer::RenderAttachmentLink(CMimeEntity& entity, COutputFilter* sink) {
+  if (!message_) message_ = &entity;
+  const CString name = PlainAttachmentName(entity);
+  if (!HasOwnFolder(entity)) {
+    sink->WriteText(Escaped(name).c_str());
+    return;
+  }
+  CFolderLocation file;
+  entity.GetAttachmentFile(base_, file);
+  const std::string url = MakeFileLinkUrl(file.GetUrl());
+  std::string link;
+  if (IsImage(entity, name)) {
+    link = "<A href=\"" + url + "\" target=\"_new\"><IMG src=\"" + url + "\" alt=\"" +
+           Escaped(name) + "\" width=\"48\" height=\"48\"></A>";
+  } else {
+    link = MakeFileLink(file.GetUrl(), name);
+  }
+  sink->WriteText(link.c_str());
+}
+
+void CMessageHtmlRenderer::RenderMessageFileLink(CMimeEntity& entity, COutputFilter* sink,
+                                                 const CFolderLocation& location) {
+  if (!message_) message_ = &entity;
+  std::string icon = "<IMG src=\"../_default/_system/htmlform/images/message.gif\" alt=\"";
+  icon += Escaped(kMessageText) + "\" width=\"48\" height=\"48\">";
+  if (location.GetPath().IsEmpty() || !HasOwnFolder(*message_)) {
+    sink->WriteText(icon.c_str());
+    return;
+  }
+  // Without a cache path the folder would be relative to wherever we run.
+  if (!base_.GetPath().IsEmpty())
+    WriteMessageFile(entity, CFolderLocation::Append(base_, location));
+  const CString url = JoinUrlPath(location.GetUrl(), kMessageFile);
+  std::string script;
+  AppendScriptString(url.c_str(), size_t(url.GetLength()), script);
+  std::string link = "<A href=\"JavaScript:WinOpenFile('";
+  CHtmlEscapeFilter::Escape(script.c_str(), link);
+  link += "')\">" + icon + "</A>";
+  sink->WriteText(link.c_str());
+}
+
+// The chain, in the order the text passes: the inline-attachment filter; the
+// guards or the escaping chosen by DisplayHtml; the enriched-text filter; the
+// sanitiser wherever the text is HTML; the auto-link filter; the line ends.
+void CMessageHtmlRenderer::RenderInlineText(CMimeEntity& entity, COutputFilter* sink) {
+  const bool html = displayHtml_ == 0 || displayHtml_ == 1;
+  std::unique_ptr<COutputFilter> lineEnd;
+  if (usePreTag_) {
+    lineEnd.reset(new CCrLfFilter(sink));
+    lineEnd->WriteText("<PRE>");
+  } else {
+    lineEnd.reset(new CHtmlLineEndFilter(sink));
+  }
+  CAutoLinkFilter autoLink(lineEnd.get());
+  CMessageLinkPolicy policy(*message_, base_);
+  std::unique_ptr<COutputFilter> enriched(CreateEntityEnrichedFilter(entity, nullptr));
+  std::unique_ptr<CHtmlSanitizeFilter> sanitizer;
+  if (html || enriched) sanitizer.reset(new CHtmlSanitizeFilter(&autoLink, policy));
+  COutputFilter* x = sanitizer ? static_cast<COutputFilter*>(sanitizer.get()) : &autoLink;
+  if (enriched) {
+    enriched->SetNext(x);
+    x = enriched.get();
+  }
+  std::unique_ptr<COutputFilter> modeOuter, modeInner;
+  if (html) {
+    modeInner.reset(new CScriptTagFilter(x));
+    if (usePreTag_) modeOuter.reset(new CPreTagFilter(modeInner.get()));
+  } else if (usePreTag_) {
+    modeInner.reset(new CHtmlEscapeFilter(x));
+  } else {
+    modeInner.reset(new CNbspFilter(x));
+    modeOuter.reset(new CHtmlEscapeFilter(modeInner.get()));
+  }
+  COutputFilter* modes = modeOuter ? modeOuter.get() : modeInner.get();
+  std::unique_ptr<COutputFilter> linkReceiver;
+  if (sanitizer) linkReceiver.reset(new CAfterSanitizeFilter(lineEnd.get(), *sanitizer));
+  CFolderLocation inlineFolder;
+  if (!base_.GetPath().IsEmpty() && HasOwnFolder(entity)) {
+    inlineFolder = CFolderLocation::Append(base_, entity.GetCacheLocation());
+  }
+  auto inlineFilter = std::make_unique<CInlineAttachmentFilter>(
+      modes, linkReceiver ? linkReceiver.get() : lineEnd.get(), inlineFolder);
+  WriteEntityThroughChain(entity, inlineFilter.get(), charsetHint_);
+  inlineFilter.reset();  // finishes a file the part ended in
+  enriched.reset();
+  sanitizer.reset();  // hands on what it holds
+  if (usePreTag_) lineEnd->WriteText("</PRE>");
+}

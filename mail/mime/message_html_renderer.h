@@ -1,0 +1,41 @@
+// CMessageHtmlRenderer: a message, or one of its parts, as HTML for the page.
+// Inline text parts pass the HTML filters chosen by the user settings
+// DisplayHtml and UsePreTag; mail HTML (DisplayHtml 0 and 1, and enriched
+// text) passes the sanitiser; attachments become links (images as linked
+// thumbnails) to their decoded files in the user's cache; embedded messages a
+// link to their saved message file; the parts of a multipart message follow
+// one another separated by "<HR>". CMimeEntity's Render members forward here.
+#pragma once
+#include "mail/mime/folder_location.h"
+
+class CMimeEntity;
+class COutputFilter;
+
+class CMessageHtmlRenderer {
+ public:
+  // base: the user's cache folder with its URL; hint: the charset of text that
+  // names none (the user setting RcvCharCode).
+  CMessageHtmlRenderer(const CFolderLocation& base, int charsetHint, int displayHtml,
+                       bool usePreTag);
+
+  // index < 0: the entity itself as one part (a multipart entity shows its
+  // preamble); otherwise its part index, which may descend; an index past the
+  // parts renders nothing.
+  void RenderPart(CMimeEntity& entity, COutputFilter* sink, int index);
+  // One entity; single renders a multipart entity as one part.
+  void Render(CMimeEntity& entity, COutputFilter* sink, bool single);
+  void RenderParts(CMimeEntity& entity, COutputFilter* sink);
+  void RenderAttachmentLink(CMimeEntity& entity, COutputFilter* sink);
+  void RenderMessageFileLink(CMimeEntity& entity, COutputFilter* sink,
+                             const CFolderLocation& location);
+
+ private:
+  void RenderInlineText(CMimeEntity& entity, COutputFilter* sink);
+  bool HasOwnFolder(const CMimeEntity& entity) const;
+
+  CFolderLocation base_;
+  int charsetHint_;
+  int displayHtml_;
+  bool usePreTag_;
+  CMimeEntity* message_ = nullptr;  // what cid: and relative links may reach
+};

@@ -1,0 +1,64 @@
+// CMimeEntity::GetAttachmentFile: the decoded file of a part in the user's
+// cache, made on first use.
+#include <cstring>
+
+#include "common/base/directory_tree.h"
+#include "common/base/file_utils.h"
+#include "common/base/path_utils.h"
+#include "mail/mime/mime_entity.h"
+#include "platform/sjis.h"
+
+namespace {
+
+// The text after the last '\', '/' or ':', so that a name from the mail can
+// never leave the part's folder.
+CString LastNameComponent(const CString& name) {
+  const char* s = name.c_str();
+  const size_t len = size_t(name.GetLength());
+  size_t start = 0;
+  for (size_t i = 0; i < len; i += sjis::CharLength(s, i, len)) {
+    if (s[i] == '\\' || s[i] == '/' || s[i] == ':') start = i + 1;
+  }
+  CString last(s + start, int(len - start));
+  if (last == "." || last == "..") last.Empty();
+  return last;
+}
+
+// The cache location is made of message ids and part numbers; one holding a
+// "." or ".." component (a damaged cache record) could climb out of base.
+bool StaysInside(const CString& relative) {
+  const char* s = relative.c_str();
+  const size_t len = size_t(relative.GetLength());
+  size_t start = 0, i = 0;
+  for (;;) {
+    if (i < len && s[i] != '\\' && s[i] != '/') {
+      i += sjis::CharLength(s, i, len);
+      continue;
+    }
+    CString component(s + start, int(i - start));
+    if (component == "." || component == "..") return false;
+    if (i == len) return true;
+    start = ++i;
+  }
+}
+
+}  // namespace
+
+void CMimeEntity::GetAttachmentFile(const CFolderLocation& base, CFolderLocation& location) {
+  const CFolderLocation folder(JoinPath(base.GetPath(), cacheLocation_.GetPath()),
+                               JoinUrlPath(base.GetUrl(), cacheLocation_.GetUrl()));
+  const CString name = LastNameComponent(attachmentFileName_);
+  location = CFolderLocation::Join(folder, name);
+  // A part without a cache location of its own would decode into the cache
+  // root that every message shares.
+  if (base.GetPath().IsEmpty() || cacheLocation_.GetPath().IsEmpty() || name.IsEmpty() ||
+      FileExists(location.GetPath())) {
+    return;
+  }
+  if (!StaysInside(cacheLocation_.GetPath())) return;
+  if (!IsDirectory(folder.GetPath()) &&
+      !CreateDirectoryTree(folder.GetPath(), fsys::Visibility::kServed)) {
+    return;
+  }
+  DecodeToFile(location.GetPath());
+}

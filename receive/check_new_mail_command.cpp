@@ -1,0 +1,23 @@
+// CheckNewMail: how many messages the server holds that the saved list lacks.
+#include "common/base/result_codes.h"
+#include "common/web/qn_pull_extension.h"
+#include "mail/net/mail_server.h"
+#include "receive/reading_commands.h"
+
+void DoCheckNewMail(CHandlerStep& step, LPCTSTR mailbox) {
+  step.SetResult(RESULT_SUCCESS);
+  step.UseNext();
+  if (!SelectMailbox(step, mailbox)) return;
+  FillMailboxFields(step, mailbox);
+  step.GetPage().SetNewMailCount(GetStore(step)->CountNewMessages());
+  SelectRoot(step);
+}
+
+void CQnPullExtension::CheckNewMail(CHttpServerContext* ctxt, LPTSTR mailbox, LPTSTR next,
+                                    LPTSTR error, LPTSTR digest, LPTSTR userName) {
+  HandlerCommand command = MakeReceiveCommand("CheckNewMail", 1, next, error, digest, userName);
+  CHandlerSkeleton(this, ctxt, command).Run([&](CHandlerStep& step) {
+    ShowDigest(step, digest);
+    DoCheckNewMail(step, mailbox);
+  });
+}

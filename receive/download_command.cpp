@@ -1,0 +1,87 @@
+// Download: one message sent to the client as a file. It renders no page:
+// the message bytes are the response, and every failure answers with the
+// bare error page of its code.
+#include <cstdint>
+
+#include "common/base/common_information.h"
+#include "common/base/request_log.h"
+#include "common/base/result_codes.h"
+#include "common/web/handler_skeleton.h"
+#include "common/web/qn_pull_extension.h"
+#include "common/web/user_context.h"
+#include "mail/net/mail_server.h"
+#include "platform/file.h"
+#include "receive/download_file.h"
+#include "receive/user_context_receive.h"
+
+namespace {
+
+constexpr int kLogLevel = 1;
+constexpr int kBlockSize = 1024;
+const char kHeaderFormat[] = "Content-Type: octet/stream\r\nContent-Length: %lld\r\n\r\n";
+
+// Sends the file as the whole response; FALSE (nothing sent) when it cannot
+// be opened or sized.
+BOOL SendDownloadFile(CHttpServerContext* ctxt, const CString& path) {
+  CFile file;
+  if (!file.Open(path, CFile::kRead)) return FALSE;
+  const int64_t size = file.GetLength();
+  if (size < 0) return FALSE;
+  CString header;
+  header.Format(kHeaderFormat, static_cast<long long>(size));
+  ctxt->ClearSendHeaders();
+  if (!ctxt->SendResponseHeader(header)) return TRUE;  // the client is gone
+  char block[kBlockSize];
+  int64_t left = size;
+  while (left > 0) {
+    int count = file.Read(block, int(left < kBlockSize ? left : kBlockSize));
+    if (count <= 0 || !ctxt->WriteClient(block, DWORD(count))) break;
+    left -= count;
+  }
+  return TRUE;
+}
+
+// The message of the selected mailbox written out and sent: 0, or 31 when
+// the store has no such message or its file cannot be written or sent.
+int SendMessage(CHttpServerContext* ctxt, CUserContext& user, LPCTSTR seqNo, LPCTSTR uid,
+                short convert) {
+  CString path;
+  const CString uidText = IsParameterGiven(uid) ? CString(uid) : CString();
+  if (!DownloadMessage(user, seqNo, uidText, path, convert == 0)) return E_NOMAIL;
+  CDownloadFileRemover remover(path);
+  return SendDownloadFile(ctxt, path) ? RESULT_SUCCESS : E_NOMAIL;
+}
+
+// Steps 3 to 8: the user, the session, the store, the mailbox and the send.
+int RunDownload(CHttpServerContext* ctxt, CCommonInformation& information, LPCTSTR mailbox,
+                LPCTSTR digest, LPCTSTR userName, LPCTSTR seqNo, LPCTSTR uid, short convert) {
+  CUserContext user(&information, userName);
+  if (int code = user.GetError()) return code;
+  if (!user.CheckSession(ctxt, userName, digest) || !user.OpenMailStore()) return user.GetError();
+  CMailServer* store = user.GetStore();
+  int code = store ? store->OpenMailbox(mailbox) : E_NOMAILBOX;
+  if (code != RESULT_SUCCESS) return code;
+  code = SendMessage(ctxt, user, seqNo, uid, convert);
+  // Once the file went out nothing may follow it, so the root's own result
+  // no longer counts.
+  store->OpenMailbox(nullptr);
+  return code;
+}
+
+}  // namespace
+
+void CQnPullExtension::Download(CHttpServerContext* ctxt, LPTSTR mailbox, LPTSTR next, LPTSTR error,
+                                LPTSTR digest, LPTSTR userName, LPTSTR seqNo, LPTSTR uid,
+                                short convert) {
+  CCommonInformation information;
+  CRequestLog log(userName, &information, ctxt, "Download", kLogLevel);
+  int code = information.GetError();
+  if (code == RESULT_SUCCESS) {
+    code = E_INVALIDPARAMETER;
+    if (IsParameterGiven(userName) && IsParameterGiven(seqNo)) {
+      code = RunDownload(ctxt, information, mailbox, digest, userName, seqNo, uid, convert);
+    }
+  }
+  log.Write(code);
+  if (code != RESULT_SUCCESS) ShowErrorPage(ctxt, code);
+}

@@ -1,0 +1,59 @@
+// MailList: the message list of a mailbox.
+#include "common/base/result_codes.h"
+#include "common/base/user_information.h"
+#include "common/base/user_profile.h"
+#include "common/web/qn_pull_extension.h"
+#include "common/web/user_context.h"
+#include "mail/mime/mime_entity.h"
+#include "mail/store/message_list.h"
+#include "receive/reading_commands.h"
+#include "receive/sort_type_number.h"
+#include "receive/user_context_receive.h"
+
+namespace {
+
+constexpr short kSavedSortType = -1;
+
+// The order the page sorts the list by: the request's, or the user's saved one.
+void SetSortOrder(CHandlerStep& step, short sortType, short sortReverse) {
+  CTemplatePage& page = step.GetPage();
+  if (sortType != kSavedSortType) {
+    page.SetSortType(sortType);
+    page.SetSortReverse(sortReverse != 0);
+    return;
+  }
+  const CUserProfile* settings = step.GetUserContext()->GetUser()->GetProfile();
+  if (!settings) return;
+  int number = 0;
+  GetSortTypeNumber(*settings, number);
+  page.SetSortType(number);
+  page.SetSortReverse(settings->GetSortReverse());
+}
+
+}  // namespace
+
+void DoMailList(CHandlerStep& step, LPCTSTR mailbox, short refresh, short sortType,
+                short sortReverse, short useMailbox, ReceivedObjects& objects) {
+  step.SetResult(RESULT_SUCCESS);
+  step.UseNext();
+  if (!SelectMailbox(step, mailbox)) return;
+  FillMailboxFields(step, mailbox);
+  objects.pMessageList = GetMessageList(*step.GetUserContext(), refresh != 0);
+  if (objects.pMessageList) {
+    step.GetPage().SetMessageList(objects.pMessageList.get());
+    SetSortOrder(step, sortType, sortReverse);
+  }
+  if (useMailbox) AttachMailboxTree(step, objects, true);
+  SelectRoot(step);
+}
+
+void CQnPullExtension::MailList(CHttpServerContext* ctxt, LPTSTR mailbox, LPTSTR next, LPTSTR error,
+                                LPTSTR digest, LPTSTR userName, short refresh, short sortType,
+                                short sortReverse, short useMailbox) {
+  HandlerCommand command = MakeReceiveCommand("MailList", 2, next, error, digest, userName);
+  ReceivedObjects objects;
+  CHandlerSkeleton(this, ctxt, command).Run([&](CHandlerStep& step) {
+    ShowDigest(step, digest);
+    DoMailList(step, mailbox, refresh, sortType, sortReverse, useMailbox, objects);
+  });
+}

@@ -1,0 +1,15 @@
+#include "receive/message_file_reader.h"
+
+#include "common/base/file_reader.h"
+#include "mail/mime/mime_entity.h"
+#include "platform/file.h"
+
+BOOL ReadMessageFile(const char* path, CMimeEntity& entity) {
+  CFile file;
+  if (!file.Open(path, CFile::kRead)) return FALSE;
+  CFileReader reader(file);
+  CString line;
+  while (reader.ReadLine(line, 0)) entity.FeedLine(line.c_str(), size_t(line.GetLength()));
+  entity.FinishParse();
+  return TRUE;
+}

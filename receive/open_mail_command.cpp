@@ -1,0 +1,93 @@
+// OpenMail and DisplayMail: one message of a mailbox, with or without links
+// to its neighbours.
+#include "common/base/result_codes.h"
+#include "common/web/qn_pull_extension.h"
+#include "common/web/user_context.h"
+#include "mail/mime/mime_entity.h"
+#include "mail/net/mail_server.h"
+#include "receive/reading_commands.h"
+#include "receive/selection_list.h"
+#include "receive/user_context_receive.h"
+
+namespace {
+
+// Steps both commands share: select the mailbox and fetch the message.
+// FALSE when there is nothing more to do; result and template are then set.
+BOOL FetchMessage(CHandlerStep& step, LPCTSTR mailbox, LPCTSTR seqNo, const CString& uid,
+                  ReceivedObjects& objects) {
+  if (!SelectMailbox(step, mailbox)) {
+    step.SetResult(RESULT_SUCCESS);
+    step.UseError();
+    return FALSE;
+  }
+  FillMailboxFields(step, mailbox);
+  objects.pMessage = GetStore(step)->GetMessage(seqNo, uid);
+  if (!objects.pMessage) {
+    step.SetResult(E_NOMAIL);
+    step.UseError();
+    SelectRoot(step);
+    return FALSE;
+  }
+  CTemplatePage& page = step.GetPage();
+  page.SetMessage(objects.pMessage.get());
+  page.SetMessageNumber(seqNo);
+  page.SetMessageUid(uid);
+  return TRUE;
+}
+
+}  // namespace
+
+void DoOpenMail(CHandlerStep& step, LPCTSTR mailbox, LPCTSTR seqNo, LPCTSTR uid, short useMailbox,
+                ReceivedObjects& objects) {
+  if (!FetchMessage(step, mailbox, seqNo, UidText(uid), objects)) return;
+  CString previousNumber, nextNumber, previousUid, nextUid;
+  OpenMessageNeighbours(*step.GetUserContext(), ReadSequenceNumber(seqNo), previousNumber,
+                        nextNumber, previousUid, nextUid);
+  CTemplatePage& page = step.GetPage();
+  page.SetPreviousNumber(previousNumber);
+  page.SetNextNumber(nextNumber);
+  page.SetPreviousUid(previousUid);
+  page.SetNextUid(nextUid);
+  CopyUserSettings(step);
+  if (useMailbox) AttachMailboxTree(step, objects, false);
+  step.SetResult(RESULT_SUCCESS);
+  step.UseNext();
+  SelectRoot(step);
+}
+
+void DoDisplayMail(CHandlerStep& step, LPCTSTR mailbox, LPCTSTR seqNo, LPCTSTR uid,
+                   ReceivedObjects& objects) {
+  if (!FetchMessage(step, mailbox, seqNo, UidText(uid), objects)) return;
+  CTemplatePage& page = step.GetPage();
+  page.SetPreviousNumber("");
+  page.SetNextNumber("");
+  page.SetPreviousUid("");
+  page.SetNextUid("");
+  step.SetResult(RESULT_SUCCESS);
+  step.UseNext();
+  SelectRoot(step);
+}
+
+void CQnPullExtension::OpenMail(CHttpServerContext* ctxt, LPTSTR mailbox, LPTSTR next, LPTSTR error,
+                                LPTSTR digest, LPTSTR userName, LPTSTR seqNo, LPTSTR uid,
+                                short useMailbox) {
+  HandlerCommand command =
+      MakeReceiveCommand("OpenMail", 2, next, error, digest, userName, IsParameterGiven(seqNo));
+  ReceivedObjects objects;
+  CHandlerSkeleton(this, ctxt, command).Run([&](CHandlerStep& step) {
+    ShowDigest(step, digest);
+    DoOpenMail(step, mailbox, seqNo, uid, useMailbox, objects);
+  });
+}
+
+void CQnPullExtension::DisplayMail(CHttpServerContext* ctxt, LPTSTR mailbox, LPTSTR next,
+                                   LPTSTR error, LPTSTR digest, LPTSTR userName, LPTSTR seqNo,
+                                   LPTSTR uid) {
+  HandlerCommand command =
+      MakeReceiveCommand("DisplayMail", 1, next, error, digest, userName, IsParameterGiven(seqNo));
+  ReceivedObjects objects;
+  CHandlerSkeleton(this, ctxt, command).Run([&](CHandlerStep& step) {
+    ShowDigest(step, digest);
+    DoDisplayMail(step, mailbox, seqNo, uid, objects);
+  });
+}

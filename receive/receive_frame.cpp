@@ -1,0 +1,79 @@
+#include "receive/receive_frame.h"
+
+#include "common/base/common_information.h"
+#include "common/base/result_codes.h"
+#include "common/base/user_information.h"
+#include "common/base/user_profile.h"
+#include "common/web/mailbox_order.h"
+#include "common/web/user_context.h"
+#include "mail/mime/mime_entity.h"
+#include "mail/net/mail_server.h"
+#include "mail/store/message_list.h"
+
+namespace {
+
+const char kTitleFileName[] = "mailbox.ini";
+
+}  // namespace
+
+ReceivedObjects::ReceivedObjects() = default;
+ReceivedObjects::~ReceivedObjects() = default;
+
+HandlerCommand MakeReceiveCommand(const char* logName, int logLevel, LPCTSTR next, LPCTSTR error,
+                                  LPCTSTR digest, LPCTSTR userName, bool requiredGiven) {
+  HandlerCommand command;
+  command.pszLogName = logName;
+  command.nLogLevel = logLevel;
+  command.pszUserName = requiredGiven ? userName : "~";
+  command.pszDigest = digest;
+  command.pszNext = next;
+  command.pszError = error;
+  return command;
+}
+
+CMailServer* GetStore(const CHandlerStep& step) {
+  CUserContext* user = step.GetUserContext();
+  return user ? user->GetStore() : nullptr;
+}
+
+BOOL SelectMailbox(CHandlerStep& step, const char* mailbox) {
+  CMailServer* store = GetStore(step);
+  return store && store->OpenMailbox(mailbox) == RESULT_SUCCESS;
+}
+
+void SelectRoot(CHandlerStep& step) {
+  if (CMailServer* store = GetStore(step)) store->OpenMailbox(nullptr);
+}
+
+void ShowDigest(CHandlerStep& step, LPCTSTR digest) {
+  if (IsParameterGiven(digest)) step.GetPage().SetDigest(digest);
+}
+
+void FillMailboxFields(CHandlerStep& step, const char* mailbox) {
+  CTemplatePage& page = step.GetPage();
+  CString path;
+  const CUserContext* user = step.GetUserContext();
+  step.GetInformation().MakeFilePath("users", user->GetUser()->GetLoginName(), nullptr, nullptr,
+                                     kTitleFileName, path);
+  page.SetTitleFilePath(path);
+  page.SetMailbox(mailbox);
+  page.SetSecondMailbox("");
+}
+
+void CopyUserSettings(CHandlerStep& step) {
+  const CUserProfile* settings = step.GetUserContext()->GetUser()->GetProfile();
+  if (settings) step.GetPage().SetUserProfile(std::make_unique<CUserProfile>(*settings));
+}
+
+void AttachMailboxTree(CHandlerStep& step, ReceivedObjects& objects, bool copySettings) {
+  CMailServer* store = GetStore(step);
+  if (!store) return;
+  objects.pMailboxList = store->GetMailboxTree();
+  if (!objects.pMailboxList) return;
+  if (copySettings) CopyUserSettings(step);
+  AttachMailboxList(step.GetPage(), objects.pMailboxList.get());
+}
+
+CString UidText(LPCTSTR uid) {
+  return IsParameterGiven(uid) ? CString(uid) : CString();
+}

@@ -1,0 +1,51 @@
+// What the reading commands of the receive extension share around the
+// handler skeleton: their entry in it, the selection of their mailbox, the
+// mailbox fields of the page, and the objects they lend the page.
+#pragma once
+#include <memory>
+
+#include "common/web/handler_skeleton.h"
+#include "mail/store/mail_store.h"
+#include "platform/cstring.h"
+#include "platform/types.h"
+
+class CMessageList;
+class CMimeEntity;
+
+// The skeleton's view of a command. When a required parameter other than
+// UserName (SeqNo, FileName) was not given, the command runs as one without
+// a user: the skeleton stops before the user context with 16 and the Error
+// page, and the log entry names no user.
+HandlerCommand MakeReceiveCommand(const char* logName, int logLevel, LPCTSTR next, LPCTSTR error,
+                                  LPCTSTR digest, LPCTSTR userName, bool requiredGiven = true);
+
+// What a command lends the page; it outlives the rendering.
+struct ReceivedObjects {
+  ReceivedObjects();
+  ~ReceivedObjects();
+
+  std::unique_ptr<CMessageList> pMessageList;
+  std::unique_ptr<CMimeEntity> pMessage;
+  std::unique_ptr<CMailboxList> pMailboxList;
+};
+
+// The user context's store; null when it has none.
+CMailServer* GetStore(const CHandlerStep& step);
+// Selects the mailbox (empty: the store root); FALSE without a store or
+// when it cannot be selected.
+BOOL SelectMailbox(CHandlerStep& step, const char* mailbox);
+// Selects the store root again; its result is of no use to the commands.
+void SelectRoot(CHandlerStep& step);
+// The page shows the digest the request brought, when it brought one.
+void ShowDigest(CHandlerStep& step, LPCTSTR digest);
+// The title file path (users\<user>\mailbox.ini), the mailbox field and an
+// empty second mailbox.
+void FillMailboxFields(CHandlerStep& step, const char* mailbox);
+// The page gets a copy of the user's settings, replacing an earlier one.
+void CopyUserSettings(CHandlerStep& step);
+// The store's mailbox tree, handed to the page in the user's order; with
+// copySettings the page first gets a copy of the user's settings when a
+// list came back.
+void AttachMailboxTree(CHandlerStep& step, ReceivedObjects& objects, bool copySettings);
+// A UID of "~" is none.
+CString UidText(LPCTSTR uid);

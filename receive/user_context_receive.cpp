@@ -1,0 +1,105 @@
+#include "receive/user_context_receive.h"
+
+#include "common/web/user_context.h"
+#include "mail/mime/mime_entity.h"
+#include "mail/net/mail_server.h"
+#include "mail/store/message_list.h"
+#include "receive/download_file.h"
+#include "receive/message_key_heap.h"
+#include "receive/message_neighbours.h"
+#include "receive/selection_list.h"
+
+namespace {
+
+// The list the store saved at its server list path; null when it cannot be read.
+std::unique_ptr<CMessageList> LoadSavedList(const CMailServer& store) {
+  if (store.GetServerListPath().IsEmpty()) return nullptr;
+  auto list = std::make_unique<CMessageList>();
+  if (!list->Load(store.GetServerListPath())) return nullptr;
+  return list;
+}
+
+}  // namespace
+
+std::unique_ptr<CMessageList> GetMessageList(CUserContext& user, BOOL refresh) {
+  return GetMessageList(user.GetStore(), refresh);
+}
+
+std::unique_ptr<CMessageList> GetMessageList(CMailServer* store, BOOL refresh) {
+  if (!store) return nullptr;
+  if (!refresh) {
+    if (std::unique_ptr<CMessageList> saved = LoadSavedList(*store)) return saved;
+  }
+  return store->GetMessageList();
+}
+
+BOOL RemoveMessages(CUserContext& user, const char* seqNos, const char* uids) {
+  return RemoveMessages(user.GetStore(), seqNos, uids);
+}
+
+BOOL RemoveMessages(CMailStore* store, const char* seqNos, const char* uids) {
+  if (!store) return FALSE;
+  CStringList numbers, ids;
+  if (!SplitSelectionLists(seqNos, uids, numbers, ids)) return FALSE;
+  CMessageKeyHeap heap;
+  auto id = ids.begin();
+  for (const CString& number : numbers) {
+    heap.Push(CMessageKey{ReadSequenceNumber(number), number, *id++});
+  }
+  BOOL removed = FALSE;
+  while (!heap.IsEmpty()) {
+    const CMessageKey& top = heap.Top();
+    removed = store->DeleteMessage(top.numberText, top.uid);
+    if (!removed) break;
+    heap.Pop();
+  }
+  return removed;
+}
+
+BOOL CopyMessages(CUserContext& user, const char* seqNos, const char* uids, const char* target,
+                  BOOL move) {
+  return CopyMessages(user.GetStore(), seqNos, uids, target, move);
+}
+
+BOOL CopyMessages(CMailStore* store, const char* seqNos, const char* uids, const char* target,
+                  BOOL move) {
+  if (!store) return FALSE;
+  CStringList numbers, ids;
+  if (!SplitSelectionLists(seqNos, uids, numbers, ids)) return FALSE;
+  BOOL copied = FALSE;
+  auto id = ids.begin();
+  for (const CString& number : numbers) {
+    copied = store->CopyMessage(number, *id++, target, move);
+    if (!copied) break;
+  }
+  return copied;
+}
+
+BOOL DownloadMessage(CUserContext& user, const char* seqNo, const char* uid, CString& path,
+                     BOOL raw) {
+  return DownloadMessage(user.GetStore(), seqNo, uid, path, raw);
+}
+
+BOOL DownloadMessage(CMailServer* store, const char* seqNo, const char* uid, CString& path,
+                     BOOL raw) {
+  path.Empty();
+  if (!store) return FALSE;
+  std::unique_ptr<CMimeEntity> message = store->GetMessage(seqNo, uid);
+  if (!message) return FALSE;
+  return WriteDownloadFile(*message, store->GetCacheFolders().current.GetPath(), uid, path, raw);
+}
+
+void OpenMessageNeighbours(CUserContext& user, long position, CString& previousNumber,
+                           CString& nextNumber, CString& previousUid, CString& nextUid) {
+  OpenMessageNeighbours(user.GetStore(), position, previousNumber, nextNumber, previousUid,
+                        nextUid);
+}
+
+void OpenMessageNeighbours(CMailServer* store, long position, CString& previousNumber,
+                           CString& nextNumber, CString& previousUid, CString& nextUid) {
+  if (!store) return;
+  std::unique_ptr<CMessageList> list = LoadSavedList(*store);
+  if (!list) return;
+  GetPrevious(*list, position, previousNumber, previousUid);
+  GetNext(*list, position, nextNumber, nextUid);
+}

@@ -1,0 +1,205 @@
+// Reading mail through qnhttpd against a real dovecot: the message list of
+// an inbox of Japanese mail in every order, a multipart message with its
+// attachment served from the cache and its embedded message, the download
+// and the count of new mail.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "platform/cp932.h"
+#include "platform/profile.h"
+#include "tests/e2e/http_harness.h"
+#include "tests/support/dovecot_fixture.h"
+#include "tests/support/temp_folder.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char kAgent[] = "Mozilla/5.0 (X11; Linux) e2e";
+const char kMessages[] = "[Messages]\r\nE_NOFILE=code17\r\nE_NOMAIL=code31\r\n";
+// Delivered in this order: sequence numbers 1 to 5.
+const char* const kMessageFiles[] = {"jis.eml", "euc.eml", "sjis.eml", "ascii.eml",
+                                     "multipart.eml"};
+
+std::string DataFile(const std::string& name) {
+  return ReadFileBytes(std::string(QN_TEST_DATA) + "/receive/" + name);
+}
+
+// Shift_JIS bytes of a text written here in UTF-8.
+std::string Sjis(const char* utf8) {
+  return cp932::FromUtf8(utf8);
+}
+
+class ReceiveE2eTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!DovecotFixture::IsInstalled()) GTEST_SKIP() << "dovecot is not installed";
+    ASSERT_TRUE(dovecot_.AddUser("alice", "s3cret"));
+    std::string error;
+    ASSERT_TRUE(dovecot_.Start(&error)) << error;
+    for (const char* name : kMessageFiles) ASSERT_TRUE(dovecot_.Deliver("alice", DataFile(name)));
+    install_.Write("message.ini", kMessages);
+    install_.Write("qnshare.ini", "[Settings]\r\nAllowAddNewUser=TRUE\r\n");
+    std::string ini = install_.Path() + "/_default/_system/userinfo.ini";
+    std::string port = std::to_string(dovecot_.Pop3Port());
+    const ProfileKeyValue values[] = {
+        {"RcvProtocol", "POP3"},
+        {"RcvAuthType", "NONE"},
+        {"RcvServerName", "127.0.0.1"},
+        {"RcvPortNumber", port.c_str()},
+    };
+    ASSERT_TRUE(WriteProfileStrings(ini.c_str(), "Settings", values, 4));
+    ASSERT_TRUE(server_.Start(install_.Path(), RealModuleDir())) << server_.Log();
+    LogIn();
+  }
+
+  void LogIn() {
+    HttpReply reply = Post("qnentry?Login", "txUserName=alice&txPassword=s3cret");
+    std::smatch m;
+    std::string cookie = reply.Header("Set-Cookie");
+    ASSERT_TRUE(std::regex_search(cookie, m, std::regex("Digest=([0-9a-f]{32});"))) << cookie;
+    digest_ = m[1].str();
+  }
+
+  HttpReply Post(const std::string& target, const std::string& form) {
+    std::string request = "POST /bin/" + target +
+                          " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+                          "Content-Type: application/x-www-form-urlencoded\r\n"
+                          "User-Agent: " +
+                          std::string(kAgent) +
+                          "\r\nContent-Length: " + std::to_string(form.size()) + "\r\n";
+    if (!digest_.empty()) request += "Cookie: Digest=" + digest_ + "\r\n";
+    return SendRaw(server_.Port(), request + "\r\n" + form);
+  }
+  // A reading command of alice's with the fields her pages send.
+  HttpReply Pull(const std::string& command, const std::string& form) {
+    return Post("qnpull?" + command, "UserName=alice&Digest=---&Mailbox=inbox&" + form);
+  }
+  HttpReply GetWithCookie(const std::string& path) {
+    return Get(server_.Port(), path,
+               "User-Agent: " + std::string(kAgent) + "\r\nCookie: Digest=" + digest_ + "\r\n");
+  }
+
+  // The texts, each found in the page after the one before it.
+  static bool InOrder(const std::string& page, const std::vector<std::string>& texts) {
+    size_t at = 0;
+    for (const std::string& text : texts) {
+      at = page.find(text, at);
+      if (at == std::string::npos) return false;
+      at += text.size();
+    }
+    return true;
+  }
+  static std::string Find(const std::string& page, const char* pattern) {
+    std::smatch m;
+    return std::regex_search(page, m, std::regex(pattern)) ? m[1].str() : "";
+  }
+
+  DovecotFixture dovecot_;
+  InstallCopy install_;
+  QnHttpd server_;
+  std::string digest_;
+};
+
+TEST_F(ReceiveE2eTest, ListsJapaneseMailInEveryOrder) {
+  HttpReply list = Pull("MailList", "");
+  ASSERT_EQ(list.status, 200);
+  EXPECT_EQ(list.Header("Content-Type"), "text/html; charset=Shift_JIS");
+  // Subjects and senders as Shift_JIS, whatever charset each message used.
+  const std::string jis = Sjis("会議の予定"), euc = Sjis("請求書"), sjis = Sjis("こんにちは");
+  const std::string ascii = "Agenda", multi = "Report with attachments";
+  EXPECT_TRUE(InOrder(list.body, {Sjis("山田太郎"), jis, Sjis("鈴木花子"), euc, "zeta@example.com",
+                                  sjis, "Alice Smith", ascii, "Bob", multi}))
+      << list.body;
+
+  const struct {
+    int sortType;
+    std::vector<std::string> order;
+  } cases[] = {
+      {0, {jis, euc, sjis, ascii, multi}},
+      {1, {ascii, multi, sjis, jis, euc}},  // ASCII first, then by Shift_JIS code
+      {2, {ascii, multi, euc, jis, sjis}},  // alice.smith, bob, hanako, taro, zeta
+      {3, {multi, sjis, jis, euc, ascii}},  // 1 to 5 June
+      {4, {ascii, sjis, euc, jis, multi}},  // by size
+      {5, {jis, euc, sjis, multi, ascii}},  // high priority last
+  };
+  for (const auto& c : cases) {
+    for (int reverse : {0, 1}) {
+      HttpReply sorted = Pull("MailList", "Refresh=0&SortType=" + std::to_string(c.sortType) +
+                                              "&SortReverse=" + std::to_string(reverse));
+      std::vector<std::string> order = c.order;
+      if (reverse) order.assign(c.order.rbegin(), c.order.rend());
+      EXPECT_TRUE(InOrder(sorted.body, order)) << c.sortType << " " << reverse;
+    }
+  }
+}
+
+TEST_F(ReceiveE2eTest, OpensAMultipartMessageWithItsParts) {
+  ASSERT_EQ(Pull("MailList", "").status, 200);
+  HttpReply message = Pull("OpenMail", "SeqNo=5");
+  ASSERT_EQ(message.status, 200);
+  EXPECT_NE(message.body.find(Sjis("添付を見てください。")), std::string::npos) << message.body;
+  EXPECT_NE(message.body.find("world"), std::string::npos);
+  // Nothing of the mail's HTML that could run or load reaches the page's
+  // mail part: a script may at most be shown as text.
+  const size_t mailStart = message.body.find("class=\"mailtext\"");
+  const size_t mailEnd = message.body.find("id=\"openFileForm\"");
+  ASSERT_LT(mailStart, mailEnd);
+  std::string lower = message.body.substr(mailStart, mailEnd - mailStart);
+  for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+  for (const char* banned : {"<script", "onerror", "<iframe", "javascript:alert", "evil.example"}) {
+    EXPECT_EQ(lower.find(banned), std::string::npos) << banned;
+  }
+  // The attachment, served from the cache to the session only.
+  std::string link = Find(message.body, "href=\"\\.\\.(/users/alice/cache/[^\"]*photo\\.png)\"");
+  ASSERT_FALSE(link.empty()) << message.body;
+  HttpReply photo = GetWithCookie(link);
+  EXPECT_EQ(photo.status, 200);
+  EXPECT_EQ(photo.body, DataFile("photo.png"));
+  EXPECT_EQ(Get(server_.Port(), link).status, 404);
+
+  // The embedded message opens through OpenFile.
+  std::string embedded = Find(message.body, "WinOpenFile\\('([^']*message\\.dat)'\\)");
+  ASSERT_FALSE(embedded.empty()) << message.body;
+  HttpReply inner = Pull("OpenFile", "FileName=" + embedded);
+  EXPECT_NE(inner.body.find("Inner note"), std::string::npos) << inner.body;
+  EXPECT_NE(inner.body.find("This is the embedded message."), std::string::npos);
+  EXPECT_NE(Pull("OpenFile", "FileName=../userinfo.ini").body.find("code17"), std::string::npos);
+
+  // Its neighbours: the fourth message before it, none after it.
+  EXPECT_TRUE(InOrder(message.body, {"name=\"SeqNo\" value=\"4\"", "name=\"SeqNo\" value=\"\""}));
+  EXPECT_NE(Pull("OpenMail", "SeqNo=9").body.find("code31"), std::string::npos);
+}
+
+TEST_F(ReceiveE2eTest, DownloadSendsTheStoredMessageAndCheckNewMailCounts) {
+  ASSERT_EQ(Pull("MailList", "").status, 200);
+  HttpReply download = Pull("Download", "SeqNo=1");
+  const std::string stored = DataFile("jis.eml");
+  EXPECT_EQ(download.status, 200);
+  EXPECT_EQ(download.Header("Content-Type"), "octet/stream");
+  EXPECT_EQ(download.Header("Content-Length"), std::to_string(stored.size()));
+  EXPECT_EQ(download.body, stored);
+  HttpReply converted = Pull("Download", "SeqNo=1&Convert=1");
+  EXPECT_NE(converted.body.find("Subject: " + Sjis("会議の予定") + "\r\n"), std::string::npos);
+  EXPECT_NE(converted.body.find(Sjis("本日の会議は十時からです。")), std::string::npos);
+  for (const auto& entry : fs::recursive_directory_iterator(install_.Path() + "/users/alice")) {
+    EXPECT_NE(entry.path().extension(), ".dwn") << entry.path();
+  }
+  HttpReply missing = Pull("Download", "SeqNo=9");
+  EXPECT_NE(missing.body.find("ERROR!!<BR>\r\ncode31<BR>"), std::string::npos) << missing.body;
+
+  ASSERT_TRUE(dovecot_.Deliver("alice", DataFile("ascii.eml")));
+  ASSERT_TRUE(dovecot_.Deliver("alice", DataFile("sjis.eml")));
+  HttpReply more = Pull("CheckNewMail", "");
+  EXPECT_NE(more.body.find(Sjis("新着メールが <STRONG>2</STRONG>")), std::string::npos)
+      << more.body;
+}
+
+}  // namespace
+}  // namespace e2e

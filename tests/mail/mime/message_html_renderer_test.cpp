@@ -1,0 +1,211 @@
+// Rendering a message as HTML: the filter chain each pair of DisplayHtml and
+// UsePreTag builds, mail HTML made safe, attachments and embedded messages as
+// links to files in the user's cache, and the parts one after another.
+#include "mail/mime/message_html_renderer.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "entity_test_support.h"
+#include "mail/mime/mime_entity.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+using mimetest::Feed;
+using mimetest::LoadFixture;
+using mimetest::RecordingSink;
+
+const char kCacheUrl[] = "../users/u/cache";
+
+class RenderTest : public ::testing::Test {
+ protected:
+  CFolderLocation Base() const { return CFolderLocation(cache_.path(), kCacheUrl); }
+
+  std::string Render(CMimeEntity& entity, int index, int displayHtml, bool usePreTag,
+                     int hint = CMimeEntity::kHintNone) {
+    RecordingSink sink;
+    entity.RenderPartHtml(&sink, Base(), index, hint, displayHtml, usePreTag);
+    return sink.Joined();
+  }
+
+  // A message of the fixture, cached under inbox\12.
+  void LoadMixed(CMimeEntity& message) {
+    Feed(message, LoadFixture("render_mixed.eml"));
+    message.SetCacheLocation(CFolderLocation("inbox\\12"));
+  }
+
+  bool Exists(const std::string& relative) const {
+    return access(cache_.Join(relative).c_str(), F_OK) == 0;
+  }
+
+  TempFolder cache_;
+};
+
+struct ChainCase {
+  int displayHtml;
+  bool usePreTag;
+  std::string expected;
+};
+
+// One line with blanks, a harmless tag, a script and a URL, through each chain.
+TEST_F(RenderTest, ChainsByDisplayHtmlAndUsePreTag) {
+  const std::string line = "a  <b>x</b> <script>s</script> http://ex.com/";
+  const std::string link = "<A href=\"http://ex.com/\" target=\"_blank\">http://ex.com/</A>";
+  const ChainCase cases[] = {
+      {0, false, "a  <b>x</b> &lt;SCRIPT&gt;s&lt;/SCRIPT&gt; " + link + "<BR>\r\n"},
+      {1, false, "a  <b>x</b> &lt;SCRIPT&gt;s&lt;/SCRIPT&gt; " + link + "<BR>\r\n"},
+      {2, false,
+       "a&nbsp;&nbsp;&lt;b&gt;x&lt;/b&gt;&nbsp;&lt;script&gt;s&lt;/script&gt;&nbsp;" + link +
+           "<BR>\r\n"},
+      {0, true, "<PRE>\r\na  <b>x</b> &lt;SCRIPT&gt;s&lt;/SCRIPT&gt; " + link + "\r\n</PRE>\r\n"},
+      {2, true,
+       "<PRE>\r\na  &lt;b&gt;x&lt;/b&gt; &lt;script&gt;s&lt;/script&gt; " + link +
+           "\r\n</PRE>\r\n"},
+  };
+  for (const ChainCase& c : cases) {
+    CMimeEntity message;
+    Feed(message, "Content-Type: text/plain\n\n" + line + "\n");
+    EXPECT_EQ(Render(message, -1, c.displayHtml, c.usePreTag), c.expected)
+        << c.displayHtml << " " << c.usePreTag;
+  }
+}
+
+TEST_F(RenderTest, PreEndTagInTheBodyCannotCloseTheFrame) {
+  CMimeEntity message;
+  Feed(message, "\n</pre><b>x\n");
+  EXPECT_EQ(Render(message, -1, 0, true), "<PRE>\r\n&lt;/PRE&gt;<b>x</b>\r\n</PRE>\r\n");
+}
+
+// Mail HTML loses its scripts, handlers, frames and script links; its cid:
+// image points at the decoded image of the same message, which is made.
+TEST_F(RenderTest, MailHtmlIsSanitised) {
+  CMimeEntity message;
+  LoadMixed(message);
+  const std::string html = Render(message, 1, 0, false);
+  for (const char* gone : {"onclick", "onerror", "iframe", "javascript", "alert", "cid:"}) {
+    EXPECT_EQ(html.find(gone), std::string::npos) << gone << " in " << html;
+  }
+  EXPECT_NE(html.find("<img src=\"../users/u/cache/inbox/12/3/photo.PNG\">"), std::string::npos)
+      << html;
+  EXPECT_EQ(ReadFileBytes(cache_.Join("inbox/12/3/photo.PNG")), "\x89PNG\r\n\x1a\n");
+}
+
+TEST_F(RenderTest, AttachmentsLinkTheirDecodedFiles) {
+  CMimeEntity message;
+  LoadMixed(message);
+  EXPECT_EQ(Render(message, 2, 0, true),
+            "<A href=\"../users/u/cache/inbox/12/3/photo.PNG\" target=\"_new\"><IMG "
+            "src=\"../users/u/cache/inbox/12/3/photo.PNG\" alt=\"photo.PNG\" width=\"48\" "
+            "height=\"48\"></A>\r\n");
+  EXPECT_EQ(Render(message, 3, 0, true),
+            "<A href=\"../users/u/cache/inbox/12/4/report%201%23.pdf\" "
+            "target=\"_new\">report 1#.pdf</A>\r\n");
+  EXPECT_EQ(ReadFileBytes(cache_.Join("inbox/12/4/report 1#.pdf")), "%PDF-");
+}
+
+// The embedded message is saved as it stands, each line ending in CR LF, and
+// linked through the page's script with an argument that cannot leave it.
+TEST_F(RenderTest, EmbeddedMessageSavedAndLinked) {
+  CMimeEntity message;
+  LoadMixed(message);
+  EXPECT_EQ(Render(message, 4, 2, false),
+            "<A href=\"JavaScript:WinOpenFile('inbox/12/5/message.dat')\"><IMG "
+            "src=\"../_default/_system/htmlform/images/message.gif\" "
+            "alt=\"\x83\x81\x81\x5B\x83\x8B\x82\xCC\x93\xE0\x97\x65\" width=\"48\" "
+            "height=\"48\"></A>\r\n");
+  EXPECT_EQ(ReadFileBytes(cache_.Join("inbox/12/5/message.dat")),
+            "From: b@example.jp\r\nSubject: inner\r\n\r\ninner body\r\n");
+}
+
+TEST_F(RenderTest, PartsAndPreamble) {
+  CMimeEntity message;
+  LoadMixed(message);
+  EXPECT_EQ(Render(message, -1, 2, true), "<PRE>\r\npreamble line\r\n</PRE>\r\n");
+  EXPECT_EQ(Render(message, 5, 2, true), "");
+  EXPECT_EQ(Render(message, 0, 2, false),
+            "\x82\xA0&nbsp;see&nbsp;<A href=\"http://ex.com/\" "
+            "target=\"_blank\">http://ex.com/</A><BR>\r\n");
+
+  CMimeEntity nested;
+  Feed(nested,
+       "Content-Type: multipart/mixed; boundary=o\n\n--o\n"
+       "Content-Type: multipart/alternative; boundary=i\n\n--i\n\none\n--i\n\ntwo\n--i--\n--o--\n");
+  EXPECT_EQ(Render(nested, 0, 2, false), "one<BR>\r\n<HR>two<BR>\r\n");
+}
+
+// Without a cache location of its own a part would write into the cache root
+// that every message shares: it shows its name and writes nothing.
+TEST_F(RenderTest, PartWithoutCacheLocationWritesNoFile) {
+  CMimeEntity message;
+  Feed(message, LoadFixture("render_mixed.eml"));
+  message.SetCacheLocation(CFolderLocation());
+  EXPECT_EQ(Render(message, 3, 0, true), "report 1#.pdf\r\n");
+  EXPECT_EQ(Render(message, 4, 0, true),
+            "<IMG src=\"../_default/_system/htmlform/images/message.gif\" "
+            "alt=\"\x83\x81\x81\x5B\x83\x8B\x82\xCC\x93\xE0\x97\x65\" width=\"48\" "
+            "height=\"48\">\r\n");
+  EXPECT_FALSE(Exists("report 1#.pdf"));
+  EXPECT_FALSE(Exists("message.dat"));
+
+  CMimeEntity single;
+  Feed(
+      single,
+      "Content-Type: application/pdf; name=a.pdf\nContent-Transfer-Encoding: base64\n\nJVBERi0=\n");
+  single.SetCacheLocation(CFolderLocation());
+  EXPECT_EQ(Render(single, -1, 0, true), "a.pdf\r\n");
+  CFolderLocation file;
+  single.GetAttachmentFile(Base(), file);
+  EXPECT_FALSE(Exists("a.pdf"));
+}
+
+// EUC-JP goes to its own converter under each of its names: read as
+// ISO-2022-JP, its half-width kana (SS2) would come out wrong.
+TEST_F(RenderTest, EucJpNamesUseTheEucConverter) {
+  for (const char* name : {"euc-jp", "X-EUC-JP", "x-euc"}) {
+    CMimeEntity message;
+    Feed(message,
+         std::string("Content-Type: text/plain; charset=") + name + "\n\n\xA4\xA4\x8E\xB1\n");
+    EXPECT_EQ(Render(message, -1, 2, false), "\x82\xA2\xB1<BR>\r\n") << name;
+  }
+}
+
+// Enriched text: its own commands become tags, markup of the mail stays text,
+// whether the chain escaped it first or not.
+TEST_F(RenderTest, EnrichedTextConvertsOnlyItsCommands) {
+  const std::string body = "<bold>x</bold><img src=x onerror=alert(1)><script>y</script>";
+  CMimeEntity message;
+  Feed(message, "Content-Type: text/enriched\n\n" + body + "\n");
+  EXPECT_EQ(Render(message, -1, 0, false),
+            "<b>x</b>&lt;img src=x onerror=alert(1)&gt;&lt;SCRIPT&gt;y&lt;/SCRIPT&gt;<BR>\r\n");
+  EXPECT_EQ(Render(message, -1, 2, false),
+            "<b>x</b>&lt;img&nbsp;src=x&nbsp;onerror=alert(1)&gt;&lt;script&gt;y&lt;/"
+            "script&gt;<BR>\r\n");
+}
+
+TEST_F(RenderTest, DecodedTextIsCutIntoLines) {
+  CMimeEntity message;
+  // "one\r\ntwo\r\n"
+  Feed(message,
+       "Content-Type: text/plain\nContent-Transfer-Encoding: base64\n\nb25lDQp0d28NCg==\n");
+  RecordingSink sink;
+  CMessageHtmlRenderer(Base(), 0, 2, false).RenderPart(message, &sink, -1);
+  EXPECT_EQ(sink.texts, std::vector<std::string>({"one", "<BR>\r\n", "two", "<BR>\r\n"}));
+}
+
+// A uuencoded file inside mail HTML: its link keeps its place between the
+// sanitised lines around it, and lands in the part's own folder.
+TEST_F(RenderTest, InlineFileInHtmlKeepsItsPlace) {
+  CMimeEntity message;
+  Feed(message,
+       "Content-Type: text/html\n\n<b>before</b>\nbegin 644 a.txt\n!>```\nend\n<i>after</i>\n");
+  message.SetCacheLocation(CFolderLocation("inbox\\9"));
+  EXPECT_EQ(Render(message, -1, 0, false),
+            "<b>before</b><BR>\r\n<A href=\"../users/u/cache/inbox/9/_0/a.txt\" "
+            "target=\"_new\">a.txt</A><BR>\r\n<i>after</i><BR>\r\n");
+  EXPECT_EQ(ReadFileBytes(cache_.Join("inbox/9/_0/a.txt")), "x");
+}
+
+}  // namespace

@@ -1,0 +1,129 @@
+#include "tests/receive/receive_fixture.h"
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+
+#include "common/web/qn_pull_extension.h"
+#include "platform/extension_entry.h"
+#include "platform/registry.h"
+#include "platform/socket.h"
+#include "tests/support/module_driver.h"
+
+namespace {
+
+CQnPullExtension thePull('&');
+
+DWORD PullProc(QN_EXTENSION_CONTROL_BLOCK* ecb) {
+  return ExtensionHttpProc(&thePull, ecb);
+}
+
+constexpr char kAddress[] = "192.0.2.10";
+constexpr char kAgent[] = "Mozilla/5.0 (X11; Linux)";
+
+const char kMessages[] =
+    "[Messages]\r\n"
+    "E_NOMAILBOX=code13\r\nE_INVALIDPARAMETER=code16\r\nE_NOFILE=code17\r\n"
+    "E_NOUSER=code18\r\nE_ALREADYLOGIN=code24\r\nE_NOLOGIN=code25\r\nE_NOMAIL=code31\r\n";
+
+// Every page names its template, its result text and the fields the
+// reading commands fill.
+const char kPageLine[] =
+    "|<!--%AnyMessage%-->|<!--%Mailbox_Name%-->|<!--%NewMailCount%-->|<!--%MessageID%-->|"
+    "<!--%Mailbox_Count%-->";
+
+std::map<std::string, std::string> Client(const std::string& digest) {
+  return {
+      {"REMOTE_ADDR", kAddress}, {"HTTP_USER_AGENT", kAgent}, {"HTTP_COOKIE", "Digest=" + digest}};
+}
+
+}  // namespace
+
+StepBench::StepBench()
+    : request_(Client("")),
+      log_("alice", &information_, request_.context(), "Test", 1),
+      user_(&information_, "alice"),
+      step_(request_.context(), information_, log_, page_) {
+  page_.Initialize();
+  page_.SetInformation(&information_);
+  page_.SetUserName("alice");
+  EXPECT_EQ(user_.ConnectMailStore("alice", "alice", "secret"), 0);
+  step_.SetUserContext(&user_);
+  step_.SetResult(16);
+}
+
+void ReceiveFixture::SetUp() {
+  setenv(kRegistryFileVariable, site_.Join("no-registry.ini").c_str(), 1);
+  net::SetDefaultTimeout(5000);
+  site_.Settings("LoggingLevel=DEBUG\r\n");
+  site_.install().Write("message.ini", kMessages);
+  site_.install().Write("_default/_system/userinfo.ini", "[Settings]\r\nUserLevel=_system\r\n");
+  for (const char* name :
+       {"msg_list", "msg_body", "msg_head", "msg_more", "msg_file", "close", "confirm"}) {
+    site_.install().Write(std::string("_default/_system/htmlform/") + name + ".kpx",
+                          std::string(name) + kPageLine);
+  }
+  mail_ = std::make_unique<FakePop3Server>(FakePop3Server::Options());
+  WriteAlice();
+  const int64_t now = time(nullptr);
+  digest_ = site_.WriteRecord("alice", "secret", kAddress, kAgent, now, now);
+  ASSERT_FALSE(digest_.empty());
+}
+
+void ReceiveFixture::TearDown() {
+  mail_.reset();
+  net::SetDefaultTimeout(net::kDefaultTimeoutMs);
+  unsetenv(kRegistryFileVariable);
+}
+
+void ReceiveFixture::WriteAlice(const std::string& extra) {
+  site_.AddUser("alice",
+                "UserName=alice\r\nRcvProtocol=POP3\r\nRcvAuthType=NONE\r\n"
+                "RcvServerName=127.0.0.1\r\nRcvPortNumber=" +
+                    std::to_string(mail_->Port()) + "\r\n" + extra);
+}
+
+void ReceiveFixture::AddMessage(const std::string& uid, const std::string& subject,
+                                const std::string& body) {
+  mail_->AddMessage(
+      uid, MakeMessageText({"From: Bob <bob@example.com>", "Message-Id: <" + uid + "@test>",
+                            "Subject: " + subject, "", body}));
+}
+
+void ReceiveFixture::ListInbox() {
+  Reply reply = Post("MailList", "Mailbox=inbox");
+  ASSERT_EQ(reply.body.substr(0, 9), "msg_list|") << reply.body;
+}
+
+ReceiveFixture::Reply ReceiveFixture::Post(const std::string& command, const std::string& form) {
+  return PostRaw(command, "UserName=alice&Digest=---&" + form);
+}
+
+ReceiveFixture::Reply ReceiveFixture::PostRaw(const std::string& command, const std::string& form) {
+  ModuleRequest request;
+  request.method = "POST";
+  request.query = command;
+  request.body = form;
+  request.serverVariables = Client(digest_);
+  request.serverVariables["CONTENT_TYPE"] = "application/x-www-form-urlencoded";
+  ModuleResponse response = CallExtension(PullProc, request);
+  std::string body = response.body;
+  // Each test template is one line; its line end is no part of what is compared.
+  if (body.size() >= 2 && body.compare(body.size() - 2, 2, "\r\n") == 0)
+    body.resize(body.size() - 2);
+  return {response.headers, body};
+}
+
+std::string ReceiveFixture::LogText() const {
+  std::string path = site_.Join("log/qnshare.log");
+  return std::filesystem::exists(path) ? ReadFileBytes(path) : "";
+}
+
+std::vector<std::string> ListFiles(const std::string& folder) {
+  std::vector<std::string> names;
+  if (!std::filesystem::exists(folder)) return names;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    if (entry.is_regular_file()) names.push_back(entry.path().filename().string());
+  }
+  return names;
+}

@@ -1,0 +1,72 @@
+// The receive extension in this process over a test installation: alice has
+// a live session and her mail on a scripted POP3 server. Tests either run a
+// command's own step on a bench set up as the handler skeleton leaves it, or
+// send the whole command through the extension's entry point.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "common/base/common_information.h"
+#include "common/base/request_log.h"
+#include "common/web/handler_skeleton.h"
+#include "common/web/template_page.h"
+#include "common/web/user_context.h"
+#include "tests/common/web/session_fixture.h"
+#include "tests/support/fake_pop3_server.h"
+#include "tests/support/fake_request.h"
+
+// The objects of one request at the skeleton's step 9, alice's store open.
+class StepBench {
+ public:
+  StepBench();
+  CHandlerStep& step() { return step_; }
+  CTemplatePage& page() { return page_; }
+  CUserContext& user() { return user_; }
+  CMailServer* store() { return user_.GetStore(); }
+
+ private:
+  FakeRequest request_;
+  CCommonInformation information_;
+  CRequestLog log_;
+  CTemplatePage page_;
+  CUserContext user_;
+  CHandlerStep step_;
+};
+
+class ReceiveFixture : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // alice's settings: her account on the scripted server and extra lines.
+  void WriteAlice(const std::string& extra = "");
+  // A message on the server: "Message-Id: <uid@test>", the subject, a body.
+  void AddMessage(const std::string& uid, const std::string& subject,
+                  const std::string& body = "hello");
+  // Lists the inbox once, so that the store saves its list.
+  void ListInbox();
+
+  struct Reply {
+    std::string headers;
+    std::string body;
+  };
+  // A POST of the command with alice's session cookie; form gets UserName
+  // and Digest in front.
+  Reply Post(const std::string& command, const std::string& form);
+  // Without the UserName and Digest fields.
+  Reply PostRaw(const std::string& command, const std::string& form);
+
+  std::string CacheFolder() const { return site_.Join("users/alice/cache"); }
+  std::string InboxCacheFolder() const { return CacheFolder() + "/127.0.0.1/inbox"; }
+  std::string LogText() const;
+
+  SessionInstallation site_;
+  std::unique_ptr<FakePop3Server> mail_;
+  std::string digest_;
+};
+
+// The file names in a folder and every folder below it.
+std::vector<std::string> ListFiles(const std::string& folder);
