@@ -1,27 +1,12 @@
 #include "platform/parse_error_page.h"
 
+#include "platform/html_escape.h"
+
 namespace {
 
 std::string EscapeHtml(const char* text) {
   std::string out;
-  for (const char* p = text ? text : ""; *p; ++p) {
-    switch (*p) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += *p;
-    }
-  }
+  AppendEscapedHtml(text, out);
   return out;
 }
 

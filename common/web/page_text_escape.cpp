@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/html_escape.h"
 #include "platform/sjis.h"
 
 namespace {
@@ -14,28 +15,7 @@ bool NeedsScriptEscape(unsigned char c) {
 }  // namespace
 
 void AppendHtmlEscaped(const char* text, std::string& out) {
-  if (!text) return;
-  for (const char* p = text; *p; ++p) {
-    switch (*p) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&#39;";
-        break;
-      default:
-        out += *p;
-    }
-  }
+  AppendEscapedHtml(text, out, HtmlApostrophe::kEscape);
 }
 
 void AppendScriptEscaped(const char* text, std::string& out) {

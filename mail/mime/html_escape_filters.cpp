@@ -2,26 +2,10 @@
 
 #include <cstring>
 
+#include "platform/html_escape.h"
+
 void CHtmlEscapeFilter::Escape(const char* text, std::string& out) {
-  if (!text) return;
-  for (const char* p = text; *p; ++p) {
-    switch (*p) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += *p;
-    }
-  }
+  AppendEscapedHtml(text, out);
 }
 
 COutputFilter* CHtmlEscapeFilter::WriteText(const char* text) {
