@@ -12,6 +12,7 @@ PACKAGES=(
   libsodium-dev libgumbo-dev faketime
   python3 sharutils macutils libpython3.11-testsuite
   dovecot-core dovecot-pop3d dovecot-imapd
+  chromium chromium-driver python3-selenium fonts-ipafont-gothic
 )
 $SUDO apt-get update
 $SUDO apt-get install -y --no-install-recommends "${PACKAGES[@]}"

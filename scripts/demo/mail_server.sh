@@ -34,10 +34,12 @@ write_messages() {
     printf 'デモ用のアカウントへようこそ。\nこのメールは ISO-2022-JP で書かれています。\n' |
       iconv -f UTF-8 -t ISO-2022-JP
   } | sed 's/$/\r/' >"$out/1-jis.eml"
+  # Japanese mailers write header words in ISO-2022-JP whatever the body's
+  # charset; words in other charsets are shown as they stand.
   {
-    printf 'From: %s <suzuki@example.jp>\n' "$(encoded_word '鈴木 一郎' EUC-JP)"
+    printf 'From: %s <suzuki@example.jp>\n' "$(encoded_word '鈴木 一郎' ISO-2022-JP)"
     printf 'To: demo@example.jp\nDate: %s\n' "$date"
-    printf 'Subject: %s\n' "$(encoded_word '会議の議事録' EUC-JP)"
+    printf 'Subject: %s\n' "$(encoded_word '会議の議事録' ISO-2022-JP)"
     printf 'Message-Id: <demo-euc@example.jp>\nMIME-Version: 1.0\n'
     printf 'Content-Type: text/plain; charset=EUC-JP\nContent-Transfer-Encoding: 8bit\n\n'
     printf '本日の会議の議事録です。\nこのメールは EUC-JP で書かれています。\n' |
@@ -77,18 +79,23 @@ start() {
     fi
     echo "Demo mail server: POP3 on 127.0.0.1:$POP3_PORT, IMAP4 on 127.0.0.1:$IMAP_PORT"
   fi
-  # New users (demo among them) take the _system level's settings.
+  # New users (demo among them) take the _system level's settings: POP3 with
+  # USER/PASS, so that a wrong password is reported as one (under AUTO every
+  # failed method reads as the wrong server type).
   local ini=$install/_default/_system/userinfo.ini
-  sed -i -e 's/^RcvProtocol=[^\r]*/RcvProtocol=POP3/' -e 's/^RcvAuthType=[^\r]*/RcvAuthType=AUTO/' \
+  sed -i -e 's/^RcvProtocol=[^\r]*/RcvProtocol=POP3/' -e 's/^RcvAuthType=[^\r]*/RcvAuthType=NONE/' \
     -e 's/^RcvServerName=[^\r]*/RcvServerName=127.0.0.1/' \
     -e "s/^RcvPortNumber=[^\r]*/RcvPortNumber=$POP3_PORT/" "$ini"
   sed -i 's/^AllowAddNewUser=[^\r]*/AllowAddNewUser=TRUE/' "$install/qnshare.ini"
 }
 
 stop() {
-  local dir=$1
+  local dir=$1 pid
   if [ -f "$dir/run/master.pid" ]; then
-    $SUDO kill -TERM "$(cat "$dir/run/master.pid")" 2>/dev/null || true
+    pid=$(cat "$dir/run/master.pid")
+    $SUDO kill -TERM "$pid" 2>/dev/null || true
+    # Until it has let go of its ports, so that a start right after works.
+    for _ in $(seq 100); do $SUDO kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
   fi
 }
 

@@ -1,0 +1,372 @@
+#!/usr/bin/python3
+"""A newcomer's path through the web mail in headless Chromium.
+
+browser_tests (browser_test.cpp) starts qnhttpd and dovecot, then runs
+
+    browser_steps.py SCENARIO --url URL --user NAME --password WORD --out DIR
+                     --install DIR --data DIR
+
+with SCENARIO one of: session, pages, reading. Each step checks what the
+page shows and saves DIR/NN-step.png; a failing step saves its screenshot
+and page source as DIR/FAILED-NN-after-<last good step>.png and .html, and
+the exit status is 1.
+
+Uses Debian's chromium, chromium-driver and python3-selenium.
+"""
+import argparse
+import base64
+import glob
+import os
+import re
+import sys
+import tempfile
+
+from selenium import webdriver
+from selenium.common.exceptions import WebDriverException
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.by import By
+from selenium.webdriver.support.ui import WebDriverWait
+
+CHROMIUM = '/usr/bin/chromium'
+CHROMEDRIVER = '/usr/bin/chromedriver'
+FLAGS = ['--headless', '--no-sandbox', '--disable-gpu', '--no-first-run',
+         '--disable-background-networking', '--disable-component-update', '--disable-sync',
+         '--disable-dev-shm-usage', '--window-size=1024,768', '--lang=ja']
+PAGE_SECONDS = 30
+
+# Texts of the default pages and of the system's messages.
+LOGIN_PROMPT = 'メールアカウントのユーザー名とパスワードを入力してください。'
+AUTHENTICATION_FAILED = '認証に失敗しました。'
+NOT_LOGGED_IN = 'ログインされていません。'
+LOGGED_OUT = 'ログアウトしました。'
+
+# The sample mailbox (tests/data/browser), in the order it arrives: subject,
+# sender, date order (1 = oldest).
+MAILBOX = [
+    ('来週の打ち合わせについて', '佐藤 花子', 4),
+    ('会議の議事録', '鈴木 一郎', 1),
+    ('写真を送ります', '田中 美咲', 3),
+    ('表示ソフトの予定表', '高橋 健太', 2),
+    ('Nightly build passed', 'Build Robot', 5),
+]
+MEETING_BODY = ['来週の打ち合わせは火曜日の午後二時からです。', '会議室は三階の大会議室です。']
+PHOTO_TEXT = '旅行の写真を添付します。'
+
+
+class StepFailed(Exception):
+    pass
+
+
+def expect(condition, message):
+    if not condition:
+        raise StepFailed(message)
+
+
+class Walk:
+    """The browser and the numbered steps taken in it."""
+
+    def __init__(self, driver, args):
+        self.d = driver
+        self.args = args
+        self.count = 0
+        self.current = 'start'
+
+    # --- looking at the page -------------------------------------------------
+
+    def js(self, script, *arguments):
+        return self.d.execute_script(script, *arguments)
+
+    def text(self):
+        """What a person reads: the title, the rendered text, the button labels."""
+        buttons = self.js("return Array.from(document.querySelectorAll("
+                          "'input[type=submit],input[type=button],button'))"
+                          ".map(b => b.value || b.textContent).join('\\n')")
+        return '\n'.join([self.d.title, self.d.find_element(By.TAG_NAME, 'body').text, buttons])
+
+    def check(self, name, shows=(), hides=(), source=()):
+        """Checks the page as Shift_JIS text and saves its screenshot."""
+        self.count += 1
+        self.current = '%02d-%s' % (self.count, name)
+        charset = self.js('return document.characterSet')
+        expect(charset == 'Shift_JIS', 'the page reads as %s, not Shift_JIS' % charset)
+        html = self.js('return document.documentElement.outerHTML')
+        expect('\ufffd' not in html, 'the page holds bytes that are not Shift_JIS')
+        text = self.text()
+        for wanted in shows:
+            expect(wanted in text, 'the page does not show "%s"; it shows:\n%s' % (wanted, text))
+        for unwanted in hides:
+            expect(unwanted not in text, 'the page shows "%s":\n%s' % (unwanted, text))
+        for wanted in source:
+            expect(wanted in html, 'the page source lacks "%s"' % wanted)
+        path = os.path.join(self.args.out, self.current + '.png')
+        self.d.save_screenshot(path)
+        print('step %s: %s ok (%s)' % (self.current, self.d.title, path), flush=True)
+        return text
+
+    def check_image(self, name, width):
+        """Checks that the window shows an image of that width, and saves it."""
+        self.count += 1
+        self.current = '%02d-%s' % (self.count, name)
+        shown = self.js("const i = document.images[0];"
+                        "return i && i.complete ? i.naturalWidth : 0")
+        expect(shown == width, 'no image %d pixels wide is shown (%s)' % (width, shown))
+        path = os.path.join(self.args.out, self.current + '.png')
+        self.d.save_screenshot(path)
+        print('step %s: %s ok (%s)' % (self.current, self.d.current_url, path), flush=True)
+
+    # --- acting on it ----------------------------------------------------------
+
+    def wait_for_new_page(self, action):
+        old = self.d.find_element(By.TAG_NAME, 'html')
+        action()
+        wait = WebDriverWait(self.d, PAGE_SECONDS)
+        wait.until(lambda d: not self.is_current(old), 'no new page came')
+        wait.until(lambda d: d.execute_script('return document.readyState') == 'complete',
+                   'the page did not finish loading')
+
+    @staticmethod
+    def is_current(element):
+        try:
+            element.is_enabled()
+            return True
+        except WebDriverException:
+            return False
+
+    def press(self, label):
+        """Presses the button with that label and waits for the page it brings."""
+        buttons = [b for b in self.d.find_elements(By.CSS_SELECTOR, 'input[type=submit]')
+                   if b.get_attribute('value') == label]
+        expect(buttons, 'the page has no button "%s"' % label)
+        self.wait_for_new_page(buttons[0].click)
+
+    def follow(self, text):
+        """Follows the first link or link-like button whose text holds text."""
+        links = [a for a in self.d.find_elements(By.CSS_SELECTOR, 'a, button') if text in a.text]
+        expect(links, 'the page has no link "%s"' % text)
+        self.wait_for_new_page(links[0].click)
+
+    def choose(self, name, label):
+        """Picks the option with that label in the list named name."""
+        options = [o for o in self.d.find_elements(By.CSS_SELECTOR, 'select[name=%s] option' % name)
+                   if o.text == label]
+        expect(options, 'the list %s has no option "%s"' % (name, label))
+        options[0].click()
+
+    def back(self):
+        self.wait_for_new_page(self.d.back)
+
+    def open(self, path):
+        self.d.get(self.args.url + path)
+
+    def fill(self, field, value):
+        element = self.d.find_element(By.ID, field)
+        element.clear()
+        element.send_keys(value)
+
+    def log_in(self, password):
+        self.fill('txUserName', self.args.user)
+        self.fill('txPassword', password)
+        self.press('ログイン')
+
+    def post(self, path, fields):
+        """Submits a form of the same origin, as a page of the site would."""
+        self.wait_for_new_page(lambda: self.js(
+            "const f = document.createElement('form');"
+            "f.method = 'POST'; f.action = arguments[0];"
+            "for (const [k, v] of Object.entries(arguments[1])) {"
+            "  const i = document.createElement('input');"
+            "  i.type = 'hidden'; i.name = k; i.value = v; f.appendChild(i); }"
+            "document.body.appendChild(f); f.submit();", path, fields))
+
+    def hidden(self, name):
+        return self.d.find_element(By.CSS_SELECTOR, 'input[name=%s]' % name).get_attribute('value')
+
+    def fetch(self, url):
+        """The bytes of url as the browser gets them, with its cookies."""
+        encoded = self.d.execute_async_script(
+            "const done = arguments[arguments.length - 1];"
+            "fetch(arguments[0], {credentials: 'same-origin'}).then(r => r.arrayBuffer())"
+            ".then(b => { let s = ''; for (const c of new Uint8Array(b)) s += String.fromCharCode(c);"
+            "done(btoa(s)); }).catch(e => done('ERROR ' + e));", url)
+        expect(not encoded.startswith('ERROR'), 'fetching %s failed: %s' % (url, encoded))
+        return base64.b64decode(encoded)
+
+
+# --- scenarios -------------------------------------------------------------------
+
+def welcome(walk):
+    """Opens "/" and logs in; the welcome page."""
+    walk.open('/')
+    walk.check('login', shows=[LOGIN_PROMPT, 'ユーザー名', 'パスワード', 'ログイン'])
+    walk.log_in(walk.args.password)
+    walk.check('welcome', shows=['ようこそ、%s さん' % walk.args.user, 'ログインしました。',
+                                 '受信箱を開く', 'ログアウト'])
+
+
+def session(walk):
+    walk.open('/')
+    expect(walk.d.current_url.endswith('FileName=login.kpx'),
+           '"/" leads to %s, not the login page' % walk.d.current_url)
+    walk.check('login', shows=[LOGIN_PROMPT, 'ユーザー名', 'パスワード'])
+    walk.log_in('not-' + walk.args.password)
+    walk.check('wrong-password', shows=['エラー', AUTHENTICATION_FAILED],
+               hides=['ようこそ'])
+    walk.press('ログイン画面へ')
+    walk.check('login-again', shows=[LOGIN_PROMPT])
+    walk.log_in(walk.args.password)
+    walk.check('welcome', shows=['ようこそ、%s さん' % walk.args.user, 'ログインしました。'])
+    walk.press('ログアウト')
+    walk.check('logout', shows=[LOGGED_OUT])
+    old_page_refused(walk, '受信箱を開く')
+
+
+def old_page_refused(walk, button):
+    """Back to the page shown before the logout: its buttons no longer work."""
+    walk.back()
+    walk.check('old-page', shows=[button])
+    walk.press(button)
+    walk.check('old-page-refused', shows=[NOT_LOGGED_IN], hides=[s for s, _, _ in MAILBOX])
+
+
+def template_texts(path):
+    """The Japanese texts of a page template that every rendering shows: those
+    outside its REPEAT, DEFINE and CONDITION blocks."""
+    with open(path, 'rb') as f:
+        lines = f.read().decode('cp932').splitlines()
+    texts, block = [], False
+    for line in lines:
+        marker = re.match(r'<!--%(REPEAT|DEFINE|CONDITION)(DONE)?_', line, re.I)
+        if marker:
+            block = marker.group(2) is None
+            continue
+        if not block:
+            texts += re.findall(r'[^\x00-\x7f]+', line)
+    return texts
+
+
+def pages(walk):
+    welcome(walk)
+    user, digest = walk.hidden('UserName'), walk.hidden('Digest')
+    folder = os.path.join(walk.args.install, '_default', '_system', 'htmlform')
+    templates = sorted(glob.glob(os.path.join(folder, '*.kpx')))
+    expect(templates, 'no page templates in %s' % folder)
+    for template in templates:
+        name = os.path.basename(template)
+        walk.post('/bin/qnshare?GenerateHtml',
+                  {'FileName': name, 'UserName': user, 'Digest': digest})
+        walk.check('page-' + name[:-4], source=template_texts(template))
+
+
+def subjects_in_order(text):
+    """The subjects of the sample mailbox in the order the page lists them."""
+    found = [(text.find(subject), subject) for subject, _, _ in MAILBOX]
+    expect(all(at >= 0 for at, _ in found), 'the list lacks subjects:\n%s' % text)
+    return [subject for _, subject in sorted(found)]
+
+
+def reading(walk):
+    welcome(walk)
+    walk.press('受信箱を開く')
+    walk.check('inbox', shows=[s for s, _, _ in MAILBOX] + [f for _, f, _ in MAILBOX])
+
+    walk.follow(MAILBOX[0][0])
+    walk.check('message', shows=[MAILBOX[0][0], MAILBOX[0][1]] + MEETING_BODY)
+    walk.back()
+    walk.check('inbox-again', shows=[MAILBOX[0][0]])
+
+    walk.follow(MAILBOX[2][0])
+    walk.check('message-with-image', shows=[MAILBOX[2][0], MAILBOX[2][1], PHOTO_TEXT, 'photo.png'])
+    photo_link = [a for a in walk.d.find_elements(By.TAG_NAME, 'a')
+                  if (a.get_attribute('href') or '').endswith('/photo.png')]
+    expect(photo_link, 'no link to photo.png')
+    thumbnail = walk.js("const i = arguments[0].querySelector('img');"
+                        "return i && i.complete ? i.naturalWidth : 0", photo_link[0])
+    expect(thumbnail == 200, 'the thumbnail of photo.png did not load (%s)' % thumbnail)
+    url = photo_link[0].get_attribute('href')
+    with open(os.path.join(walk.args.data, 'photo.png'), 'rb') as f:
+        expect(walk.fetch(url) == f.read(), 'the served attachment differs from photo.png')
+    window = walk.d.current_window_handle
+    photo_link[0].click()
+    open_image(walk, window)
+    walk.check_image('attachment', width=200)
+    close_image(walk, window)
+    walk.check('back-to-message', shows=[MAILBOX[2][0], PHOTO_TEXT])
+
+    walk.press('一覧に戻る')
+    walk.check('inbox-from-message', shows=[MAILBOX[2][0]])
+    walk.choose('SortType', '日付')
+    walk.press('並べ替える')
+    text = walk.check('sorted-by-date')
+    by_date = [s for s, _, _ in sorted(MAILBOX, key=lambda m: m[2])]
+    shown = subjects_in_order(text)
+    expect(shown == by_date, 'not oldest first: %s' % shown)
+
+    walk.press('ログアウト')
+    walk.check('logout', shows=[LOGGED_OUT])
+    old_page_refused(walk, '最新の状態に更新')
+
+
+def open_image(walk, window):
+    """The attachment opens in a new window or in this one."""
+    WebDriverWait(walk.d, PAGE_SECONDS).until(
+        lambda d: len(d.window_handles) > 1 or d.current_url.endswith('photo.png'),
+        'the attachment did not open')
+    others = [h for h in walk.d.window_handles if h != window]
+    if others:
+        walk.d.switch_to.window(others[0])
+    WebDriverWait(walk.d, PAGE_SECONDS).until(
+        lambda d: d.execute_script('return document.readyState') == 'complete')
+
+
+def close_image(walk, window):
+    if walk.d.current_window_handle != window:
+        walk.d.close()
+        walk.d.switch_to.window(window)
+    else:
+        walk.back()
+
+
+SCENARIOS = {'session': session, 'pages': pages, 'reading': reading}
+
+
+def start_browser(profile):
+    options = webdriver.ChromeOptions()
+    options.binary_location = CHROMIUM
+    for flag in FLAGS + ['--user-data-dir=' + profile]:
+        options.add_argument(flag)
+    driver = webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
+    driver.set_page_load_timeout(PAGE_SECONDS)
+    driver.set_script_timeout(PAGE_SECONDS)
+    return driver
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument('scenario', choices=SCENARIOS)
+    for option in ('url', 'user', 'password', 'out', 'install', 'data'):
+        parser.add_argument('--' + option, required=True)
+    args = parser.parse_args()
+    with tempfile.TemporaryDirectory(prefix='qn-chromium-') as profile:
+        driver = start_browser(profile)
+        walk = Walk(driver, args)
+        try:
+            SCENARIOS[args.scenario](walk)
+        except (StepFailed, WebDriverException) as failure:
+            failed = os.path.join(args.out, 'FAILED-%02d-after-%s' % (walk.count + 1, walk.current))
+            print('step %02d (after %s) FAILED at %s: %s' % (
+                walk.count + 1, walk.current, driver.current_url, failure), flush=True)
+            try:
+                driver.save_screenshot(failed + '.png')
+                with open(failed + '.html', 'w', encoding='utf-8') as f:
+                    f.write(driver.page_source)
+            except WebDriverException:
+                pass
+            return 1
+        finally:
+            driver.quit()
+    print('%d steps passed' % walk.count)
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())

@@ -1,0 +1,176 @@
+// A newcomer's path in a real browser: headless Chromium, driven by
+// browser_steps.py, against qnhttpd over a copy of the default installation
+// and a private dovecot holding Japanese mail. Every step checks what the
+// page shows and saves a screenshot in the test's output folder
+// (<build>/tests/browser-output/<test>/).
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/profile.h"
+#include "tests/e2e/http_harness.h"
+#include "tests/support/dovecot_fixture.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char kPython[] = "/usr/bin/python3";
+const char kUser[] = "hanako";
+const char kPassword[] = "sakura-2024";
+// One scenario, browser start included; it is ended whole when overdue.
+constexpr auto kScenarioTime = std::chrono::seconds(240);
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// What keeps the browser steps from running here; "" when nothing does.
+std::string MissingBrowser() {
+  for (const char* program : {"/usr/bin/chromium", "/usr/bin/chromedriver", kPython}) {
+    if (access(program, X_OK) != 0) return std::string(program) + " is not installed";
+  }
+  // Debian's selenium lives beside Debian's python only.
+  if (std::system("/usr/bin/python3 -c 'import selenium' >/dev/null 2>&1") != 0) {
+    return "python3-selenium is not installed";
+  }
+  return "";
+}
+
+// Runs the steps in a process group of their own (python, chromedriver,
+// chromium) with output to logPath, and ends that group when the steps are
+// done or overdue. The exit status, or -1 when it had to be ended.
+int RunInOwnGroup(std::vector<std::string> args, const std::string& logPath) {
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    setpgid(0, 0);
+    int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    dup2(log, STDOUT_FILENO);
+    dup2(log, STDERR_FILENO);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  if (pid < 0) return -1;
+  setpgid(pid, pid);  // also here, so the group exists whoever runs first
+  auto deadline = std::chrono::steady_clock::now() + kScenarioTime;
+  int status = 0;
+  pid_t done = 0;
+  while ((done = waitpid(pid, &status, WNOHANG)) == 0 &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  // Whatever the steps left behind in their group goes too.
+  kill(-pid, SIGKILL);
+  if (done == 0) {
+    waitpid(pid, &status, 0);
+    return -1;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class BrowserTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string missing = MissingBrowser();
+    // CI installs the browser with scripts/setup.sh: there a missing one is a fault.
+    if (!missing.empty() && std::getenv("CI")) FAIL() << missing;
+    if (!missing.empty()) GTEST_SKIP() << missing;
+    if (!DovecotFixture::IsInstalled()) GTEST_SKIP() << "dovecot is not installed";
+    ASSERT_TRUE(dovecot_.AddUser(kUser, kPassword));
+    std::string error;
+    ASSERT_TRUE(dovecot_.Start(&error)) << error;
+    for (const fs::path& message : Messages()) {
+      ASSERT_TRUE(dovecot_.Deliver(kUser, ReadAll(message))) << message;
+    }
+    PointNewUsersAtDovecot();
+    ASSERT_TRUE(server_.Start(install_.Path(), RealModuleDir())) << server_.Log();
+  }
+
+  // The sample mailbox, in the order it arrives.
+  static std::vector<fs::path> Messages() {
+    std::vector<fs::path> messages;
+    for (const auto& entry : fs::directory_iterator(QN_TEST_DATA "/browser")) {
+      if (entry.path().extension() == ".eml") messages.push_back(entry.path());
+    }
+    std::sort(messages.begin(), messages.end());
+    return messages;
+  }
+
+  // As scripts/demo does: new users are allowed and take the _system
+  // level's settings, POP3 with USER/PASS at the test's dovecot.
+  void PointNewUsersAtDovecot() {
+    std::string shared = install_.Path() + "/qnshare.ini";
+    ASSERT_TRUE(WriteProfileString(shared.c_str(), "Settings", "AllowAddNewUser", "TRUE"));
+    std::string ini = install_.Path() + "/_default/_system/userinfo.ini";
+    std::string port = std::to_string(dovecot_.Pop3Port());
+    const ProfileKeyValue values[] = {
+        {"RcvProtocol", "POP3"},
+        {"RcvAuthType", "NONE"},
+        {"RcvServerName", "127.0.0.1"},
+        {"RcvPortNumber", port.c_str()},
+    };
+    ASSERT_TRUE(WriteProfileStrings(ini.c_str(), "Settings", values, 4));
+  }
+
+  // Runs one scenario of browser_steps.py; its step lines and any failure
+  // become the test's messages.
+  void RunSteps(const std::string& scenario) {
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    fs::path out = fs::path(QN_BROWSER_OUTPUT) / test->name();
+    fs::remove_all(out);
+    fs::create_directories(out);
+    std::string log = (out / "steps.log").string();
+    int status = RunInOwnGroup({kPython, QN_BROWSER_STEPS, scenario, "--url",
+                                "http://127.0.0.1:" + std::to_string(server_.Port()), "--user",
+                                kUser, "--password", kPassword, "--out", out.string(), "--install",
+                                install_.Path(), "--data", QN_TEST_DATA "/browser"},
+                               log);
+    std::string steps = ReadAll(log);
+    EXPECT_EQ(status, 0) << (status < 0 ? "the steps were ended after their time\n" : "") << steps
+                         << "\nqnhttpd log:\n"
+                         << server_.Log();
+    if (status == 0) std::cout << steps;
+  }
+
+  DovecotFixture dovecot_;
+  InstallCopy install_;
+  QnHttpd server_;
+};
+
+// Open "/", a wrong password, the right one, log out, and the page left
+// from before the logout no longer works.
+TEST_F(BrowserTest, ANewcomerLogsInAndOut) {
+  RunSteps("session");
+}
+
+// Every page template of the default installation, rendered for a logged-in
+// user, reads in Chromium as Shift_JIS with its Japanese texts intact.
+TEST_F(BrowserTest, EveryDefaultPageRendersInShiftJis) {
+  RunSteps("pages");
+}
+
+// The inbox with Japanese subjects, a Japanese message, its image
+// attachment, back, sorting by date, then logging out.
+TEST_F(BrowserTest, ANewcomerReadsJapaneseMail) {
+  RunSteps("reading");
+}
+
+}  // namespace
+}  // namespace e2e
