@@ -17,7 +17,6 @@ void CQnPullExtension::CheckNewMail(CHttpServerContext* ctxt, LPTSTR mailbox, LP
                                     LPTSTR error, LPTSTR digest, LPTSTR userName) {
   HandlerCommand command = MakeReceiveCommand("CheckNewMail", 1, next, error, digest, userName);
   CHandlerSkeleton(this, ctxt, command).Run([&](CHandlerStep& step) {
-    ShowDigest(step, digest);
     DoCheckNewMail(step, mailbox);
   });
 }

@@ -53,7 +53,6 @@ void CQnPullExtension::MailList(CHttpServerContext* ctxt, LPTSTR mailbox, LPTSTR
   HandlerCommand command = MakeReceiveCommand("MailList", 2, next, error, digest, userName);
   ReceivedObjects objects;
   CHandlerSkeleton(this, ctxt, command).Run([&](CHandlerStep& step) {
-    ShowDigest(step, digest);
     DoMailList(step, mailbox, refresh, sortType, sortReverse, useMailbox, objects);
   });
 }

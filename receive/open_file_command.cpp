@@ -75,7 +75,6 @@ void CQnPullExtension::OpenFile(CHttpServerContext* ctxt, LPTSTR mailbox, LPTSTR
       MakeReceiveCommand("OpenFile", 1, next, error, digest, userName, IsParameterGiven(fileName));
   ReceivedObjects objects;
   CHandlerSkeleton(this, ctxt, command).Run([&](CHandlerStep& step) {
-    ShowDigest(step, digest);
     DoOpenFile(step, mailbox, fileName, objects);
   });
 }

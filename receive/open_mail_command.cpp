@@ -75,7 +75,6 @@ void CQnPullExtension::OpenMail(CHttpServerContext* ctxt, LPTSTR mailbox, LPTSTR
       MakeReceiveCommand("OpenMail", 2, next, error, digest, userName, IsParameterGiven(seqNo));
   ReceivedObjects objects;
   CHandlerSkeleton(this, ctxt, command).Run([&](CHandlerStep& step) {
-    ShowDigest(step, digest);
     DoOpenMail(step, mailbox, seqNo, uid, useMailbox, objects);
   });
 }
@@ -87,7 +86,6 @@ void CQnPullExtension::DisplayMail(CHttpServerContext* ctxt, LPTSTR mailbox, LPT
       MakeReceiveCommand("DisplayMail", 1, next, error, digest, userName, IsParameterGiven(seqNo));
   ReceivedObjects objects;
   CHandlerSkeleton(this, ctxt, command).Run([&](CHandlerStep& step) {
-    ShowDigest(step, digest);
     DoDisplayMail(step, mailbox, seqNo, uid, objects);
   });
 }

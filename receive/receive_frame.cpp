@@ -45,10 +45,6 @@ void SelectRoot(CHandlerStep& step) {
   if (CMailServer* store = GetStore(step)) store->OpenMailbox(nullptr);
 }
 
-void ShowDigest(CHandlerStep& step, LPCTSTR digest) {
-  if (IsParameterGiven(digest)) step.GetPage().SetDigest(digest);
-}
-
 void FillMailboxFields(CHandlerStep& step, const char* mailbox) {
   CTemplatePage& page = step.GetPage();
   CString path;

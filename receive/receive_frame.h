@@ -36,8 +36,6 @@ CMailServer* GetStore(const CHandlerStep& step);
 BOOL SelectMailbox(CHandlerStep& step, const char* mailbox);
 // Selects the store root again; its result is of no use to the commands.
 void SelectRoot(CHandlerStep& step);
-// The page shows the digest the request brought, when it brought one.
-void ShowDigest(CHandlerStep& step, LPCTSTR digest);
 // The title file path (users\<user>\mailbox.ini), the mailbox field and an
 // empty second mailbox.
 void FillMailboxFields(CHandlerStep& step, const char* mailbox);

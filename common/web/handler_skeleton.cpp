@@ -59,6 +59,9 @@ int CHandlerSkeleton::PrepareUser(CHandlerStep& step, std::unique_ptr<CUserConte
   if (!user->CheckSession(m_pCtxt, m_command.pszUserName, m_command.pszDigest)) {
     return user->GetError();
   }
+  // Step 7 ends with the page carrying the digest that held, so its forms
+  // keep the session also where no cookie is used.
+  if (IsParameterGiven(m_command.pszDigest)) page.SetDigest(m_command.pszDigest);
   if (m_command.bOpensMailStore && !user->OpenMailStore()) {
     page.SelectFormFolder();
     return user->GetError();
