@@ -3,20 +3,4 @@
 #include "common/web/qn_post_extension.h"
 #include "platform/extension_entry.h"
 
-namespace {
-
-CQnPostExtension theExtension('&');
-
-}  // namespace
-
-QN_EXPORT BOOL GetExtensionVersion(QN_VERSION_INFO* version) {
-  return ExtensionGetVersion(&theExtension, version);
-}
-
-QN_EXPORT DWORD HttpExtensionProc(QN_EXTENSION_CONTROL_BLOCK* ecb) {
-  return ExtensionHttpProc(&theExtension, ecb);
-}
-
-QN_EXPORT BOOL TerminateExtension(DWORD flags) {
-  return ExtensionTerminate(&theExtension, flags);
-}
+QN_EXTENSION_MODULE(CQnPostExtension)
