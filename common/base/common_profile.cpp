@@ -25,6 +25,8 @@ const ProfileItemDef kItems[CCommonProfile::kItemCount] = {
     {D::kBool, "VerifyRemoteHost", FALSE, nullptr},
     {D::kBool, "AllowAddNewUser", FALSE, nullptr},
     {D::kString, "DefaultUserLevel", 0, "_system"},
+    {D::kBool, "EnableRpop", FALSE, nullptr},
+    {D::kString, "LocalSpoolRoot", 0, ""},
 };
 
 }  // namespace
@@ -42,6 +44,10 @@ BOOL CCommonProfile::GetUseCookie() const {
 
 int CCommonProfile::GetLoginTimeout() const {
   return GetIntItemValue(*this, m_nIndex[kLoginTimeout]);
+}
+
+BOOL CCommonProfile::GetEnableRpop() const {
+  return GetBoolItemValue(*this, m_nIndex[kEnableRpop]);
 }
 
 BOOL CCommonProfile::GetEnableReLogin() const {

@@ -23,6 +23,8 @@ class CCommonProfile : public CProfileStore {
     kVerifyRemoteHost,
     kAllowAddNewUser,
     kDefaultUserLevel,
+    kEnableRpop,
+    kLocalSpoolRoot,
     kItemCount
   };
 
@@ -48,6 +50,12 @@ class CCommonProfile : public CProfileStore {
   BOOL GetVerifyRemoteHost() const;
   BOOL GetAllowAddNewUser() const;
   CString GetDefaultUserLevel() const { return GetStringValue(m_nIndex[kDefaultUserLevel]); }
+  // RPOP proves nothing about the person at the browser: off unless the
+  // installation turns it on.
+  BOOL GetEnableRpop() const;
+  // The folder the POP3 local-server mode may read spool files from; empty
+  // turns that mode off.
+  CString GetLocalSpoolRoot() const { return GetStringValue(m_nIndex[kLocalSpoolRoot]); }
 
   // The number of the LoggingLevel text; NORMAL (3) when it is unknown.
   int GetLoggingLevel() const;

@@ -21,17 +21,11 @@ namespace {
 enum Protocol { kAutoProtocol = 0, kPop2 = 1, kPop3 = 2, kImap4 = 3 };
 enum AuthType { kAutoAuth = 0, kApop = 1, kRpop = 2, kCramMd5 = 3, kNoAuth = 4 };
 
-// Shared settings of the mail clients that the settings set does not name:
-// RPOP proves nothing about the person at the browser, so it is off unless
-// the installation turns it on; the spool root enables the local-server mode.
-const char kEnableRpop[] = "EnableRpop";
-const char kLocalSpoolRoot[] = "LocalSpoolRoot";
-
 // The clients of this installation.
 CMailClientFactory MakeClientFactory(const CCommonInformation& information) {
   CMailClientFactory factory = DefaultMailClientFactory();
   CCommonProfile* shared = information.GetProfile();
-  AddPop3Clients(factory, shared ? shared->GetString(kLocalSpoolRoot, "") : CString());
+  AddPop3Clients(factory, shared ? shared->GetLocalSpoolRoot() : CString());
   return factory;
 }
 
@@ -93,7 +87,7 @@ std::unique_ptr<CMailServer> CUserContext::CreateMailClient(const char* accountN
           return factory.apop(host, port, keep);
         case kRpop: {
           CCommonProfile* shared = m_pInformation->GetProfile();
-          BOOL enabled = shared && shared->GetBool(kEnableRpop, FALSE);
+          BOOL enabled = shared && shared->GetEnableRpop();
           return std::make_unique<CRpopServer>(host, port, keep, enabled);
         }
         default:

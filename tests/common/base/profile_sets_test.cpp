@@ -75,6 +75,9 @@ TEST(CommonProfileTest, EveryKeyReadsItsTextAndHasItsDefault) {
        [](const P& p) { return Text(p.GetAllowAddNewUser()); }},
       {"DefaultUserLevel", "gold", "gold", "_system",
        [](const P& p) { return p.GetDefaultUserLevel(); }},
+      {"EnableRpop", "true", "1", "0", [](const P& p) { return Text(p.GetEnableRpop()); }},
+      {"LocalSpoolRoot", "/var/spool/q", "/var/spool/q", "",
+       [](const P& p) { return p.GetLocalSpoolRoot(); }},
   };
   ASSERT_EQ(int(cases.size()), P::kItemCount);
   CheckKeys(cases, "Settings");
