@@ -1,8 +1,6 @@
-// CTemplateReader: the lines of a page template. A line ends at CR, LF or
-// CR LF; one Ctrl-Z byte is dropped and the byte after it taken without a
-// further test; a line that reaches 1023 bytes is cut there and the bytes
-// after the cut start the next line (so a line end right after the cut gives
-// one empty line). Line ends are never part of a line.
+// CTemplateReader: the lines of a page template, by the line rule of
+// CFileReader::ReadLine with lines of at most 1023 bytes (a line end right
+// after a cut closes the cut line, so it yields no empty line of its own).
 #pragma once
 #include "common/base/file_reader.h"
 #include "platform/cstring.h"
@@ -20,7 +18,5 @@ class CTemplateReader {
   BOOL ReadLine(CString& line);
 
  private:
-  int TakeByte();
-
   CFileReader m_reader;
 };

@@ -56,9 +56,9 @@ TEST(TemplateReaderTest, LineEndsAndControlBytes) {
 TEST(TemplateReaderTest, LongLinesAreCutAt1023Bytes) {
   std::string a1030(1030, 'a');
   EXPECT_EQ(ReadLines(a1030 + "\r\nz"), (Lines{std::string(1023, 'a'), "aaaaaaa", "z"}));
-  // The line end right after a cut closes a line of its own.
+  // The line end right after a cut closes the cut line: no empty line follows.
   std::string a1023(1023, 'a');
-  EXPECT_EQ(ReadLines(a1023 + "\r\nz"), (Lines{a1023, "", "z"}));
+  EXPECT_EQ(ReadLines(a1023 + "\r\nz"), (Lines{a1023, "z"}));
   EXPECT_EQ(ReadLines(std::string(2046, 'b')),
             (Lines{std::string(1023, 'b'), std::string(1023, 'b')}));
   // A ctrl-z does not count towards the length.
