@@ -1,15 +1,11 @@
 #include "platform/url_decode.h"
 
-namespace {
-
-int HexValue(char c) {
+int HexDigitValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
 }
-
-}  // namespace
 
 std::string UrlDecode(const char* text, size_t length) {
   std::string out;
@@ -27,8 +23,8 @@ std::string UrlDecode(const char* text, size_t length) {
       out += '?';
       break;
     } else {
-      int high = HexValue(text[i + 1]);
-      int low = (high >= 0 && i + 2 < length) ? HexValue(text[i + 2]) : -1;
+      int high = HexDigitValue(text[i + 1]);
+      int low = (high >= 0 && i + 2 < length) ? HexDigitValue(text[i + 2]) : -1;
       if (high >= 0 && low >= 0) {
         out += static_cast<char>(high << 4 | low);
       } else {

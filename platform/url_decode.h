@@ -7,3 +7,6 @@
 // characters that were looked at (one, or two when the first is a digit); a
 // '%' at the end becomes '?'. Nothing past the end of the text is read.
 std::string UrlDecode(const char* text, size_t length);
+
+// The value of one hexadecimal digit (either case), or -1.
+int HexDigitValue(char c);

@@ -3,22 +3,16 @@
 #include <cstring>
 
 #include "platform/cp932.h"
+#include "platform/url_decode.h"
 
 namespace {
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // The unit of "%uXXXX" at text (which starts at the '%'), or -1.
 long ReadUnit(const char* text) {
   if (text[1] != 'u' && text[1] != 'U') return -1;
   long unit = 0;
   for (int i = 2; i < 6; ++i) {
-    int digit = HexValue(text[i]);  // stops at the NUL: no read past the end
+    int digit = HexDigitValue(text[i]);  // stops at the NUL: no read past the end
     if (digit < 0) return -1;
     unit = unit << 4 | digit;
   }
