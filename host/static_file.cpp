@@ -57,15 +57,6 @@ bool Inside(const std::string& path, const std::string& folder) {
 
 }  // namespace
 
-FileDescriptor::~FileDescriptor() {
-  Reset(-1);
-}
-
-void FileDescriptor::Reset(int fd) {
-  if (fd_ >= 0) close(fd_);
-  fd_ = fd;
-}
-
 std::string ResolvedPath(const std::string& path) {
   char buf[PATH_MAX];
   return realpath(path.c_str(), buf) ? std::string(buf) : std::string();

@@ -7,26 +7,7 @@
 #include <string>
 
 #include "host/static_rules.h"
-
-// Owns an open descriptor.
-class FileDescriptor {
- public:
-  FileDescriptor() = default;
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor();
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int Get() const { return fd_; }
-  void Reset(int fd);
-  int Release() {
-    int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-
- private:
-  int fd_ = -1;
-};
+#include "platform/file_descriptor.h"
 
 // Opens the regular file of route under installDir (a resolved path); false
 // when it does not exist, is not a regular file or lies outside its folder.

@@ -7,23 +7,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/file_descriptor.h"
 #include "platform/file_system.h"
 
 namespace {
-
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 bool CopyBytes(int from, int to) {
   char block[65536];
@@ -58,15 +45,15 @@ BOOL CopyFile(const char* from, const char* to, bool failIfExists, Visibility vi
   std::string source = ToDiskPath(from);
   std::string target = ToDiskPath(to);
   if (source.empty() || target.empty() || source == target) return FALSE;
-  Descriptor in(open(source.c_str(), O_RDONLY | O_CLOEXEC));
+  FileDescriptor in(open(source.c_str(), O_RDONLY | O_CLOEXEC));
   struct stat st;
-  if (in.get() < 0 || fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode)) return FALSE;
+  if (in.Get() < 0 || fstat(in.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return FALSE;
   std::string temp = target + ".XXXXXX";
-  Descriptor out(mkostemp(&temp[0], O_CLOEXEC));
-  if (out.get() < 0) return FALSE;
+  FileDescriptor out(mkostemp(&temp[0], O_CLOEXEC));
+  if (out.Get() < 0) return FALSE;
   const struct timespec times[2] = {st.st_atim, st.st_mtim};
-  bool copied = fchmod(out.get(), FileMode(visibility)) == 0 && CopyBytes(in.get(), out.get()) &&
-                futimens(out.get(), times) == 0;
+  bool copied = fchmod(out.Get(), FileMode(visibility)) == 0 && CopyBytes(in.Get(), out.Get()) &&
+                futimens(out.Get(), times) == 0;
   if (!copied) {
     unlink(temp.c_str());
     return FALSE;

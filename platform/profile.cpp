@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/file_descriptor.h"
 #include "platform/file_system.h"
 #include "platform/profile_text.h"
 #include "platform/sjis.h"
@@ -23,29 +24,15 @@ std::string DiskPath(const char* path) {
   return fsys::ToDiskPath(path);
 }
 
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 ReadResult ReadWholeFile(const std::string& diskPath, std::string& text, mode_t* mode) {
   FileDescriptor fd(open(diskPath.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) return errno == ENOENT ? ReadResult::kMissing : ReadResult::kFailed;
+  if (fd.Get() < 0) return errno == ENOENT ? ReadResult::kMissing : ReadResult::kFailed;
   struct stat st;
-  if (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return ReadResult::kFailed;
+  if (fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return ReadResult::kFailed;
   if (mode) *mode = st.st_mode & 07777;
   char block[8192];
   for (;;) {
-    ssize_t n = read(fd.get(), block, sizeof block);
+    ssize_t n = read(fd.Get(), block, sizeof block);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return ReadResult::kFailed;
     if (n == 0) return ReadResult::kRead;
@@ -69,10 +56,10 @@ class WriteLock {
  public:
   explicit WriteLock(const std::string& diskPath)
       : fd_(open((diskPath + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
-    if (fd_.get() < 0) return;
+    if (fd_.Get() < 0) return;
     int rc;
     do {
-      rc = flock(fd_.get(), LOCK_EX);
+      rc = flock(fd_.Get(), LOCK_EX);
     } while (rc != 0 && errno == EINTR);
     locked_ = rc == 0;
   }
@@ -90,7 +77,7 @@ bool ReplaceFile(const std::string& diskPath, const std::string& text, mode_t mo
   int raw = mkstemp(&temp[0]);
   if (raw < 0) return false;
   FileDescriptor fd(raw);
-  bool ok = fchmod(fd.get(), mode) == 0 && WriteAll(fd.get(), text);
+  bool ok = fchmod(fd.Get(), mode) == 0 && WriteAll(fd.Get(), text);
   ok = ok && rename(temp.c_str(), diskPath.c_str()) == 0;
   if (!ok) unlink(temp.c_str());
   return ok;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/base/path_utils.h"
+#include "platform/file_descriptor.h"
 #include "platform/file_system.h"
 
 namespace {
@@ -19,20 +20,6 @@ const char kKeyFileName[] = "session.key";
 const char kSealPrefix[] = "v1:";
 constexpr size_t kSealPrefixLength = sizeof kSealPrefix - 1;
 constexpr int kBase64Variant = sodium_base64_VARIANT_URLSAFE_NO_PADDING;
-
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 bool ReadExactly(int fd, unsigned char* out, size_t n) {
   size_t done = 0;
@@ -60,14 +47,14 @@ enum class KeyRead { kRead, kMissing, kFailed };
 
 // The key file must be a regular file of exactly the key's size.
 KeyRead ReadKeyFile(const std::string& path, unsigned char* key) {
-  Descriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-  if (fd.get() < 0) return errno == ENOENT ? KeyRead::kMissing : KeyRead::kFailed;
+  FileDescriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+  if (fd.Get() < 0) return errno == ENOENT ? KeyRead::kMissing : KeyRead::kFailed;
   struct stat st;
-  if (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
+  if (fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) ||
       st.st_size != off_t(crypto_secretbox_KEYBYTES)) {
     return KeyRead::kFailed;
   }
-  return ReadExactly(fd.get(), key, crypto_secretbox_KEYBYTES) ? KeyRead::kRead : KeyRead::kFailed;
+  return ReadExactly(fd.Get(), key, crypto_secretbox_KEYBYTES) ? KeyRead::kRead : KeyRead::kFailed;
 }
 
 // Writes a new key to a private temporary file and links it into place: the
@@ -77,11 +64,11 @@ enum class KeyCreate { kCreated, kExists, kFailed };
 
 KeyCreate CreateKeyFile(const std::string& path) {
   std::string temp = path + ".XXXXXX";
-  Descriptor fd(mkostemp(&temp[0], O_CLOEXEC));  // O_EXCL, mode 0600
-  if (fd.get() < 0) return KeyCreate::kFailed;
+  FileDescriptor fd(mkostemp(&temp[0], O_CLOEXEC));  // O_EXCL, mode 0600
+  if (fd.Get() < 0) return KeyCreate::kFailed;
   unsigned char key[crypto_secretbox_KEYBYTES];
   randombytes_buf(key, sizeof key);
-  bool written = WriteExactly(fd.get(), key, sizeof key) && fsync(fd.get()) == 0;
+  bool written = WriteExactly(fd.Get(), key, sizeof key) && fsync(fd.Get()) == 0;
   sodium_memzero(key, sizeof key);
   KeyCreate result = KeyCreate::kFailed;
   if (written) {
