@@ -16,5 +16,7 @@ std::string FromUnit(char16_t unit);
 // File names on disk are UTF-8.
 std::string ToUtf8(const std::string& bytes);
 std::string FromUtf8(const std::string& utf8);
+// Appends one code point as UTF-8.
+void AppendUtf8(std::string& out, char32_t cp);
 
 }  // namespace cp932

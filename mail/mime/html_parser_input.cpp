@@ -4,6 +4,7 @@
 #include <map>
 #include <vector>
 
+#include "platform/cp932.h"
 #include "platform/sjis.h"
 
 namespace {
@@ -16,24 +17,6 @@ constexpr uint32_t kPrivateLast = 0xFFFFD;
 // Far deeper than any mail's tables nest, and still fast to parse.
 constexpr int kMaxDepth = 256;
 constexpr int kMaxAttributes = 64;
-
-void AppendUtf8(uint32_t cp, std::string& out) {
-  if (cp < 0x80) {
-    out += char(cp);
-  } else if (cp < 0x800) {
-    out += char(0xC0 | (cp >> 6));
-    out += char(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += char(0xE0 | (cp >> 12));
-    out += char(0x80 | ((cp >> 6) & 0x3F));
-    out += char(0x80 | (cp & 0x3F));
-  } else {
-    out += char(0xF0 | (cp >> 18));
-    out += char(0x80 | ((cp >> 12) & 0x3F));
-    out += char(0x80 | ((cp >> 6) & 0x3F));
-    out += char(0x80 | (cp & 0x3F));
-  }
-}
 
 bool IsTrailByte(unsigned char c) {
   return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC);
@@ -285,10 +268,11 @@ class CParserInput {
       if (c) out_ += char(c);
       ++p_;
     } else if (ShiftJisCharWidth(s_, p_, n_) == 2) {
-      AppendUtf8(kPrivateBase + (uint32_t(c) << 8 | static_cast<unsigned char>(s_[p_ + 1])), out_);
+      cp932::AppendUtf8(out_,
+                        kPrivateBase + (uint32_t(c) << 8 | static_cast<unsigned char>(s_[p_ + 1])));
       p_ += 2;
     } else {
-      AppendUtf8(kPrivateBase + c, out_);
+      cp932::AppendUtf8(out_, kPrivateBase + c);
       ++p_;
     }
   }
