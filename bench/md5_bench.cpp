@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "common/base/hmac_md5.h"
-#include "common/base/md5.h"
+#include "base/hmac_md5.h"
+#include "base/md5.h"
 
 namespace {
 

@@ -9,13 +9,13 @@
 #include <memory>
 #include <string>
 
-#include "common/base/common_information.h"
-#include "common/web/message_list_sort.h"
-#include "common/web/page_output.h"
-#include "common/web/template_page.h"
+#include "base/common_information.h"
 #include "mail/mime/mime_entity.h"
 #include "mail/store/message_list.h"
 #include "platform/registry.h"
+#include "web/message_list_sort.h"
+#include "web/page_output.h"
+#include "web/template_page.h"
 
 namespace {
 

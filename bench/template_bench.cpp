@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "common/base/common_information.h"
-#include "common/web/page_output.h"
-#include "common/web/template_page.h"
+#include "base/common_information.h"
 #include "mail/store/mailbox_entry.h"
 #include "platform/registry.h"
+#include "web/page_output.h"
+#include "web/template_page.h"
 
 namespace {
 

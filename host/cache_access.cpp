@@ -2,11 +2,11 @@
 
 #include <strings.h>
 
-#include "common/base/common_information.h"
-#include "common/web/session_check.h"
-#include "common/web/session_cookie.h"
+#include "base/common_information.h"
 #include "platform/cp932.h"
 #include "platform/profile.h"
+#include "web/session_check.h"
+#include "web/session_cookie.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <set>
 #include <vector>
 
-#include "common/base/path_utils.h"
+#include "base/path_utils.h"
 #include "mail/mime/mime_entity.h"
 #include "mail/net/auto_mail_server.h"
 #include "mail/net/mail_server.h"

@@ -1,7 +1,7 @@
 #include "login/command_frame.h"
 
-#include "common/base/common_information.h"
-#include "common/web/session_cookie.h"
+#include "base/common_information.h"
+#include "web/session_cookie.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // What the three login commands share around the handler skeleton: their
 // entry in it, and the Digest cookie they set or clear.
 #pragma once
-#include "common/web/handler_skeleton.h"
 #include "platform/types.h"
+#include "web/handler_skeleton.h"
 
 // The skeleton's view of a login command: it builds the user context and
 // leaves the session to the command.

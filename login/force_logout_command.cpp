@@ -1,9 +1,9 @@
 // ForceLogout: ends a session the user can no longer use (another client
 // holds it, or it timed out) when the user gives the password.
-#include "common/base/result_codes.h"
-#include "common/web/qn_entry_extension.h"
+#include "base/result_codes.h"
 #include "login/command_frame.h"
 #include "login/login_session.h"
+#include "web/qn_entry_extension.h"
 
 void CQnEntryExtension::ForceLogout(CHttpServerContext* ctxt, LPTSTR next, LPTSTR error,
                                     LPTSTR digest, LPTSTR userName, LPTSTR password) {

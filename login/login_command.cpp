@@ -1,9 +1,9 @@
 // Login: proves the user against the mail server and starts the session.
-#include "common/base/common_information.h"
-#include "common/web/handler_skeleton.h"
-#include "common/web/qn_entry_extension.h"
+#include "base/common_information.h"
 #include "login/command_frame.h"
 #include "login/login_session.h"
+#include "web/handler_skeleton.h"
+#include "web/qn_entry_extension.h"
 
 void CQnEntryExtension::Login(CHttpServerContext* ctxt, LPTSTR next, LPTSTR error, LPTSTR digest,
                               LPTSTR userName, LPTSTR password) {

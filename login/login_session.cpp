@@ -2,17 +2,17 @@
 
 #include <ctime>
 
-#include "common/base/common_information.h"
-#include "common/base/date_time_format.h"
-#include "common/base/file_utils.h"
-#include "common/base/result_codes.h"
-#include "common/base/user_information.h"
-#include "common/web/access_profile.h"
-#include "common/web/session_check.h"
-#include "common/web/session_digest.h"
-#include "common/web/session_lock.h"
-#include "common/web/user_context.h"
+#include "base/common_information.h"
+#include "base/date_time_format.h"
+#include "base/file_utils.h"
+#include "base/result_codes.h"
+#include "base/user_information.h"
 #include "login/user_environment.h"
+#include "web/access_profile.h"
+#include "web/session_check.h"
+#include "web/session_digest.h"
+#include "web/session_lock.h"
+#include "web/user_context.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Logout: ends a live session with its clean-up.
-#include "common/base/result_codes.h"
-#include "common/web/qn_entry_extension.h"
+#include "base/result_codes.h"
 #include "login/command_frame.h"
 #include "login/login_session.h"
+#include "web/qn_entry_extension.h"
 
 void CQnEntryExtension::Logout(CHttpServerContext* ctxt, LPTSTR next, LPTSTR error, LPTSTR digest,
                                LPTSTR userName) {

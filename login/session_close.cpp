@@ -3,16 +3,16 @@
 #include <chrono>
 #include <thread>
 
-#include "common/base/result_codes.h"
-#include "common/base/user_information.h"
-#include "common/web/access_profile.h"
-#include "common/web/session_digest.h"
-#include "common/web/session_lock.h"
-#include "common/web/user_context.h"
+#include "base/result_codes.h"
+#include "base/user_information.h"
 #include "login/cache_purge.h"
 #include "login/login_session.h"
 #include "mail/net/mail_server.h"
 #include "platform/file_system.h"
+#include "web/access_profile.h"
+#include "web/session_digest.h"
+#include "web/session_lock.h"
+#include "web/user_context.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "login/user_environment.h"
 
-#include "common/base/common_information.h"
-#include "common/base/directory_tree.h"
-#include "common/base/result_codes.h"
-#include "common/base/user_information.h"
+#include "base/common_information.h"
+#include "base/directory_tree.h"
+#include "base/result_codes.h"
+#include "base/user_information.h"
 #include "platform/file_system.h"
 
 namespace {

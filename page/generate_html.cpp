@@ -1,14 +1,14 @@
 #include "page/generate_html.h"
 
-#include "common/base/common_information.h"
-#include "common/base/name_validator.h"
-#include "common/base/request_log.h"
-#include "common/base/result_codes.h"
-#include "common/web/handler_skeleton.h"
-#include "common/web/qn_share_extension.h"
-#include "common/web/template_page.h"
+#include "base/common_information.h"
+#include "base/name_validator.h"
+#include "base/request_log.h"
+#include "base/result_codes.h"
 #include "page/level_information.h"
 #include "page/named_user.h"
+#include "web/handler_skeleton.h"
+#include "web/qn_share_extension.h"
+#include "web/template_page.h"
 
 namespace {
 

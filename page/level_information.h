@@ -3,8 +3,8 @@
 #pragma once
 #include <memory>
 
-#include "common/base/common_information.h"
-#include "common/base/user_profile.h"
+#include "base/common_information.h"
+#include "base/user_profile.h"
 #include "platform/cstring.h"
 #include "platform/types.h"
 

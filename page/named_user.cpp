@@ -1,10 +1,10 @@
 #include "page/named_user.h"
 
-#include "common/base/common_information.h"
-#include "common/base/result_codes.h"
-#include "common/base/user_information.h"
-#include "common/web/template_page.h"
-#include "common/web/user_context.h"
+#include "base/common_information.h"
+#include "base/result_codes.h"
+#include "base/user_information.h"
+#include "web/template_page.h"
+#include "web/user_context.h"
 
 int OpenNamedUser(CCommonInformation& information, CHttpServerContext* ctxt, LPCTSTR userName,
                   LPCTSTR digest, CTemplatePage& page) {

@@ -3,16 +3,16 @@
 // bare error page of its code.
 #include <cstdint>
 
-#include "common/base/common_information.h"
-#include "common/base/request_log.h"
-#include "common/base/result_codes.h"
-#include "common/web/handler_skeleton.h"
-#include "common/web/qn_pull_extension.h"
-#include "common/web/user_context.h"
+#include "base/common_information.h"
+#include "base/request_log.h"
+#include "base/result_codes.h"
 #include "mail/net/mail_server.h"
 #include "platform/file.h"
 #include "receive/download_file.h"
 #include "receive/user_context_receive.h"
+#include "web/handler_skeleton.h"
+#include "web/qn_pull_extension.h"
+#include "web/user_context.h"
 
 namespace {
 

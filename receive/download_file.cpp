@@ -5,7 +5,7 @@
 #include <ostream>
 #include <streambuf>
 
-#include "common/base/path_utils.h"
+#include "base/path_utils.h"
 #include "mail/mime/mime_entity.h"
 #include "mail/store/mailbox_name.h"
 #include "platform/file.h"

@@ -1,14 +1,14 @@
 // MailList: the message list of a mailbox.
-#include "common/base/result_codes.h"
-#include "common/base/user_information.h"
-#include "common/base/user_profile.h"
-#include "common/web/qn_pull_extension.h"
-#include "common/web/user_context.h"
+#include "base/result_codes.h"
+#include "base/user_information.h"
+#include "base/user_profile.h"
 #include "mail/mime/mime_entity.h"
 #include "mail/store/message_list.h"
 #include "receive/reading_commands.h"
 #include "receive/sort_type_number.h"
 #include "receive/user_context_receive.h"
+#include "web/qn_pull_extension.h"
+#include "web/user_context.h"
 
 namespace {
 

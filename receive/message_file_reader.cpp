@@ -1,6 +1,6 @@
 #include "receive/message_file_reader.h"
 
-#include "common/base/file_reader.h"
+#include "base/file_reader.h"
 #include "mail/mime/mime_entity.h"
 #include "platform/file.h"
 

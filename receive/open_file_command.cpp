@@ -3,13 +3,11 @@
 // cache beside the file.
 #include <memory>
 
-#include "common/base/common_information.h"
-#include "common/base/path_utils.h"
-#include "common/base/result_codes.h"
-#include "common/base/user_information.h"
-#include "common/base/user_profile.h"
-#include "common/web/qn_pull_extension.h"
-#include "common/web/user_context.h"
+#include "base/common_information.h"
+#include "base/path_utils.h"
+#include "base/result_codes.h"
+#include "base/user_information.h"
+#include "base/user_profile.h"
 #include "mail/mime/folder_location.h"
 #include "mail/mime/mime_entity.h"
 #include "mail/store/message_cache.h"
@@ -18,6 +16,8 @@
 #include "receive/cache_file_name.h"
 #include "receive/message_file_reader.h"
 #include "receive/reading_commands.h"
+#include "web/qn_pull_extension.h"
+#include "web/user_context.h"
 
 namespace {
 

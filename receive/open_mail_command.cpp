@@ -1,13 +1,13 @@
 // OpenMail and DisplayMail: one message of a mailbox, with or without links
 // to its neighbours.
-#include "common/base/result_codes.h"
-#include "common/web/qn_pull_extension.h"
-#include "common/web/user_context.h"
+#include "base/result_codes.h"
 #include "mail/mime/mime_entity.h"
 #include "mail/net/mail_server.h"
 #include "receive/reading_commands.h"
 #include "receive/selection_list.h"
 #include "receive/user_context_receive.h"
+#include "web/qn_pull_extension.h"
+#include "web/user_context.h"
 
 namespace {
 

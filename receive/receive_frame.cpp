@@ -1,14 +1,14 @@
 #include "receive/receive_frame.h"
 
-#include "common/base/common_information.h"
-#include "common/base/result_codes.h"
-#include "common/base/user_information.h"
-#include "common/base/user_profile.h"
-#include "common/web/mailbox_order.h"
-#include "common/web/user_context.h"
+#include "base/common_information.h"
+#include "base/result_codes.h"
+#include "base/user_information.h"
+#include "base/user_profile.h"
 #include "mail/mime/mime_entity.h"
 #include "mail/net/mail_server.h"
 #include "mail/store/message_list.h"
+#include "web/mailbox_order.h"
+#include "web/user_context.h"
 
 namespace {
 

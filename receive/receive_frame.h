@@ -4,10 +4,10 @@
 #pragma once
 #include <memory>
 
-#include "common/web/handler_skeleton.h"
 #include "mail/store/mail_store.h"
 #include "platform/cstring.h"
 #include "platform/types.h"
+#include "web/handler_skeleton.h"
 
 class CMessageList;
 class CMimeEntity;

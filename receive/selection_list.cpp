@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "common/base/text_utils.h"
+#include "base/text_utils.h"
 
 BOOL SplitSelectionLists(const char* seqNos, const char* uids, CStringList& numbers,
                          CStringList& ids) {

@@ -1,6 +1,6 @@
 #include "receive/sort_type_number.h"
 
-#include "common/base/user_profile.h"
+#include "base/user_profile.h"
 #include "platform/sjis.h"
 
 namespace {

@@ -1,6 +1,5 @@
 #include "receive/user_context_receive.h"
 
-#include "common/web/user_context.h"
 #include "mail/mime/mime_entity.h"
 #include "mail/net/mail_server.h"
 #include "mail/store/message_list.h"
@@ -8,6 +7,7 @@
 #include "receive/message_key_heap.h"
 #include "receive/message_neighbours.h"
 #include "receive/selection_list.h"
+#include "web/user_context.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // CByteBufferFilter: appends everything written to it to a byte buffer (the
 // bytes of an inline file while its block is being decoded).
 #pragma once
-#include "common/base/byte_buffer.h"
+#include "base/byte_buffer.h"
 #include "mail/mime/output_filter.h"
 
 class CByteBufferFilter : public COutputFilter {

@@ -1,8 +1,8 @@
 #include "mail/mime/cache_file_link.h"
 
-#include "common/base/directory_tree.h"
-#include "common/base/file_utils.h"
-#include "common/base/text_utils.h"
+#include "base/directory_tree.h"
+#include "base/file_utils.h"
+#include "base/text_utils.h"
 #include "mail/mime/html_escape_filters.h"
 #include "mail/mime/replacement_file.h"
 

@@ -1,6 +1,6 @@
 #include "mail/mime/folder_location.h"
 
-#include "common/base/path_utils.h"
+#include "base/path_utils.h"
 
 namespace {
 

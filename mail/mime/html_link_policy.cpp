@@ -1,6 +1,6 @@
 #include "mail/mime/html_link_policy.h"
 
-#include "common/base/path_utils.h"
+#include "base/path_utils.h"
 #include "platform/sjis.h"
 #include "platform/url_decode.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "common/base/path_utils.h"
+#include "base/path_utils.h"
 #include "mail/mime/byte_buffer_filter.h"
 #include "mail/mime/cache_file_link.h"
 #include "mail/mime/html_escape_filters.h"

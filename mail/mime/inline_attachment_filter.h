@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "common/base/byte_buffer.h"
+#include "base/byte_buffer.h"
 #include "mail/mime/folder_location.h"
 #include "mail/mime/output_filter.h"
 

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "common/base/file_utils.h"
-#include "common/base/path_utils.h"
+#include "base/file_utils.h"
+#include "base/path_utils.h"
 #include "mail/mime/attachment_file_name.h"
 #include "mail/mime/auto_link_filter.h"
 #include "mail/mime/cache_file_link.h"

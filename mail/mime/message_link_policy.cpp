@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "common/base/text_utils.h"
+#include "base/text_utils.h"
 #include "mail/mime/mime_entity.h"
 
 namespace {

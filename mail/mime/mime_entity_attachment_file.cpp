@@ -2,9 +2,9 @@
 // cache, made on first use.
 #include <cstring>
 
-#include "common/base/directory_tree.h"
-#include "common/base/file_utils.h"
-#include "common/base/path_utils.h"
+#include "base/directory_tree.h"
+#include "base/file_utils.h"
+#include "base/path_utils.h"
 #include "mail/mime/mime_entity.h"
 #include "platform/sjis.h"
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "common/base/byte_buffer.h"
+#include "base/byte_buffer.h"
 
 namespace {
 

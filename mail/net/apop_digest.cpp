@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "common/base/md5.h"
+#include "base/md5.h"
 
 BOOL GetTimestamp(const char* greeting, CString& timestamp) {
   if (!greeting) return FALSE;

@@ -1,6 +1,6 @@
 #include "mail/net/apop_server.h"
 
-#include "common/base/result_codes.h"
+#include "base/result_codes.h"
 #include "mail/net/apop_digest.h"
 #include "mail/net/pop3_commands.h"
 #include "mail/net/protocol_argument.h"

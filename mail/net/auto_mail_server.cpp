@@ -1,6 +1,6 @@
 #include "mail/net/auto_mail_server.h"
 
-#include "common/base/result_codes.h"
+#include "base/result_codes.h"
 #include "mail/mime/mime_entity.h"
 #include "mail/store/message_list.h"
 

@@ -2,8 +2,8 @@
 
 #include <climits>
 
-#include "common/base/file_reader.h"
-#include "common/base/path_utils.h"
+#include "base/file_reader.h"
+#include "base/path_utils.h"
 #include "mail/mime/mime_entity.h"
 #include "mail/store/store_path.h"
 #include "platform/file.h"

@@ -3,11 +3,11 @@
 #include <cstdarg>
 #include <cstring>
 
-#include "common/base/directory_tree.h"
-#include "common/base/file_utils.h"
-#include "common/base/path_utils.h"
-#include "common/base/result_codes.h"
-#include "common/base/socket_utils.h"
+#include "base/directory_tree.h"
+#include "base/file_utils.h"
+#include "base/path_utils.h"
+#include "base/result_codes.h"
+#include "base/socket_utils.h"
 #include "mail/store/mailbox_name.h"
 #include "mail/store/store_path.h"
 #include "platform/sjis.h"

@@ -1,7 +1,7 @@
 // The cache operations of a server store: messages saved as cache files in
 // the selected mailbox's folder, and the server's message list kept in the
 // cache folder of that mailbox.
-#include "common/base/file_utils.h"
+#include "base/file_utils.h"
 #include "mail/mime/mime_entity.h"
 #include "mail/net/mail_server.h"
 #include "mail/store/message_cache.h"

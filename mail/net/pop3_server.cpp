@@ -1,6 +1,6 @@
 #include "mail/net/pop3_server.h"
 
-#include "common/base/result_codes.h"
+#include "base/result_codes.h"
 #include "mail/mime/mime_entity.h"
 #include "mail/net/pop3_commands.h"
 #include "mail/net/protocol_argument.h"

@@ -5,8 +5,8 @@
 
 #include <cstdlib>
 
-#include "common/base/file_utils.h"
-#include "common/base/path_utils.h"
+#include "base/file_utils.h"
+#include "base/path_utils.h"
 #include "mail/mime/mime_entity.h"
 #include "mail/net/pop3_listing.h"
 #include "mail/net/pop3_message_key.h"

@@ -2,7 +2,7 @@
 // local mailbox, deleted and moved locally and, for the inbox, on the server.
 #include <cstdlib>
 
-#include "common/base/path_utils.h"
+#include "base/path_utils.h"
 #include "mail/mime/mime_entity.h"
 #include "mail/net/pop3_server.h"
 #include "mail/store/local_mail_store.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "common/base/byte_buffer.h"
-#include "common/base/scrambler.h"
+#include "base/byte_buffer.h"
+#include "base/scrambler.h"
 #include "mail/store/cache_writer.h"
 
 bool CCacheInput::Fill() {

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "common/base/byte_buffer.h"
-#include "common/base/scrambler.h"
+#include "base/byte_buffer.h"
+#include "base/scrambler.h"
 
 namespace {
 

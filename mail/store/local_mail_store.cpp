@@ -3,8 +3,8 @@
 #include <climits>
 #include <vector>
 
-#include "common/base/file_utils.h"
-#include "common/base/path_utils.h"
+#include "base/file_utils.h"
+#include "base/path_utils.h"
 #include "mail/mime/mime_entity.h"
 #include "mail/store/mailbox_name.h"
 #include "mail/store/message_cache.h"

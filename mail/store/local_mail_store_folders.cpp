@@ -2,9 +2,9 @@
 // mailbox-name rule, and nothing is created, removed or moved outside the root.
 #include <vector>
 
-#include "common/base/directory_tree.h"
-#include "common/base/file_utils.h"
-#include "common/base/path_utils.h"
+#include "base/directory_tree.h"
+#include "base/file_utils.h"
+#include "base/path_utils.h"
 #include "mail/store/local_mail_store.h"
 #include "mail/store/mailbox_name.h"
 #include "mail/store/store_path.h"

@@ -10,11 +10,11 @@
 #include <ctime>
 #include <string>
 
-#include "common/base/file_reader.h"
-#include "common/base/file_utils.h"
-#include "common/base/path_utils.h"
-#include "common/base/socket_utils.h"
-#include "common/base/text_file.h"
+#include "base/file_reader.h"
+#include "base/file_utils.h"
+#include "base/path_utils.h"
+#include "base/socket_utils.h"
+#include "base/text_file.h"
 #include "mail/mime/mime_entity.h"
 #include "mail/mime/replacement_file.h"
 #include "mail/store/local_mail_store.h"

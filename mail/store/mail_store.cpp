@@ -1,8 +1,8 @@
 #include "mail/store/mail_store.h"
 
-#include "common/base/directory_tree.h"
-#include "common/base/file_utils.h"
-#include "common/base/result_codes.h"
+#include "base/directory_tree.h"
+#include "base/file_utils.h"
+#include "base/result_codes.h"
 #include "mail/mime/mime_entity.h"
 #include "mail/store/mailbox_name.h"
 #include "mail/store/message_list.h"

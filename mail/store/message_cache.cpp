@@ -1,8 +1,8 @@
 #include "mail/store/message_cache.h"
 
-#include "common/base/directory_tree.h"
-#include "common/base/file_utils.h"
-#include "common/base/path_utils.h"
+#include "base/directory_tree.h"
+#include "base/file_utils.h"
+#include "base/path_utils.h"
 #include "mail/mime/mime_entity.h"
 #include "mail/mime/replacement_file.h"
 #include "mail/store/cache_reader.h"

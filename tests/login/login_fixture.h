@@ -9,9 +9,9 @@
 
 #include "platform/registry.h"
 #include "platform/socket.h"
-#include "tests/common/web/session_fixture.h"
 #include "tests/support/fake_pop3_server.h"
 #include "tests/support/module_driver.h"
+#include "tests/web/session_fixture.h"
 
 // The client every request comes from unless a test says otherwise.
 constexpr char kAddress[] = "192.0.2.10";

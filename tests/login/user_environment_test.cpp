@@ -8,9 +8,9 @@
 #include <ctime>
 #include <filesystem>
 
-#include "common/base/common_information.h"
-#include "common/base/result_codes.h"
-#include "common/base/user_information.h"
+#include "base/common_information.h"
+#include "base/result_codes.h"
+#include "base/user_information.h"
 #include "platform/registry.h"
 #include "tests/support/test_installation.h"
 

@@ -6,12 +6,12 @@
 #include <memory>
 #include <string>
 
-#include "common/base/common_information.h"
-#include "common/base/result_codes.h"
-#include "common/web/template_page.h"
+#include "base/common_information.h"
+#include "base/result_codes.h"
 #include "page/level_information.h"
 #include "platform/registry.h"
 #include "tests/support/test_installation.h"
+#include "web/template_page.h"
 
 namespace {
 

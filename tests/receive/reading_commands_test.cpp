@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "common/base/result_codes.h"
-#include "common/base/user_profile.h"
+#include "base/result_codes.h"
+#include "base/user_profile.h"
 #include "mail/mime/mime_entity.h"
 #include "mail/net/mail_server.h"
 #include "mail/store/message_list.h"

@@ -4,11 +4,11 @@
 #include <ctime>
 #include <filesystem>
 
-#include "common/web/qn_pull_extension.h"
 #include "platform/extension_entry.h"
 #include "platform/registry.h"
 #include "platform/socket.h"
 #include "tests/support/module_driver.h"
+#include "web/qn_pull_extension.h"
 
 namespace {
 

@@ -9,14 +9,14 @@
 #include <memory>
 #include <string>
 
-#include "common/base/common_information.h"
-#include "common/base/request_log.h"
-#include "common/web/handler_skeleton.h"
-#include "common/web/template_page.h"
-#include "common/web/user_context.h"
-#include "tests/common/web/session_fixture.h"
+#include "base/common_information.h"
+#include "base/request_log.h"
 #include "tests/support/fake_pop3_server.h"
 #include "tests/support/fake_request.h"
+#include "tests/web/session_fixture.h"
+#include "web/handler_skeleton.h"
+#include "web/template_page.h"
+#include "web/user_context.h"
 
 // The objects of one request at the skeleton's step 9, alice's store open.
 class StepBench {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "common/base/user_profile.h"
+#include "base/user_profile.h"
 #include "mail/mime/mime_entity.h"
 #include "mail/store/mail_store.h"
 #include "mail/store/message_list.h"

@@ -5,7 +5,7 @@
 #include <random>
 #include <string>
 
-#include "common/base/byte_buffer.h"
+#include "base/byte_buffer.h"
 #include "mail/mime/base64.h"
 #include "mail/mime/quoted_printable.h"
 #include "tests/mail/mime/filter_recorder.h"

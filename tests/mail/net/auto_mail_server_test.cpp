@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "common/base/result_codes.h"
+#include "base/result_codes.h"
 #include "mail/mime/mime_entity.h"
 #include "mail/store/message_list.h"
 #include "tests/mail/net/scripted_server.h"

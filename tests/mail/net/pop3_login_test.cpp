@@ -5,7 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "common/base/md5.h"
+#include "base/md5.h"
 #include "mail/net/apop_digest.h"
 #include "mail/net/apop_server.h"
 #include "mail/net/rpop_server.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "common/base/result_codes.h"
+#include "base/result_codes.h"
 #include "mail/mime/folder_location.h"
 #include "mail/mime/mime_entity.h"
 #include "mail/net/pop3_server.h"

@@ -8,7 +8,7 @@
 #include <regex>
 #include <set>
 
-#include "common/base/result_codes.h"
+#include "base/result_codes.h"
 #include "mail/mime/mime_entity.h"
 #include "mail/store/message_cache.h"
 #include "mail/store/message_list.h"

@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "common/base/file_utils.h"
+#include "base/file_utils.h"
 #include "mail/mime/mime_entity.h"
 #include "mail/store/cache_reader.h"
 #include "mail/store/cache_writer.h"

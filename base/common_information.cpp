@@ -1,0 +1,112 @@
+#include "base/common_information.h"
+
+#include "base/directory_tree.h"
+#include "base/file_utils.h"
+#include "base/name_validator.h"
+#include "base/path_utils.h"
+#include "base/registry_value.h"
+#include "base/result_codes.h"
+
+namespace {
+
+// Room of the registry read, terminator included; a longer value is missing.
+constexpr DWORD kInstallFolderRoom = 259;
+constexpr int kDefaultLoginTimeout = 1800;
+const char kSystemLevel[] = "_system";
+
+bool IsGiven(const char* part) {
+  return part && *part;
+}
+
+}  // namespace
+
+CCommonInformation::CCommonInformation() : m_nError(E_TARGETFOLDER) {
+  if (!GetInstallDirectory(m_strInstallFolder) || !IsDirectory(m_strInstallFolder)) {
+    m_strInstallFolder.Empty();
+    return;
+  }
+  m_nError = E_INVALIDENV;
+  CString iniPath;
+  MakeFilePath(nullptr, nullptr, nullptr, nullptr, "qnshare.ini", iniPath);
+  m_pProfile = std::make_unique<CCommonProfile>(iniPath);
+  SetUpWorkingFolder();
+}
+
+CCommonInformation::~CCommonInformation() = default;
+
+BOOL CCommonInformation::GetInstallDirectory(CString& folder) {
+  CString keyPath;
+  keyPath.Format("%s\\%s\\%s", "Software", "Korvalent", "Quorvane");
+  char buffer[kInstallFolderRoom] = {};
+  if (!ReadRegistryValue(HKEY_LOCAL_MACHINE, keyPath, "Target", buffer, sizeof buffer)) {
+    return FALSE;
+  }
+  if (!buffer[0]) return FALSE;
+  folder = buffer;
+  return TRUE;
+}
+
+void CCommonInformation::SetUpWorkingFolder() {
+  m_strWorkingFolder = m_pProfile->GetWorkingDirectory();
+  if (m_strWorkingFolder.IsEmpty()) {
+    MakePath("work", nullptr, nullptr, nullptr, m_strWorkingFolder);
+  }
+  m_nError = RESULT_SUCCESS;
+  if (!IsDirectory(m_strWorkingFolder) && !CreateDirectoryTree(m_strWorkingFolder)) {
+    m_nError = E_WORKFOLDER;
+  }
+}
+
+BOOL CCommonInformation::GetUseCookie() const {
+  return m_pProfile ? m_pProfile->GetUseCookie() : TRUE;
+}
+
+int CCommonInformation::GetLoginTimeout() const {
+  if (!m_pProfile) return kDefaultLoginTimeout;
+  int minutes = m_pProfile->GetLoginTimeout();
+  return minutes < 0 ? kDefaultLoginTimeout : minutes;
+}
+
+BOOL CCommonInformation::GetEnableReLogin() const {
+  return m_pProfile ? m_pProfile->GetEnableReLogin() : FALSE;
+}
+
+void CCommonInformation::MakePath(const char* part1, const char* part2, const char* part3,
+                                  const char* part4, CString& path) const {
+  path = m_strInstallFolder;
+  for (const char* part : {part1, part2, part3, part4}) {
+    if (IsGiven(part)) path = JoinPath(path, part);
+  }
+}
+
+void CCommonInformation::MakeFilePath(const char* part1, const char* part2, const char* part3,
+                                      const char* part4, const char* fileName,
+                                      CString& path) const {
+  MakePath(part1, part2, part3, part4, path);
+  if (IsGiven(fileName)) path = JoinPath(path, fileName);
+}
+
+void CCommonInformation::MakeUrl(const char* part1, const char* part2, const char* part3,
+                                 const char* part4, CString& url) const {
+  url = "..";
+  for (const char* part : {part1, part2, part3, part4}) {
+    if (IsGiven(part)) url = JoinUrlPath(url, part);
+  }
+}
+
+BOOL CCommonInformation::FindUserFile(const char* loginName, const char* level, const char* part1,
+                                      const char* part2, const char* fileName,
+                                      CString& path) const {
+  if (loginName && IsValidName(loginName, NameKind::kUser)) {
+    MakeFilePath("users", loginName, part1, part2, fileName, path);
+    if (FileExists(path)) return TRUE;
+  }
+  CString levelName(level);
+  if (IsValidName(levelName, NameKind::kLevel)) {
+    MakeFilePath("_default", levelName, part1, part2, fileName, path);
+    if (FileExists(path)) return TRUE;
+    if (levelName.CompareNoCase(kSystemLevel) == 0) return FALSE;
+  }
+  MakeFilePath("_default", kSystemLevel, part1, part2, fileName, path);
+  return FileExists(path);
+}

@@ -1,0 +1,81 @@
+#include "base/common_profile.h"
+
+#include "base/profile_choices.h"
+#include "base/profile_item_table.h"
+
+namespace {
+
+using D = ProfileItemDef;
+
+const ProfileItemDef kItems[CCommonProfile::kItemCount] = {
+    {D::kBool, "UseCookie", TRUE, nullptr},
+    {D::kInt, "LoginTimeout", 1800, nullptr},
+    {D::kBool, "EnableReLogin", FALSE, nullptr},
+    {D::kString, "WorkingDirectory", 0, ""},
+    {D::kString, "LoggingLevel", 0, "NORMAL"},
+    {D::kString, "LogFileName", 0, "qnshare.log"},
+    {D::kLong, "LogFileSize", 100000, nullptr},
+    {D::kInt, "MaxBackupFiles", 1000, nullptr},
+    {D::kString, "LoggingForm", 0,
+     "%Date% %Time%,%RemoteAddr%[%RemoteHost%],%LoginUser%,%RequestCommand%,%Result%,"
+     "%Description%"},
+    {D::kString, "DateFormat", 0, ""},
+    {D::kString, "TimeFormat", 0, ""},
+    {D::kInt, "LoggingTimeout", 10, nullptr},
+    {D::kBool, "VerifyRemoteHost", FALSE, nullptr},
+    {D::kBool, "AllowAddNewUser", FALSE, nullptr},
+    {D::kString, "DefaultUserLevel", 0, "_system"},
+    {D::kBool, "EnableRpop", FALSE, nullptr},
+    {D::kString, "LocalSpoolRoot", 0, ""},
+};
+
+}  // namespace
+
+CCommonProfile::CCommonProfile(const char* path) {
+  Reset();
+  Open(path, TRUE);
+  SetSection("Settings");
+  DefineProfileItems(*this, kItems, kItemCount, m_nIndex);
+}
+
+BOOL CCommonProfile::GetUseCookie() const {
+  return GetBoolItemValue(*this, m_nIndex[kUseCookie]);
+}
+
+int CCommonProfile::GetLoginTimeout() const {
+  return GetIntItemValue(*this, m_nIndex[kLoginTimeout]);
+}
+
+BOOL CCommonProfile::GetEnableRpop() const {
+  return GetBoolItemValue(*this, m_nIndex[kEnableRpop]);
+}
+
+BOOL CCommonProfile::GetEnableReLogin() const {
+  return GetBoolItemValue(*this, m_nIndex[kEnableReLogin]);
+}
+
+LONG CCommonProfile::GetLogFileSize() const {
+  return GetLongItemValue(*this, m_nIndex[kLogFileSize]);
+}
+
+int CCommonProfile::GetMaxBackupFiles() const {
+  return GetIntItemValue(*this, m_nIndex[kMaxBackupFiles]);
+}
+
+int CCommonProfile::GetLoggingTimeout() const {
+  return GetIntItemValue(*this, m_nIndex[kLoggingTimeout]);
+}
+
+BOOL CCommonProfile::GetVerifyRemoteHost() const {
+  return GetBoolItemValue(*this, m_nIndex[kVerifyRemoteHost]);
+}
+
+BOOL CCommonProfile::GetAllowAddNewUser() const {
+  return GetBoolItemValue(*this, m_nIndex[kAllowAddNewUser]);
+}
+
+int CCommonProfile::GetLoggingLevel() const {
+  int level = LOGLEVEL_NORMAL;
+  LookupLogLevel(GetLoggingLevelText(), level);
+  return level;
+}

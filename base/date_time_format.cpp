@@ -1,0 +1,41 @@
+#include "base/date_time_format.h"
+
+#include "platform/timezone.h"
+
+namespace {
+
+const char kShortDate[] = "%Y/%m/%d";
+// "%Y年%m月%d日": none of these Shift_JIS bytes is a '%'.
+const char kLongDate[] = "%Y\x94\x4e%m\x8c\x8e%d\x93\xfa";
+const char kTimeWithSeconds[] = "%H:%M:%S";
+const char kTime[] = "%H:%M";
+
+}  // namespace
+
+CDateTimeFormat::CDateTimeFormat(time_t time) : time_(time) {
+  // Done at load already; the call ties the set-up to every user of local time.
+  tz::SetupProcessTimeZone();
+  valid_ = localtime_r(&time_, &local_) != nullptr;
+}
+
+CString CDateTimeFormat::Format(const char* pattern) const {
+  if (!valid_) return CString();
+  char text[128];
+  size_t n = strftime(text, sizeof text, pattern, &local_);
+  return n ? CString(text, int(n)) : CString();
+}
+
+CString CDateTimeFormat::GetDateText(BOOL longForm) const {
+  return Format(longForm ? kLongDate : kShortDate);
+}
+
+CString CDateTimeFormat::GetTimeText(BOOL withSeconds) const {
+  return Format(withSeconds ? kTimeWithSeconds : kTime);
+}
+
+CString CDateTimeFormat::GetDateTimeText(BOOL longForm) const {
+  CString date = GetDateText(longForm);
+  CString time = GetTimeText(TRUE);
+  if (date.IsEmpty() || time.IsEmpty()) return CString();
+  return date + " " + time;
+}

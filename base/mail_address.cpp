@@ -1,0 +1,46 @@
+#include "base/mail_address.h"
+
+namespace {
+
+// The text from pos up to the closing character (or the end); pos moves past
+// the closing character, or to the end.
+CString TakeUntil(const CString& text, int& pos, char closing) {
+  int end = text.Find(closing, pos);
+  CString part = end < 0 ? text.Mid(pos) : text.Mid(pos, end - pos);
+  pos = end < 0 ? text.GetLength() : end + 1;
+  return part;
+}
+
+}  // namespace
+
+void SplitMailAddress(const char* text, CString& address, CString& name) {
+  CString source(text);
+  int len = source.GetLength();
+  if (len >= 2 && source[0] == '"' && source[len - 1] == '"') source = source.Mid(1, len - 2);
+
+  CString plain;
+  int pos = 0;
+  while (pos < source.GetLength()) {
+    int mark = source.Mid(pos).FindOneOf("\"<(");
+    if (mark < 0) {
+      plain += source.Mid(pos);
+      break;
+    }
+    plain += source.Mid(pos, mark);
+    char opening = source[pos + mark];
+    pos += mark + 1;
+    if (opening == '"') {
+      plain += TakeUntil(source, pos, '"');
+      continue;
+    }
+    CString part = TakeUntil(source, pos, opening == '<' ? '>' : ')');
+    if (part.IsEmpty()) continue;
+    (opening == '<' ? address : name) = part;
+  }
+
+  plain.Trim();
+  if (address.IsEmpty()) address = plain;
+  if (name.IsEmpty()) name = plain;
+  if (name.IsEmpty()) name = address;
+  if (address.IsEmpty()) address = name;
+}

@@ -1,0 +1,90 @@
+#include "base/profile_item_table.h"
+
+#include <memory>
+
+#include "base/bool_profile_item.h"
+#include "base/int_profile_item.h"
+#include "base/long_profile_item.h"
+#include "base/string_list_profile_item.h"
+#include "base/string_profile_item.h"
+#include "base/uint_profile_item.h"
+
+namespace {
+
+std::unique_ptr<CProfileItem> MakeItem(const ProfileItemDef& def) {
+  switch (def.type) {
+    case ProfileItemDef::kBool:
+      return std::make_unique<CBoolProfileItem>(def.key, TRUE, def.number ? TRUE : FALSE);
+    case ProfileItemDef::kInt:
+      return std::make_unique<CIntProfileItem>(def.key, TRUE, int(def.number));
+    case ProfileItemDef::kUInt:
+      return std::make_unique<CUIntProfileItem>(def.key, TRUE, UINT(def.number));
+    case ProfileItemDef::kLong:
+      return std::make_unique<CLongProfileItem>(def.key, TRUE, LONG(def.number));
+    case ProfileItemDef::kString:
+      return std::make_unique<CStringProfileItem>(def.key, TRUE, def.text);
+    case ProfileItemDef::kStringList:
+      return std::make_unique<CStringListProfileItem>(def.key, TRUE, int(def.number));
+  }
+  return nullptr;
+}
+
+template <class Item>
+Item* ItemAt(const CProfileStore& store, int index) {
+  return dynamic_cast<Item*>(store.GetItem(index));
+}
+
+// Copies the value when both items are of type Item; TRUE when they were.
+template <class Item>
+bool CopyValue(CProfileItem* from, CProfileItem* to) {
+  auto* source = dynamic_cast<Item*>(from);
+  auto* target = dynamic_cast<Item*>(to);
+  if (!source || !target) return false;
+  target->SetValue(source->GetValue());
+  return true;
+}
+
+}  // namespace
+
+void DefineProfileItems(CProfileStore& store, const ProfileItemDef* defs, int count, int* indexes) {
+  for (int n = 0; n < count; ++n) indexes[n] = store.DefineItem(MakeItem(defs[n]));
+}
+
+BOOL GetBoolItemValue(const CProfileStore& store, int index) {
+  auto* item = ItemAt<CBoolProfileItem>(store, index);
+  return item ? item->GetValue() : FALSE;
+}
+
+int GetIntItemValue(const CProfileStore& store, int index) {
+  auto* item = ItemAt<CIntProfileItem>(store, index);
+  return item ? item->GetValue() : 0;
+}
+
+UINT GetUIntItemValue(const CProfileStore& store, int index) {
+  auto* item = ItemAt<CUIntProfileItem>(store, index);
+  return item ? item->GetValue() : 0;
+}
+
+LONG GetLongItemValue(const CProfileStore& store, int index) {
+  auto* item = ItemAt<CLongProfileItem>(store, index);
+  return item ? item->GetValue() : 0;
+}
+
+const CStringList& GetStringListItemValue(const CProfileStore& store, int index) {
+  static const CStringList kEmpty;
+  auto* item = ItemAt<CStringListProfileItem>(store, index);
+  return item ? item->GetValue() : kEmpty;
+}
+
+void CopyProfileItemValues(const CProfileStore& from, CProfileStore& to) {
+  for (int n = 0; n < from.GetItemCount(); ++n) {
+    CProfileItem* source = from.GetItem(n);
+    CProfileItem* target = to.GetItem(n);
+    if (!source || !target) continue;
+    CopyValue<CBoolProfileItem>(source, target) || CopyValue<CIntProfileItem>(source, target) ||
+        CopyValue<CUIntProfileItem>(source, target) ||
+        CopyValue<CLongProfileItem>(source, target) ||
+        CopyValue<CStringProfileItem>(source, target) ||
+        CopyValue<CStringListProfileItem>(source, target);
+  }
+}

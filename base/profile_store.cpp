@@ -1,0 +1,159 @@
+#include "base/profile_store.h"
+
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+
+#include "base/string_profile_item.h"
+#include "platform/profile.h"
+
+namespace {
+
+// The C atoi/atol rule (leading blanks, a sign, the digits after it; no digits
+// gives 0), saturating at the 32-bit limits instead of overflowing.
+int32_t ParseSigned32(const char* s) {
+  while (std::isspace(static_cast<unsigned char>(*s))) ++s;
+  bool negative = *s == '-';
+  if (*s == '-' || *s == '+') ++s;
+  int64_t n = 0;
+  for (; *s >= '0' && *s <= '9'; ++s) {
+    n = n * 10 + (*s - '0');
+    if (n > int64_t(INT32_MAX) + 1) n = int64_t(INT32_MAX) + 1;
+  }
+  if (negative) return int32_t(-n);
+  return n > INT32_MAX ? INT32_MAX : int32_t(n);
+}
+
+// The "%u" scan: leading blanks, a sign, at least one digit; a minus wraps as
+// the C library's does. Too many digits give the 32-bit limit, as the C
+// library's range error does, whatever the sign.
+bool ParseUnsigned32(const char* s, UINT& value) {
+  while (std::isspace(static_cast<unsigned char>(*s))) ++s;
+  bool negative = *s == '-';
+  if (*s == '-' || *s == '+') ++s;
+  if (*s < '0' || *s > '9') return false;
+  uint64_t n = 0;
+  for (; *s >= '0' && *s <= '9'; ++s) {
+    n = n * 10 + uint64_t(*s - '0');
+    if (n > UINT32_MAX) n = uint64_t(UINT32_MAX) + 1;
+  }
+  if (n > UINT32_MAX) {
+    value = UINT32_MAX;
+  } else {
+    value = negative ? UINT(0u - UINT(n)) : UINT(n);
+  }
+  return true;
+}
+
+CString Decimal(int32_t n) {
+  CString s;
+  s.Format("%d", n);
+  return s;
+}
+
+}  // namespace
+
+CProfileStore::~CProfileStore() {
+  m_items.clear();
+  if (m_bWritten && m_bIniMode) FlushProfile(m_strPath);
+}
+
+void CProfileStore::Reset() {
+  m_items.clear();
+  m_nItemCount = 0;
+  m_bSaveAll = FALSE;
+  m_bIniMode = FALSE;
+  m_bWritten = FALSE;
+}
+
+void CProfileStore::Open(const char* path, BOOL iniMode) {
+  m_strPath = path;
+  m_bIniMode = iniMode;
+  m_bWritten = FALSE;
+  if (!iniMode) m_strCompany = "Korvalent";
+}
+
+CString CProfileStore::ReadValue(const char* section, const char* key, const char* def) const {
+  if (!m_bIniMode || m_strPath.IsEmpty()) return CString(def);
+  return GetProfileString(m_strPath, section, key, def, kProfileValueMax);
+}
+
+BOOL CProfileStore::WriteValue(const char* section, const char* key, const char* value) {
+  if (!m_bIniMode || m_strPath.IsEmpty()) return FALSE;
+  return WriteProfileString(m_strPath, section, key, value);
+}
+
+int CProfileStore::GetInt(const char* key, int def) const {
+  return ParseSigned32(ReadValue(m_strSection, key, Decimal(def)));
+}
+
+UINT CProfileStore::GetUInt(const char* key, UINT def) const {
+  CString text;
+  text.Format("%u", def);
+  UINT value = def;
+  return ParseUnsigned32(ReadValue(m_strSection, key, text), value) ? value : def;
+}
+
+BOOL CProfileStore::GetBool(const char* key, BOOL def) const {
+  CString text = ReadValue(m_strSection, key, def ? "TRUE" : "FALSE");
+  if (text.CompareNoCase("FALSE") == 0) return FALSE;
+  if (text.CompareNoCase("TRUE") == 0) return TRUE;
+  return def;
+}
+
+LONG CProfileStore::GetLong(const char* key, LONG def) const {
+  return ParseSigned32(ReadValue(m_strSection, key, Decimal(def)));
+}
+
+CString CProfileStore::GetString(const char* key, const char* def) const {
+  return ReadValue(m_strSection, key, def);
+}
+
+BOOL CProfileStore::WriteInt(const char* key, int value, BOOL write) {
+  return WriteString(key, Decimal(value), write);
+}
+
+BOOL CProfileStore::WriteUInt(const char* key, UINT value, BOOL write) {
+  CString text;
+  text.Format("%u", value);
+  return WriteString(key, text, write);
+}
+
+BOOL CProfileStore::WriteBool(const char* key, BOOL value, BOOL write) {
+  return WriteString(key, value ? "TRUE" : "FALSE", write);
+}
+
+BOOL CProfileStore::WriteLong(const char* key, LONG value, BOOL write) {
+  return WriteString(key, Decimal(value), write);
+}
+
+BOOL CProfileStore::WriteString(const char* key, const char* value, BOOL write) {
+  return WriteValue(m_strSection, key, write ? value : nullptr);
+}
+
+int CProfileStore::DefineItem(std::unique_ptr<CProfileItem> item) {
+  int index = m_nItemCount++;
+  item->SetIndex(index);
+  item->Load(*this);
+  m_items.push_back(std::move(item));
+  return index;
+}
+
+CProfileItem* CProfileStore::GetItem(int index) const {
+  if (index < 0 || size_t(index) >= m_items.size()) return nullptr;
+  return m_items[size_t(index)].get();
+}
+
+CString CProfileStore::GetStringValue(int index) const {
+  auto* item = dynamic_cast<CStringProfileItem*>(GetItem(index));
+  return item ? item->GetValue() : CString();
+}
+
+void CProfileStore::SaveItems(BOOL force) {
+  for (auto& item : m_items) item->Save(*this, force);
+}
+
+void CProfileStore::Save() {
+  SaveItems(m_bSaveAll);
+  m_bWritten = TRUE;
+}

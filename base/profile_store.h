@@ -1,0 +1,68 @@
+// A settings set: one section of one ini file, made of typed items that are
+// read when they are defined. The sets of the system derive from it and keep
+// the index of each of their items.
+#pragma once
+#include <memory>
+#include <vector>
+
+#include "base/profile_item.h"
+#include "platform/cstring.h"
+#include "platform/types.h"
+
+class CProfileStore {
+ public:
+  CProfileStore() { Reset(); }
+  virtual ~CProfileStore();
+  CProfileStore(const CProfileStore&) = delete;
+  CProfileStore& operator=(const CProfileStore&) = delete;
+
+  // Unbinds the store and drops its items.
+  void Reset();
+  // Binds the store to an ini file (ini mode TRUE). Registry mode is not
+  // built: a store opened without ini mode reads defaults and writes nothing.
+  void Open(const char* path, BOOL iniMode);
+  void SetSection(const char* section) { m_strSection = section; }
+  const CString& GetPath() const { return m_strPath; }
+  const CString& GetSection() const { return m_strSection; }
+
+  // Raw access to any section of the bound file. A null default reads as "".
+  CString ReadValue(const char* section, const char* key, const char* def) const;
+  // A null value deletes the key, a null key the section.
+  BOOL WriteValue(const char* section, const char* key, const char* value);
+
+  // Typed reads of the store's section.
+  int GetInt(const char* key, int def) const;
+  UINT GetUInt(const char* key, UINT def) const;
+  BOOL GetBool(const char* key, BOOL def) const;
+  LONG GetLong(const char* key, LONG def) const;
+  CString GetString(const char* key, const char* def) const;
+
+  // Typed writes: with write FALSE the key is deleted instead.
+  BOOL WriteInt(const char* key, int value, BOOL write);
+  BOOL WriteUInt(const char* key, UINT value, BOOL write);
+  BOOL WriteBool(const char* key, BOOL value, BOOL write);
+  BOOL WriteLong(const char* key, LONG value, BOOL write);
+  BOOL WriteString(const char* key, const char* value, BOOL write);
+
+  // Defines an item: it gets the next index, is read at once and appended.
+  // Returns the index, which the set keeps for the item's key.
+  int DefineItem(std::unique_ptr<CProfileItem> item);
+  // The item at an index, or null when there is none.
+  CProfileItem* GetItem(int index) const;
+  int GetItemCount() const { return m_nItemCount; }
+  // A copy of the value of the string item at an index ("" for any other).
+  CString GetStringValue(int index) const;
+
+  void SaveItems(BOOL force);
+  void Save();
+
+ private:
+  int m_nItemCount;
+  BOOL m_bSaveAll;
+  BOOL m_bIniMode;
+  BOOL m_bWritten;
+  CString m_strCompany;
+  CString m_strPath;
+  CString m_strSection;
+  std::vector<std::unique_ptr<CProfileItem>> m_items;
+};

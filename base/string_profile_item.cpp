@@ -1,0 +1,12 @@
+#include "base/string_profile_item.h"
+
+#include "base/profile_store.h"
+
+void CStringProfileItem::Load(CProfileStore& store) {
+  m_value = store.GetString(GetKey(), m_default);
+}
+
+BOOL CStringProfileItem::Save(CProfileStore& store, BOOL force) {
+  if (!ShouldSave(force)) return FALSE;
+  return store.WriteString(GetKey(), m_value, m_value != m_default);
+}

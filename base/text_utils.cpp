@@ -1,0 +1,50 @@
+#include "base/text_utils.h"
+
+#include <cstring>
+
+#include "platform/sjis.h"
+
+namespace {
+
+void AddPiece(CStringList& list, CString piece, BOOL trim) {
+  if (trim) piece.Trim();
+  if (!piece.IsEmpty() && !list.Contains(piece)) list.AddTail(piece);
+}
+
+void Split(const char* text, CStringList& list, char separator, BOOL trim, bool quoted) {
+  if (!text) return;
+  size_t len = std::strlen(text);
+  size_t start = 0;
+  bool inQuote = false;
+  for (size_t i = 0; i < len; i += sjis::CharLength(text, i, len)) {
+    if (quoted && text[i] == '"') inQuote = !inQuote;
+    if (text[i] != separator || inQuote) continue;
+    AddPiece(list, CString(text + start, int(i - start)), trim);
+    start = i + 1;
+  }
+  AddPiece(list, CString(text + start, int(len - start)), trim);
+}
+
+}  // namespace
+
+void SplitToList(const char* text, CStringList& list, char separator, BOOL trim) {
+  Split(text, list, separator, trim, false);
+}
+
+void SplitQuotedToList(const char* text, CStringList& list, char separator, BOOL trim) {
+  Split(text, list, separator, trim, true);
+}
+
+int FindNoCase(const char* text, const char* part) {
+  CString upperText(text), upperPart(part);
+  upperText.MakeUpper();
+  upperPart.MakeUpper();
+  return upperText.Find(upperPart);
+}
+
+void EscapeLinkUrl(CString& text) {
+  text.Replace("%", "%25");
+  text.Replace("#", "%23");
+  text.Replace(" ", "%20");
+  text.Replace("?", "%3F");
+}

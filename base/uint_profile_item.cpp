@@ -1,0 +1,12 @@
+#include "base/uint_profile_item.h"
+
+#include "base/profile_store.h"
+
+void CUIntProfileItem::Load(CProfileStore& store) {
+  m_value = store.GetUInt(GetKey(), m_default);
+}
+
+BOOL CUIntProfileItem::Save(CProfileStore& store, BOOL force) {
+  if (!ShouldSave(force)) return FALSE;
+  return store.WriteUInt(GetKey(), m_value, m_value != m_default);
+}

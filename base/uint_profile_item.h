@@ -1,0 +1,20 @@
+// An unsigned setting; text that does not scan keeps the default.
+#pragma once
+#include "base/profile_item.h"
+
+class CUIntProfileItem : public CProfileItem {
+ public:
+  CUIntProfileItem(const char* key, BOOL save, UINT def)
+      : CProfileItem(key, save), m_default(def), m_value(def) {}
+
+  void Load(CProfileStore& store) override;
+  BOOL Save(CProfileStore& store, BOOL force) override;
+
+  UINT GetValue() const { return m_value; }
+  void SetValue(UINT value) { m_value = value; }
+  UINT GetDefault() const { return m_default; }
+
+ private:
+  UINT m_default;
+  UINT m_value;
+};

@@ -1,0 +1,67 @@
+#include "base/user_information.h"
+
+#include "base/file_utils.h"
+#include "base/name_validator.h"
+#include "base/result_codes.h"
+
+namespace {
+
+const char kSystemLevel[] = "_system";
+const char kUserFile[] = "userinfo.ini";
+
+}  // namespace
+
+CUserInformation::CUserInformation(CCommonInformation* information, const char* loginName)
+    : m_nError(E_INVALIDENV), m_strLevel(kSystemLevel), m_pInformation(information) {
+  CCommonProfile* shared = information ? information->GetProfile() : nullptr;
+  if (shared) {
+    // A level names a folder below _default: anything else is no level.
+    CString level = shared->GetDefaultUserLevel();
+    m_bDefaultLevelValid = IsValidName(level, NameKind::kLevel);
+    if (m_bDefaultLevelValid) m_strLevel = level;
+  }
+  if (!IsValidName(loginName, NameKind::kUser)) {
+    m_nError = E_NOUSER;
+    return;
+  }
+  m_strLoginName = loginName;
+  CString path;
+  if (FindSettingsFile(loginName, path)) ReadSettings(path);
+}
+
+CUserInformation::~CUserInformation() = default;
+
+BOOL CUserInformation::FindSettingsFile(const char* loginName, CString& path) {
+  CCommonProfile* shared = m_pInformation ? m_pInformation->GetProfile() : nullptr;
+  if (!shared) {
+    m_nError = E_NOUSER;
+    return FALSE;
+  }
+  m_pInformation->MakeFilePath("users", loginName, nullptr, nullptr, kUserFile, path);
+  if (FileExists(path)) return TRUE;
+  if (!shared->GetAllowAddNewUser()) {
+    m_nError = E_NOUSER;
+    return FALSE;
+  }
+  // New users take their level's copy; without a usable level there is none.
+  if (!m_bDefaultLevelValid) return FALSE;
+  if (!m_pInformation->FindUserFile(loginName, m_strLevel, nullptr, nullptr, kUserFile, path)) {
+    return FALSE;
+  }
+  m_bNewUser = TRUE;
+  return TRUE;
+}
+
+void CUserInformation::ReadSettings(const char* path) {
+  auto profile = std::make_unique<CUserProfile>(path);
+  CString level = profile->GetUserLevel();
+  if (!IsValidName(level, NameKind::kLevel)) {
+    m_bNewUser = FALSE;
+    return;  // stays E_INVALIDENV
+  }
+  m_strLevel = level;
+  m_strAccountName = profile->GetUserName();
+  if (m_strAccountName.IsEmpty()) m_strAccountName = m_strLoginName;
+  m_pProfile = std::move(profile);
+  m_nError = RESULT_SUCCESS;
+}

@@ -1,6 +1,0 @@
-#include "common/web/template_reader.h"
-
-// Templates take their lines by the one line rule of every reader.
-BOOL CTemplateReader::ReadLine(CString& line) {
-  return m_reader.ReadLine(line, kMaxLineLength);
-}

@@ -1,0 +1,41 @@
+#include "base/mail_address.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+TEST(MailAddressTest, SplitMailAddress) {
+  struct Case {
+    std::string text, address, name;
+  } cases[] = {
+      {"Taro Yamada <taro@example.jp>", "taro@example.jp", "Taro Yamada"},
+      {"taro@example.jp (Taro Yamada)", "taro@example.jp", "Taro Yamada"},
+      {"taro@example.jp", "taro@example.jp", "taro@example.jp"},
+      {"\"Yamada, Taro\" <taro@example.jp>", "taro@example.jp", "Yamada, Taro"},
+      {"\"taro@example.jp\"", "taro@example.jp", "taro@example.jp"},
+      {"<taro@example.jp>", "taro@example.jp", "taro@example.jp"},
+      {"Taro <taro@example.jp", "taro@example.jp", "Taro"},
+      {"taro@example.jp (Taro", "taro@example.jp", "Taro"},
+      {"Taro <> (x)", "Taro", "x"},
+      {"\"Taro <no> \" taro@example.jp", "Taro <no>  taro@example.jp",
+       "Taro <no>  taro@example.jp"},
+  };
+  for (const Case& c : cases) {
+    CString address, name;
+    SplitMailAddress(c.text.c_str(), address, name);
+    EXPECT_EQ(address.str(), c.address) << c.text;
+    EXPECT_EQ(name.str(), c.name) << c.text;
+  }
+}
+
+TEST(MailAddressTest, OutputsKeepWhatTheTextDoesNotSet) {
+  CString address, name("Old Name");
+  SplitMailAddress("taro@example.jp", address, name);
+  EXPECT_EQ(address, "taro@example.jp");
+  EXPECT_EQ(name, "Old Name");
+
+  CString emptyAddress, emptyName;
+  SplitMailAddress("", emptyAddress, emptyName);
+  EXPECT_EQ(emptyAddress, "");
+  EXPECT_EQ(emptyName, "");
+}

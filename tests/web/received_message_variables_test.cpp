@@ -1,0 +1,322 @@
+#include <ctype.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <time.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/user_profile.h"
+#include "mail/mime/mime_entity.h"
+#include "mail/store/message_list.h"
+#include "platform/file_system.h"
+#include "tests/support/temp_folder.h"
+#include "tests/web/page_fixture.h"
+#include "web/message_list_sort.h"
+
+namespace {
+
+const char kYamadaTaro[] = "\x8e\x52\x93\x63\x91\xbe\x98\x59";
+const char kHanako[] = "\x89\xd4\x8e\x71";
+const char kMeeting[] = "\x89\xef\x8b\x63\x82\xcc\x8c\x8f";
+
+// A message of tests/data/mime, fed line by line as a store does.
+std::unique_ptr<CMimeEntity> LoadMessage(const std::string& name) {
+  std::string text = ReadFileBytes(std::string(QN_TEST_DATA) + "/mime/" + name);
+  auto message = std::make_unique<CMimeEntity>();
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    size_t cut = (end > start && text[end - 1] == '\r') ? end - 1 : end;
+    message->FeedLine(text.substr(start, cut - start));
+    start = end + 1;
+  }
+  message->FinishParse();
+  return message;
+}
+
+// Sets TZ for one test; the rendered dates are local times.
+class ZoneScope {
+ public:
+  explicit ZoneScope(const char* zone) {
+    const char* old = getenv("TZ");
+    had_ = old != nullptr;
+    if (had_) old_ = old;
+    setenv("TZ", zone, 1);
+    tzset();
+  }
+  ~ZoneScope() {
+    if (had_) {
+      setenv("TZ", old_.c_str(), 1);
+    } else {
+      unsetenv("TZ");
+    }
+    tzset();
+  }
+
+ private:
+  bool had_ = false;
+  std::string old_;
+};
+
+class ReceivedMessageTest : public PageFixture {
+ protected:
+  void UseSettings(const std::string& lines) {
+    install_.Write("settings.ini", "[Settings]\r\n" + lines);
+    page_.SetUserProfile(std::make_unique<CUserProfile>(install_.Join("settings.ini").c_str()));
+  }
+  // The message shown by a message page, its parts cached under inbox\12.
+  CMimeEntity* ShowMessage(const std::string& name) {
+    shown_ = LoadMessage(name);
+    shown_->SetCacheLocation(CFolderLocation(CString("inbox\\12")));
+    page_.SetMessage(shown_.get());
+    return shown_.get();
+  }
+  std::string CacheFile(const std::string& relative) { return install_.Join(relative); }
+
+  std::unique_ptr<CMimeEntity> shown_;
+};
+
+TEST_F(ReceivedMessageTest, JapaneseHeadersAreShownInShiftJis) {
+  ZoneScope zone("JST-9");
+  ShowMessage("japanese_headers.eml");
+  const struct {
+    const char* line;
+    std::string text;
+  } cases[] = {
+      {"<!--%RcvMsg_Subject%-->", kMeeting},
+      {"<!--%RcvMsg_From%-->", kYamadaTaro},
+      {"<!--%RcvMsg_To%-->", std::string(kHanako) + " &lt;hanako@example.jp&gt;"},
+      {"<!--%RcvMsg_Cc%-->", "jiro@example.jp"},
+      {"<!--%RcvMsg_MailStatus%-->|<!--%RcvMsg_Priority%-->", "1|2"},
+      {"<!--%RcvMsg_Date%-->", "2005/06/03 09:05:07"},
+      {"<!--%RcvMsg_Year%-->-<!--%RcvMsg_Month%-->-<!--%RcvMsg_Day%--> "
+       "<!--%RcvMsg_Hour%-->:<!--%RcvMsg_Minutes%-->:<!--%RcvMsg_Minute%-->:"
+       "<!--%RcvMsg_Second%-->",
+       "2005-6-3 9:5:5:7"},
+      // The page's fields win over the message.
+      {"<!--%RcvMsg_UID%-->", ""},
+      {"<!--%RcvMsg_PartCount%-->", "0"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Expand(c.line), c.text) << c.line;
+  page_.SetMessageNumber("7");
+  page_.SetMessageUid("u<7>");
+  page_.SetPreviousNumber("6");
+  page_.SetNextUid("u'8");
+  EXPECT_EQ(Expand("<!--%RcvMsg_SeqNo%-->,<!--%RcvMsg_UID%-->,<!--%RcvMsg_PrevSeqNo%-->,"
+                   "<!--%RcvMsg_NextSeqNo%-->,<!--%RcvMsg_NextUID%-->"),
+            "7,u&lt;7&gt;,6,,u&#39;8");
+}
+
+// Header values are the sender's text: markup in them, encoded or not, is
+// shown and never runs.
+TEST_F(ReceivedMessageTest, HostileHeaderValuesAreEscaped) {
+  ShowMessage("hostile_headers.eml");
+  page_.SetMessage(nullptr);
+  CMessageList list;
+  list.Append(std::move(shown_));
+  page_.SetMessageList(&list);
+  const std::string page = RenderText(
+      "<!--%REPEAT_MESSAGE%-->\r\n"
+      "<!--%RcvMsg_Subject%-->|<!--%RcvMsg_From%-->|<!--%RcvMsg_UID%-->|<!--%RcvMsg_Date%-->\r\n"
+      "<!--%REPEATDONE_MESSAGE%-->");
+  EXPECT_EQ(page,
+            "&lt;b onclick=&#39;x&#39;&gt;&quot;&amp;&lt;/b&gt;|"
+            "&lt;script&gt;alert(1)&lt;/script&gt;|"
+            "a&#39;&quot;&gt;&lt;script&gt;x@example.jp|\r\n");
+  // On a message page: To, the Resent- form of Cc, and the raw header and body.
+  page_.SetMessageList(nullptr);
+  page_.SetMessage(list.GetAt(0));
+  EXPECT_EQ(Expand("<!--%RcvMsg_To%-->"), "&lt;img src=x onerror=alert(1)&gt;&#39;&quot;&amp;");
+  EXPECT_EQ(Expand("<!--%RcvMsg_Cc%-->"), "&quot;Q&amp;A&quot; &lt;qa@example.jp&gt;");
+  const std::string header = Expand("<!--%RcvMsg_OrgHeader%-->");
+  EXPECT_NE(header.find("From: &quot;&lt;script&gt;alert(1)&lt;/script&gt;&quot;"),
+            std::string::npos);
+  EXPECT_EQ(header.find("<script>"), std::string::npos);
+  EXPECT_EQ(Expand("<!--%RcvMsg_OrgBody%-->"), "&lt;script&gt;alert(2)&lt;/script&gt;\r\n");
+}
+
+TEST_F(ReceivedMessageTest, DateFormats) {
+  ShowMessage("japanese_headers.eml");
+  const struct {
+    const char* zone;
+    std::string format;
+    std::string text;
+  } cases[] = {
+      {"JST-9", "%Y.%m.%d", "2005.06.03"},
+      {"JST-9", "%Debug%", "2005/6/3 9:05:07"},
+      {"JST-9", "[%System%] %a", "[2005/06/03 09:05:07] Fri"},
+      {"JST-9", "<%H>", "&lt;09&gt;"},
+      {"JST-9", std::string(128, 'x'), ""},
+      {"JST-9", std::string(127, 'x'), std::string(127, 'x')},
+      // Local time of the process's zone.
+      {"UTC0", "%Debug%", "2005/6/3 0:05:07"},
+  };
+  for (const auto& c : cases) {
+    ZoneScope zone(c.zone);
+    UseSettings("DateFormat=" + c.format + "\r\n");
+    EXPECT_EQ(Expand("<!--%RcvMsg_Date%-->"), c.text) << c.format;
+  }
+  // A message without a usable date writes no date at all.
+  ShowMessage("hostile_headers.eml");
+  EXPECT_EQ(Expand("<!--%RcvMsg_Date%--><!--%RcvMsg_Year%--><!--%RcvMsg_Second%-->"), "");
+}
+
+TEST_F(ReceivedMessageTest, SubjectArgumentStandsInForAMissingSubject) {
+  const char* line = "<!--%RcvMsg_Subject-->(no subject)<!--%-->";
+  EXPECT_EQ(Expand(line), "(no subject)");
+  shown_ = ParseMessage("From: a@example.jp\n\nbody");
+  page_.SetMessage(shown_.get());
+  EXPECT_EQ(Expand(line), "(no subject)");
+  EXPECT_EQ(Expand("<!--%RcvMsg_Subject%-->"), "");
+  ShowMessage("japanese_headers.eml");
+  EXPECT_EQ(Expand(line), kMeeting);
+}
+
+// A list page walks the sorted list: the current message's variables show
+// each entry, those of the page's own message show nothing.
+TEST_F(ReceivedMessageTest, ListPageShowsEachSortedEntry) {
+  ZoneScope zone("JST-9");
+  CMessageList list;
+  const char* names[] = {"japanese_headers.eml", "attachments.eml", "hostile_headers.eml"};
+  for (int i = 0; i < 3; ++i) {
+    std::unique_ptr<CMimeEntity> message = LoadMessage(names[i]);
+    message->SetSequenceNumber(i + 1);
+    message->SetSize(100 * (i + 1));
+    if (i == 1) message->SetKey("key-2");
+    list.Append(std::move(message));
+  }
+  page_.SetMessageList(&list);
+  page_.SetSortType(kSortSize);
+  page_.SetSortReverse(TRUE);
+  EXPECT_EQ(RenderText("<!--%RcvMsg_SeqNo%-->\r\n"
+                       "<!--%REPEAT_MESSAGE%-->\r\n"
+                       "<!--%RcvMsg_SeqNo%-->|<!--%RcvMsg_UID%-->|<!--%RcvMsg_Size%-->|"
+                       "<!--%RcvMsg_From%-->|<!--%RcvMsg_Date%-->|<!--%RcvMsg_PartCount%-->|"
+                       "<!--%RcvMsg_To%--><!--%RcvMsg_Body%--><!--%RcvMsg_OrgBody%-->\r\n"
+                       "<!--%REPEATDONE_MESSAGE%-->\r\n"
+                       "<!--%RcvMsg_SeqNo%--><!--%RcvMsg_Subject%-->"),
+            std::string("\r\n") +
+                "3|a&#39;&quot;&gt;&lt;script&gt;x@example.jp|300|"
+                "&lt;script&gt;alert(1)&lt;/script&gt;||0|\r\n"
+                "2|key-2|200|a@example.jp||4|\r\n"
+                "1|20050603090507.1234@example.jp|100|" +
+                kYamadaTaro + "|2005/06/03 09:05:07|0|\r\n\r\n");
+  EXPECT_EQ(page_.GetSortedMessages(), nullptr);
+}
+
+// Attachments are listed in part order; their files are decoded into the
+// part's own folder in the user's cache on first use, and only pictures are
+// shown as themselves.
+TEST_F(ReceivedMessageTest, AttachmentRows) {
+  page_.SetUserName("taro");
+  ShowMessage("attachments.eml");
+  const std::string rows = RenderText(
+      "<!--%REPEAT_MULTIATTACH%-->\r\n"
+      "<!--%RcvMsg_AttachName%-->|<!--%RcvMsg_AttachDisp%-->\r\n"
+      "<!--%REPEATDONE_%-->\r\n"
+      "<!--%RcvMsg_AttachName%-->");
+  EXPECT_EQ(rows,
+            "report.pdf|../_default/_system/htmlform/images/attach.gif\r\n"
+            "photo 1#.JPG|../users/taro/cache/inbox/12/3/photo%201%23.JPG\r\n"
+            "\r\n");
+  EXPECT_EQ(ReadFileBytes(CacheFile("users/taro/cache/inbox/12/3/photo 1#.JPG")),
+            "\xff\xd8\xff\xe0jpeg");
+  EXPECT_FALSE(fsys::Exists(CacheFile("users/taro/cache/inbox/12/2/report.pdf").c_str()));
+
+  EXPECT_EQ(RenderText("<!--%REPEAT_MULTIATTACH%-->\r\n"
+                       "<!--%RcvMsg_AttachLink%-->\r\n"
+                       "<!--%REPEATDONE_%-->"),
+            "../users/taro/cache/inbox/12/2/report.pdf\r\n"
+            "../users/taro/cache/inbox/12/3/photo%201%23.JPG\r\n");
+  EXPECT_EQ(ReadFileBytes(CacheFile("users/taro/cache/inbox/12/2/report.pdf")), "%PDF-1.4 tiny");
+  EXPECT_EQ(Expand("<!--%RcvMsg_PartCount%-->"), "4");
+}
+
+// Bodies need the page's own message, the user's settings and a cache; the
+// inline rows render the parts that are not attachments, in part order.
+TEST_F(ReceivedMessageTest, BodiesRenderThePagesMessage) {
+  page_.SetUserName("taro");
+  ShowMessage("attachments.eml");
+  const char* inlineRows =
+      "<!--%REPEAT_MULTIINLINE%-->\r\n[<!--%RcvMsg_InlineBody%-->]\r\n<!--%REPEATDONE_%-->";
+  EXPECT_EQ(RenderText(inlineRows), "[]\r\n[]\r\n");  // no settings yet
+  UseSettings("DisplayHtml=0\r\n");
+  const std::string rows = RenderText(inlineRows);
+  size_t first = rows.find("first text"), second = rows.find("second text");
+  EXPECT_NE(first, std::string::npos) << rows;
+  EXPECT_NE(second, std::string::npos) << rows;
+  EXPECT_LT(first, second);
+  EXPECT_EQ(rows.find("%PDF"), std::string::npos) << rows;
+
+  ShowMessage("hostile_headers.eml");
+  std::string body = Expand("<!--%RcvMsg_Body%-->");
+  for (char& c : body) c = char(tolower(static_cast<unsigned char>(c)));
+  EXPECT_NE(body.find("alert(2)"), std::string::npos) << body;
+  EXPECT_EQ(body.find("<script>"), std::string::npos) << body;
+  // A list page has no message of its own.
+  CMessageList list;
+  list.Append(std::move(shown_));
+  page_.SetMessage(nullptr);
+  page_.SetMessageList(&list);
+  EXPECT_EQ(RenderText("<!--%REPEAT_MESSAGE%-->\r\n[<!--%RcvMsg_Body%-->]\r\n<!--%REPEATDONE_%-->"),
+            "[]\r\n");
+}
+
+// Inline parts and attachments are counted apart, each in part order; the
+// part's place among all parts is what the body renderer is given.
+TEST_F(ReceivedMessageTest, RepeatPartsCountInlinePartsAndAttachmentsApart) {
+  ShowMessage("attachments.eml");
+  const struct {
+    int repeatIndex;
+    int attachments;
+    int partNumber;  // -1: no such part
+  } cases[] = {
+      {0, 0, 0}, {1, 0, 3}, {2, 0, -1}, {0, 1, 1}, {1, 1, 2}, {2, 1, -1}, {-1, 0, -1}, {-1, 1, -1},
+  };
+  for (const auto& c : cases) {
+    page_.SetRepeatIndex(c.repeatIndex);
+    int partNumber = -1;
+    CMimeEntity* part = page_.GetRepeatPart(c.attachments, &partNumber);
+    EXPECT_EQ(part ? partNumber : -1, c.partNumber) << c.repeatIndex << "/" << c.attachments;
+    if (part) EXPECT_EQ(part, shown_->GetPart(c.partNumber));
+  }
+  page_.SetRepeatIndex(-1);
+}
+
+// A stored name that climbs or holds URL syntax still names a file inside
+// the part's folder, linked so that the browser asks for that file.
+TEST_F(ReceivedMessageTest, AttachmentNamesStayInTheirFolder) {
+  page_.SetUserName("taro");
+  CMimeEntity* message = ShowMessage("attachments.eml");
+  const struct {
+    const char* name;
+    const char* link;
+    const char* file;
+  } cases[] = {
+      {"..\\..\\..\\up.pdf", "../users/taro/cache/inbox/12/2/up.pdf", "inbox/12/2/up.pdf"},
+      {"a/../b:c.pdf", "../users/taro/cache/inbox/12/2/c.pdf", "inbox/12/2/c.pdf"},
+      {"50%?x.pdf", "../users/taro/cache/inbox/12/2/50%25%3Fx.pdf", "inbox/12/2/50%?x.pdf"},
+  };
+  for (const auto& c : cases) {
+    message->GetPart(1)->SetAttachmentFileName(c.name);
+    EXPECT_EQ(RenderText("<!--%REPEAT_MULTIATTACH%-->\r\n<!--%RcvMsg_AttachLink%-->\r\n"
+                         "<!--%REPEATDONE_%-->"),
+              std::string(c.link) + "\r\n../users/taro/cache/inbox/12/3/photo%201%23.JPG\r\n")
+        << c.name;
+    EXPECT_EQ(ReadFileBytes(CacheFile(std::string("users/taro/cache/") + c.file)), "%PDF-1.4 tiny")
+        << c.name;
+  }
+  EXPECT_FALSE(fsys::Exists(CacheFile("up.pdf").c_str()));
+  EXPECT_FALSE(fsys::Exists(CacheFile("users/up.pdf").c_str()));
+  // Without a user there is no cache: no link, and no file anywhere.
+  page_.SetUserName("");
+  EXPECT_EQ(RenderText("<!--%REPEAT_MULTIATTACH%-->\r\n<!--%RcvMsg_AttachLink%-->"
+                       "<!--%RcvMsg_AttachDisp%-->\r\n<!--%REPEATDONE_%-->"),
+            "../_default/_system/htmlform/images/attach.gif\r\n"
+            "../_default/_system/htmlform/images/attach.gif\r\n");
+}
+
+}  // namespace

@@ -1,0 +1,86 @@
+#include "web/template_path.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "base/result_codes.h"
+#include "tests/web/page_fixture.h"
+
+namespace {
+
+class TemplatePathTest : public PageFixture {
+ protected:
+  void SetUp() override {
+    PageFixture::SetUp();
+    Form("_system", "ok.kpx", "ok");
+    Form("_system", "sub/menu.kpx", "menu");
+    install_.Write("_default/_system/htmlform2/x.kpx", "sibling");
+    install_.Write("_default/_system/userinfo.ini", "[Settings]\r\n");
+    install_.Write("secret.txt", "secret");
+  }
+
+  // The text rendered for a name, or "FAILED" with nothing written.
+  std::string Try(const char* name) {
+    CStringPageOutput output;
+    if (page_.Render(name, output)) return output.GetText();
+    EXPECT_EQ(page_.GetErrorCode(), E_NOFILE) << name;
+    EXPECT_EQ(output.GetText(), "") << name;
+    return "FAILED";
+  }
+};
+
+TEST_F(TemplatePathTest, NamesMustStayInsideTheFormFolder) {
+  // Present, but its path is longer than a template path may be.
+  std::string deep = std::string(120, 'd') + "/" + std::string(120, 'e') + "/x.kpx";
+  Form("_system", deep, "deep");
+  ASSERT_EQ(symlink(install_.Join("secret.txt").c_str(),
+                    install_.Join("_default/_system/htmlform/link.kpx").c_str()),
+            0);
+  const struct {
+    std::string name;
+    const char* text;
+  } cases[] = {
+      {"ok.kpx", "ok\r\n"},
+      {"sub/menu.kpx", "menu\r\n"},
+      {"./sub/../ok.kpx", "ok\r\n"},
+      {"../userinfo.ini", "FAILED"},
+      {"../htmlform2/x.kpx", "FAILED"},
+      {"..\\..\\..\\secret.txt", "FAILED"},
+      {"sub/../../htmlform/../../../secret.txt", "FAILED"},
+      // Exact comparison: another spelling of the folder is outside.
+      {"../HTMLFORM/ok.kpx", "FAILED"},
+      {"/secret.txt", "FAILED"},
+      {"..", "FAILED"},
+      {".", "FAILED"},
+      {"sub", "FAILED"},
+      {"", "FAILED"},
+      {"missing.kpx", "FAILED"},
+      {"link.kpx", "FAILED"},
+      {deep, "FAILED"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Try(c.name.c_str()), c.text) << c.name;
+}
+
+TEST_F(TemplatePathTest, ALevelThatIsNoFolderNameHasNoTemplates) {
+  install_.Write("_default/htmlform/ok.kpx", "up");
+  install_.Write("x/htmlform/ok.kpx", "out");
+  for (const char* level : {"..", "../../x", "_system/..", "a\\..\\.."}) {
+    page_.SetLevel(level);
+    EXPECT_EQ(Try("ok.kpx"), "FAILED") << level;
+  }
+  page_.SetLevel("");
+  EXPECT_EQ(Try("ok.kpx"), "ok\r\n");
+}
+
+TEST_F(TemplatePathTest, NormalisePath) {
+  CString out;
+  EXPECT_TRUE(NormalisePath("/a/./b\\..\\c//d/", out));
+  EXPECT_EQ(out, "/a/c/d");
+  EXPECT_TRUE(NormalisePath("/a/..", out));
+  EXPECT_EQ(out, "/");
+  EXPECT_FALSE(NormalisePath("/a/../..", out));
+}
+
+}  // namespace

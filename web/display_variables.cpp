@@ -1,0 +1,98 @@
+#include "web/display_variables.h"
+
+#include <cstdlib>
+
+#include "base/text_utils.h"
+#include "base/user_profile.h"
+#include "mail/mime/mime_entity.h"
+#include "web/page_output.h"
+#include "web/tag_argument.h"
+#include "web/template_page.h"
+
+namespace {
+
+const uint32_t kKiloByte = 1024;
+const uint32_t kMegaByte = 1048576;
+const uint32_t kGigaByte = 1073741824;
+
+// A unit item loses one pair of enclosing double quotes.
+CString UnitText(const CString& item) {
+  int n = item.GetLength();
+  if (n >= 2 && item[0] == '"' && item[n - 1] == '"') return item.Mid(1, n - 2);
+  return item;
+}
+
+int ForwardLinkLine(CTemplatePage& page) {
+  CUserProfile* profile = page.GetUserProfile();
+  if (!page.GetForwardMode() || !profile || profile->GetForwardBody() != 1) return 0;
+  if (!page.GetMessage()) return 0;
+  int kind = -1;
+  if (!page.GetForwardAttachment(&kind)) return 0;
+  return kind == 0 ? 1 : 0;
+}
+
+}  // namespace
+
+void WriteDisplayMailImage(CTemplatePage& page, const CString&, CPageOutput& output) {
+  int line = 0;
+  if (CMimeEntity* message = page.GetCurrentMessage()) {
+    line = (message->GetReadStatus() == 1 ? 2 : 0) + (page.GetPartCount() > 0 ? 1 : 0);
+  }
+  page.ExpandDefineLine(page.GetMailImageLines()[line], output, false);
+}
+
+void WriteDisplayPriority(CTemplatePage& page, const CString&, CPageOutput& output) {
+  CMimeEntity* message = page.GetCurrentMessage();
+  int line = 4;
+  switch (message ? message->GetPriority() : 0) {
+    case 1:
+      line = 3;
+      break;
+    case 2:
+      line = 2;
+      break;
+    case 4:
+      line = 1;
+      break;
+    case 5:
+      line = 0;
+      break;
+  }
+  page.ExpandDefineLine(page.GetPriorityLines()[line], output, false);
+}
+
+CString FormatMailSize(uint32_t size, const char* argument) {
+  CStringList items;
+  SplitQuotedToList(argument, items, ',', FALSE);
+  if (items.IsEmpty()) items.AddTail("0");
+  int mode = std::atoi(items.GetHead());
+  if (mode < 0 || mode > 3) mode = 0;
+  CString units[3] = {" Bytes", " KBytes", " MBytes"};
+  int unit = 0;
+  for (auto item = ++items.begin(); item != items.end() && unit < 3; ++item) {
+    units[unit++] = UnitText(*item);
+  }
+  if (mode == 3) mode = size <= kMegaByte ? 0 : size <= kGigaByte ? 1 : 2;
+  const uint32_t divisors[3] = {1, kKiloByte, kMegaByte};
+  CString text;
+  text.Format("%u", size / divisors[mode]);
+  return text + units[mode];
+}
+
+void WriteDisplayMailSize(CTemplatePage& page, const CString& tag, CPageOutput& output) {
+  CMimeEntity* message = page.GetCurrentMessage();
+  if (!message) return;
+  output.Write(FormatMailSize(static_cast<uint32_t>(message->GetSize()), ExtractTagArgument(tag)));
+}
+
+void WriteDisplayMailboxImage(CTemplatePage& page, const CString&, CPageOutput& output) {
+  int line = page.GetRepeatIndex() == 0 ? 1 : 0;
+  page.ExpandDefineLine(page.GetMailboxImageLines()[line], output, false);
+}
+
+// The link of line 1 puts its values into a script string inside an
+// attribute, so they are escaped for the script first.
+void WriteDisplayForwardLink(CTemplatePage& page, const CString&, CPageOutput& output) {
+  int line = ForwardLinkLine(page);
+  page.ExpandDefineLine(page.GetForwardLinkLines()[line], output, line == 1);
+}

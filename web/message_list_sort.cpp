@@ -1,0 +1,134 @@
+#include "web/message_list_sort.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "mail/mime/mime_entity.h"
+#include "mail/store/message_list.h"
+#include "platform/sjis.h"
+#include "web/message_texts.h"
+
+namespace {
+
+// One message with its key: a text key for subject and sender (held apart,
+// so that the sort moves small entries), a number for the others.
+struct SortEntry {
+  CMimeEntity* message;
+  const std::u16string* text;
+  int64_t number;
+  int sequence;
+};
+
+// Full-width Latin capitals of code page 932 and their small letters.
+const uint16_t kWideCapitalA = 0x8260;
+const uint16_t kWideCapitalZ = 0x8279;
+const uint16_t kWideSmallA = 0x8281;
+
+uint16_t FoldUnit(uint16_t unit) {
+  if (unit >= 'A' && unit <= 'Z') return uint16_t(unit + ('a' - 'A'));
+  if (unit >= kWideCapitalA && unit <= kWideCapitalZ) {
+    return uint16_t(unit - kWideCapitalA + kWideSmallA);
+  }
+  return unit;
+}
+
+// The text as units that compare as they should: a double-byte character is
+// one unit of its 16-bit value, a single byte its unsigned value, letters
+// folded to small ones.
+std::u16string MakeTextKey(const CString& text) {
+  const char* s = text.c_str();
+  const size_t len = size_t(text.GetLength());
+  std::u16string key;
+  key.reserve(len);
+  for (size_t i = 0; i < len;) {
+    uint16_t unit = static_cast<unsigned char>(s[i]);
+    if (sjis::CharLength(s, i, len) == 2) {
+      unit = uint16_t(unit << 8 | static_cast<unsigned char>(s[i + 1]));
+      i += 2;
+    } else {
+      ++i;
+    }
+    key.push_back(char16_t(FoldUnit(unit)));
+  }
+  return key;
+}
+
+// A message without a date comes before every dated one, pre-1970 dates
+// included.
+int64_t DateKey(CMimeEntity& message) {
+  const time_t* date = message.GetDate();
+  return date ? int64_t(*date) : INT64_MIN;
+}
+
+void FillKey(SortEntry& entry, int sortType, std::u16string& text) {
+  CMimeEntity& message = *entry.message;
+  switch (sortType) {
+    case kSortSubject:
+      text = MakeTextKey(GetSubjectText(message));
+      break;
+    case kSortFrom:
+      text = MakeTextKey(GetFromAddress(message));
+      break;
+    case kSortDate:
+      entry.number = DateKey(message);
+      break;
+    case kSortSize:
+      entry.number = int64_t(static_cast<uint32_t>(message.GetSize()));
+      break;
+    case kSortPriority:
+      // Larger numbers (lower priority) come first.
+      entry.number = -int64_t(message.GetPriority());
+      break;
+  }
+}
+
+bool IsTextSort(int sortType) {
+  return sortType == kSortSubject || sortType == kSortFrom;
+}
+
+// a before b in the forward order; equal keys by sequence number.
+bool KeyLess(const SortEntry& a, const SortEntry& b, bool textKey) {
+  if (textKey) {
+    int c = a.text->compare(*b.text);
+    if (c != 0) return c < 0;
+  } else if (a.number != b.number) {
+    return a.number < b.number;
+  }
+  return a.sequence < b.sequence;
+}
+
+bool IsKnownSort(int sortType) {
+  return sortType >= kSortSubject && sortType <= kSortPriority;
+}
+
+}  // namespace
+
+std::unique_ptr<std::vector<CMimeEntity*>> SortMessageList(CMessageList* list, int sortType,
+                                                           BOOL reverse) {
+  auto sorted = std::make_unique<std::vector<CMimeEntity*>>();
+  if (!list || list->GetCount() == 0) return sorted;
+  const bool keyed = IsKnownSort(sortType);
+  if (!keyed && !reverse) {
+    for (int i = 0; i < list->GetCount(); ++i) sorted->push_back(list->GetAt(i));
+    return sorted;
+  }
+  const size_t count = size_t(list->GetCount());
+  std::vector<SortEntry> entries(count);
+  std::vector<std::u16string> texts(count);
+  for (size_t i = 0; i < count; ++i) {
+    SortEntry& entry = entries[i];
+    entry.message = list->GetAt(int(i));
+    entry.text = &texts[i];
+    entry.number = 0;
+    entry.sequence = entry.message->GetSequenceNumber();
+    if (keyed) FillKey(entry, sortType, texts[i]);
+  }
+  const bool textKey = IsTextSort(sortType);
+  std::sort(entries.begin(), entries.end(), [&](const SortEntry& a, const SortEntry& b) {
+    return reverse ? KeyLess(b, a, textKey) : KeyLess(a, b, textKey);
+  });
+  sorted->reserve(entries.size());
+  for (const SortEntry& entry : entries) sorted->push_back(entry.message);
+  return sorted;
+}

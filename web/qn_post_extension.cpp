@@ -1,0 +1,35 @@
+#include "web/qn_post_extension.h"
+
+namespace {
+
+// The commands of the send extension; Default stays the last row.
+constexpr CommandEntry kCommands[] = {
+    QN_COMMAND(CQnPostExtension, Default, ""),
+};
+constexpr CommandTable kCommandTable = MakeCommandTable(kCommands);
+
+}  // namespace
+
+CQnPostExtension::CQnPostExtension(char delimiter) : CQnExtension(delimiter) {}
+
+CQnPostExtension::~CQnPostExtension() = default;
+
+const char* CQnPostExtension::GetTitle() const {
+  return "Web Server Extension (SEND) DLL for Quorvane";
+}
+
+DWORD CQnPostExtension::HttpExtensionProc(QN_EXTENSION_CONTROL_BLOCK* ecb) {
+  return HttpExtensionProcRewritingQuery(ecb);
+}
+
+const CommandTable& CQnPostExtension::GetCommandTable() const {
+  return kCommandTable;
+}
+
+const char* CQnPostExtension::GetDescription() const {
+  return "QnPost Extension";
+}
+
+const char* CQnPostExtension::GetExtensionClassName() const {
+  return "CQnPostExtension";
+}

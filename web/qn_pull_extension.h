@@ -1,0 +1,30 @@
+// CQnPullExtension: the receive extension.
+#pragma once
+#include "web/qn_extension.h"
+
+class CQnPullExtension : public CQnExtension {
+ public:
+  explicit CQnPullExtension(char delimiter = '&');
+  ~CQnPullExtension() override;
+
+  const char* GetTitle() const override;
+  DWORD HttpExtensionProc(QN_EXTENSION_CONTROL_BLOCK* ecb) override;
+  const CommandTable& GetCommandTable() const override;
+  const char* GetDescription() const override;
+  const char* GetExtensionClassName() const override;
+
+  // The reading commands (defined in receive/).
+  void MailList(CHttpServerContext* ctxt, LPTSTR mailbox, LPTSTR next, LPTSTR error, LPTSTR digest,
+                LPTSTR userName, short refresh, short sortType, short sortReverse,
+                short useMailbox);
+  void OpenMail(CHttpServerContext* ctxt, LPTSTR mailbox, LPTSTR next, LPTSTR error, LPTSTR digest,
+                LPTSTR userName, LPTSTR seqNo, LPTSTR uid, short useMailbox);
+  void DisplayMail(CHttpServerContext* ctxt, LPTSTR mailbox, LPTSTR next, LPTSTR error,
+                   LPTSTR digest, LPTSTR userName, LPTSTR seqNo, LPTSTR uid);
+  void CheckNewMail(CHttpServerContext* ctxt, LPTSTR mailbox, LPTSTR next, LPTSTR error,
+                    LPTSTR digest, LPTSTR userName);
+  void Download(CHttpServerContext* ctxt, LPTSTR mailbox, LPTSTR next, LPTSTR error, LPTSTR digest,
+                LPTSTR userName, LPTSTR seqNo, LPTSTR uid, short convert);
+  void OpenFile(CHttpServerContext* ctxt, LPTSTR mailbox, LPTSTR next, LPTSTR error, LPTSTR digest,
+                LPTSTR userName, LPTSTR fileName, short useMailbox);
+};

@@ -1,0 +1,121 @@
+#include "web/received_message_variables.h"
+
+#include <cstdint>
+#include <vector>
+
+#include "mail/mime/mime_entity.h"
+#include "web/message_texts.h"
+#include "web/page_output.h"
+#include "web/tag_argument.h"
+#include "web/template_page.h"
+
+namespace {
+
+// Inside a MESSAGE block the sorted entry at the repeat index; else null.
+CMimeEntity* ListEntry(const CTemplatePage& page) {
+  const std::vector<CMimeEntity*>* sorted = page.GetSortedMessages();
+  int index = page.GetRepeatIndex();
+  if (!sorted || index < 0 || index >= int(sorted->size())) return nullptr;
+  return (*sorted)[size_t(index)];
+}
+
+// The message's key, else its Message-Id without the angle brackets.
+CString MessageUid(const CMimeEntity& message) {
+  if (!message.GetKey().IsEmpty()) return message.GetKey();
+  CString id;
+  message.GetHeaderValue("Message-Id", id);
+  if (!id.IsEmpty() && id[id.GetLength() - 1] == '>') id = id.Left(id.GetLength() - 1);
+  if (!id.IsEmpty() && id[0] == '<') id = id.Mid(1);
+  return id;
+}
+
+// The decoded value of the header, else that of its Resent- form.
+CString HeaderOrResent(const CMimeEntity& message, const char* name, const char* resentName) {
+  CString value;
+  if (!message.GetHeaderValue(name, value)) message.GetHeaderValue(resentName, value);
+  return value;
+}
+
+}  // namespace
+
+void WriteReceivedSeqNo(CTemplatePage& page, const CString&, CPageOutput& output) {
+  if (!page.GetMessageNumber().IsEmpty()) {
+    page.WriteOutsideText(output, page.GetMessageNumber());
+  } else if (CMimeEntity* entry = ListEntry(page)) {
+    output.WriteNumber(entry->GetSequenceNumber());
+  }
+}
+
+void WriteReceivedPrevSeqNo(CTemplatePage& page, const CString&, CPageOutput& output) {
+  page.WriteOutsideText(output, page.GetPreviousNumber());
+}
+
+void WriteReceivedNextSeqNo(CTemplatePage& page, const CString&, CPageOutput& output) {
+  page.WriteOutsideText(output, page.GetNextNumber());
+}
+
+void WriteReceivedUid(CTemplatePage& page, const CString&, CPageOutput& output) {
+  if (!page.GetMessageUid().IsEmpty()) {
+    page.WriteOutsideText(output, page.GetMessageUid());
+  } else if (CMimeEntity* entry = ListEntry(page)) {
+    page.WriteOutsideText(output, MessageUid(*entry));
+  }
+}
+
+void WriteReceivedPrevUid(CTemplatePage& page, const CString&, CPageOutput& output) {
+  page.WriteOutsideText(output, page.GetPreviousUid());
+}
+
+void WriteReceivedNextUid(CTemplatePage& page, const CString&, CPageOutput& output) {
+  page.WriteOutsideText(output, page.GetNextUid());
+}
+
+void WriteReceivedMailStatus(CTemplatePage& page, const CString&, CPageOutput& output) {
+  CMimeEntity* message = page.GetCurrentMessage();
+  output.WriteNumber(message ? message->GetReadStatus() : 0);
+}
+
+void WriteReceivedPriority(CTemplatePage& page, const CString&, CPageOutput& output) {
+  CMimeEntity* message = page.GetCurrentMessage();
+  output.WriteNumber(message ? message->GetPriority() : 0);
+}
+
+void WriteReceivedFrom(CTemplatePage& page, const CString&, CPageOutput& output) {
+  if (CMimeEntity* message = page.GetCurrentMessage()) {
+    page.WriteOutsideText(output, GetFromName(*message));
+  }
+}
+
+void WriteReceivedTo(CTemplatePage& page, const CString&, CPageOutput& output) {
+  if (CMimeEntity* message = page.GetMessage()) {
+    page.WriteOutsideText(output, HeaderOrResent(*message, "To", "Resent-To"));
+  }
+}
+
+void WriteReceivedCc(CTemplatePage& page, const CString&, CPageOutput& output) {
+  if (CMimeEntity* message = page.GetMessage()) {
+    page.WriteOutsideText(output, HeaderOrResent(*message, "Cc", "Resent-Cc"));
+  }
+}
+
+// A missing subject shows the tag's argument, which is template text.
+void WriteReceivedSubject(CTemplatePage& page, const CString& tag, CPageOutput& output) {
+  CMimeEntity* message = page.GetCurrentMessage();
+  const CString subject = message ? GetSubjectText(*message) : CString();
+  if (!subject.IsEmpty()) {
+    page.WriteOutsideText(output, subject);
+  } else {
+    output.Write(ExtractTagArgument(tag));
+  }
+}
+
+// Sizes are unsigned 32-bit counts, as DISPLAY_MAILSIZE shows them.
+void WriteReceivedSize(CTemplatePage& page, const CString&, CPageOutput& output) {
+  if (CMimeEntity* message = page.GetCurrentMessage()) {
+    output.WriteNumber(static_cast<uint32_t>(message->GetSize()));
+  }
+}
+
+void WriteReceivedPartCount(CTemplatePage& page, const CString&, CPageOutput& output) {
+  output.WriteNumber(page.GetPartCount());
+}

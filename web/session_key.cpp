@@ -1,0 +1,149 @@
+#include "web/session_key.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/path_utils.h"
+#include "platform/file_descriptor.h"
+#include "platform/file_system.h"
+
+namespace {
+
+const char kKeyFileName[] = "session.key";
+const char kSealPrefix[] = "v1:";
+constexpr size_t kSealPrefixLength = sizeof kSealPrefix - 1;
+constexpr int kBase64Variant = sodium_base64_VARIANT_URLSAFE_NO_PADDING;
+
+bool ReadExactly(int fd, unsigned char* out, size_t n) {
+  size_t done = 0;
+  while (done < n) {
+    ssize_t got = read(fd, out + done, n - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    done += size_t(got);
+  }
+  return true;
+}
+
+bool WriteExactly(int fd, const unsigned char* data, size_t n) {
+  size_t done = 0;
+  while (done < n) {
+    ssize_t put = write(fd, data + done, n - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    done += size_t(put);
+  }
+  return true;
+}
+
+enum class KeyRead { kRead, kMissing, kFailed };
+
+// The key file must be a regular file of exactly the key's size.
+KeyRead ReadKeyFile(const std::string& path, unsigned char* key) {
+  FileDescriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+  if (fd.Get() < 0) return errno == ENOENT ? KeyRead::kMissing : KeyRead::kFailed;
+  struct stat st;
+  if (fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) ||
+      st.st_size != off_t(crypto_secretbox_KEYBYTES)) {
+    return KeyRead::kFailed;
+  }
+  return ReadExactly(fd.Get(), key, crypto_secretbox_KEYBYTES) ? KeyRead::kRead : KeyRead::kFailed;
+}
+
+// Writes a new key to a private temporary file and links it into place: the
+// link, like O_EXCL, never replaces a key another process made first, and no
+// reader ever sees a key half written. kExists when another key won.
+enum class KeyCreate { kCreated, kExists, kFailed };
+
+KeyCreate CreateKeyFile(const std::string& path) {
+  std::string temp = path + ".XXXXXX";
+  FileDescriptor fd(mkostemp(&temp[0], O_CLOEXEC));  // O_EXCL, mode 0600
+  if (fd.Get() < 0) return KeyCreate::kFailed;
+  unsigned char key[crypto_secretbox_KEYBYTES];
+  randombytes_buf(key, sizeof key);
+  bool written = WriteExactly(fd.Get(), key, sizeof key) && fsync(fd.Get()) == 0;
+  sodium_memzero(key, sizeof key);
+  KeyCreate result = KeyCreate::kFailed;
+  if (written) {
+    if (link(temp.c_str(), path.c_str()) == 0) {
+      result = KeyCreate::kCreated;
+    } else if (errno == EEXIST) {
+      result = KeyCreate::kExists;
+    }
+  }
+  unlink(temp.c_str());
+  return result;
+}
+
+}  // namespace
+
+CSessionKey::CSessionKey() {
+  std::memset(m_key, 0, sizeof m_key);
+}
+
+CSessionKey::~CSessionKey() {
+  sodium_memzero(m_key, sizeof m_key);
+}
+
+BOOL CSessionKey::Load(const char* workingFolder) {
+  m_bLoaded = FALSE;
+  if (sodium_init() < 0 || !workingFolder || !*workingFolder) return FALSE;
+  std::string path = fsys::ToDiskPath(JoinPath(workingFolder, kKeyFileName));
+  // A second round reads the key that another process linked first.
+  for (int round = 0; round < 2; ++round) {
+    KeyRead read = ReadKeyFile(path, m_key);
+    if (read == KeyRead::kRead) {
+      m_bLoaded = TRUE;
+      return TRUE;
+    }
+    if (read == KeyRead::kFailed || CreateKeyFile(path) == KeyCreate::kFailed) break;
+  }
+  sodium_memzero(m_key, sizeof m_key);
+  return FALSE;
+}
+
+CString CSessionKey::Seal(const CString& text) const {
+  if (!m_bLoaded) return CString();
+  size_t length = size_t(text.GetLength());
+  std::vector<unsigned char> box(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + length);
+  unsigned char* nonce = box.data();
+  randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
+  crypto_secretbox_easy(nonce + crypto_secretbox_NONCEBYTES,
+                        reinterpret_cast<const unsigned char*>(text.c_str()), length, nonce, m_key);
+  std::string base64(sodium_base64_encoded_len(box.size(), kBase64Variant), '\0');
+  sodium_bin2base64(&base64[0], base64.size(), box.data(), box.size(), kBase64Variant);
+  base64.resize(std::strlen(base64.c_str()));
+  return CString(kSealPrefix + base64);
+}
+
+BOOL CSessionKey::Open(const char* sealed, CString& text) const {
+  if (!m_bLoaded || !sealed || std::strncmp(sealed, kSealPrefix, kSealPrefixLength) != 0) {
+    return FALSE;
+  }
+  const char* base64 = sealed + kSealPrefixLength;
+  size_t base64Length = std::strlen(base64);
+  std::vector<unsigned char> box(base64Length * 3 / 4 + 1);
+  size_t boxLength = 0;
+  if (sodium_base642bin(box.data(), box.size(), base64, base64Length, nullptr, &boxLength, nullptr,
+                        kBase64Variant) != 0 ||
+      boxLength < crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES) {
+    return FALSE;
+  }
+  const unsigned char* nonce = box.data();
+  size_t cipherLength = boxLength - crypto_secretbox_NONCEBYTES;
+  std::vector<unsigned char> plain(cipherLength - crypto_secretbox_MACBYTES + 1, 0);
+  if (crypto_secretbox_open_easy(plain.data(), nonce + crypto_secretbox_NONCEBYTES, cipherLength,
+                                 nonce, m_key) != 0) {
+    return FALSE;
+  }
+  text = CString(reinterpret_cast<const char*>(plain.data()), int(plain.size() - 1));
+  sodium_memzero(plain.data(), plain.size());
+  return TRUE;
+}

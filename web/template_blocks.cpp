@@ -1,0 +1,221 @@
+#include "web/template_blocks.h"
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "base/user_profile.h"
+#include "mail/mime/mime_entity.h"
+#include "mail/store/mailbox_entry.h"
+#include "platform/sjis.h"
+#include "web/message_list_sort.h"
+#include "web/page_output.h"
+#include "web/template_page.h"
+#include "web/template_reader.h"
+
+namespace {
+
+typedef int (*RepeatCount)(CTemplatePage& page);
+typedef void (*RepeatEnd)(CTemplatePage& page);
+
+struct RepeatRow {
+  const char* pszName;
+  RepeatCount pfnCount;
+  RepeatEnd pfnEnd;  // null: nothing to undo
+};
+
+struct DefineRow {
+  const char* pszName;
+  CString* (CTemplatePage::*pfnLines)();
+  int nLines;
+};
+
+struct ConditionRow {
+  const char* pszName;
+  bool (*pfnHolds)(CTemplatePage& page);
+};
+
+int NeverRepeated(CTemplatePage&) {
+  return 0;
+}
+
+int CountMailboxes(CTemplatePage& page) {
+  const std::vector<CMailboxEntry>* list = page.GetMailboxList();
+  return list ? int(list->size()) : 0;
+}
+
+// The list is sorted anew for every block, in the page's order.
+int CountMessages(CTemplatePage& page) {
+  CMessageList* list = page.GetMessageList();
+  if (!list) return -1;
+  page.SetSortedMessages(SortMessageList(list, page.GetSortType(), page.GetSortReverse()));
+  return int(page.GetSortedMessages()->size());
+}
+
+void EndMessages(CTemplatePage& page) {
+  page.SetSortedMessages(nullptr);
+}
+
+int CountParts(CTemplatePage& page) {
+  return page.GetMessage() ? page.GetPartCount() : -1;
+}
+
+int CountPartsByName(CTemplatePage& page, bool attachments) {
+  CMimeEntity* message = page.GetMessage();
+  if (!message) return -1;
+  int count = 0;
+  for (int i = 0; i < message->GetPartCount(); ++i) {
+    bool named = !message->GetPart(i)->GetAttachmentFileName().IsEmpty();
+    if (named == attachments) ++count;
+  }
+  return count;
+}
+
+int CountInlineParts(CTemplatePage& page) {
+  return CountPartsByName(page, false);
+}
+
+int CountAttachedParts(CTemplatePage& page) {
+  return CountPartsByName(page, true);
+}
+
+// ForwardBody of a page in forward mode with user settings; -1 otherwise.
+int ForwardBody(CTemplatePage& page) {
+  CUserProfile* profile = page.GetUserProfile();
+  if (!page.GetForwardMode() || !profile) return -1;
+  return profile->GetForwardBody();
+}
+
+int CountForwardAttachments(CTemplatePage& page) {
+  return ForwardBody(page) == 1 ? page.GetForwardPartCount() : -1;
+}
+
+int CountForwardMessage(CTemplatePage& page) {
+  return ForwardBody(page) == 2 ? 1 : -1;
+}
+
+int CountAttachFields(CTemplatePage& page) {
+  CUserProfile* profile = page.GetUserProfile();
+  return profile ? int(profile->GetMaxAttachFiles()) : 0;
+}
+
+// Seam: the template lists are read with the mail-template variables; until
+// then a list is empty, but its kind is set as for a real one.
+int StartTemplateList(CTemplatePage& page, int kind) {
+  page.SetTemplateList(std::make_unique<std::vector<TemplateListEntry>>());
+  page.SetTemplateListKind(kind);
+  return int(page.GetTemplateList()->size());
+}
+
+int CountSystemTemplates(CTemplatePage& page) {
+  return StartTemplateList(page, 0);
+}
+
+int CountLevelTemplates(CTemplatePage& page) {
+  return StartTemplateList(page, 1);
+}
+
+int CountUserTemplates(CTemplatePage& page) {
+  return StartTemplateList(page, 2);
+}
+
+void EndTemplateList(CTemplatePage& page) {
+  page.SetTemplateList(nullptr);
+  page.SetTemplateListKind(-1);
+}
+
+bool HasMessageParts(CTemplatePage& page) {
+  return page.GetPartCount() > 0;
+}
+
+bool HasForwardParts(CTemplatePage& page) {
+  return page.GetForwardPartCount() > 0;
+}
+
+const RepeatRow kRepeatRows[] = {
+    {"ADDRBOOK", NeverRepeated, nullptr},
+    {"ADDRESS", NeverRepeated, nullptr},
+    {"MAILBOX", CountMailboxes, nullptr},
+    {"MESSAGE", CountMessages, EndMessages},
+    {"MULTIPART", CountParts, nullptr},
+    {"MULTIINLINE", CountInlineParts, nullptr},
+    {"MULTIATTACH", CountAttachedParts, nullptr},
+    {"FORWARDATTACH", CountForwardAttachments, nullptr},
+    {"FORWARDMESSAGE", CountForwardMessage, nullptr},
+    {"MAXATTACHFILES", CountAttachFields, nullptr},
+    {"MAILUSER", NeverRepeated, nullptr},
+    {"SYSTEMTEMPLATE", CountSystemTemplates, EndTemplateList},
+    {"LEVELTEMPLATE", CountLevelTemplates, EndTemplateList},
+    {"USERTEMPLATE", CountUserTemplates, EndTemplateList},
+};
+
+const DefineRow kDefineRows[] = {
+    {"MAILIMAGE", &CTemplatePage::GetMailImageLines, CTemplatePage::kMailImageLines},
+    {"PRIORITY", &CTemplatePage::GetPriorityLines, CTemplatePage::kPriorityLines},
+    {"MAILBOXIMAGE", &CTemplatePage::GetMailboxImageLines, CTemplatePage::kMailboxImageLines},
+    {"FORWARDLINK", &CTemplatePage::GetForwardLinkLines, CTemplatePage::kForwardLinkLines},
+};
+
+const ConditionRow kConditionRows[] = {
+    {"RCVMSGPART", HasMessageParts},
+    {"SNDMSGPART", HasForwardParts},
+};
+
+// The first row whose name begins the text, ignoring ASCII case.
+template <typename Row, size_t N>
+const Row* FindRow(const Row (&rows)[N], const char* name) {
+  for (const Row& row : rows) {
+    if (StartsWithMarker(name, row.pszName)) return &row;
+  }
+  return nullptr;
+}
+
+// The lines up to the end line (consumed) or the end of the file.
+std::vector<CString> ReadBlock(CTemplateReader& reader, const char* endMarker) {
+  std::vector<CString> lines;
+  CString line;
+  while (reader.ReadLine(line)) {
+    if (StartsWithMarker(line, endMarker)) break;
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+}  // namespace
+
+BOOL StartsWithMarker(const char* line, const char* marker) {
+  size_t n = std::strlen(marker);
+  if (strnlen(line, n) < n) return FALSE;
+  return sjis::CompareNoCase(line, n, marker, n) == 0;
+}
+
+void RunRepeatBlock(CTemplatePage& page, const char* name, CTemplateReader& reader,
+                    CPageOutput& output) {
+  const RepeatRow* row = FindRow(kRepeatRows, name);
+  std::vector<CString> lines = ReadBlock(reader, kRepeatDoneMarker);
+  if (!row || lines.empty()) return;
+  int count = row->pfnCount(page);
+  for (int i = 0; i < count; ++i) {
+    page.SetRepeatIndex(i);
+    for (const CString& line : lines) {
+      page.ExpandLine(line, output);
+      output.Write("\r\n", 2);
+    }
+    page.SetRepeatIndex(-1);
+  }
+  if (row->pfnEnd) row->pfnEnd(page);
+}
+
+void RunDefineBlock(CTemplatePage& page, const char* name, CTemplateReader& reader) {
+  const DefineRow* row = FindRow(kDefineRows, name);
+  std::vector<CString> lines = ReadBlock(reader, kDefineDoneMarker);
+  if (!row) return;
+  CString* entries = (page.*(row->pfnLines))();
+  for (size_t k = 0; k < lines.size() && int(k) < row->nLines; ++k) entries[k] = lines[k];
+}
+
+int EvaluateCondition(CTemplatePage& page, const char* name) {
+  const ConditionRow* row = FindRow(kConditionRows, name);
+  if (!row) return 1;
+  return row->pfnHolds(page) ? 1 : 0;
+}

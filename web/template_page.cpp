@@ -1,0 +1,374 @@
+#include "web/template_page.h"
+
+#include <cstring>
+
+#include "base/common_information.h"
+#include "base/mailbox_profile.h"
+#include "base/name_validator.h"
+#include "base/result_codes.h"
+#include "base/user_profile.h"
+#include "mail/mime/mime_entity.h"
+#include "mail/store/mailbox_entry.h"
+#include "platform/file.h"
+#include "platform/file_system.h"
+#include "web/html_output.h"
+#include "web/page_text_escape.h"
+#include "web/template_blocks.h"
+#include "web/template_path.h"
+#include "web/template_reader.h"
+#include "web/template_variables.h"
+
+namespace {
+
+const char kSystemLevel[] = "_system";
+const char kTagOpen[] = "<!--%";
+const char kTagClose[] = "%-->";
+const char kUnknownTag[] = "<!--__UNKNOWN_TAG__-->";
+
+const char* const kMailImageTexts[CTemplatePage::kMailImageLines] = {
+    "<INPUT type='checkbox' name='ck<!--%RcvMsg_SeqNo%-->' value='<!--%RcvMsg_UID%-->'>&nbsp;"
+    "<IMG src='<!--%DefaultURL-->images/mail.gif<!--%-->' name='img<!--%RcvMsg_SeqNo%-->'>",
+    "<INPUT type='checkbox' name='ck<!--%RcvMsg_SeqNo%-->' value='<!--%RcvMsg_UID%-->'>&nbsp;"
+    "<IMG src='<!--%DefaultURL-->images/mail_at.gif<!--%-->' name='img<!--%RcvMsg_SeqNo%-->'>",
+    "<INPUT type='checkbox' name='ck<!--%RcvMsg_SeqNo%-->' value='<!--%RcvMsg_UID%-->'>&nbsp;"
+    "<IMG src='<!--%DefaultURL-->images/seen.gif<!--%-->' name='img<!--%RcvMsg_SeqNo%-->'>",
+    "<INPUT type='checkbox' name='ck<!--%RcvMsg_SeqNo%-->' value='<!--%RcvMsg_UID%-->'>&nbsp;"
+    "<IMG src='<!--%DefaultURL-->images/seen_at.gif<!--%-->' name='img<!--%RcvMsg_SeqNo%-->'>",
+};
+
+const char* const kPriorityTexts[CTemplatePage::kPriorityLines] = {
+    "<IMG src='<!--%DefaultURL-->images/blue.gif<!--%-->'>",
+    "<IMG src='<!--%DefaultURL-->images/gray.gif<!--%-->'>",
+    "<IMG src='<!--%DefaultURL-->images/magenta.gif<!--%-->'>",
+    "<IMG src='<!--%DefaultURL-->images/red.gif<!--%-->'>",
+    "&nbsp;",
+};
+
+const char* const kMailboxImageTexts[CTemplatePage::kMailboxImageLines] = {
+    "<IMG src='<!--%DefaultURL-->images/noselect.gif<!--%-->' "
+    "name='imgMailbox<!--%Mailbox_SeqNo%-->'>",
+    "<IMG src='<!--%DefaultURL-->images/select.gif<!--%-->' "
+    "name='imgMailbox<!--%Mailbox_SeqNo%-->'>",
+};
+
+const char* const kForwardLinkTexts[CTemplatePage::kForwardLinkLines] = {
+    "<A href=\"<!--%SndMsg_AttachLink%-->\" target=\"_new\">",
+    "<A href=\"JavaScript:WinOpenFile('<!--%SndMsg_AttachLink%-->')\">",
+};
+
+template <size_t N>
+void CopyTexts(CString* lines, const char* const (&texts)[N]) {
+  for (size_t k = 0; k < N; ++k) lines[k] = texts[k];
+}
+
+// Restores a flag when a scope ends.
+class FlagScope {
+ public:
+  FlagScope(bool& flag, bool value) : m_flag(flag), m_saved(flag) { m_flag = value; }
+  ~FlagScope() { m_flag = m_saved; }
+  FlagScope(const FlagScope&) = delete;
+  FlagScope& operator=(const FlagScope&) = delete;
+
+ private:
+  bool& m_flag;
+  bool m_saved;
+};
+
+bool IsAttachmentOrEmbedded(CMimeEntity* part, int* kind) {
+  if (!part->GetContentTypeField()) part->ReadContentType();
+  if (!part->GetAttachmentFileName().IsEmpty()) {
+    *kind = 1;
+    return true;
+  }
+  if (part->GetContentType().CompareNoCase("message") == 0 &&
+      part->GetContentSubtype().CompareNoCase("rfc822") == 0) {
+    *kind = 0;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+CTemplatePage::CTemplatePage() {
+  Initialize();
+}
+
+CTemplatePage::~CTemplatePage() = default;
+
+void CTemplatePage::Initialize() {
+  m_nError = 0;
+  m_pInformation = nullptr;
+  m_strLevel = kSystemLevel;
+  m_strUserName.Empty();
+  m_strAccountName.Empty();
+  m_strDigest.Empty();
+  m_strTitleFilePath.Empty();
+  m_pMailboxTitles.reset();
+  m_pUserProfile.reset();
+  m_pMessageList = nullptr;
+  m_pMessage = nullptr;
+  m_pMailboxList = nullptr;
+  m_strMailbox.Empty();
+  m_strSecondMailbox.Empty();
+  m_nNewMailCount = 0;
+  m_strMessageNumber.Empty();
+  m_strPreviousNumber.Empty();
+  m_strNextNumber.Empty();
+  m_strMessageUid.Empty();
+  m_strPreviousUid.Empty();
+  m_strNextUid.Empty();
+  m_strSignature.Empty();
+  m_bReplyMode = FALSE;
+  m_bForwardMode = FALSE;
+  m_strAddress.Empty();
+  m_pMailTemplate.reset();
+  m_nResultCode = 0;
+  for (CString& argument : m_messageArguments) argument.Empty();
+  m_nRepeatIndex = -1;
+  m_nSortType = 0;
+  m_bSortReverse = FALSE;
+  m_pSortedMessages.reset();
+  m_nTemplateListKind = -1;
+  m_pTemplateList.reset();
+  SetInitialDefineLines();
+}
+
+void CTemplatePage::SetInitialDefineLines() {
+  CopyTexts(m_mailImageLines, kMailImageTexts);
+  CopyTexts(m_priorityLines, kPriorityTexts);
+  CopyTexts(m_mailboxImageLines, kMailboxImageTexts);
+  CopyTexts(m_forwardLinkLines, kForwardLinkTexts);
+}
+
+CString CTemplatePage::GetFormLevel() const {
+  return m_strLevel.IsEmpty() ? CString(kSystemLevel) : m_strLevel;
+}
+
+BOOL CTemplatePage::Render(const char* name, CHttpServerContext* ctxt) {
+  CHtmlOutput output(ctxt);
+  return Render(name, output);
+}
+
+BOOL CTemplatePage::Render(const char* name, CPageOutput& output) {
+  m_nError = E_NOFILE;
+  CString path;
+  if (!FindTemplate(name, path)) return FALSE;
+  CFile file;
+  if (!file.Open(path, CFile::kRead)) return FALSE;
+  CTemplateReader reader(file);
+  RenderLines(reader, output);
+  file.Close();
+  m_nError = RESULT_SUCCESS;
+  return TRUE;
+}
+
+// The template of the page's level: a level that is not one folder name
+// has no folder, and the name must lead to a file inside the folder.
+BOOL CTemplatePage::FindTemplate(const char* name, CString& path) const {
+  if (!m_pInformation || !name || !*name) return FALSE;
+  CString level = GetFormLevel();
+  if (!IsValidName(level, NameKind::kLevel)) return FALSE;
+  CString folder;
+  m_pInformation->MakePath("_default", level, "htmlform", nullptr, folder);
+  return ResolveTemplatePath(folder, name, path) && fsys::IsFile(path);
+}
+
+void CTemplatePage::RenderLines(CTemplateReader& reader, CPageOutput& output) {
+  const int nCondition = int(sizeof(kConditionMarker) - 1);
+  const int nRepeat = int(sizeof(kRepeatMarker) - 1);
+  const int nDefine = int(sizeof(kDefineMarker) - 1);
+  int shown = 1;
+  CString line;
+  while (reader.ReadLine(line)) {
+    if (StartsWithMarker(line, kConditionMarker)) {
+      shown = EvaluateCondition(*this, line.c_str() + nCondition);
+    } else if (StartsWithMarker(line, kConditionDoneMarker)) {
+      shown = 1;
+    } else if (!shown) {
+      continue;
+    } else if (StartsWithMarker(line, kRepeatMarker)) {
+      RunRepeatBlock(*this, line.c_str() + nRepeat, reader, output);
+    } else if (StartsWithMarker(line, kDefineMarker)) {
+      RunDefineBlock(*this, line.c_str() + nDefine, reader);
+    } else {
+      ExpandLine(line, output);
+      output.Write("\r\n", 2);
+    }
+  }
+}
+
+void CTemplatePage::ExpandLine(const char* line, CPageOutput& output) {
+  const size_t nOpen = sizeof(kTagOpen) - 1;
+  const size_t nClose = sizeof(kTagClose) - 1;
+  const char* p = line;
+  while (p && *p) {
+    const char* open = std::strstr(p, kTagOpen);
+    if (!open) {
+      output.Write(p);
+      return;
+    }
+    if (open > p) output.Write(p, size_t(open - p));
+    const char* name = open + nOpen;
+    const char* close = std::strstr(name, kTagClose);
+    CString tag = close ? CString(name, int(close - name)) : CString(name);
+    if (const VariableRow* row = FindVariableRow(name)) {
+      row->pfnHandler(*this, tag, output);
+    } else {
+      output.Write(kUnknownTag);
+    }
+    p = close ? close + nClose : nullptr;
+  }
+}
+
+void CTemplatePage::ExpandDefineLine(const CString& line, CPageOutput& output, bool scriptString) {
+  if (m_bExpandingDefine) return;
+  FlagScope expanding(m_bExpandingDefine, true);
+  FlagScope script(m_bScriptString, scriptString);
+  ExpandLine(line, output);
+}
+
+void CTemplatePage::WriteOutsideText(CPageOutput& output, const char* text) const {
+  if (!text || !*text) return;
+  std::string escaped;
+  if (m_bScriptString) {
+    std::string script;
+    AppendScriptEscaped(text, script);
+    AppendHtmlEscaped(script.c_str(), escaped);
+  } else {
+    AppendHtmlEscaped(text, escaped);
+  }
+  output.Write(escaped.data(), escaped.size());
+}
+
+void CTemplatePage::SelectFormFolder() {
+  if (m_pInformation) {
+    CString folder;
+    if (!m_strUserName.IsEmpty()) {
+      m_pInformation->MakePath("users", m_strUserName, "htmlform", nullptr, folder);
+      if (IsValidName(m_strUserName, NameKind::kUser) && fsys::IsDirectory(folder)) return;
+    } else if (!m_strLevel.IsEmpty()) {
+      m_pInformation->MakePath("_default", m_strLevel, "htmlform", nullptr, folder);
+      if (IsValidName(m_strLevel, NameKind::kLevel) && fsys::IsDirectory(folder)) return;
+    }
+  }
+  m_strUserName.Empty();
+  m_strAccountName.Empty();
+  m_strLevel = kSystemLevel;
+}
+
+CMimeEntity* CTemplatePage::GetCurrentMessage() const {
+  if (m_pMessage) return m_pMessage;
+  if (m_pSortedMessages && m_nRepeatIndex >= 0 && m_nRepeatIndex < int(m_pSortedMessages->size())) {
+    return (*m_pSortedMessages)[size_t(m_nRepeatIndex)];
+  }
+  return nullptr;
+}
+
+const time_t* CTemplatePage::GetCurrentMessageDate() const {
+  CMimeEntity* message = GetCurrentMessage();
+  return message ? message->GetDate() : nullptr;
+}
+
+int CTemplatePage::GetPartCount() const {
+  CMimeEntity* message = GetCurrentMessage();
+  if (!message) return 0;
+  message->ReadContentType();
+  if (!message->IsMultipart()) return 0;
+  return message->GetPartCount() > 0 ? message->GetPartCount() : 1;
+}
+
+CMimeEntity* CTemplatePage::GetRepeatPart(int attachments, int* partNumber) const {
+  if (!m_pMessage || m_nRepeatIndex < 0) return nullptr;
+  if (!m_pMessage->GetContentTypeField()) m_pMessage->ReadContentType();
+  if (!m_pMessage->IsMultipart()) return nullptr;
+  int seen = 0;
+  for (int i = 0; i < m_pMessage->GetPartCount(); ++i) {
+    CMimeEntity* part = m_pMessage->GetPart(i);
+    bool named = !part->GetAttachmentFileName().IsEmpty();
+    if (named != (attachments != 0) || seen++ != m_nRepeatIndex) continue;
+    if (partNumber) *partNumber = i;
+    return part;
+  }
+  return nullptr;
+}
+
+// users\<user>\cache and ../users/<user>/cache; a user name that cannot be
+// one folder name has no cache.
+BOOL CTemplatePage::GetUserCacheLocation(CFolderLocation& location) const {
+  if (!m_pInformation || !IsValidName(m_strUserName, NameKind::kUser)) return FALSE;
+  CString path, url;
+  m_pInformation->MakePath("users", m_strUserName, "cache", nullptr, path);
+  m_pInformation->MakeUrl("users", m_strUserName, "cache", nullptr, url);
+  location = CFolderLocation(path, url);
+  return TRUE;
+}
+
+int CTemplatePage::GetForwardPartCount() const {
+  if (!m_bForwardMode || !m_pUserProfile) return 0;
+  switch (m_pUserProfile->GetForwardBody()) {
+    case 1: {
+      CMimeEntity* message = GetCurrentMessage();
+      if (!message) return 0;
+      message->ReadContentType();
+      if (!message->IsMultipart()) return 0;
+      int count = 0, kind = 0;
+      for (int i = 0; i < message->GetPartCount(); ++i) {
+        if (IsAttachmentOrEmbedded(message->GetPart(i), &kind)) ++count;
+      }
+      return count;
+    }
+    case 2:
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+CMimeEntity* CTemplatePage::GetForwardAttachment(int* kind) const {
+  if (!m_pMessage) return nullptr;
+  m_pMessage->ReadContentType();
+  if (!m_pMessage->IsMultipart()) return nullptr;
+  int seen = 0;
+  for (int i = 0; i < m_pMessage->GetPartCount(); ++i) {
+    int partKind = 0;
+    if (!IsAttachmentOrEmbedded(m_pMessage->GetPart(i), &partKind)) continue;
+    if (seen++ == m_nRepeatIndex) {
+      if (kind) *kind = partKind;
+      return m_pMessage->GetPart(i);
+    }
+  }
+  return nullptr;
+}
+
+CMailboxProfile* CTemplatePage::GetMailboxProfile() {
+  if (!m_pMailboxTitles && !m_strTitleFilePath.IsEmpty() && fsys::IsFile(m_strTitleFilePath)) {
+    m_pMailboxTitles = std::make_unique<CMailboxProfile>(m_strTitleFilePath);
+  }
+  return m_pMailboxTitles.get();
+}
+
+void CTemplatePage::SetUserProfile(std::unique_ptr<CUserProfile> profile) {
+  m_pUserProfile = std::move(profile);
+}
+
+const CString* CTemplatePage::GetMailboxListName(int index) const {
+  if (!m_pMailboxList || index < 0 || index >= int(m_pMailboxList->size())) return nullptr;
+  return &(*m_pMailboxList)[size_t(index)].Name;
+}
+
+void CTemplatePage::SetMailTemplate(std::unique_ptr<CMimeEntity> entity) {
+  m_pMailTemplate = std::move(entity);
+}
+
+void CTemplatePage::SetMessageArgument(int k, const char* text) {
+  if (k >= 0 && k < kMessageArgumentCount) m_messageArguments[k] = text;
+}
+
+void CTemplatePage::SetSortedMessages(std::unique_ptr<std::vector<CMimeEntity*>> messages) {
+  m_pSortedMessages = std::move(messages);
+}
+
+void CTemplatePage::SetTemplateList(std::unique_ptr<std::vector<TemplateListEntry>> list) {
+  m_pTemplateList = std::move(list);
+}

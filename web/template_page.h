@@ -1,0 +1,222 @@
+// CTemplatePage: the page context of one request. It carries everything the
+// tags of a page template may show (configuration, user, level, mailbox,
+// message, lists, compose state, result code) and renders a template from
+// the form folder of the page's level into the response.
+#pragma once
+#include <ctime>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "mail/mime/folder_location.h"
+#include "platform/cstring.h"
+#include "platform/types.h"
+#include "web/page_output.h"
+
+class CCommonInformation;
+class CHttpServerContext;
+class CMailboxProfile;
+class CMessageList;
+class CMimeEntity;
+class CTemplateReader;
+class CUserProfile;
+struct CMailboxEntry;
+
+// A mail template's file name and title.
+typedef std::pair<CString, CString> TemplateListEntry;
+
+class CTemplatePage {
+ public:
+  static constexpr int kMessageArgumentCount = 10;
+  static constexpr int kMailImageLines = 4;
+  static constexpr int kPriorityLines = 5;
+  static constexpr int kMailboxImageLines = 2;
+  static constexpr int kForwardLinkLines = 2;
+
+  CTemplatePage();
+  virtual ~CTemplatePage();
+  CTemplatePage(const CTemplatePage&) = delete;
+  CTemplatePage& operator=(const CTemplatePage&) = delete;
+
+  // Sets every field to its value before a command fills it.
+  void Initialize();
+
+  // Renders the named template of the level's form folder into the
+  // response; FALSE (error code 17) when it cannot be found or read, and
+  // then nothing has been written.
+  BOOL Render(const char* name, CHttpServerContext* ctxt);
+  BOOL Render(const char* name, CPageOutput& output);
+  // One line with its tags replaced; no line end is added.
+  void ExpandLine(const char* line, CPageOutput& output);
+  // A DEFINE line, expanded. A DEFINE line met while another one is being
+  // expanded writes nothing, so a line that names its own variable cannot
+  // recurse. Inside a script string every text from outside is escaped for
+  // the script first.
+  void ExpandDefineLine(const CString& line, CPageOutput& output, bool scriptString);
+  // After a failed mail-store step: falls back to the _system level when the
+  // user's (or the level's) form folder is missing.
+  void SelectFormFolder();
+
+  // A text from outside (request, user files, message) as the page shows it.
+  void WriteOutsideText(CPageOutput& output, const char* text) const;
+
+  // The page's message; inside a MESSAGE block the message of the current
+  // repetition; else null.
+  CMimeEntity* GetCurrentMessage() const;
+  // The date of the current message; null without a message or a usable
+  // date.
+  const time_t* GetCurrentMessageDate() const;
+  // The parts of the current message: 0 without one or when it is not
+  // multipart, and 1 for a multipart message without parts.
+  int GetPartCount() const;
+  // Among the page message's parts with an attachment file name
+  // (attachments 1) or without one (0), the one at the repeat index; its
+  // position among all parts goes to partNumber. Null outside a block or
+  // past the last such part.
+  CMimeEntity* GetRepeatPart(int attachments, int* partNumber) const;
+  // The user's cache folder, where a message's decoded parts are kept, with
+  // its URL. FALSE without configuration or a user name that can be a
+  // folder.
+  BOOL GetUserCacheLocation(CFolderLocation& location) const;
+  // The parts a forward offers: with ForwardBody 1 the attachments and
+  // embedded messages of the current message, with 2 one; 0 otherwise.
+  int GetForwardPartCount() const;
+  // The forwardable part of the page's message at the repeat index: kind 1
+  // for a part with an attachment file name, 0 for an embedded message.
+  CMimeEntity* GetForwardAttachment(int* kind) const;
+  // The user's mailbox titles, read from the title file on first use; null
+  // when there is no such file.
+  CMailboxProfile* GetMailboxProfile();
+
+  int GetErrorCode() const { return m_nError; }
+
+  CCommonInformation* GetInformation() const { return m_pInformation; }
+  void SetInformation(CCommonInformation* information) { m_pInformation = information; }
+  const CString& GetLevel() const { return m_strLevel; }
+  void SetLevel(const char* level) { m_strLevel = level; }
+  // The level whose folders the page uses: "_system" when none is set.
+  CString GetFormLevel() const;
+  const CString& GetUserName() const { return m_strUserName; }
+  void SetUserName(const char* name) { m_strUserName = name; }
+  const CString& GetAccountName() const { return m_strAccountName; }
+  void SetAccountName(const char* name) { m_strAccountName = name; }
+  const CString& GetDigest() const { return m_strDigest; }
+  void SetDigest(const char* digest) { m_strDigest = digest; }
+  const CString& GetTitleFilePath() const { return m_strTitleFilePath; }
+  void SetTitleFilePath(const char* path) { m_strTitleFilePath = path; }
+  CUserProfile* GetUserProfile() const { return m_pUserProfile.get(); }
+  void SetUserProfile(std::unique_ptr<CUserProfile> profile);
+
+  CMessageList* GetMessageList() const { return m_pMessageList; }
+  void SetMessageList(CMessageList* list) { m_pMessageList = list; }
+  CMimeEntity* GetMessage() const { return m_pMessage; }
+  void SetMessage(CMimeEntity* message) { m_pMessage = message; }
+  const std::vector<CMailboxEntry>* GetMailboxList() const { return m_pMailboxList; }
+  void SetMailboxList(const std::vector<CMailboxEntry>* list) { m_pMailboxList = list; }
+  // The name of the mailbox-list entry at an index; null outside the list.
+  const CString* GetMailboxListName(int index) const;
+
+  const CString& GetMailbox() const { return m_strMailbox; }
+  void SetMailbox(const char* mailbox) { m_strMailbox = mailbox; }
+  const CString& GetSecondMailbox() const { return m_strSecondMailbox; }
+  void SetSecondMailbox(const char* mailbox) { m_strSecondMailbox = mailbox; }
+  int GetNewMailCount() const { return m_nNewMailCount; }
+  void SetNewMailCount(int count) { m_nNewMailCount = count; }
+  const CString& GetMessageNumber() const { return m_strMessageNumber; }
+  void SetMessageNumber(const char* number) { m_strMessageNumber = number; }
+  const CString& GetPreviousNumber() const { return m_strPreviousNumber; }
+  void SetPreviousNumber(const char* number) { m_strPreviousNumber = number; }
+  const CString& GetNextNumber() const { return m_strNextNumber; }
+  void SetNextNumber(const char* number) { m_strNextNumber = number; }
+  const CString& GetMessageUid() const { return m_strMessageUid; }
+  void SetMessageUid(const char* uid) { m_strMessageUid = uid; }
+  const CString& GetPreviousUid() const { return m_strPreviousUid; }
+  void SetPreviousUid(const char* uid) { m_strPreviousUid = uid; }
+  const CString& GetNextUid() const { return m_strNextUid; }
+  void SetNextUid(const char* uid) { m_strNextUid = uid; }
+  const CString& GetSignatureText() const { return m_strSignature; }
+  void SetSignatureText(const char* text) { m_strSignature = text; }
+  BOOL GetReplyMode() const { return m_bReplyMode; }
+  void SetReplyMode(BOOL reply) { m_bReplyMode = reply; }
+  BOOL GetForwardMode() const { return m_bForwardMode; }
+  void SetForwardMode(BOOL forward) { m_bForwardMode = forward; }
+  const CString& GetAddressText() const { return m_strAddress; }
+  void SetAddressText(const char* text) { m_strAddress = text; }
+  CMimeEntity* GetMailTemplate() const { return m_pMailTemplate.get(); }
+  void SetMailTemplate(std::unique_ptr<CMimeEntity> entity);
+
+  int GetResultCode() const { return m_nResultCode; }
+  void SetResultCode(int code) { m_nResultCode = code; }
+  const CString& GetMessageArgument(int k) const { return m_messageArguments[k]; }
+  void SetMessageArgument(int k, const char* text);
+
+  int GetRepeatIndex() const { return m_nRepeatIndex; }
+  void SetRepeatIndex(int index) { m_nRepeatIndex = index; }
+  int GetSortType() const { return m_nSortType; }
+  void SetSortType(int type) { m_nSortType = type; }
+  BOOL GetSortReverse() const { return m_bSortReverse; }
+  void SetSortReverse(BOOL reverse) { m_bSortReverse = reverse; }
+  // The message list in display order, alive only while a MESSAGE block is
+  // expanded.
+  std::vector<CMimeEntity*>* GetSortedMessages() const { return m_pSortedMessages.get(); }
+  void SetSortedMessages(std::unique_ptr<std::vector<CMimeEntity*>> messages);
+
+  int GetTemplateListKind() const { return m_nTemplateListKind; }
+  void SetTemplateListKind(int kind) { m_nTemplateListKind = kind; }
+  std::vector<TemplateListEntry>* GetTemplateList() const { return m_pTemplateList.get(); }
+  void SetTemplateList(std::unique_ptr<std::vector<TemplateListEntry>> list);
+
+  // The DEFINE lines of DISPLAY_MAILIMAGE, DISPLAY_PRIORITY,
+  // DISPLAY_MAILBOXIMAGE and DISPLAY_FORWARDLINK.
+  CString* GetMailImageLines() { return m_mailImageLines; }
+  CString* GetPriorityLines() { return m_priorityLines; }
+  CString* GetMailboxImageLines() { return m_mailboxImageLines; }
+  CString* GetForwardLinkLines() { return m_forwardLinkLines; }
+
+ private:
+  BOOL FindTemplate(const char* name, CString& path) const;
+  void RenderLines(CTemplateReader& reader, CPageOutput& output);
+  void SetInitialDefineLines();
+
+  int m_nError;
+  CCommonInformation* m_pInformation;  // not owned
+  CString m_strLevel;
+  CString m_strUserName;
+  CString m_strAccountName;
+  CString m_strDigest;
+  CString m_strTitleFilePath;
+  std::unique_ptr<CMailboxProfile> m_pMailboxTitles;
+  std::unique_ptr<CUserProfile> m_pUserProfile;
+  CMessageList* m_pMessageList;                      // not owned
+  CMimeEntity* m_pMessage;                           // not owned
+  const std::vector<CMailboxEntry>* m_pMailboxList;  // not owned
+  CString m_strMailbox;
+  CString m_strSecondMailbox;
+  int m_nNewMailCount;
+  CString m_strMessageNumber;
+  CString m_strPreviousNumber;
+  CString m_strNextNumber;
+  CString m_strMessageUid;
+  CString m_strPreviousUid;
+  CString m_strNextUid;
+  CString m_strSignature;
+  BOOL m_bReplyMode;
+  BOOL m_bForwardMode;
+  CString m_strAddress;
+  std::unique_ptr<CMimeEntity> m_pMailTemplate;
+  int m_nResultCode;
+  CString m_messageArguments[kMessageArgumentCount];
+  int m_nRepeatIndex;
+  int m_nSortType;
+  BOOL m_bSortReverse;
+  std::unique_ptr<std::vector<CMimeEntity*>> m_pSortedMessages;  // the entities are not owned
+  int m_nTemplateListKind;
+  std::unique_ptr<std::vector<TemplateListEntry>> m_pTemplateList;
+  CString m_mailImageLines[kMailImageLines];
+  CString m_priorityLines[kPriorityLines];
+  CString m_mailboxImageLines[kMailboxImageLines];
+  CString m_forwardLinkLines[kForwardLinkLines];
+  bool m_bExpandingDefine = false;
+  bool m_bScriptString = false;
+};

@@ -1,0 +1,83 @@
+#include "web/user_context.h"
+
+#include <ctime>
+
+#include "base/common_information.h"
+#include "base/date_time_format.h"
+#include "base/file_utils.h"
+#include "base/result_codes.h"
+#include "base/socket_utils.h"
+#include "base/user_information.h"
+#include "mail/net/mail_server.h"
+#include "web/access_profile.h"
+#include "web/session_check.h"
+#include "web/session_lock.h"
+
+CUserContext::CUserContext(CCommonInformation* information, const char* loginName)
+    : m_nError(E_INVALIDENV), m_pInformation(information) {
+  if (!information) return;
+  m_pUser = std::make_unique<CUserInformation>(information, loginName);
+  m_nError = m_pUser->GetError();
+  if (m_nError != RESULT_SUCCESS) return;
+  m_strUserFolder = MakeUserFolderPath(*information, m_pUser->GetLoginName());
+  m_strAccessPath = MakeAccessFilePath(*information, m_pUser->GetLoginName());
+}
+
+CUserContext::~CUserContext() {
+  if (m_pStore) {
+    m_pStore->EndLogin();
+    m_pStore->Disconnect();
+    m_pStore.reset();
+    CleanupWinsock();
+  }
+  m_pUser.reset();
+}
+
+const CSessionKey* CUserContext::GetSessionKey() {
+  if (!m_key.IsLoaded() && m_pInformation) m_key.Load(m_pInformation->GetWorkingFolder());
+  return m_key.IsLoaded() ? &m_key : nullptr;
+}
+
+BOOL CUserContext::CheckSession(CHttpServerContext* ctxt, const char* userName,
+                                const char* digest) {
+  if (m_strAccessPath.IsEmpty()) return FALSE;  // no user: the error stays
+  m_nError = RESULT_SUCCESS;
+  CSessionLock lock(m_strUserFolder, CSessionLock::kExclusive);
+  if (!lock.IsLocked() || !FileExists(m_strAccessPath)) {
+    m_nError = E_NOLOGIN;
+    return FALSE;
+  }
+  const CSessionKey* key = GetSessionKey();
+  if (!key) {
+    m_nError = E_INVALIDENV;
+    return FALSE;
+  }
+  CAccessProfile record(m_strAccessPath);
+  SessionRequest request;
+  ReadSessionRequest(ctxt, m_pInformation->GetUseCookie(), userName, digest, request);
+  // A record this server cannot open belongs to no session it gave out.
+  if (!record.DecodeAgentKey(*key)) {
+    m_nError = E_ALREADYLOGIN;
+  } else {
+    m_nError = MatchSessionRecord(record, request, m_strDigest);
+  }
+  if (m_nError == RESULT_SUCCESS && CheckTimeout(record)) m_nError = E_SESSIONTIMEOUT;
+  return m_nError == RESULT_SUCCESS;
+}
+
+BOOL CUserContext::CheckTimeout(CAccessProfile& record) {
+  int minutes = m_pInformation->GetLoginTimeout();
+  if (minutes == 0) return FALSE;
+  int64_t now = time(nullptr);
+  if (IsIdleTimeout(record.GetAccessTime(), now, minutes)) return TRUE;
+  const CSessionKey* key = GetSessionKey();
+  // Under the lock, a record a logout deleted stays deleted.
+  if (key && FileExists(m_strAccessPath)) {
+    record.SetAccessTimeText(CDateTimeFormat(now).GetDateTimeText(FALSE));
+    if (record.SetAgentKey(*key, record.GetPassword(), record.GetLoginTime(), now,
+                           record.GetSessionValue())) {
+      record.SaveRecord();
+    }
+  }
+  return FALSE;
+}

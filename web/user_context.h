@@ -1,0 +1,74 @@
+// CUserContext: one request's view of a logged-in user: the user's settings,
+// the session check against the session record (with its idle time-out and
+// the refresh of the access time), and the user's mail store, opened with the
+// password the record keeps. Destroying it ends the mail-server session.
+#pragma once
+#include <memory>
+
+#include "platform/cstring.h"
+#include "platform/types.h"
+#include "web/session_key.h"
+
+class CAccessProfile;
+class CCommonInformation;
+class CHttpServerContext;
+class CMailServer;
+class CUserInformation;
+
+class CUserContext {
+ public:
+  // information is not owned and must outlive the context. The error is 15
+  // when the user cannot be made, else the user's error (0, 15 or 18).
+  CUserContext(CCommonInformation* information, const char* loginName);
+  virtual ~CUserContext();
+  CUserContext(const CUserContext&) = delete;
+  CUserContext& operator=(const CUserContext&) = delete;
+
+  int GetError() const { return m_nError; }
+  void SetError(int code) { m_nError = code; }
+  CCommonInformation* GetInformation() const { return m_pInformation; }
+  CUserInformation* GetUser() const { return m_pUser.get(); }
+  // users\<login name> and its access.ini; empty unless the user was made.
+  const CString& GetUserFolder() const { return m_strUserFolder; }
+  const CString& GetAccessPath() const { return m_strAccessPath; }
+  // The digest of the record, from the last session check or session creation.
+  const CString& GetDigest() const { return m_strDigest; }
+  void SetDigest(const char* digest) { m_strDigest = digest; }
+  // The open mail store; null until one is opened.
+  CMailServer* GetStore() const { return m_pStore.get(); }
+
+  // The session holds for this request: the record exists (else 25), both of
+  // its digests equal the given one (else 24) and it is not idle too long
+  // (else 26); the record's access time is then refreshed. The error is set.
+  BOOL CheckSession(CHttpServerContext* ctxt, const char* userName, const char* digest);
+  // TRUE when the record's idle time ran out; otherwise refreshes and saves
+  // the record. The caller holds the user's session lock.
+  BOOL CheckTimeout(CAccessProfile& record);
+
+  // Opens the mail store with the password kept in the record.
+  BOOL OpenMailStore();
+  // The store factory: creates, connects and logs in the client for the
+  // user's receive settings; the code is returned and kept as the error.
+  int ConnectMailStore(const char* loginName, const char* accountName, const char* password);
+  // Selects a mailbox of the open store (none: the default one); 13 without
+  // a store.
+  BOOL OpenMailbox(const char* mailbox);
+
+  // The server key of the installation, loaded on first use; null when it
+  // cannot be read or made.
+  const CSessionKey* GetSessionKey();
+
+ private:
+  std::unique_ptr<CMailServer> CreateMailClient(const char* accountName, const char* password);
+  int LogInMailClient(const char* accountName, const char* password);
+  BOOL SetStoreFolders();
+
+  int m_nError;
+  CCommonInformation* m_pInformation;  // not owned
+  std::unique_ptr<CUserInformation> m_pUser;
+  CString m_strUserFolder;
+  CString m_strAccessPath;
+  CString m_strDigest;
+  CSessionKey m_key;
+  std::unique_ptr<CMailServer> m_pStore;
+};

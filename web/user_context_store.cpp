@@ -1,0 +1,113 @@
+// The user context's mail store: the factory that builds, connects and logs
+// in the client for the user's receive settings.
+#include <memory>
+
+#include "base/common_information.h"
+#include "base/result_codes.h"
+#include "base/socket_utils.h"
+#include "base/user_information.h"
+#include "mail/net/auto_mail_server.h"
+#include "mail/net/mail_client_factory.h"
+#include "mail/net/mail_server.h"
+#include "mail/net/pop3_client_builders.h"
+#include "mail/net/rpop_server.h"
+#include "web/access_profile.h"
+#include "web/session_lock.h"
+#include "web/user_context.h"
+
+namespace {
+
+// RcvProtocol and RcvAuthType numbers.
+enum Protocol { kAutoProtocol = 0, kPop2 = 1, kPop3 = 2, kImap4 = 3 };
+enum AuthType { kAutoAuth = 0, kApop = 1, kRpop = 2, kCramMd5 = 3, kNoAuth = 4 };
+
+// The clients of this installation.
+CMailClientFactory MakeClientFactory(const CCommonInformation& information) {
+  CMailClientFactory factory = DefaultMailClientFactory();
+  CCommonProfile* shared = information.GetProfile();
+  AddPop3Clients(factory, shared ? shared->GetLocalSpoolRoot() : CString());
+  return factory;
+}
+
+}  // namespace
+
+BOOL CUserContext::OpenMailStore() {
+  CString password;
+  {
+    CSessionLock lock(m_strUserFolder, CSessionLock::kShared);
+    const CSessionKey* key = GetSessionKey();
+    CAccessProfile record(m_strAccessPath);
+    if (lock.IsLocked() && key && record.DecodeAgentKey(*key)) password = record.GetPassword();
+  }
+  ConnectMailStore(m_pUser->GetLoginName(), m_pUser->GetAccountName(), password);
+  return m_nError == RESULT_SUCCESS;
+}
+
+int CUserContext::ConnectMailStore(const char* loginName, const char* accountName,
+                                   const char* password) {
+  if (!m_pUser || !m_pUser->GetProfile()) return m_nError = E_INVALIDENV;
+  if (int code = StartupWinsock()) return m_nError = code;
+  m_nError = E_SERVERTYPE;
+  m_pStore = CreateMailClient(accountName, password);
+  if (!m_pStore) {
+    CleanupWinsock();
+    return m_nError;
+  }
+  CUserProfile* settings = m_pUser->GetProfile();
+  m_pStore->SetCacheMode(WORD(settings->GetEncryptCache()));
+  m_pStore->SetCacheParam(settings->GetCryptParam());
+  if (!m_pStore->IsLoggedIn()) {
+    if (int code = LogInMailClient(accountName, password)) return m_nError = code;
+  }
+  m_nError = SetStoreFolders() ? RESULT_SUCCESS : E_CREATEFOLDER;
+  return m_nError;
+}
+
+int CUserContext::LogInMailClient(const char* accountName, const char* password) {
+  if (int code = m_pStore->Connect()) return code;
+  return m_pStore->Login(accountName, password);
+}
+
+std::unique_ptr<CMailServer> CUserContext::CreateMailClient(const char* accountName,
+                                                            const char* password) {
+  const CMailClientFactory factory = MakeClientFactory(*m_pInformation);
+  CUserProfile* settings = m_pUser->GetProfile();
+  CString host = settings->GetRcvServerName();
+  int port = int(settings->GetRcvPortNumber());
+  BOOL keep = settings->GetLeaveOnServer();
+  switch (settings->GetRcvProtocolNumber()) {
+    case kPop2:
+      return factory.pop2 ? factory.pop2(host, port) : nullptr;
+    case kPop3:
+      switch (settings->GetRcvAuthTypeNumber()) {
+        case kAutoAuth:
+          return CreatePop3Server(host, port ? port : kPop3Port, accountName, password, keep,
+                                  factory);
+        case kApop:
+          return factory.apop(host, port, keep);
+        case kRpop: {
+          CCommonProfile* shared = m_pInformation->GetProfile();
+          BOOL enabled = shared && shared->GetEnableRpop();
+          return std::make_unique<CRpopServer>(host, port, keep, enabled);
+        }
+        default:
+          return factory.pop3(host, port, keep);
+      }
+    case kImap4:
+      return factory.imap4 ? factory.imap4(host, port) : nullptr;
+    default:
+      return std::make_unique<CAutoMailServer>(host, port, keep, factory);
+  }
+}
+
+BOOL CUserContext::SetStoreFolders() {
+  CString url;
+  m_pInformation->MakeUrl("users", m_pUser->GetLoginName(), nullptr, nullptr, url);
+  CFolderLocation root(m_strUserFolder, url);
+  return m_pStore->SetUserFolders(root, CFolderLocation::Join(root, "cache"));
+}
+
+BOOL CUserContext::OpenMailbox(const char* mailbox) {
+  m_nError = m_pStore ? m_pStore->OpenMailbox(mailbox) : E_NOMAILBOX;
+  return m_nError == RESULT_SUCCESS;
+}
