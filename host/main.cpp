@@ -9,7 +9,7 @@
 #include <string>
 
 #include "host/host_options.h"
-#include "host/http_server.h"
+#include "host/http_listener.h"
 #include "host/install_folder.h"
 #include "host/module_table.h"
 #include "host/static_file.h"
@@ -68,7 +68,7 @@ sigset_t BlockStopSignals() {
 int Serve(const HostOptions& options, const std::string& installDir, ModuleTable& modules,
           const sigset_t& stopSignals) {
   std::string error;
-  HttpServer server(options, installDir, modules);
+  HttpListener server(options, installDir, modules);
   if (!server.Start(&error)) {
     std::fprintf(stderr, "qnhttpd: %s\n", error.c_str());
     return 1;

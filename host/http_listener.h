@@ -13,14 +13,14 @@
 
 struct RequestState;
 
-class HttpServer {
+class HttpListener {
  public:
   // installDir: the resolved installation folder, "" when unknown (no files
   // are served then). modules must outlive the server.
-  HttpServer(const HostOptions& options, std::string installDir, const ModuleTable& modules);
-  ~HttpServer() { Stop(); }
-  HttpServer(const HttpServer&) = delete;
-  HttpServer& operator=(const HttpServer&) = delete;
+  HttpListener(const HostOptions& options, std::string installDir, const ModuleTable& modules);
+  ~HttpListener() { Stop(); }
+  HttpListener(const HttpListener&) = delete;
+  HttpListener& operator=(const HttpListener&) = delete;
 
   bool Start(std::string* error);
   // The port listened on (the chosen one when the options gave 0).

@@ -1,4 +1,4 @@
-#include "host/http_server.h"
+#include "host/http_listener.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -139,11 +139,11 @@ MHD_Result Queue(MHD_Connection* c, RequestState* r, int status, ResponsePtr res
 
 }  // namespace
 
-HttpServer::HttpServer(const HostOptions& options, std::string installDir,
-                       const ModuleTable& modules)
+HttpListener::HttpListener(const HostOptions& options, std::string installDir,
+                           const ModuleTable& modules)
     : options_(options), installDir_(std::move(installDir)), modules_(modules) {}
 
-bool HttpServer::Start(std::string* error) {
+bool HttpListener::Start(std::string* error) {
   sockaddr_in addr;
   std::memset(&addr, 0, sizeof addr);
   addr.sin_family = AF_INET;
@@ -151,12 +151,12 @@ bool HttpServer::Start(std::string* error) {
   inet_pton(AF_INET, options_.listenAddress.c_str(), &addr.sin_addr);
   daemon_ = MHD_start_daemon(
       MHD_USE_THREAD_PER_CONNECTION | MHD_USE_POLL_INTERNAL_THREAD | MHD_USE_ERROR_LOG,
-      options_.listenPort, nullptr, nullptr, &HttpServer::OnRequest, this, MHD_OPTION_SOCK_ADDR,
+      options_.listenPort, nullptr, nullptr, &HttpListener::OnRequest, this, MHD_OPTION_SOCK_ADDR,
       reinterpret_cast<sockaddr*>(&addr), MHD_OPTION_CONNECTION_LIMIT, kMaxConnections,
       MHD_OPTION_PER_IP_CONNECTION_LIMIT, kMaxConnectionsPerAddress, MHD_OPTION_CONNECTION_TIMEOUT,
-      kIdleSeconds, MHD_OPTION_URI_LOG_CALLBACK, &HttpServer::OnUri, this,
-      MHD_OPTION_NOTIFY_COMPLETED, &HttpServer::OnCompleted, this, MHD_OPTION_UNESCAPE_CALLBACK,
-      &HttpServer::KeepEscapes, this, MHD_OPTION_END);
+      kIdleSeconds, MHD_OPTION_URI_LOG_CALLBACK, &HttpListener::OnUri, this,
+      MHD_OPTION_NOTIFY_COMPLETED, &HttpListener::OnCompleted, this, MHD_OPTION_UNESCAPE_CALLBACK,
+      &HttpListener::KeepEscapes, this, MHD_OPTION_END);
   if (!daemon_) {
     *error =
         "cannot listen on " + options_.listenAddress + ":" + std::to_string(options_.listenPort);
@@ -165,31 +165,31 @@ bool HttpServer::Start(std::string* error) {
   return true;
 }
 
-uint16_t HttpServer::Port() const {
+uint16_t HttpListener::Port() const {
   const MHD_DaemonInfo* info =
       daemon_ ? MHD_get_daemon_info(daemon_, MHD_DAEMON_INFO_BIND_PORT) : nullptr;
   return info ? info->port : 0;
 }
 
-void HttpServer::Stop() {
+void HttpListener::Stop() {
   if (daemon_) MHD_stop_daemon(daemon_);
   daemon_ = nullptr;
 }
 
 // Paths and queries are decoded by the server's own rules, not the library's.
-size_t HttpServer::KeepEscapes(void* cls, MHD_Connection* c, char* s) {
+size_t HttpListener::KeepEscapes(void* cls, MHD_Connection* c, char* s) {
   return std::strlen(s);
 }
 
-void* HttpServer::OnUri(void* cls, const char* uri, MHD_Connection* c) {
+void* HttpListener::OnUri(void* cls, const char* uri, MHD_Connection* c) {
   RequestState* r = new RequestState;
   r->uri = uri ? uri : "";
   r->client = ClientAddress(c);
   return r;
 }
 
-void HttpServer::OnCompleted(void* cls, MHD_Connection* c, void** reqCls,
-                             MHD_RequestTerminationCode code) {
+void HttpListener::OnCompleted(void* cls, MHD_Connection* c, void** reqCls,
+                               MHD_RequestTerminationCode code) {
   RequestState* r = static_cast<RequestState*>(*reqCls);
   if (!r) return;
   int64_t ms =
@@ -200,10 +200,10 @@ void HttpServer::OnCompleted(void* cls, MHD_Connection* c, void** reqCls,
   *reqCls = nullptr;
 }
 
-MHD_Result HttpServer::OnRequest(void* cls, MHD_Connection* c, const char* url, const char* method,
-                                 const char* version, const char* upload, size_t* uploadSize,
-                                 void** reqCls) {
-  HttpServer* self = static_cast<HttpServer*>(cls);
+MHD_Result HttpListener::OnRequest(void* cls, MHD_Connection* c, const char* url,
+                                   const char* method, const char* version, const char* upload,
+                                   size_t* uploadSize, void** reqCls) {
+  HttpListener* self = static_cast<HttpListener*>(cls);
   RequestState* r = static_cast<RequestState*>(*reqCls);
   if (!r) return MHD_NO;
   if (!r->started) {
@@ -218,7 +218,7 @@ MHD_Result HttpServer::OnRequest(void* cls, MHD_Connection* c, const char* url, 
 // Decides what the request gets once its head is in. Answers given now,
 // before the body, end the connection: they are kept for requests whose body
 // is not to be read.
-MHD_Result HttpServer::Begin(MHD_Connection* c, RequestState* r) {
+MHD_Result HttpListener::Begin(MHD_Connection* c, RequestState* r) {
   uint64_t announced = AnnouncedLength(c, r->method);
   if (announced != QN_UNKNOWN_LENGTH && announced > options_.maxBody)
     return Answer(c, r, MHD_HTTP_CONTENT_TOO_LARGE);
@@ -239,7 +239,7 @@ MHD_Result HttpServer::Begin(MHD_Connection* c, RequestState* r) {
 
 // Keeps the body for a module, up to its announced length (the library lets
 // no more through); drops it for anything else, within the same limit.
-MHD_Result HttpServer::TakeBody(RequestState* r, const char* upload, size_t* uploadSize) {
+MHD_Result HttpListener::TakeBody(RequestState* r, const char* upload, size_t* uploadSize) {
   if (r->module && !r->status) {
     if (*uploadSize > r->input.announcedLength - r->input.body.size()) return MHD_NO;
     r->input.body.append(upload, *uploadSize);
@@ -251,7 +251,7 @@ MHD_Result HttpServer::TakeBody(RequestState* r, const char* upload, size_t* upl
   return MHD_YES;
 }
 
-MHD_Result HttpServer::Finish(MHD_Connection* c, RequestState* r) {
+MHD_Result HttpListener::Finish(MHD_Connection* c, RequestState* r) {
   if (r->status) return MHD_YES;  // answered already
   if (r->refusal) return Answer(c, r, r->refusal);
   if (r->module) return RunModule(c, r);
@@ -270,7 +270,7 @@ MHD_Result HttpServer::Finish(MHD_Connection* c, RequestState* r) {
   return ServeFile(c, r);
 }
 
-MHD_Result HttpServer::RunModule(MHD_Connection* c, RequestState* r) {
+MHD_Result HttpListener::RunModule(MHD_Connection* c, RequestState* r) {
   r->input.method = r->method;
   r->input.query = r->target.query;
   r->input.path = r->target.path;
@@ -282,7 +282,7 @@ MHD_Result HttpServer::RunModule(MHD_Connection* c, RequestState* r) {
   return Queue(c, r, request.Status(), std::move(response), bytes);
 }
 
-MHD_Result HttpServer::ServeFile(MHD_Connection* c, RequestState* r) {
+MHD_Result HttpListener::ServeFile(MHD_Connection* c, RequestState* r) {
   StaticRoute route = RouteStaticPath(r->target.segments);
   if (route.area == StaticArea::kNone || installDir_.empty())
     return Answer(c, r, MHD_HTTP_NOT_FOUND);
@@ -305,7 +305,7 @@ MHD_Result HttpServer::ServeFile(MHD_Connection* c, RequestState* r) {
   return Queue(c, r, MHD_HTTP_OK, std::move(response), size);
 }
 
-MHD_Result HttpServer::Answer(MHD_Connection* c, RequestState* r, int status) {
+MHD_Result HttpListener::Answer(MHD_Connection* c, RequestState* r, int status) {
   uint64_t bytes = 0;
   ResponsePtr response = MakeStatusResponse(status, &bytes);
   return Queue(c, r, status, std::move(response), bytes);
