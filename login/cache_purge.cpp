@@ -10,6 +10,7 @@
 #include "mail/net/auto_mail_server.h"
 #include "mail/net/mail_server.h"
 #include "mail/store/message_list.h"
+#include "mail/store/server_cache.h"
 #include "mail/store/store_path.h"
 #include "platform/file_system.h"
 
@@ -47,7 +48,7 @@ void PurgeCacheFolder(const PurgeScope& scope, const CString& folder, int depth)
   for (const fsys::DirEntry& entry : entries) {
     if (entry.IsDirectory()) folders.insert(entry.name);
   }
-  CString listPath = JoinPath(folder, CMailServer::kServerListName);
+  CString listPath = JoinPath(folder, CServerCache::kServerListName);
   CMessageList list;
   bool hasList = list.Load(listPath) && list.GetCount() > 0;
   bool listChanged = false;
@@ -80,7 +81,7 @@ const CMailServer& CacheOwner(const CMailServer& store) {
 // The store's cache folder must lie inside a folder named "cache" (the
 // user's), resolved on disk, so the purge never deletes anything else.
 bool IsInsideUserCache(const CMailServer& store) {
-  const CStoreFolders& folders = store.GetCacheFolders();
+  const CStoreFolders& folders = store.GetServerCache().GetFolders();
   const CString& root = folders.root.GetPath();
   const CString& storeRoot = folders.storeRoot.GetPath();
   if (root.IsEmpty() || storeRoot.IsEmpty()) return false;
@@ -98,7 +99,7 @@ int PurgeCache(CMailServer& store, int days) {
   if (!IsInsideUserCache(owner)) return 0;
   if (days < 0) return 1;
   PurgeScope scope{owner, days, int64_t(time(nullptr))};
-  const CString& storeRoot = owner.GetCacheFolders().storeRoot.GetPath();
+  const CString& storeRoot = owner.GetServerCache().GetFolders().storeRoot.GetPath();
   std::vector<fsys::DirEntry> entries;
   if (!fsys::ListDirectory(storeRoot, entries)) return 1;
   // Files lying in the store's own folder are no mailbox's and stay.

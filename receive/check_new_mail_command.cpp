@@ -7,10 +7,10 @@
 void DoCheckNewMail(CHandlerStep& step, LPCTSTR mailbox) {
   step.SetResult(RESULT_SUCCESS);
   step.UseNext();
-  if (!SelectMailbox(step, mailbox)) return;
+  CMailboxSelection selection(GetStore(step), mailbox);
+  if (!selection.IsSelected()) return;
   FillMailboxFields(step, mailbox);
   step.GetPage().SetNewMailCount(GetStore(step)->CountNewMessages());
-  SelectRoot(step);
 }
 
 void CQnPullExtension::CheckNewMail(CHttpServerContext* ctxt, LPTSTR mailbox, LPTSTR next,

@@ -36,7 +36,8 @@ void DoMailList(CHandlerStep& step, LPCTSTR mailbox, short refresh, short sortTy
                 short sortReverse, short useMailbox, ReceivedObjects& objects) {
   step.SetResult(RESULT_SUCCESS);
   step.UseNext();
-  if (!SelectMailbox(step, mailbox)) return;
+  CMailboxSelection selection(GetStore(step), mailbox);
+  if (!selection.IsSelected()) return;
   FillMailboxFields(step, mailbox);
   objects.pMessageList = GetMessageList(*step.GetUserContext(), refresh != 0);
   if (objects.pMessageList) {
@@ -44,7 +45,6 @@ void DoMailList(CHandlerStep& step, LPCTSTR mailbox, short refresh, short sortTy
     SetSortOrder(step, sortType, sortReverse);
   }
   if (useMailbox) AttachMailboxTree(step, objects, true);
-  SelectRoot(step);
 }
 
 void CQnPullExtension::MailList(CHttpServerContext* ctxt, LPTSTR mailbox, LPTSTR next, LPTSTR error,

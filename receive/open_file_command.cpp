@@ -52,7 +52,8 @@ std::unique_ptr<CMimeEntity> ReadCacheFile(CHandlerStep& step, LPCTSTR fileName)
 }  // namespace
 
 void DoOpenFile(CHandlerStep& step, LPCTSTR mailbox, LPCTSTR fileName, ReceivedObjects& objects) {
-  if (!SelectMailbox(step, mailbox)) {
+  CMailboxSelection selection(GetStore(step), mailbox);
+  if (!selection.IsSelected()) {
     step.SetResult(RESULT_SUCCESS);
     step.UseError();
     return;
@@ -66,7 +67,6 @@ void DoOpenFile(CHandlerStep& step, LPCTSTR mailbox, LPCTSTR fileName, ReceivedO
     step.SetResult(RESULT_SUCCESS);
     step.UseNext();
   }
-  SelectRoot(step);
 }
 
 void CQnPullExtension::OpenFile(CHttpServerContext* ctxt, LPTSTR mailbox, LPTSTR next, LPTSTR error,

@@ -11,11 +11,12 @@
 
 namespace {
 
-// Steps both commands share: select the mailbox and fetch the message.
-// FALSE when there is nothing more to do; result and template are then set.
-BOOL FetchMessage(CHandlerStep& step, LPCTSTR mailbox, LPCTSTR seqNo, const CString& uid,
-                  ReceivedObjects& objects) {
-  if (!SelectMailbox(step, mailbox)) {
+// Steps both commands share, once the mailbox was asked for: fetch the
+// message. FALSE when there is nothing more to do; result and template are
+// then set.
+BOOL FetchMessage(CHandlerStep& step, const CMailboxSelection& selection, LPCTSTR mailbox,
+                  LPCTSTR seqNo, const CString& uid, ReceivedObjects& objects) {
+  if (!selection.IsSelected()) {
     step.SetResult(RESULT_SUCCESS);
     step.UseError();
     return FALSE;
@@ -25,7 +26,6 @@ BOOL FetchMessage(CHandlerStep& step, LPCTSTR mailbox, LPCTSTR seqNo, const CStr
   if (!objects.pMessage) {
     step.SetResult(E_NOMAIL);
     step.UseError();
-    SelectRoot(step);
     return FALSE;
   }
   CTemplatePage& page = step.GetPage();
@@ -39,7 +39,8 @@ BOOL FetchMessage(CHandlerStep& step, LPCTSTR mailbox, LPCTSTR seqNo, const CStr
 
 void DoOpenMail(CHandlerStep& step, LPCTSTR mailbox, LPCTSTR seqNo, LPCTSTR uid, short useMailbox,
                 ReceivedObjects& objects) {
-  if (!FetchMessage(step, mailbox, seqNo, UidText(uid), objects)) return;
+  CMailboxSelection selection(GetStore(step), mailbox);
+  if (!FetchMessage(step, selection, mailbox, seqNo, UidText(uid), objects)) return;
   CString previousNumber, nextNumber, previousUid, nextUid;
   OpenMessageNeighbours(*step.GetUserContext(), ReadSequenceNumber(seqNo), previousNumber,
                         nextNumber, previousUid, nextUid);
@@ -52,12 +53,12 @@ void DoOpenMail(CHandlerStep& step, LPCTSTR mailbox, LPCTSTR seqNo, LPCTSTR uid,
   if (useMailbox) AttachMailboxTree(step, objects, false);
   step.SetResult(RESULT_SUCCESS);
   step.UseNext();
-  SelectRoot(step);
 }
 
 void DoDisplayMail(CHandlerStep& step, LPCTSTR mailbox, LPCTSTR seqNo, LPCTSTR uid,
                    ReceivedObjects& objects) {
-  if (!FetchMessage(step, mailbox, seqNo, UidText(uid), objects)) return;
+  CMailboxSelection selection(GetStore(step), mailbox);
+  if (!FetchMessage(step, selection, mailbox, seqNo, UidText(uid), objects)) return;
   CTemplatePage& page = step.GetPage();
   page.SetPreviousNumber("");
   page.SetNextNumber("");
@@ -65,7 +66,6 @@ void DoDisplayMail(CHandlerStep& step, LPCTSTR mailbox, LPCTSTR seqNo, LPCTSTR u
   page.SetNextUid("");
   step.SetResult(RESULT_SUCCESS);
   step.UseNext();
-  SelectRoot(step);
 }
 
 void CQnPullExtension::OpenMail(CHttpServerContext* ctxt, LPTSTR mailbox, LPTSTR next, LPTSTR error,

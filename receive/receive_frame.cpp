@@ -1,7 +1,6 @@
 #include "receive/receive_frame.h"
 
 #include "base/common_information.h"
-#include "base/result_codes.h"
 #include "base/user_information.h"
 #include "base/user_profile.h"
 #include "mail/mime/mime_entity.h"
@@ -34,15 +33,6 @@ HandlerCommand MakeReceiveCommand(const char* logName, int logLevel, LPCTSTR nex
 CMailServer* GetStore(const CHandlerStep& step) {
   CUserContext* user = step.GetUserContext();
   return user ? user->GetStore() : nullptr;
-}
-
-BOOL SelectMailbox(CHandlerStep& step, const char* mailbox) {
-  CMailServer* store = GetStore(step);
-  return store && store->OpenMailbox(mailbox) == RESULT_SUCCESS;
-}
-
-void SelectRoot(CHandlerStep& step) {
-  if (CMailServer* store = GetStore(step)) store->OpenMailbox(nullptr);
 }
 
 void FillMailboxFields(CHandlerStep& step, const char* mailbox) {

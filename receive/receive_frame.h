@@ -4,7 +4,9 @@
 #pragma once
 #include <memory>
 
+#include "mail/net/mail_server.h"
 #include "mail/store/mail_store.h"
+#include "mail/store/mailbox_selection.h"
 #include "platform/cstring.h"
 #include "platform/types.h"
 #include "web/handler_skeleton.h"
@@ -31,11 +33,6 @@ struct ReceivedObjects {
 
 // The user context's store; null when it has none.
 CMailServer* GetStore(const CHandlerStep& step);
-// Selects the mailbox (empty: the store root); FALSE without a store or
-// when it cannot be selected.
-BOOL SelectMailbox(CHandlerStep& step, const char* mailbox);
-// Selects the store root again; its result is of no use to the commands.
-void SelectRoot(CHandlerStep& step);
 // The title file path (users\<user>\mailbox.ini), the mailbox field and an
 // empty second mailbox.
 void FillMailboxFields(CHandlerStep& step, const char* mailbox);

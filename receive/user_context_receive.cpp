@@ -13,9 +13,8 @@ namespace {
 
 // The list the store saved at its server list path; null when it cannot be read.
 std::unique_ptr<CMessageList> LoadSavedList(const CMailServer& store) {
-  if (store.GetServerListPath().IsEmpty()) return nullptr;
   auto list = std::make_unique<CMessageList>();
-  if (!list->Load(store.GetServerListPath())) return nullptr;
+  if (!store.GetServerCache().LoadServerList(*list)) return nullptr;
   return list;
 }
 
@@ -86,7 +85,8 @@ BOOL DownloadMessage(CMailServer* store, const char* seqNo, const char* uid, CSt
   if (!store) return FALSE;
   std::unique_ptr<CMimeEntity> message = store->GetMessage(seqNo, uid);
   if (!message) return FALSE;
-  return WriteDownloadFile(*message, store->GetCacheFolders().current.GetPath(), uid, path, raw);
+  return WriteDownloadFile(*message, store->GetServerCache().GetFolders().current.GetPath(), uid,
+                           path, raw);
 }
 
 void OpenMessageNeighbours(CUserContext& user, long position, CString& previousNumber,

@@ -3,23 +3,20 @@
 #include <cstdarg>
 #include <cstring>
 
-#include "base/directory_tree.h"
-#include "base/file_utils.h"
-#include "base/path_utils.h"
 #include "base/result_codes.h"
 #include "base/socket_utils.h"
-#include "mail/store/mailbox_name.h"
-#include "mail/store/store_path.h"
 #include "platform/sjis.h"
 
 CMailServer::CMailServer(const char* service, int defaultPort, const char* host, int configuredPort)
     : port_(GetServicePort(service, "tcp", defaultPort, configuredPort)),
       connected_(FALSE),
-      loggedIn_(FALSE) {
+      loggedIn_(FALSE),
+      m_serverCache(*this) {
   SetHost(host);
 }
 
-CMailServer::CMailServer(const char* host) : port_(0), connected_(FALSE), loggedIn_(FALSE) {
+CMailServer::CMailServer(const char* host)
+    : port_(0), connected_(FALSE), loggedIn_(FALSE), m_serverCache(*this) {
   SetHost(host);
 }
 
@@ -79,29 +76,23 @@ BOOL CMailServer::Quit() {
 BOOL CMailServer::SetUserFolders(const CFolderLocation& root, const CFolderLocation& cache) {
   const CString& name = address_.IsEmpty() ? hostName_ : address_;
   if (!SetRootFolders(root, name, TRUE)) return FALSE;
-  cacheFolders_.root = cache;
-  cacheFolders_.storeRoot = CFolderLocation::Join(cache, name);
-  cacheFolders_.current = cacheFolders_.storeRoot;
-  const CString& path = cacheFolders_.storeRoot.GetPath();
-  return IsDirectory(path) || CreateDirectoryTree(path, fsys::Visibility::kServed);
+  return m_serverCache.SetFolders(cache, name);
 }
 
 // The cache follows the mail folder: a mailbox is a folder in both trees.
 int CMailServer::OpenMailbox(const char* name) {
   if (!name || !*name) {
-    if (cacheFolders_.storeRoot.GetPath().IsEmpty()) return E_NOMAILBOX;
+    if (!m_serverCache.HasFolders()) return E_NOMAILBOX;
     int result = CMailStore::OpenMailbox(nullptr);
-    if (result == RESULT_SUCCESS) cacheFolders_.current = cacheFolders_.storeRoot;
+    if (result == RESULT_SUCCESS) m_serverCache.SelectRoot();
     return result;
   }
   CFolderLocation cacheFolder;
-  int result =
-      ResolveMailboxFolder(cacheFolders_.storeRoot, name, fsys::Visibility::kServed, cacheFolder);
+  int result = m_serverCache.PrepareMailbox(name, cacheFolder);
   if (result != RESULT_SUCCESS) return result;
   result = CMailStore::OpenMailbox(name);
   if (result != RESULT_SUCCESS) return result;
-  cacheFolders_.current = cacheFolder;
-  serverListPath_ = JoinPath(cacheFolder.GetPath(), kServerListName);
+  m_serverCache.SelectMailbox(cacheFolder);
   return RESULT_SUCCESS;
 }
 

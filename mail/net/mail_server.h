@@ -1,24 +1,19 @@
 // CMailServer: a mail store behind a connection to a mail server. It adds the
-// connection (socket, reply-line reader, connected and logged-in states), the
-// user's cache folders in which every server store keeps its parsed messages
-// and its copy of the server's message list, and the operations that save
-// messages and lists there. The clients of each protocol derive from it.
+// connection (socket, reply-line reader, connected and logged-in states) and
+// the server cache that follows its mailbox selection. The clients of each
+// protocol derive from it.
 #pragma once
 #include <memory>
 
 #include "mail/net/socket_reader.h"
 #include "mail/store/mail_store.h"
+#include "mail/store/server_cache.h"
 #include "platform/cstring.h"
 #include "platform/socket.h"
 #include "platform/types.h"
 
-class CMimeEntity;
-class CMessageList;
-
 class CMailServer : public CMailStore {
  public:
-  static constexpr const char* kServerListName = "$_list_$.dat";
-
   // The port is the configured one when not 0, else the system's entry for
   // the service over tcp, else the default port.
   CMailServer(const char* service, int defaultPort, const char* host, int configuredPort);
@@ -26,7 +21,7 @@ class CMailServer : public CMailStore {
   explicit CMailServer(const char* host);
   ~CMailServer() override;
 
-  // Also moves the cache folder of the selected mailbox and the server list path.
+  // The server cache follows the selection.
   int OpenMailbox(const char* name) override;
 
   // 0, 6 (E_SOCKETOPEN) or 7 (E_SOCKETCONNECT).
@@ -40,9 +35,10 @@ class CMailServer : public CMailStore {
   // Clears the connected state; the state it had. Clients send their
   // protocol's closing command first.
   virtual BOOL Quit();
-  // root: the user's folder; cache: its cache folder. The store's folders
-  // are named after the server's address (its host name when the address is
-  // unknown); FALSE when that name is refused or a folder cannot be made.
+  // root: the user's folder; cache: its cache folder, handed to the server
+  // cache. The store's folders are named after the server's address (its
+  // host name when the address is unknown); FALSE when that name is refused
+  // or a folder cannot be made.
   virtual BOOL SetUserFolders(const CFolderLocation& root, const CFolderLocation& cache);
 
   // Marks the socket invalid and clears both states; a dotted address keeps
@@ -64,24 +60,13 @@ class CMailServer : public CMailStore {
   // One command line; a line holding CR, LF or NUL is refused unsent.
   BOOL SendCommand(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
-  // The message as its cache file in the selected mailbox's folder.
-  bool SaveToCache(CMimeEntity& entity, const char* uid);
-  // Keeps the list as the server list of the selected mailbox; null deletes it.
-  bool SaveServerList(const CMessageList* list);
-  // Deletes the server list, only inside the user's cache folder.
-  void DeleteServerList();
-  // The saved server list's entry of the message becomes read (saved only
-  // when its mark changed).
-  void MarkReadInServerList(CMimeEntity& entity);
-
   const CString& GetHostName() const { return hostName_; }
   const CString& GetAddress() const { return address_; }
   WORD GetPort() const { return port_; }  // network byte order
   SOCKET GetSocket() const { return socket_.Get(); }
   BOOL IsConnected() const { return connected_; }
   BOOL IsLoggedIn() const { return loggedIn_; }
-  const CStoreFolders& GetCacheFolders() const { return cacheFolders_; }
-  const CString& GetServerListPath() const { return serverListPath_; }
+  const CServerCache& GetServerCache() const { return m_serverCache; }
 
  protected:
   void SetConnected(BOOL connected) { connected_ = connected; }
@@ -94,6 +79,5 @@ class CMailServer : public CMailStore {
   CSocketReader reader_;
   BOOL connected_;
   BOOL loggedIn_;
-  CStoreFolders cacheFolders_;
-  CString serverListPath_;
+  CServerCache m_serverCache;
 };

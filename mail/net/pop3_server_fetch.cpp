@@ -121,7 +121,7 @@ int CPop3Server::CountNewMessages() {
   std::vector<CString> keys;
   if (!ListServerIds(keys)) return 0;
   CMessageList known;
-  if (GetServerListPath().IsEmpty() || !known.Load(GetServerListPath())) return int(keys.size());
+  if (!m_serverCache.LoadServerList(known)) return int(keys.size());
   int count = 0;
   for (const CString& key : keys) {
     if (!known.FindByMessageId(key, KeyMatch::kExact)) ++count;

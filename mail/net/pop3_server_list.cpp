@@ -42,7 +42,7 @@ std::unique_ptr<CMessageList> EmptyIfNone(std::unique_ptr<CMessageList> list) {
 }  // namespace
 
 std::unique_ptr<CMessageList> CPop3Server::GetMessageList() {
-  DeleteServerList();
+  m_serverCache.DeleteServerList();
   CLocalMailStore view(*this);
   std::unique_ptr<CMessageList> list = view.GetMessageList();
   if (isInbox_) {
@@ -58,7 +58,7 @@ std::unique_ptr<CMessageList> CPop3Server::GetMessageList() {
     pendingDeletes_.clear();
   }
   if (list && list->GetCount() == 0) list.reset();
-  SaveServerList(list.get());
+  m_serverCache.SaveServerList(list.get());
   return list;
 }
 
@@ -127,7 +127,7 @@ bool CPop3Server::SaveAndCheck(CMimeEntity& message, const CString& key) {
       return false;
     }
   }
-  if (!SaveToCache(message, key)) return false;
+  if (!m_serverCache.SaveToCache(message, key)) return false;
   CMimeEntity saved;
   return LoadMessageCache(saved, folder, key) && GetMessageKey(saved).Compare(key) == 0 &&
          SyncFile(file);

@@ -35,9 +35,9 @@ std::unique_ptr<CMimeEntity> CPop3Server::GetMessage(const char* seqNo, const ch
     auto cached = std::make_unique<CMimeEntity>();
     cached->SetSequenceNumber(SeqNoOf(seqNo));
     // Names on disk ignore letter case; the copy must be of this very id.
-    if (LoadMessageCache(*cached, cacheFolders_.current.GetPath(), uid) &&
+    if (LoadMessageCache(*cached, m_serverCache.GetFolders().current.GetPath(), uid) &&
         GetMessageKey(*cached).Compare(uid) == 0) {
-      MarkReadInServerList(*cached);
+      m_serverCache.MarkReadInServerList(*cached);
       return cached;
     }
   }
@@ -45,10 +45,10 @@ std::unique_ptr<CMimeEntity> CPop3Server::GetMessage(const char* seqNo, const ch
   if (!message) return nullptr;
   if (HasUid(uid)) {
     if (GetMessageKey(*message).Compare(uid) != 0) return nullptr;
-    SaveMessageCache(*message, cacheFolders_.root, GetCurrentMailboxLocation(), uid, cacheMode_,
-                     cacheParam_);
+    SaveMessageCache(*message, m_serverCache.GetFolders().root, GetCurrentMailboxLocation(), uid,
+                     cacheMode_, cacheParam_);
   }
-  MarkReadInServerList(*message);
+  m_serverCache.MarkReadInServerList(*message);
   return message;
 }
 
@@ -60,8 +60,9 @@ CString CPop3Server::KeyAt(const char* seqNo) const {
 }
 
 void CPop3Server::RemoveCachedMessage(const char* key) {
-  DeleteMessageCache(cacheFolders_.current.GetPath(), key, cacheFolders_.root.GetPath());
-  DeleteServerList();
+  const CStoreFolders& cache = m_serverCache.GetFolders();
+  DeleteMessageCache(cache.current.GetPath(), key, cache.root.GetPath());
+  m_serverCache.DeleteServerList();
 }
 
 BOOL CPop3Server::DeleteMessage(const char* seqNo, const char* uid) {

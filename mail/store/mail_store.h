@@ -68,13 +68,13 @@ class CMailStore {
   KeyMatch GetKeyMatch() const { return keyMatch_; }
   void SetKeyMatch(KeyMatch match) { keyMatch_ = match; }
 
- protected:
   // The folder of a mailbox under a store root: 0, or 13 when the name is
   // refused, the folder lies outside the root, or it is missing and cannot
   // be created.
   static int ResolveMailboxFolder(const CFolderLocation& storeRoot, const char* name,
                                   fsys::Visibility visibility, CFolderLocation& folder);
 
+ protected:
   CString storeName_;
   WORD cacheMode_;
   CString cacheParam_;

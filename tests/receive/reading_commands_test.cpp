@@ -248,7 +248,7 @@ TEST_F(ReadingCommandsTest, DownloadFilesAreUniqueAndNeverLeftHalfWritten) {
   ASSERT_TRUE(DownloadMessage(bench.user(), "1", "u1", first, TRUE));
   ASSERT_TRUE(DownloadMessage(bench.user(), "1", "u1", second, TRUE));
   EXPECT_NE(first, second);
-  const std::string folder = bench.store()->GetCacheFolders().current.GetPath().str();
+  const std::string folder = bench.store()->GetServerCache().GetFolders().current.GetPath().str();
   for (const CString& path : {first, second}) {
     EXPECT_EQ(path.str().rfind(folder + "\\", 0), 0u) << path.str();
     EXPECT_EQ(path.Right(4), ".dwn");

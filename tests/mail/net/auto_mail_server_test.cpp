@@ -135,8 +135,8 @@ TEST(AutoMailServerTest, HandsEveryOperationAndTheSettingsToTheClient) {
     // Both stores know the same folders, so work on the proxy's own finds them.
     EXPECT_EQ(store.GetFolders().storeRoot.GetPath(),
               store.GetClient()->GetFolders().storeRoot.GetPath());
-    EXPECT_EQ(store.GetCacheFolders().storeRoot.GetPath(),
-              store.GetClient()->GetCacheFolders().storeRoot.GetPath());
+    EXPECT_EQ(store.GetServerCache().GetFolders().storeRoot.GetPath(),
+              store.GetClient()->GetServerCache().GetFolders().storeRoot.GetPath());
     ASSERT_EQ(store.OpenMailbox("inbox"), RESULT_SUCCESS);
     EXPECT_EQ(store.GetClient()->GetCurrentMailboxName(), "inbox");
     EXPECT_TRUE(store.EndLogin());

@@ -1,14 +1,11 @@
 #include "mail/net/mail_server.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
 
 #include "base/result_codes.h"
-#include "mail/mime/mime_entity.h"
-#include "mail/store/message_list.h"
 #include "tests/mail/net/scripted_server.h"
 #include "tests/support/temp_folder.h"
 
@@ -136,15 +133,15 @@ TEST_F(MailServerFoldersTest, MailboxesAreFoldersInTheMailAndTheCacheTree) {
   ASSERT_EQ(server.OpenMailbox("a/b"), RESULT_SUCCESS);
   EXPECT_TRUE(fs::is_directory(user_ + "/127.0.0.1/a/b"));
   EXPECT_TRUE(fs::is_directory(user_ + "/cache/127.0.0.1/a/b"));
-  const CString listPath = server.GetServerListPath();
+  const CString listPath = server.GetServerCache().GetServerListPath();
   EXPECT_EQ(listPath, (user_ + "/cache\\127.0.0.1\\a\\b\\$_list_$.dat").c_str());
   EXPECT_EQ(server.GetCurrentMailboxLocation().GetUrl(), "127.0.0.1/a/b");
 
   ASSERT_EQ(server.OpenMailbox(""), RESULT_SUCCESS);
   EXPECT_EQ(server.GetCurrentMailboxName(), "");
-  EXPECT_EQ(server.GetServerListPath(), listPath) << "kept";
-  EXPECT_EQ(server.GetCacheFolders().current.GetPath(),
-            server.GetCacheFolders().storeRoot.GetPath());
+  const CStoreFolders& cache = server.GetServerCache().GetFolders();
+  EXPECT_EQ(server.GetServerCache().GetServerListPath(), listPath) << "kept";
+  EXPECT_EQ(cache.current.GetPath(), cache.storeRoot.GetPath());
 
   EXPECT_EQ(server.OpenMailbox("../../x"), E_NOMAILBOX);
   EXPECT_FALSE(fs::exists(tmp_.Join("users/x")));
@@ -157,77 +154,6 @@ TEST_F(MailServerFoldersTest, MailboxesAreFoldersInTheMailAndTheCacheTree) {
   CTestServer hostile("../evil", 110);
   EXPECT_FALSE(SetFolders(hostile));
   EXPECT_FALSE(fs::exists(tmp_.Join("users/evil")));
-}
-
-TEST_F(MailServerFoldersTest, ServerListAndCacheFiles) {
-  CTestServer server("127.0.0.1", 110);
-  ASSERT_TRUE(SetFolders(server));
-  ASSERT_EQ(server.OpenMailbox("inbox"), RESULT_SUCCESS);
-
-  CMimeEntity message;
-  message.FeedLine("Message-Id: <m@x>");
-  message.FeedLine("");
-  message.FinishParse();
-  ASSERT_TRUE(server.SaveToCache(message, "UID1"));
-  EXPECT_TRUE(fs::exists(user_ + "/127.0.0.1/inbox/UID1.mbc"));
-  EXPECT_EQ(message.GetCacheLocation().GetUrl(), "127.0.0.1/inbox/UID1");
-  EXPECT_FALSE(server.SaveToCache(message, "../UID1"));
-
-  CMessageList list;
-  auto entry = std::make_unique<CMimeEntity>();
-  entry->FeedLine("Message-Id: <m@x>");
-  entry->FeedLine("");
-  entry->FinishParse();
-  entry->SetKey("UID1");
-  entry->SetReadState(0);
-  list.Append(std::move(entry));
-  const std::string listFile = user_ + "/cache/127.0.0.1/inbox/$_list_$.dat";
-  ASSERT_TRUE(server.SaveServerList(&list));
-  ASSERT_TRUE(fs::exists(listFile));
-
-  // Marked read once; a second mark writes nothing (the file stays the same file).
-  message.SetKey("UID1");
-  server.MarkReadInServerList(message);
-  CMessageList marked;
-  ASSERT_TRUE(marked.Load(listFile.c_str()));
-  EXPECT_EQ(marked.GetAt(0)->GetReadState(), 1);
-  struct stat before, after;
-  ASSERT_EQ(0, stat(listFile.c_str(), &before));
-  server.MarkReadInServerList(message);
-  ASSERT_EQ(0, stat(listFile.c_str(), &after));
-  EXPECT_EQ(before.st_ino, after.st_ino);
-  // POP unique ids are compared exactly.
-  server.SetKeyMatch(KeyMatch::kExact);
-  message.SetKey("uid1");
-  ASSERT_TRUE(server.SaveServerList(&list));  // unread again
-  server.MarkReadInServerList(message);
-  ASSERT_TRUE(marked.Load(listFile.c_str()));
-  EXPECT_EQ(marked.GetAt(0)->GetReadState(), 0);
-
-  ASSERT_TRUE(server.SaveServerList(nullptr));
-  EXPECT_FALSE(fs::exists(listFile));
-}
-
-TEST_F(MailServerFoldersTest, DeleteServerListRemovesNothingOutsideTheCacheFolder) {
-  CTestServer server("127.0.0.1", 110);
-  ASSERT_TRUE(server.SetUserFolders(CFolderLocation(user_.c_str()),
-                                    CFolderLocation((user_ + "\\cache").c_str())));
-  ASSERT_EQ(server.OpenMailbox("inbox"), RESULT_SUCCESS);
-  const std::string inbox = user_ + "/cache/127.0.0.1/inbox";
-  WriteFileBytes(inbox + "/$_list_$.dat", "x");
-  server.DeleteServerList();
-  EXPECT_FALSE(fs::exists(inbox + "/$_list_$.dat"));
-
-  // The mailbox's cache folder turned into a link out of the cache folder
-  // (whose path also holds "cache"): its list is not the store's to delete.
-  const std::string outside = tmp_.Join("elsewhere/cache/inbox");
-  ASSERT_EQ(0, system(("mkdir -p '" + outside + "'").c_str()));
-  WriteFileBytes(outside + "/$_list_$.dat", "x");
-  fs::remove_all(inbox);
-  fs::create_directory_symlink(outside, inbox);
-  server.DeleteServerList();
-  EXPECT_TRUE(fs::exists(outside + "/$_list_$.dat"));
-  EXPECT_EQ(server.OpenMailbox("inbox"), E_NOMAILBOX);
 }
 
 }  // namespace

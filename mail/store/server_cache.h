@@ -1,0 +1,53 @@
+// CServerCache: the cache side of a server store for one user. Every server
+// store keeps its parsed messages and its copy of the server's message list
+// ("$_list_$.dat") in a cache tree beside its mail folders; a mailbox is a
+// folder in both trees. The cache follows the owning store's selection and
+// takes its cache settings, key rule and mail folders from it.
+#pragma once
+#include "mail/mime/folder_location.h"
+#include "mail/store/mail_store.h"
+#include "platform/cstring.h"
+
+class CMessageList;
+class CMimeEntity;
+
+class CServerCache {
+ public:
+  static constexpr const char* kServerListName = "$_list_$.dat";
+
+  explicit CServerCache(const CMailStore& owner);
+  CServerCache(const CServerCache&) = delete;
+  CServerCache& operator=(const CServerCache&) = delete;
+
+  // The store's cache folder, named name under cache, made when missing; the
+  // store root is selected. False when the folder cannot be made.
+  bool SetFolders(const CFolderLocation& cache, const char* name);
+  bool HasFolders() const { return !m_folders.storeRoot.GetPath().IsEmpty(); }
+  // The cache folder of a mailbox, made when missing: 0, or 13 as for the
+  // mail folder of the mailbox.
+  int PrepareMailbox(const char* name, CFolderLocation& folder) const;
+  // Follow the owner's selection. The server list path stays that of the
+  // last mailbox selected.
+  void SelectMailbox(const CFolderLocation& folder);
+  void SelectRoot() { m_folders.current = m_folders.storeRoot; }
+
+  // The message as its cache file in the owner's selected mailbox.
+  bool SaveToCache(CMimeEntity& entity, const char* uid) const;
+  // Keeps the list as the server list of the selected mailbox; null deletes it.
+  bool SaveServerList(const CMessageList* list) const;
+  // The saved server list; false when there is none or it cannot be read.
+  bool LoadServerList(CMessageList& list) const;
+  // Deletes the server list, only inside the user's cache folder.
+  void DeleteServerList() const;
+  // The saved server list's entry of the message becomes read (saved only
+  // when its mark changed).
+  void MarkReadInServerList(CMimeEntity& entity) const;
+
+  const CStoreFolders& GetFolders() const { return m_folders; }
+  const CString& GetServerListPath() const { return m_serverListPath; }
+
+ private:
+  const CMailStore& m_owner;
+  CStoreFolders m_folders;
+  CString m_serverListPath;
+};
