@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "host/static_file.h"
+#include "platform/confined_path.h"
 #include "platform/cp932.h"
 #include "platform/descriptor_io.h"
 #include "platform/registry.h"
@@ -51,5 +51,5 @@ bool SetInstallFolder(const std::string& dir, std::string* error) {
 std::string InstallFolderFromRegistry() {
   CString value;
   if (!RegistryGetValue(kProductKey, kTargetValue, value) || value.GetLength() == 0) return "";
-  return ResolvedPath(cp932::ToUtf8(value.c_str()));
+  return confined::RealPath(cp932::ToUtf8(value.c_str()));
 }

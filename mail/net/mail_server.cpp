@@ -9,7 +9,7 @@
 #include "base/result_codes.h"
 #include "base/socket_utils.h"
 #include "mail/store/mailbox_name.h"
-#include "mail/store/store_path.h"
+#include "platform/confined_path.h"
 #include "platform/sjis.h"
 
 CMailServer::CMailServer(const char* service, int defaultPort, const char* host, int configuredPort)

@@ -9,7 +9,7 @@
 #include "mail/store/mailbox_name.h"
 #include "mail/store/message_cache.h"
 #include "mail/store/message_list.h"
-#include "mail/store/store_path.h"
+#include "platform/confined_path.h"
 #include "platform/file_system.h"
 
 namespace {

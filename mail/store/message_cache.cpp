@@ -8,7 +8,7 @@
 #include "mail/store/cache_record.h"
 #include "mail/store/cache_writer.h"
 #include "mail/store/mailbox_name.h"
-#include "mail/store/store_path.h"
+#include "platform/confined_path.h"
 #include "platform/file.h"
 #include "platform/replacement_file.h"
 
