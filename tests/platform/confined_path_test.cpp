@@ -26,7 +26,9 @@ TEST(ConfinedPathTest, NormaliseResolvesDotsAndRefusesClimbingOut) {
   for (const auto& c : cases) {
     Components parts;
     EXPECT_EQ(confined::Normalise(c.path, parts), c.ok) << c.path;
-    if (c.ok) EXPECT_EQ(std::string(confined::JoinAbsolute(parts)), c.joined) << c.path;
+    if (c.ok) {
+      EXPECT_EQ(std::string(confined::JoinAbsolute(parts)), c.joined) << c.path;
+    }
   }
   Components relative;
   EXPECT_TRUE(confined::AppendNormalised({"a", "..", "b", "."}, relative));
