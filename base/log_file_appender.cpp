@@ -1,7 +1,5 @@
 #include "base/log_file_appender.h"
 
-#include <errno.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -10,6 +8,7 @@
 
 #include "base/file_utils.h"
 #include "platform/file.h"
+#include "platform/file_lock.h"
 #include "platform/file_system.h"
 
 namespace {
@@ -17,16 +16,6 @@ namespace {
 // A writer that keeps finding the file replaced gives up after this many
 // opens rather than chase a rotating file for ever.
 constexpr int kMaxReopens = 16;
-
-enum class LockResult { kLocked, kBusy, kFailed };
-
-LockResult TryLock(CFile& file) {
-  for (;;) {
-    if (flock(file.GetHandle(), LOCK_EX | LOCK_NB) == 0) return LockResult::kLocked;
-    if (errno == EWOULDBLOCK) return LockResult::kBusy;
-    if (errno != EINTR) return LockResult::kFailed;
-  }
-}
 
 // TRUE while the name still leads to the file that is open: a writer that
 // rotated the log while this one waited for the lock has moved it away.
@@ -75,9 +64,10 @@ BOOL AppendLogFile(const LogFileOptions& options, const char* bytes, int length)
   for (;;) {
     CFile file;
     if (!file.Open(options.path, CFile::kOpenOrCreate)) return FALSE;
-    LockResult lock = TryLock(file);
-    if (lock == LockResult::kFailed) return FALSE;
-    if (lock == LockResult::kBusy) {
+    CFileLock lock;
+    CFileLock::Result locked = lock.TryLock(file.GetHandle(), CFileLock::Mode::kExclusive);
+    if (locked == CFileLock::Result::kFailed) return FALSE;
+    if (locked == CFileLock::Result::kBusy) {
       if (waited >= options.timeout) return FALSE;
       file.Close();
       std::this_thread::sleep_for(std::chrono::seconds(1));

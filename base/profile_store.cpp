@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "base/string_profile_item.h"
+#include "platform/decimal.h"
 #include "platform/profile.h"
 
 namespace {
@@ -12,35 +13,19 @@ namespace {
 // The C atoi/atol rule (leading blanks, a sign, the digits after it; no digits
 // gives 0), saturating at the 32-bit limits instead of overflowing.
 int32_t ParseSigned32(const char* s) {
-  while (std::isspace(static_cast<unsigned char>(*s))) ++s;
-  bool negative = *s == '-';
-  if (*s == '-' || *s == '+') ++s;
-  int64_t n = 0;
-  for (; *s >= '0' && *s <= '9'; ++s) {
-    n = n * 10 + (*s - '0');
-    if (n > int64_t(INT32_MAX) + 1) n = int64_t(INT32_MAX) + 1;
-  }
-  if (negative) return int32_t(-n);
-  return n > INT32_MAX ? INT32_MAX : int32_t(n);
+  return decimal::ToInt32(s);
 }
 
 // The "%u" scan: leading blanks, a sign, at least one digit; a minus wraps as
 // the C library's does. Too many digits give the 32-bit limit, as the C
 // library's range error does, whatever the sign.
 bool ParseUnsigned32(const char* s, UINT& value) {
-  while (std::isspace(static_cast<unsigned char>(*s))) ++s;
-  bool negative = *s == '-';
-  if (*s == '-' || *s == '+') ++s;
-  if (*s < '0' || *s > '9') return false;
-  uint64_t n = 0;
-  for (; *s >= '0' && *s <= '9'; ++s) {
-    n = n * 10 + uint64_t(*s - '0');
-    if (n > UINT32_MAX) n = uint64_t(UINT32_MAX) + 1;
-  }
-  if (n > UINT32_MAX) {
+  int64_t n = 0;
+  if (!decimal::Parse(s, decimal::Rules(), &n)) return false;
+  if (n > int64_t(UINT32_MAX) || n < -int64_t(UINT32_MAX)) {
     value = UINT32_MAX;
   } else {
-    value = negative ? UINT(0u - UINT(n)) : UINT(n);
+    value = n < 0 ? UINT(0u - UINT(-n)) : UINT(n);
   }
   return true;
 }

@@ -15,6 +15,7 @@
 #include "host/request_target.h"
 #include "host/static_file.h"
 #include "host/static_rules.h"
+#include "platform/descriptor_io.h"
 
 namespace {
 
@@ -120,11 +121,9 @@ ResponsePtr MakeFileResponse(FileDescriptor* fd, uint64_t size) {
     return response;
   }
   std::string body(static_cast<size_t>(size), '\0');
-  size_t done = 0;
-  while (done < body.size()) {
-    ssize_t n = pread(fd->Get(), &body[done], body.size() - done, static_cast<off_t>(done));
-    if (n <= 0) return ResponsePtr();
-    done += static_cast<size_t>(n);
+  // The descriptor was just opened, so it reads from the start.
+  if (fdio::ReadFull(fd->Get(), &body[0], body.size()) != static_cast<ssize_t>(body.size())) {
+    return ResponsePtr();
   }
   return MakeBufferResponse(std::move(body), nullptr);
 }

@@ -5,8 +5,9 @@
 
 #include <cstdlib>
 
-#include "host/static_file.h"
+#include "platform/confined_path.h"
 #include "platform/cp932.h"
+#include "platform/descriptor_io.h"
 #include "platform/registry.h"
 
 const char kProductKey[] = "HKEY_LOCAL_MACHINE\\Software\\Korvalent\\Quorvane";
@@ -24,7 +25,7 @@ bool ShareWithModules(const std::string& value, std::string* error) {
   std::string text =
       "[" + std::string(kProductKey) + "]\r\n" + kTargetValue + "=\"" + value + "\"\r\n";
   int fd = memfd_create("qnhttpd-registry", 0);
-  if (fd < 0 || write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
+  if (fd < 0 || !fdio::WriteAll(fd, text.data(), text.size())) {
     *error = "cannot make the registry file for the modules";
     if (fd >= 0) close(fd);
     return false;
@@ -50,5 +51,5 @@ bool SetInstallFolder(const std::string& dir, std::string* error) {
 std::string InstallFolderFromRegistry() {
   CString value;
   if (!RegistryGetValue(kProductKey, kTargetValue, value) || value.GetLength() == 0) return "";
-  return ResolvedPath(cp932::ToUtf8(value.c_str()));
+  return confined::RealPath(cp932::ToUtf8(value.c_str()));
 }

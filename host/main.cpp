@@ -12,7 +12,7 @@
 #include "host/http_listener.h"
 #include "host/install_folder.h"
 #include "host/module_table.h"
-#include "host/static_file.h"
+#include "platform/confined_path.h"
 #include "platform/timezone.h"
 
 namespace {
@@ -41,7 +41,7 @@ bool FindInstallFolder(const HostOptions& options, std::string* dir) {
     if (dir->empty()) std::fprintf(stderr, "qnhttpd: no installation folder; no files served\n");
     return true;
   }
-  *dir = ResolvedPath(options.installDir);
+  *dir = confined::RealPath(options.installDir);
   if (dir->empty() || !IsFolder(*dir)) {
     std::fprintf(stderr, "qnhttpd: not a folder: %s\n", options.installDir.c_str());
     return false;

@@ -13,6 +13,3 @@
 // when it does not exist, is not a regular file or lies outside its folder.
 bool OpenStaticFile(const std::string& installDir, const StaticRoute& route, FileDescriptor* file,
                     uint64_t* size);
-
-// The resolved form of path (symlinks followed), or "" when it does not exist.
-std::string ResolvedPath(const std::string& path);

@@ -11,7 +11,7 @@
 #include "mail/net/mail_server.h"
 #include "mail/store/message_list.h"
 #include "mail/store/server_cache.h"
-#include "mail/store/store_path.h"
+#include "platform/confined_path.h"
 #include "platform/file_system.h"
 
 namespace {
@@ -85,7 +85,7 @@ bool IsInsideUserCache(const CMailServer& store) {
   const CString& root = folders.root.GetPath();
   const CString& storeRoot = folders.storeRoot.GetPath();
   if (root.IsEmpty() || storeRoot.IsEmpty()) return false;
-  std::string resolved = ResolveStorePath(root);
+  std::string resolved = confined::ResolveOnDisk(root);
   size_t slash = resolved.rfind('/');
   if (slash == std::string::npos) return false;
   CString last(resolved.substr(slash + 1));

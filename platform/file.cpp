@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "platform/descriptor_io.h"
+
 namespace {
 
 int OpenFlags(CFile::OpenMode mode) {
@@ -57,25 +59,12 @@ void CFile::Close() {
 
 int CFile::Read(void* buffer, int count) {
   if (fd_ < 0 || count < 0) return -1;
-  ssize_t n;
-  do {
-    n = read(fd_, buffer, size_t(count));
-  } while (n < 0 && errno == EINTR);
-  return n < 0 ? -1 : int(n);
+  return int(fdio::ReadSome(fd_, buffer, size_t(count)));
 }
 
 BOOL CFile::Write(const void* data, int count) {
   if (fd_ < 0 || count < 0) return FALSE;
-  const char* p = static_cast<const char*>(data);
-  size_t left = size_t(count);
-  while (left > 0) {
-    ssize_t n = write(fd_, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return FALSE;
-    p += n;
-    left -= size_t(n);
-  }
-  return TRUE;
+  return fdio::WriteAll(fd_, data, size_t(count)) ? TRUE : FALSE;
 }
 
 int64_t CFile::Seek(int64_t offset, SeekOrigin origin) {

@@ -80,6 +80,14 @@ std::vector<std::string> SplitPath(const char* path, bool* absolute) {
   return parts;
 }
 
+bool FindEntry(const std::string& folder, const std::string& name, std::string* found) {
+  if (Present(Child(folder, name))) {
+    *found = name;
+    return true;
+  }
+  return FindNoCase(folder, name, found);
+}
+
 std::string ToDiskPath(const char* path) {
   if (!path || !*path) return std::string();
   bool absolute = false;

@@ -32,6 +32,10 @@ std::vector<std::string> SplitPath(const char* path, bool* absolute);
 // An empty path stays empty (and names nothing).
 std::string ToDiskPath(const char* path);
 
+// The entry of a folder on disk (UTF-8) named name, or else the first one, in
+// name order, that matches it ignoring ASCII case; false when there is none.
+bool FindEntry(const std::string& folder, const std::string& name, std::string* found);
+
 // The order of directory listings: ASCII letters without regard to case,
 // then byte order (so the order is total).
 bool NameLess(const CString& a, const CString& b);

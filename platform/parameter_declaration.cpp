@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/decimal.h"
 #include "platform/url_decode.h"
 
 namespace {
@@ -45,7 +46,7 @@ bool ParseNames(const char* text, std::vector<DeclaredParameter>& params) {
 }
 
 long ParseInteger(const std::string& text) {
-  return std::strtol(text.c_str(), nullptr, 10);
+  return long(decimal::ToInt64(text.c_str()));
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "platform/profile.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,9 +9,12 @@
 #include <cstring>
 #include <string>
 
+#include "platform/descriptor_io.h"
 #include "platform/file_descriptor.h"
+#include "platform/file_lock.h"
 #include "platform/file_system.h"
 #include "platform/profile_text.h"
+#include "platform/replacement_file.h"
 #include "platform/sjis.h"
 
 namespace {
@@ -30,57 +32,29 @@ ReadResult ReadWholeFile(const std::string& diskPath, std::string& text, mode_t*
   struct stat st;
   if (fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return ReadResult::kFailed;
   if (mode) *mode = st.st_mode & 07777;
-  char block[8192];
-  for (;;) {
-    ssize_t n = read(fd.Get(), block, sizeof block);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return ReadResult::kFailed;
-    if (n == 0) return ReadResult::kRead;
-    text.append(block, size_t(n));
-  }
-}
-
-bool WriteAll(int fd, const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += size_t(n);
-  }
-  return true;
+  return fdio::ReadToEnd(fd.Get(), text) ? ReadResult::kRead : ReadResult::kFailed;
 }
 
 // Holds the exclusive lock on "<file>.lock" for one read-modify-write.
 class WriteLock {
  public:
   explicit WriteLock(const std::string& diskPath)
-      : fd_(open((diskPath + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
-    if (fd_.Get() < 0) return;
-    int rc;
-    do {
-      rc = flock(fd_.Get(), LOCK_EX);
-    } while (rc != 0 && errno == EINTR);
-    locked_ = rc == 0;
+      : m_fd(open((diskPath + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
+    m_lock.Lock(m_fd.Get(), CFileLock::Mode::kExclusive);
   }
-  bool locked() const { return locked_; }
+  bool locked() const { return m_lock.IsLocked(); }
 
  private:
-  FileDescriptor fd_;  // closing it releases the lock
-  bool locked_ = false;
+  FileDescriptor m_fd;
+  CFileLock m_lock;  // released before the descriptor closes
 };
 
 // Writes text to a temporary file beside the target and renames it into place,
 // so that a reader never sees a half-written file.
 bool ReplaceFile(const std::string& diskPath, const std::string& text, mode_t mode) {
-  std::string temp = diskPath + ".XXXXXX";
-  int raw = mkstemp(&temp[0]);
-  if (raw < 0) return false;
-  FileDescriptor fd(raw);
-  bool ok = fchmod(fd.Get(), mode) == 0 && WriteAll(fd.Get(), text);
-  ok = ok && rename(temp.c_str(), diskPath.c_str()) == 0;
-  if (!ok) unlink(temp.c_str());
-  return ok;
+  CReplacementFile file;
+  return file.OpenOnDisk(diskPath, mode) &&
+         fdio::WriteAll(file.GetDescriptor(), text.data(), text.size()) && file.Commit();
 }
 
 bool ValidSection(const std::string& s) {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/confined_path.h"
 #include "platform/file_system.h"
 
 namespace {
@@ -29,17 +30,11 @@ CString StripExtension(const std::string& fileName) {
 BOOL SplitCacheFileName(const char* fileName, CacheFileName& name) {
   name = CacheFileName();
   bool absolute = false;
-  std::vector<std::string> parts;
-  for (const std::string& component : fsys::SplitPath(fileName ? fileName : "", &absolute)) {
-    if (component == ".") continue;
-    if (component == "..") {
-      if (parts.empty()) return FALSE;
-      parts.pop_back();
-      continue;
-    }
-    parts.push_back(component);
+  confined::Components parts;
+  if (!confined::AppendNormalised(fsys::SplitPath(fileName ? fileName : "", &absolute), parts) ||
+      parts.empty()) {
+    return FALSE;
   }
-  if (parts.empty()) return FALSE;
   name.strRelative = JoinComponents(parts, parts.size());
   name.strFolder = JoinComponents(parts, parts.size() - 1);
   name.strBaseName = StripExtension(parts.back());

@@ -11,7 +11,7 @@
 #include "mail/mime/folder_location.h"
 #include "mail/mime/mime_entity.h"
 #include "mail/store/message_cache.h"
-#include "mail/store/store_path.h"
+#include "platform/confined_path.h"
 #include "platform/file_system.h"
 #include "receive/cache_file_name.h"
 #include "receive/message_file_reader.h"

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "base/text_utils.h"
+#include "platform/decimal.h"
 
 BOOL SplitSelectionLists(const char* seqNos, const char* uids, CStringList& numbers,
                          CStringList& ids) {
@@ -17,8 +18,5 @@ BOOL SplitSelectionLists(const char* seqNos, const char* uids, CStringList& numb
 
 long ReadSequenceNumber(const char* text) {
   if (!text) return 0;
-  long value = std::strtol(text, nullptr, 10);
-  if (value > INT32_MAX) return INT32_MAX;
-  if (value < INT32_MIN) return INT32_MIN;
-  return value;
+  return decimal::ToInt32(text);
 }

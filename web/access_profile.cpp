@@ -9,6 +9,7 @@
 
 #include "base/profile_item_table.h"
 #include "base/string_profile_item.h"
+#include "platform/decimal.h"
 #include "platform/file_system.h"
 #include "platform/profile.h"
 #include "web/session_key.h"
@@ -34,11 +35,13 @@ void Wipe(CString& text) {
 
 // A decimal number of seconds followed by the given separator.
 bool ParseTime(const char*& p, char separator, int64_t& value) {
-  if (*p < '0' || *p > '9') return false;
-  char* end = nullptr;
-  errno = 0;
-  long long n = std::strtoll(p, &end, 10);
-  if (errno != 0 || *end != separator) return false;
+  decimal::Rules rules;
+  rules.leadingBlanks = false;
+  rules.sign = false;
+  rules.saturate = false;
+  const char* end = nullptr;
+  int64_t n = 0;
+  if (!decimal::Parse(p, rules, &n, &end) || *end != separator) return false;
   value = n;
   p = end + 1;
   return true;

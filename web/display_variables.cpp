@@ -5,6 +5,7 @@
 #include "base/text_utils.h"
 #include "base/user_profile.h"
 #include "mail/mime/mime_entity.h"
+#include "platform/decimal.h"
 #include "web/page_output.h"
 #include "web/tag_argument.h"
 #include "web/template_page.h"
@@ -65,7 +66,7 @@ CString FormatMailSize(uint32_t size, const char* argument) {
   CStringList items;
   SplitQuotedToList(argument, items, ',', FALSE);
   if (items.IsEmpty()) items.AddTail("0");
-  int mode = std::atoi(items.GetHead());
+  int mode = decimal::ToInt32(items.GetHead());
   if (mode < 0 || mode > 3) mode = 0;
   CString units[3] = {" Bytes", " KBytes", " MBytes"};
   int unit = 0;

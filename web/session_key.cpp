@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "base/path_utils.h"
+#include "platform/descriptor_io.h"
 #include "platform/file_descriptor.h"
 #include "platform/file_system.h"
+#include "platform/replacement_file.h"
 
 namespace {
 
@@ -20,28 +22,6 @@ const char kKeyFileName[] = "session.key";
 const char kSealPrefix[] = "v1:";
 constexpr size_t kSealPrefixLength = sizeof kSealPrefix - 1;
 constexpr int kBase64Variant = sodium_base64_VARIANT_URLSAFE_NO_PADDING;
-
-bool ReadExactly(int fd, unsigned char* out, size_t n) {
-  size_t done = 0;
-  while (done < n) {
-    ssize_t got = read(fd, out + done, n - done);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;
-    done += size_t(got);
-  }
-  return true;
-}
-
-bool WriteExactly(int fd, const unsigned char* data, size_t n) {
-  size_t done = 0;
-  while (done < n) {
-    ssize_t put = write(fd, data + done, n - done);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
-    done += size_t(put);
-  }
-  return true;
-}
 
 enum class KeyRead { kRead, kMissing, kFailed };
 
@@ -54,7 +34,10 @@ KeyRead ReadKeyFile(const std::string& path, unsigned char* key) {
       st.st_size != off_t(crypto_secretbox_KEYBYTES)) {
     return KeyRead::kFailed;
   }
-  return ReadExactly(fd.Get(), key, crypto_secretbox_KEYBYTES) ? KeyRead::kRead : KeyRead::kFailed;
+  return fdio::ReadFull(fd.Get(), key, crypto_secretbox_KEYBYTES) ==
+                 ssize_t(crypto_secretbox_KEYBYTES)
+             ? KeyRead::kRead
+             : KeyRead::kFailed;
 }
 
 // Writes a new key to a private temporary file and links it into place: the
@@ -63,23 +46,21 @@ KeyRead ReadKeyFile(const std::string& path, unsigned char* key) {
 enum class KeyCreate { kCreated, kExists, kFailed };
 
 KeyCreate CreateKeyFile(const std::string& path) {
-  std::string temp = path + ".XXXXXX";
-  FileDescriptor fd(mkostemp(&temp[0], O_CLOEXEC));  // O_EXCL, mode 0600
-  if (fd.Get() < 0) return KeyCreate::kFailed;
+  CReplacementFile file;
+  if (!file.OpenOnDisk(path, 0600)) return KeyCreate::kFailed;
   unsigned char key[crypto_secretbox_KEYBYTES];
   randombytes_buf(key, sizeof key);
-  bool written = WriteExactly(fd.Get(), key, sizeof key) && fsync(fd.Get()) == 0;
+  bool written = fdio::WriteAll(file.GetDescriptor(), key, sizeof key) && file.Sync();
   sodium_memzero(key, sizeof key);
-  KeyCreate result = KeyCreate::kFailed;
-  if (written) {
-    if (link(temp.c_str(), path.c_str()) == 0) {
-      result = KeyCreate::kCreated;
-    } else if (errno == EEXIST) {
-      result = KeyCreate::kExists;
-    }
+  if (!written) return KeyCreate::kFailed;
+  switch (file.CommitNew()) {
+    case CReplacementFile::Placed::kPlaced:
+      return KeyCreate::kCreated;
+    case CReplacementFile::Placed::kExists:
+      return KeyCreate::kExists;
+    default:
+      return KeyCreate::kFailed;
   }
-  unlink(temp.c_str());
-  return result;
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // refresh cannot bring back a record that a logout deleted and two requests
 // cannot leave a record mixing both. It is a flock on the user's folder.
 #pragma once
+#include "platform/file_descriptor.h"
+#include "platform/file_lock.h"
 #include "platform/types.h"
 
 class CSessionLock {
@@ -16,9 +18,9 @@ class CSessionLock {
   CSessionLock(const CSessionLock&) = delete;
   CSessionLock& operator=(const CSessionLock&) = delete;
 
-  BOOL IsLocked() const { return m_bLocked; }
+  BOOL IsLocked() const { return m_lock.IsLocked() ? TRUE : FALSE; }
 
  private:
-  int m_fd = -1;
-  BOOL m_bLocked = FALSE;
+  FileDescriptor m_fd;
+  CFileLock m_lock;  // released before the descriptor closes
 };

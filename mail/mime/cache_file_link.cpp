@@ -4,7 +4,7 @@
 #include "base/file_utils.h"
 #include "base/text_utils.h"
 #include "mail/mime/html_escape_filters.h"
-#include "mail/mime/replacement_file.h"
+#include "platform/replacement_file.h"
 
 std::string MakeFileLinkUrl(const CString& url) {
   CString escaped(url);

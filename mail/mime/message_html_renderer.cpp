@@ -14,9 +14,9 @@
 #include "mail/mime/line_end_filters.h"
 #include "mail/mime/message_link_policy.h"
 #include "mail/mime/mime_entity.h"
-#include "mail/mime/replacement_file.h"
 #include "mail/mime/script_string.h"
 #include "mail/mime/tag_guard_filters.h"
+#include "platform/replacement_file.h"
 
 namespace {
 

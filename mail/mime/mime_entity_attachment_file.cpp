@@ -6,6 +6,7 @@
 #include "base/file_utils.h"
 #include "base/path_utils.h"
 #include "mail/mime/mime_entity.h"
+#include "platform/confined_path.h"
 #include "platform/sjis.h"
 
 namespace {
@@ -24,24 +25,6 @@ CString LastNameComponent(const CString& name) {
   return last;
 }
 
-// The cache location is made of message ids and part numbers; one holding a
-// "." or ".." component (a damaged cache record) could climb out of base.
-bool StaysInside(const CString& relative) {
-  const char* s = relative.c_str();
-  const size_t len = size_t(relative.GetLength());
-  size_t start = 0, i = 0;
-  for (;;) {
-    if (i < len && s[i] != '\\' && s[i] != '/') {
-      i += sjis::CharLength(s, i, len);
-      continue;
-    }
-    CString component(s + start, int(i - start));
-    if (component == "." || component == "..") return false;
-    if (i == len) return true;
-    start = ++i;
-  }
-}
-
 }  // namespace
 
 void CMimeEntity::GetAttachmentFile(const CFolderLocation& base, CFolderLocation& location) {
@@ -55,7 +38,9 @@ void CMimeEntity::GetAttachmentFile(const CFolderLocation& base, CFolderLocation
       FileExists(location.GetPath())) {
     return;
   }
-  if (!StaysInside(cacheLocation_.GetPath())) return;
+  // The cache location is made of message ids and part numbers; one holding
+  // a "." or ".." component (a damaged cache record) could climb out of base.
+  if (!confined::HasNoDotComponent(cacheLocation_.GetPath())) return;
   if (!IsDirectory(folder.GetPath()) &&
       !CreateDirectoryTree(folder.GetPath(), fsys::Visibility::kServed)) {
     return;

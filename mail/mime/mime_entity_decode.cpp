@@ -6,9 +6,9 @@
 #include "mail/mime/binhex_decoder.h"
 #include "mail/mime/mime_entity.h"
 #include "mail/mime/qp_decoder.h"
-#include "mail/mime/replacement_file.h"
 #include "mail/mime/uu_decoder.h"
 #include "mail/mime/xx_decoder.h"
+#include "platform/replacement_file.h"
 
 namespace {
 

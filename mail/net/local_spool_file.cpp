@@ -5,7 +5,7 @@
 #include "base/file_reader.h"
 #include "base/path_utils.h"
 #include "mail/mime/mime_entity.h"
-#include "mail/store/store_path.h"
+#include "platform/confined_path.h"
 #include "platform/file.h"
 
 namespace {

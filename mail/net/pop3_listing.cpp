@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/decimal.h"
+
 namespace {
 
 const char kBlanks[] = " \t";
@@ -13,7 +15,7 @@ const char* SkipBlanks(const char* p) {
 
 // The decimal number at the start of text; 0 when there is none.
 long ReadNumber(const char* text) {
-  return std::strtol(text, nullptr, 10);
+  return long(decimal::ToInt64(text));
 }
 
 // The next blank-separated field; p is moved past it.

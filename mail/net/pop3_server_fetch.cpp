@@ -9,6 +9,7 @@
 #include "mail/net/pop3_server.h"
 #include "mail/store/message_key.h"
 #include "mail/store/message_list.h"
+#include "platform/decimal.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ long CPop3Server::GetMessageSize(long number) {
   if (!SendCommand(QN_POP3_LIST_ONE, number) || !ExpectOk(line)) return 0;
   // "+OK n size": the size follows the blank after the number.
   int blank = line.Find(' ', 4);
-  return blank < 0 ? 0 : std::strtol(line.c_str() + blank + 1, nullptr, 10);
+  return blank < 0 ? 0 : long(decimal::ToInt64(line.c_str() + blank + 1));
 }
 
 std::unique_ptr<CMimeEntity> CPop3Server::FetchHeaders(long number, int seqNo) {
@@ -106,7 +107,7 @@ BOOL CPop3Server::ListServerIds(std::vector<CString>& keys) {
   }
   CString line;
   if (!SendCommand(QN_POP3_STAT) || !ExpectOk(line)) return FALSE;
-  const long count = line.GetLength() > 4 ? std::strtol(line.c_str() + 4, nullptr, 10) : 0;
+  const long count = line.GetLength() > 4 ? long(decimal::ToInt64(line.c_str() + 4)) : 0;
   for (long number = 1; number <= count && !ReaderBroken(); ++number) {
     std::unique_ptr<CMimeEntity> entity = FetchIdentity(number, 0);
     if (!entity) continue;

@@ -15,7 +15,8 @@
 #include "mail/store/message_cache.h"
 #include "mail/store/message_key.h"
 #include "mail/store/message_list.h"
-#include "mail/store/store_path.h"
+#include "platform/confined_path.h"
+#include "platform/decimal.h"
 #include "platform/file.h"
 #include "platform/file_system.h"
 
@@ -80,7 +81,7 @@ BOOL CPop3Server::FetchNewMessages(CMessageList& list) {
     } else {
       header = FetchIdentity(number, seqNo);
       if (!header) continue;
-      header->SetSize(int(std::strtol(rest, nullptr, 10)));
+      header->SetSize(int(decimal::ToInt64(rest)));
       key = MakePop3Key(GetMessageKey(*header));
     }
     if (key.IsEmpty()) continue;

@@ -10,12 +10,13 @@
 #include "mail/store/message_cache.h"
 #include "mail/store/message_key.h"
 #include "mail/store/message_list.h"
-#include "mail/store/store_path.h"
+#include "platform/confined_path.h"
+#include "platform/decimal.h"
 
 namespace {
 
 int SeqNoOf(const char* text) {
-  return text ? int(std::strtol(text, nullptr, 10)) : 0;
+  return text ? int(decimal::ToInt64(text)) : 0;
 }
 
 bool HasUid(const char* uid) {

@@ -9,7 +9,8 @@
 #include "mail/store/mailbox_name.h"
 #include "mail/store/message_cache.h"
 #include "mail/store/message_list.h"
-#include "mail/store/store_path.h"
+#include "platform/confined_path.h"
+#include "platform/decimal.h"
 #include "platform/file_system.h"
 
 namespace {
@@ -23,14 +24,8 @@ const char kAddSpoolBackup[] = ".__mail__.add.bak";
 
 // A sequence number: decimal digits only, from 1 up to the largest int; else 0.
 int ParseSeqNo(const char* text) {
-  if (!text || !*text) return 0;
-  long long n = 0;
-  for (const char* p = text; *p; ++p) {
-    if (*p < '0' || *p > '9') return 0;
-    n = n * 10 + (*p - '0');
-    if (n > INT_MAX) return 0;
-  }
-  return int(n);
+  int64_t n = 0;
+  return decimal::Parse(text, decimal::DigitsOnly(0, INT_MAX), &n) ? int(n) : 0;
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include "base/path_utils.h"
 #include "mail/store/local_mail_store.h"
 #include "mail/store/mailbox_name.h"
-#include "mail/store/store_path.h"
+#include "platform/confined_path.h"
 #include "platform/file_system.h"
 
 namespace {

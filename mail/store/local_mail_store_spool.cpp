@@ -16,13 +16,13 @@
 #include "base/socket_utils.h"
 #include "base/text_file.h"
 #include "mail/mime/mime_entity.h"
-#include "mail/mime/replacement_file.h"
 #include "mail/store/local_mail_store.h"
 #include "mail/store/mailbox_name.h"
 #include "mail/store/message_cache.h"
 #include "mail/store/message_list.h"
 #include "platform/file.h"
 #include "platform/file_system.h"
+#include "platform/replacement_file.h"
 
 namespace {
 

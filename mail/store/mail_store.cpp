@@ -6,7 +6,7 @@
 #include "mail/mime/mime_entity.h"
 #include "mail/store/mailbox_name.h"
 #include "mail/store/message_list.h"
-#include "mail/store/store_path.h"
+#include "platform/confined_path.h"
 
 CMailStore::CMailStore() : cacheMode_(0), keyMatch_(KeyMatch::kIgnoreCase) {}
 

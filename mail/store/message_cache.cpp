@@ -4,13 +4,13 @@
 #include "base/file_utils.h"
 #include "base/path_utils.h"
 #include "mail/mime/mime_entity.h"
-#include "mail/mime/replacement_file.h"
 #include "mail/store/cache_reader.h"
 #include "mail/store/cache_record.h"
 #include "mail/store/cache_writer.h"
 #include "mail/store/mailbox_name.h"
-#include "mail/store/store_path.h"
+#include "platform/confined_path.h"
 #include "platform/file.h"
+#include "platform/replacement_file.h"
 
 namespace {
 

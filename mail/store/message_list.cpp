@@ -1,11 +1,11 @@
 #include "mail/store/message_list.h"
 
 #include "mail/mime/mime_entity.h"
-#include "mail/mime/replacement_file.h"
 #include "mail/store/cache_reader.h"
 #include "mail/store/cache_record.h"
 #include "mail/store/cache_writer.h"
 #include "platform/file.h"
+#include "platform/replacement_file.h"
 
 CMessageList::CMessageList() = default;
 

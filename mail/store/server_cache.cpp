@@ -7,7 +7,7 @@
 #include "mail/store/message_cache.h"
 #include "mail/store/message_key.h"
 #include "mail/store/message_list.h"
-#include "mail/store/store_path.h"
+#include "platform/confined_path.h"
 #include "platform/file_system.h"
 
 CServerCache::CServerCache(const CMailStore& owner) : m_owner(owner) {}

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "mail/store/store_path.h"
+#include "platform/confined_path.h"
 #include "tests/support/temp_folder.h"
 
 namespace {

@@ -1,0 +1,168 @@
+#include "platform/confined_path.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+
+#include "platform/cp932.h"
+#include "platform/file_system.h"
+
+namespace {
+
+bool IsDot(const std::string& part) {
+  return part == "." || part == "..";
+}
+
+// The working folder's components, for a relative path.
+confined::Components CurrentFolder() {
+  char buffer[PATH_MAX];
+  if (!getcwd(buffer, sizeof buffer)) return confined::Components();
+  bool absolute = false;
+  return fsys::SplitPath(cp932::FromUtf8(buffer).c_str(), &absolute);
+}
+
+confined::Components SplitDiskPath(const std::string& path) {
+  confined::Components parts;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t slash = path.find('/', start);
+    size_t end = slash == std::string::npos ? path.size() : slash;
+    if (end > start) parts.push_back(path.substr(start, end - start));
+    if (slash == std::string::npos) break;
+    start = slash + 1;
+  }
+  return parts;
+}
+
+std::string Child(const std::string& folder, const std::string& name) {
+  return folder == "/" ? "/" + name : folder + "/" + name;
+}
+
+std::string AbsoluteDiskPath(const char* path) {
+  std::string disk = fsys::ToDiskPath(path);
+  if (disk.empty() || disk[0] == '/') return disk;
+  char cwd[PATH_MAX];
+  return getcwd(cwd, sizeof cwd) ? std::string(cwd) + "/" + disk : std::string();
+}
+
+}  // namespace
+
+namespace confined {
+
+bool AppendNormalised(const Components& parts, Components& out) {
+  for (const std::string& part : parts) {
+    if (part == ".") continue;
+    if (part == "..") {
+      if (out.empty()) return false;
+      out.pop_back();
+      continue;
+    }
+    out.push_back(part);
+  }
+  return true;
+}
+
+bool Normalise(const char* path, Components& out) {
+  bool absolute = false;
+  Components raw = fsys::SplitPath(path, &absolute);
+  out = absolute ? Components() : CurrentFolder();
+  return AppendNormalised(raw, out);
+}
+
+CString JoinAbsolute(const Components& parts) {
+  std::string text;
+  for (const std::string& part : parts) text += "/" + part;
+  return CString(text.empty() ? std::string("/") : text);
+}
+
+bool HasNoDotComponent(const char* path) {
+  bool absolute = false;
+  for (const std::string& part : fsys::SplitPath(path, &absolute)) {
+    if (IsDot(part)) return false;
+  }
+  return true;
+}
+
+std::string RealPath(const std::string& diskPath) {
+  char* real = diskPath.empty() ? nullptr : realpath(diskPath.c_str(), nullptr);
+  if (!real) return std::string();
+  std::string result(real);
+  std::free(real);
+  return result;
+}
+
+bool IsBelow(const std::string& path, const std::string& folder) {
+  if (folder.empty()) return false;
+  std::string prefix = folder == "/" ? folder : folder + "/";
+  return path.size() > prefix.size() && path.compare(0, prefix.size(), prefix) == 0;
+}
+
+bool IsBelow(const Components& path, const Components& folder) {
+  if (path.size() <= folder.size()) return false;
+  for (size_t i = 0; i < folder.size(); ++i) {
+    if (path[i] != folder[i]) return false;
+  }
+  return true;
+}
+
+std::string ResolveOnDisk(const char* path) {
+  std::string disk = AbsoluteDiskPath(path);
+  if (disk.empty()) return std::string();
+  // The existing part is resolved by the system (links and ".." as the system
+  // sees them); below the first missing component only names remain.
+  std::string resolved = "/";
+  bool missing = false;
+  for (const std::string& part : SplitDiskPath(disk)) {
+    if (part == ".") continue;
+    if (part == "..") {
+      if (resolved == "/") return std::string();
+      resolved.erase(resolved.rfind('/') == 0 ? 1 : resolved.rfind('/'));
+      continue;
+    }
+    std::string next = Child(resolved, part);
+    struct stat st;
+    if (!missing && lstat(next.c_str(), &st) == 0) {
+      next = RealPath(next);
+      if (next.empty()) return std::string();
+    } else {
+      missing = true;
+    }
+    resolved = next;
+  }
+  return resolved;
+}
+
+std::string WalkNames(std::string folder, const Components& names, bool* metLink) {
+  for (const std::string& name : names) {
+    std::string found;
+    if (!fsys::FindEntry(folder, name, &found)) return std::string();
+    folder = Child(folder, found);
+    struct stat st;
+    *metLink = *metLink || lstat(folder.c_str(), &st) != 0 || S_ISLNK(st.st_mode);
+  }
+  return folder;
+}
+
+bool OpenRegularFile(const std::string& diskPath, FileDescriptor* file, uint64_t* size) {
+  FileDescriptor fd(open(diskPath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  struct stat st;
+  if (fd.Get() < 0 || fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  *size = static_cast<uint64_t>(st.st_size);
+  file->Reset(fd.Release());
+  return true;
+}
+
+}  // namespace confined
+
+BOOL IsPathInside(const char* path, const char* folder) {
+  std::string file = confined::ResolveOnDisk(path);
+  return !file.empty() && confined::IsBelow(file, confined::ResolveOnDisk(folder));
+}
+
+BOOL IsSamePath(const char* a, const char* b) {
+  std::string first = confined::ResolveOnDisk(a);
+  return !first.empty() && first == confined::ResolveOnDisk(b);
+}

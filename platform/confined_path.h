@@ -1,0 +1,56 @@
+// Path confinement: whether a name joined under a folder stays inside it, and
+// opening such a file without following a link out. Every check of the kind
+// goes through here, so there is one answer to "is this inside that".
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/cstring.h"
+#include "platform/file_descriptor.h"
+#include "platform/types.h"
+
+namespace confined {
+
+typedef std::vector<std::string> Components;
+
+// Adds parts to out with "." dropped and ".." taking back the last component
+// of out; false when ".." finds none left.
+bool AppendNormalised(const Components& parts, Components& out);
+
+// The components of an absolute CP932 path with "." and ".." resolved, a
+// relative one taken from the working folder; false above the root.
+bool Normalise(const char* path, Components& out);
+
+// '/' before each component ("/" for none).
+CString JoinAbsolute(const Components& parts);
+
+// TRUE when no component of a relative path is "." or "..".
+bool HasNoDotComponent(const char* path);
+
+// The path on disk with every link resolved; empty when it does not exist.
+std::string RealPath(const std::string& diskPath);
+
+// path lies strictly below folder, compared byte for byte.
+bool IsBelow(const std::string& path, const std::string& folder);
+bool IsBelow(const Components& path, const Components& folder);
+
+// The absolute path on disk of a CP932 path, with the links of its existing
+// part resolved and "." and ".." removed; empty when it cannot be resolved.
+std::string ResolveOnDisk(const char* path);
+
+// Follows UTF-8 names down from a folder on disk, each taken as it is or
+// else as the first entry matching it ignoring ASCII case; empty when one is
+// missing. *metLink is set when any of them is a symbolic link.
+std::string WalkNames(std::string folder, const Components& names, bool* metLink);
+
+// Opens a regular file for reading, never through a link as its last
+// component; false otherwise.
+bool OpenRegularFile(const std::string& diskPath, FileDescriptor* file, uint64_t* size);
+
+}  // namespace confined
+
+// TRUE when path lies strictly below folder, both resolved on disk.
+BOOL IsPathInside(const char* path, const char* folder);
+// TRUE when both name the same place once resolved on disk.
+BOOL IsSamePath(const char* a, const char* b);

@@ -1,0 +1,126 @@
+#include "platform/confined_path.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+using confined::Components;
+
+TEST(ConfinedPathTest, NormaliseResolvesDotsAndRefusesClimbingOut) {
+  const struct {
+    const char* path;
+    bool ok;
+    const char* joined;
+  } cases[] = {
+      {"/a/./b\\..\\c//d/", true, "/a/c/d"},
+      {"/a/..", true, "/"},
+      {"/a/../..", false, ""},
+      {"\\x\\y", true, "/x/y"},
+  };
+  for (const auto& c : cases) {
+    Components parts;
+    EXPECT_EQ(confined::Normalise(c.path, parts), c.ok) << c.path;
+    if (c.ok) {
+      EXPECT_EQ(std::string(confined::JoinAbsolute(parts)), c.joined) << c.path;
+    }
+  }
+  Components relative;
+  EXPECT_TRUE(confined::AppendNormalised({"a", "..", "b", "."}, relative));
+  EXPECT_EQ(relative, Components({"b"}));
+  EXPECT_FALSE(confined::AppendNormalised({".."}, relative = Components()));
+}
+
+TEST(ConfinedPathTest, BelowMeansStrictlyInsideByWholeComponents) {
+  const struct {
+    const char* path;
+    const char* folder;
+    bool below;
+  } cases[] = {
+      {"/a/b", "/a", true}, {"/a/b/c", "/a", true}, {"/ab", "/a", false},
+      {"/a", "/a", false},  {"/a/", "/a", false},   {"/x", "/", true},
+      {"/", "/", false},    {"/a/b", "", false},    {"/A/b", "/a", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(confined::IsBelow(std::string(c.path), std::string(c.folder)), c.below)
+        << c.path << " in " << c.folder;
+  }
+  EXPECT_TRUE(confined::IsBelow(Components{"a", "b"}, Components{"a"}));
+  EXPECT_FALSE(confined::IsBelow(Components{"a"}, Components{"a"}));
+  EXPECT_FALSE(confined::IsBelow(Components{"ab", "c"}, Components{"a"}));
+}
+
+TEST(ConfinedPathTest, DotComponentsAreFoundAtCharacterBoundaries) {
+  EXPECT_TRUE(confined::HasNoDotComponent("id\\1\\2"));
+  EXPECT_TRUE(confined::HasNoDotComponent("a..b\\.x"));
+  EXPECT_FALSE(confined::HasNoDotComponent("id\\..\\x"));
+  EXPECT_FALSE(confined::HasNoDotComponent("./x"));
+  // 0x5C is the trail byte of this character, not a separator before "..".
+  EXPECT_TRUE(confined::HasNoDotComponent("\x95\x5C.."));
+}
+
+class ConfinedDiskTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    mkdir(m_dir.Join("root").c_str(), 0700);
+    mkdir(m_dir.Join("root/Sub").c_str(), 0700);
+    WriteFileBytes(m_dir.Join("root/Sub/file.txt"), "12345");
+    WriteFileBytes(m_dir.Join("secret.txt"), "secret");
+    ASSERT_EQ(symlink(m_dir.Join("secret.txt").c_str(), m_dir.Join("root/out").c_str()), 0);
+    ASSERT_EQ(symlink("Sub", m_dir.Join("root/in").c_str()), 0);
+    m_root = confined::RealPath(m_dir.Join("root"));
+  }
+  TempFolder m_dir;
+  std::string m_root;
+};
+
+TEST_F(ConfinedDiskTest, LinksAndDotsAreResolvedBeforeTheCheck) {
+  const struct {
+    const char* name;
+    bool inside;
+  } cases[] = {
+      {"/Sub/file.txt", true},
+      {"/sub/FILE.TXT", true},
+      {"/in/file.txt", true},
+      {"/Sub/new/name", true},
+      {"/out", false},
+      {"/Sub/../../secret.txt", false},
+      {"", false},
+      {"/Sub/../in/../out", false},
+  };
+  for (const auto& c : cases) {
+    std::string path = m_root + c.name;
+    EXPECT_EQ(bool(IsPathInside(path.c_str(), m_root.c_str())), c.inside) << c.name;
+  }
+  std::string viaLink = m_root + "/in";
+  std::string real = m_root + "/Sub";
+  EXPECT_TRUE(IsSamePath(viaLink.c_str(), real.c_str()));
+  EXPECT_FALSE(IsSamePath("", ""));
+}
+
+TEST_F(ConfinedDiskTest, WalkFindsNamesIgnoringCaseAndReportsLinks) {
+  bool link = false;
+  EXPECT_EQ(confined::WalkNames(m_root, {"SUB", "File.Txt"}, &link), m_root + "/Sub/file.txt");
+  EXPECT_FALSE(link);
+  EXPECT_EQ(confined::WalkNames(m_root, {"in", "file.txt"}, &link), m_root + "/in/file.txt");
+  EXPECT_TRUE(link);
+  EXPECT_EQ(confined::WalkNames(m_root, {"Sub", "none"}, &link), "");
+}
+
+TEST_F(ConfinedDiskTest, OpenTakesOnlyRegularFilesNotThroughALink) {
+  FileDescriptor fd;
+  uint64_t size = 0;
+  ASSERT_TRUE(confined::OpenRegularFile(m_root + "/Sub/file.txt", &fd, &size));
+  EXPECT_GE(fd.Get(), 0);
+  EXPECT_EQ(size, 5u);
+  EXPECT_FALSE(confined::OpenRegularFile(m_root + "/out", &fd, &size));
+  EXPECT_FALSE(confined::OpenRegularFile(m_root + "/Sub", &fd, &size));
+  EXPECT_FALSE(confined::OpenRegularFile(m_root + "/missing", &fd, &size));
+}
+
+}  // namespace
