@@ -11,9 +11,8 @@
 
 #include "mail/mime/folder_location.h"
 #include "mail/mime/mail_message.h"
+#include "mail/mime/output_filter.h"
 #include "platform/cstring.h"
-
-class COutputFilter;
 
 class CMimeEntity : public CMailMessage {
  public:
@@ -118,12 +117,12 @@ class CMimeEntity : public CMailMessage {
 
   // --- Filter builders of the rendering chain -----------------------------
   // The charset converter for this part's text in front of next, or null.
-  COutputFilter* CreateCharsetFilter(COutputFilter* next, int charsetHint);
+  std::unique_ptr<COutputFilter> CreateCharsetFilter(COutputFilter* next, int charsetHint);
   // The line buffer, transfer decoder and enriched-text filter this part
   // needs in front of next, or null (entity_filter_chain.h).
-  COutputFilter* CreateBufferFilter(COutputFilter* next);
-  COutputFilter* CreateDecodeFilter(COutputFilter* next);
-  COutputFilter* CreateEnrichedFilter(COutputFilter* next);
+  std::unique_ptr<COutputFilter> CreateBufferFilter(COutputFilter* next);
+  std::unique_ptr<COutputFilter> CreateDecodeFilter(COutputFilter* next);
+  std::unique_ptr<COutputFilter> CreateEnrichedFilter(COutputFilter* next);
   // The body decoded, cut into lines and in Shift_JIS, into sink.
   void CreateFilterChain(COutputFilter* sink, int charsetHint);
   // The quoted text of a reply or forward, HTML-escaped lines after prefix.

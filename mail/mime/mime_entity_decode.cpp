@@ -5,6 +5,7 @@
 #include "mail/mime/base64_decoder.h"
 #include "mail/mime/binhex_decoder.h"
 #include "mail/mime/mime_entity.h"
+#include "mail/mime/output_filter_chain.h"
 #include "mail/mime/qp_decoder.h"
 #include "mail/mime/replacement_file.h"
 #include "mail/mime/uu_decoder.h"
@@ -45,13 +46,14 @@ void CMimeEntity::DecodeToFile(const char* path) {
   const bool hasEncoding = FindHeader("Content-Transfer-Encoding") != nullptr;
   GetRawHeaderValue("Content-Transfer-Encoding", encoding);
   encoding.TrimRight(" \t");
-  std::unique_ptr<COutputFilter> decoder = CreateFileDecoder(encoding, out);
-  if (!decoder && !hasEncoding && IsType("application", "mac-binhex40")) {
-    decoder = std::make_unique<CBinHexFileFilter>(out);
+  COutputFilterChain chain;
+  chain.Push(CreateFileDecoder(encoding, out));
+  if (!chain.Head() && !hasEncoding && IsType("application", "mac-binhex40")) {
+    chain.Add<CBinHexFileFilter>(out);
   }
-  if (decoder) {
-    DecodeLines(bodyLines_, *decoder);
-    decoder.reset();  // a decoder flushes what it holds when it goes
+  if (chain.Head()) {
+    DecodeLines(bodyLines_, *chain.Head());
+    if (!chain.Finish()) return;  // the old file stays
   } else {
     CopyLines(bodyLines_, out);
   }

@@ -4,15 +4,15 @@
 #include "mail/mime/message_html_renderer.h"
 #include "mail/mime/mime_entity.h"
 
-COutputFilter* CMimeEntity::CreateBufferFilter(COutputFilter* next) {
+std::unique_ptr<COutputFilter> CMimeEntity::CreateBufferFilter(COutputFilter* next) {
   return CreateEntityBufferFilter(*this, next);
 }
 
-COutputFilter* CMimeEntity::CreateDecodeFilter(COutputFilter* next) {
+std::unique_ptr<COutputFilter> CMimeEntity::CreateDecodeFilter(COutputFilter* next) {
   return CreateEntityDecodeFilter(*this, next);
 }
 
-COutputFilter* CMimeEntity::CreateEnrichedFilter(COutputFilter* next) {
+std::unique_ptr<COutputFilter> CMimeEntity::CreateEnrichedFilter(COutputFilter* next) {
   return CreateEntityEnrichedFilter(*this, next);
 }
 
