@@ -95,12 +95,8 @@ class CMimeEntity : public CMailMessage {
   // Sets where this entity's decoded parts go (part n of it below "n") and fixes
   // the attachment file names; true when this entity or a part is an attachment.
   bool SetCacheLocation(const CFolderLocation& location);
-  // The body decoded into the file at path (replaced as a whole when it exists).
+  // Decoded files, written by CAttachmentFileWriter (attachment_file_writer.h).
   void DecodeToFile(const char* path);
-  // Where this part's decoded file lies below base (the user's cache): its
-  // folder joined with the last component of its attachment file name; with
-  // no usable name, the folder itself with a trailing separator. Unless base
-  // has no path, a missing file is decoded there first.
   void GetAttachmentFile(const CFolderLocation& base, CFolderLocation& location);
 
   // --- Re-output ----------------------------------------------------------
