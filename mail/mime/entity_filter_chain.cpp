@@ -81,17 +81,19 @@ bool WriteEntityThroughChain(CMimeEntity& entity, COutputFilter* sink, int chars
 void WriteEntityTextBody(CMimeEntity& entity, COutputFilter* sink, const CString& prefix,
                          int charsetHint, bool all) {
   entity.FinishParse();
-  CHtmlEscapeFilter escape(sink);
-  CQuoteLineFilter quote(&escape, prefix);
+  COutputFilterChain chain(sink);
+  chain.Add<CHtmlEscapeFilter>(sink);
+  COutputFilter* quote = &chain.Add<CQuoteLineFilter>(chain.Head(), prefix);
   if (!entity.IsMultipart()) {
-    if (IsInlineText(entity)) WriteEntityThroughChain(entity, &quote, charsetHint);
-    return;
+    if (IsInlineText(entity)) WriteEntityThroughChain(entity, quote, charsetHint);
+  } else {
+    if (all && IsInlineText(entity)) WriteEntityThroughChain(entity, quote, charsetHint);
+    for (int i = 0; i < entity.GetPartCount(); ++i) {
+      CMimeEntity& part = *entity.GetPart(i);
+      if (!IsInlineText(part)) continue;
+      WriteEntityThroughChain(part, quote, charsetHint);
+      if (!all) break;
+    }
   }
-  if (all && IsInlineText(entity)) WriteEntityThroughChain(entity, &quote, charsetHint);
-  for (int i = 0; i < entity.GetPartCount(); ++i) {
-    CMimeEntity& part = *entity.GetPart(i);
-    if (!IsInlineText(part)) continue;
-    WriteEntityThroughChain(part, &quote, charsetHint);
-    if (!all) break;
-  }
+  chain.Finish();  // the form's sink belongs to the caller, who sees its failures
 }
