@@ -227,6 +227,7 @@ void DecodeLines(benchmark::State& state, const std::vector<std::string>& lines)
     {
       Decoder decoder(&sink);
       for (const std::string& line : lines) decoder.WriteText(line.c_str());
+      decoder.Finish();
     }
     benchmark::DoNotOptimize(sink.total);
   }

@@ -19,10 +19,11 @@ void DecodeInPieces(CBase64Decoder& decoder, const char* line, size_t length, Wr
 
 }  // namespace
 
-CBase64DecodeFilter::~CBase64DecodeFilter() {
+bool CBase64DecodeFilter::Finish() {
   BYTE bytes[4];
   int n = decoder_.Finish(bytes);
   if (n) COutputFilter::WriteBytes(bytes, n);
+  return true;
 }
 
 void CBase64DecodeFilter::DecodeLine(const char* line, size_t length) {
@@ -40,10 +41,11 @@ COutputFilter* CBase64DecodeFilter::WriteString(const CString& text) {
   return this;
 }
 
-CBase64FileFilter::~CBase64FileFilter() {
+bool CBase64FileFilter::Finish() {
   BYTE bytes[4];
   int n = decoder_.Finish(bytes);
   if (n) stream_.write(reinterpret_cast<const char*>(bytes), n);
+  return COstreamFilter::Finish();
 }
 
 void CBase64FileFilter::DecodeLine(const char* line, size_t length) {

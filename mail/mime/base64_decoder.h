@@ -1,6 +1,6 @@
 // Base64 transfer decoders: one body line per WriteText. Characters outside the
 // alphabet are skipped and a group left unfinished at a line's end is completed
-// from the next line; what is left at the end is flushed on destruction.
+// from the next line; what is left at the end is handed on by Finish.
 #pragma once
 #include "mail/mime/base64.h"
 #include "mail/mime/ostream_filter.h"
@@ -9,12 +9,11 @@
 class CBase64DecodeFilter : public COutputFilter {
  public:
   explicit CBase64DecodeFilter(COutputFilter* next) : COutputFilter(next) {}
-  ~CBase64DecodeFilter() override;
-
   COutputFilter* WriteText(const char* text) override;
   COutputFilter* WriteChar(char c) override { return this; }
   COutputFilter* WriteBytes(const void* bytes, int count) override { return this; }
   COutputFilter* WriteString(const CString& text) override;
+  bool Finish() override;
 
  private:
   void DecodeLine(const char* line, size_t length);
@@ -25,12 +24,11 @@ class CBase64DecodeFilter : public COutputFilter {
 class CBase64FileFilter : public COstreamFilter {
  public:
   explicit CBase64FileFilter(std::ostream& stream) : COstreamFilter(stream) {}
-  ~CBase64FileFilter() override;
-
   COutputFilter* WriteText(const char* text) override;
   COutputFilter* WriteChar(char c) override { return this; }
   COutputFilter* WriteBytes(const void* bytes, int count) override { return this; }
   COutputFilter* WriteString(const CString& text) override;
+  bool Finish() override;
 
  private:
   void DecodeLine(const char* line, size_t length);

@@ -214,8 +214,9 @@ void CBinHexDecoder::Flush() {
   outLength_ = 0;
 }
 
-CBinHexFileFilter::~CBinHexFileFilter() {
-  Finish();
+bool CBinHexFileFilter::Finish() {
+  CBinHexDecoder::Finish();
+  return COstreamFilter::Finish();
 }
 
 COutputFilter* CBinHexFileFilter::WriteText(const char* text) {

@@ -62,15 +62,14 @@ class CBinHexDecoder {
   size_t outLength_ = 0;
 };
 
-// The data fork to a file stream; pending characters are decoded on destruction.
+// The data fork to a file stream; pending characters are decoded by Finish.
 class CBinHexFileFilter : public COstreamFilter, private CBinHexDecoder {
  public:
   explicit CBinHexFileFilter(std::ostream& stream) : COstreamFilter(stream) {}
-  ~CBinHexFileFilter() override;
-
   COutputFilter* WriteText(const char* text) override;
   COutputFilter* WriteChar(char c) override { return this; }
   COutputFilter* WriteBytes(const void* bytes, int count) override { return this; }
+  bool Finish() override;
 
   using CBinHexDecoder::GetName;
   using CBinHexDecoder::GetType;

@@ -1,13 +1,12 @@
 #include "mail/mime/entity_filter_chain.h"
 
-#include <memory>
-
 #include "mail/mime/base64_decoder.h"
 #include "mail/mime/enriched_text_filter.h"
 #include "mail/mime/html_escape_filters.h"
 #include "mail/mime/line_buffer_filter.h"
 #include "mail/mime/line_end_filters.h"
 #include "mail/mime/mime_entity.h"
+#include "mail/mime/output_filter_chain.h"
 #include "mail/mime/qp_decoder.h"
 #include "mail/mime/uu_decoder.h"
 #include "mail/mime/xx_decoder.h"
@@ -39,63 +38,62 @@ bool IsInlineText(CMimeEntity& entity) {
 
 }  // namespace
 
-COutputFilter* CreateEntityBufferFilter(CMimeEntity& entity, COutputFilter* next) {
-  return TransferEncoding(entity) == kOther ? nullptr : new CLineBufferFilter(next);
+std::unique_ptr<COutputFilter> CreateEntityBufferFilter(CMimeEntity& entity, COutputFilter* next) {
+  if (TransferEncoding(entity) == kOther) return nullptr;
+  return std::make_unique<CLineBufferFilter>(next);
 }
 
-COutputFilter* CreateEntityDecodeFilter(CMimeEntity& entity, COutputFilter* next) {
+std::unique_ptr<COutputFilter> CreateEntityDecodeFilter(CMimeEntity& entity, COutputFilter* next) {
   switch (TransferEncoding(entity)) {
     case kBase64:
-      return new CBase64DecodeFilter(next);
+      return std::make_unique<CBase64DecodeFilter>(next);
     case kQuotedPrintable:
-      return new CQuotedPrintableDecodeFilter(next);
+      return std::make_unique<CQuotedPrintableDecodeFilter>(next);
     case kUuencode:
-      return new CUudecodeFilter(next);
+      return std::make_unique<CUudecodeFilter>(next);
     case kXxencode:
-      return new CXxdecodeFilter(next);
+      return std::make_unique<CXxdecodeFilter>(next);
     default:
       return nullptr;
   }
 }
 
-COutputFilter* CreateEntityEnrichedFilter(CMimeEntity& entity, COutputFilter* next) {
+std::unique_ptr<COutputFilter> CreateEntityEnrichedFilter(CMimeEntity& entity,
+                                                          COutputFilter* next) {
   if (!entity.GetContentTypeField() || !IsText(entity)) return nullptr;
   const CString& subtype = entity.GetContentSubtype();
   if (subtype.CompareNoCase("enriched") != 0 && subtype.CompareNoCase("richtext") != 0) {
     return nullptr;
   }
-  return new CEnrichedTextFilter(next);
+  return std::make_unique<CEnrichedTextFilter>(next);
 }
 
-void WriteEntityThroughChain(CMimeEntity& entity, COutputFilter* sink, int charsetHint) {
-  std::unique_ptr<COutputFilter> converter(entity.CreateCharsetFilter(sink, charsetHint));
-  COutputFilter* target = converter ? converter.get() : sink;
-  std::unique_ptr<COutputFilter> buffer(CreateEntityBufferFilter(entity, target));
-  if (buffer) target = buffer.get();
-  std::unique_ptr<COutputFilter> decoder(CreateEntityDecodeFilter(entity, target));
-  if (decoder) target = decoder.get();
+bool WriteEntityThroughChain(CMimeEntity& entity, COutputFilter* sink, int charsetHint) {
+  COutputFilterChain chain(sink);
+  chain.Push(entity.CreateCharsetFilter(chain.Head(), charsetHint));
+  chain.Push(CreateEntityBufferFilter(entity, chain.Head()));
+  chain.Push(CreateEntityDecodeFilter(entity, chain.Head()));
   const CLineList& lines = entity.GetBodyLines();
-  for (size_t i = 0; i < lines.size(); ++i) target->WriteText(lines.GetText(i));
-  // Each flushes into the next as it goes.
-  decoder.reset();
-  buffer.reset();
-  converter.reset();
+  for (size_t i = 0; i < lines.size(); ++i) chain.Head()->WriteText(lines.GetText(i));
+  return chain.Finish();
 }
 
 void WriteEntityTextBody(CMimeEntity& entity, COutputFilter* sink, const CString& prefix,
                          int charsetHint, bool all) {
   entity.FinishParse();
-  CHtmlEscapeFilter escape(sink);
-  CQuoteLineFilter quote(&escape, prefix);
+  COutputFilterChain chain(sink);
+  chain.Add<CHtmlEscapeFilter>(sink);
+  COutputFilter* quote = &chain.Add<CQuoteLineFilter>(chain.Head(), prefix);
   if (!entity.IsMultipart()) {
-    if (IsInlineText(entity)) WriteEntityThroughChain(entity, &quote, charsetHint);
-    return;
+    if (IsInlineText(entity)) WriteEntityThroughChain(entity, quote, charsetHint);
+  } else {
+    if (all && IsInlineText(entity)) WriteEntityThroughChain(entity, quote, charsetHint);
+    for (int i = 0; i < entity.GetPartCount(); ++i) {
+      CMimeEntity& part = *entity.GetPart(i);
+      if (!IsInlineText(part)) continue;
+      WriteEntityThroughChain(part, quote, charsetHint);
+      if (!all) break;
+    }
   }
-  if (all && IsInlineText(entity)) WriteEntityThroughChain(entity, &quote, charsetHint);
-  for (int i = 0; i < entity.GetPartCount(); ++i) {
-    CMimeEntity& part = *entity.GetPart(i);
-    if (!IsInlineText(part)) continue;
-    WriteEntityThroughChain(part, &quote, charsetHint);
-    if (!all) break;
-  }
+  chain.Finish();  // the form's sink belongs to the caller, who sees its failures
 }

@@ -2,24 +2,26 @@
 // line buffer that cuts decoded text into lines again, its charset converter
 // and, for text/enriched, the enriched-text filter. CMimeEntity's builders
 // forward here. Each builder answers a new filter in front of next, or null
-// when the part needs none; the caller deletes what it gets.
+// when the part needs none, for the caller's chain to own.
 #pragma once
+#include <memory>
+
+#include "mail/mime/output_filter.h"
 #include "platform/cstring.h"
 
 class CMimeEntity;
-class COutputFilter;
 
 // A CLineBufferFilter for a transfer-encoded part (base64, quoted-printable,
 // x-uuencode, x-xxencode) that has a Content-Type field.
-COutputFilter* CreateEntityBufferFilter(CMimeEntity& entity, COutputFilter* next);
+std::unique_ptr<COutputFilter> CreateEntityBufferFilter(CMimeEntity& entity, COutputFilter* next);
 // The decoder of those four encodings; null without a Content-Type field.
-COutputFilter* CreateEntityDecodeFilter(CMimeEntity& entity, COutputFilter* next);
+std::unique_ptr<COutputFilter> CreateEntityDecodeFilter(CMimeEntity& entity, COutputFilter* next);
 // CEnrichedTextFilter for text/enriched and text/richtext.
-COutputFilter* CreateEntityEnrichedFilter(CMimeEntity& entity, COutputFilter* next);
+std::unique_ptr<COutputFilter> CreateEntityEnrichedFilter(CMimeEntity& entity, COutputFilter* next);
 // Writes every body line through decoder, line buffer and converter (each only
-// when the part needs it) into sink, and flushes them innermost first: the
-// body reaches sink decoded, cut into lines and in Shift_JIS.
-void WriteEntityThroughChain(CMimeEntity& entity, COutputFilter* sink, int charsetHint);
+// when the part needs it) into sink, and finishes them: the body reaches sink
+// decoded, cut into lines and in Shift_JIS. False when a link failed to write.
+bool WriteEntityThroughChain(CMimeEntity& entity, COutputFilter* sink, int charsetHint);
 // The quoted text of a reply or forward: each line as the prefix, the line and
 // CR LF, HTML-escaped. A multipart entity gives its first inline text part, or
 // with all its preamble and every inline text part.

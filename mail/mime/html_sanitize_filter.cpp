@@ -4,8 +4,9 @@
 
 #include "mail/mime/html_sanitizer.h"
 
-CHtmlSanitizeFilter::~CHtmlSanitizeFilter() {
+bool CHtmlSanitizeFilter::Finish() {
   Flush();
+  return true;
 }
 
 COutputFilter* CHtmlSanitizeFilter::WriteText(const char* text) {

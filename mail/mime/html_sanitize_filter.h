@@ -1,7 +1,7 @@
 // CHtmlSanitizeFilter: the place in a rendering chain where mail HTML is made
 // safe (SanitizeMailHtml). Lines pass straight on while no '<' has come, since
 // text without one holds no markup; from the first '<' on the lines are held
-// and, when the filter is flushed or destroyed, sanitised as one fragment and
+// and, when the filter is flushed or finished, sanitised as one fragment and
 // handed on cut into lines again.
 #pragma once
 #include <string>
@@ -13,10 +13,9 @@ class CHtmlSanitizeFilter : public COutputFilter {
  public:
   CHtmlSanitizeFilter(COutputFilter* next, CHtmlLinkPolicy& policy)
       : COutputFilter(next), policy_(policy) {}
-  ~CHtmlSanitizeFilter() override;
-
   COutputFilter* WriteText(const char* text) override;
   COutputFilter* WriteBytes(const void* bytes, int count) override { return this; }
+  bool Finish() override;
 
   // Sanitises and hands on what is held; later lines begin a new fragment.
   void Flush();

@@ -2,20 +2,34 @@
 
 #include <cstring>
 
+#include "base/byte_buffer.h"
 #include "base/path_utils.h"
 #include "mail/mime/byte_buffer_filter.h"
 #include "mail/mime/cache_file_link.h"
 #include "mail/mime/html_escape_filters.h"
 #include "mail/mime/inline_decoders.h"
 #include "mail/mime/inline_file_name.h"
+#include "mail/mime/output_filter_chain.h"
 #include "platform/sjis.h"
+
+// The decoder of one block in front of the bytes it decodes to; the bytes
+// outlive the chain that writes them.
+struct CInlineAttachmentFilter::Block {
+  CByteBuffer bytes;
+  COutputFilterChain chain;
+  CInlineBinHexFilter* binhex = nullptr;      // the head of a BinHex block
+  CInlineUudecodeFilter* uudecode = nullptr;  // the head of a uuencoded one
+};
 
 CInlineAttachmentFilter::CInlineAttachmentFilter(COutputFilter* next, COutputFilter* linkReceiver,
                                                  const CFolderLocation& location)
     : COutputFilter(next), linkReceiver_(linkReceiver), location_(location) {}
 
-CInlineAttachmentFilter::~CInlineAttachmentFilter() {
+CInlineAttachmentFilter::~CInlineAttachmentFilter() = default;
+
+bool CInlineAttachmentFilter::Finish() {
   if (kind_ != kNone) FinishFile();
+  return true;
 }
 
 COutputFilter* CInlineAttachmentFilter::WriteText(const char* text) {
@@ -32,7 +46,7 @@ COutputFilter* CInlineAttachmentFilter::WriteText(const char* text) {
   }
   held_.emplace_back(text);
   if (!*text) return this;
-  decoder_->WriteText(text);
+  m_block->chain.Head()->WriteText(text);
   const bool last = EndsBlock(text);
   ++lineCount_;
   if (last) FinishFile();
@@ -41,14 +55,15 @@ COutputFilter* CInlineAttachmentFilter::WriteText(const char* text) {
 
 void CInlineAttachmentFilter::Begin(Kind kind, const char* line) {
   kind_ = kind;
-  buffer_.reset(new CByteBuffer());
-  sink_.reset(new CByteBufferFilter(*buffer_));
+  m_block = std::make_unique<Block>();
+  COutputFilterChain& chain = m_block->chain;
+  chain.Add<CByteBufferFilter>(m_block->bytes);
   if (kind == kBinHex) {
-    decoder_.reset(new CInlineBinHexFilter(sink_.get()));
+    m_block->binhex = &chain.Add<CInlineBinHexFilter>(chain.Head());
   } else {
-    decoder_.reset(new CInlineUudecodeFilter(sink_.get()));
+    m_block->uudecode = &chain.Add<CInlineUudecodeFilter>(chain.Head());
   }
-  decoder_->WriteText(line);
+  chain.Head()->WriteText(line);
   held_.assign(1, line);
   lineCount_ = 0;
 }
@@ -61,29 +76,27 @@ bool CInlineAttachmentFilter::EndsBlock(const char* line) const {
 
 // A BinHex file whose data fork is empty still decodes (to an empty file).
 bool CInlineAttachmentFilter::HasDecoded() const {
-  if (buffer_->GetLength() > 0) return true;
-  return kind_ == kBinHex && static_cast<CInlineBinHexFilter*>(decoder_.get())->IsDone();
+  if (m_block->bytes.GetLength() > 0) return true;
+  return kind_ == kBinHex && m_block->binhex->IsDone();
 }
 
 CString CInlineAttachmentFilter::FileName() const {
   if (kind_ == kBinHex) {
-    const auto* binhex = static_cast<CInlineBinHexFilter*>(decoder_.get());
-    return MakeBinHexFileName(binhex->GetName(), binhex->GetType());
+    return MakeBinHexFileName(m_block->binhex->GetName(), m_block->binhex->GetType());
   }
-  return MakeUuencodeFileName(static_cast<CInlineUudecodeFilter*>(decoder_.get())->GetName());
+  return MakeUuencodeFileName(m_block->uudecode->GetName());
 }
 
 void CInlineAttachmentFilter::FinishFile() {
   if (kind_ == kNone) return;
-  if (kind_ == kBinHex) static_cast<CInlineBinHexFilter*>(decoder_.get())->Finish();
+  // Bytes in memory cannot fail to be written.
+  m_block->chain.Finish();
   if (HasDecoded()) {
     SaveAndLink();
   } else {
     ShowHeldLines();
   }
-  decoder_.reset();
-  sink_.reset();
-  buffer_.reset();
+  m_block.reset();
   held_.clear();
   kind_ = kNone;
 }
@@ -101,7 +114,8 @@ void CInlineAttachmentFilter::SaveAndLink() {
     const CFolderLocation folder = CFolderLocation::Join(location_, folderName);
     const CFolderLocation file = CFolderLocation::Join(folder, name);
     if (MakeCacheFolder(folder.GetPath())) {
-      WriteNewCacheFile(file.GetPath(), buffer_->GetData(), size_t(buffer_->GetLength()));
+      WriteNewCacheFile(file.GetPath(), m_block->bytes.GetData(),
+                        size_t(m_block->bytes.GetLength()));
     }
     link = MakeFileLink(file.GetUrl(), name);
   }

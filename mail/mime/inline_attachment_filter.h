@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "base/byte_buffer.h"
 #include "mail/mime/folder_location.h"
 #include "mail/mime/output_filter.h"
 
@@ -20,16 +19,19 @@ class CInlineAttachmentFilter : public COutputFilter {
   // is then shown without a link.
   CInlineAttachmentFilter(COutputFilter* next, COutputFilter* linkReceiver,
                           const CFolderLocation& location);
-  ~CInlineAttachmentFilter() override;  // finishes a block the part ended in
+  ~CInlineAttachmentFilter() override;
 
   COutputFilter* WriteText(const char* text) override;
   COutputFilter* WriteBytes(const void* bytes, int count) override { return this; }
+  // Finishes a block the part ended in.
+  bool Finish() override;
 
   // Saves the collected file and writes its link (or shows the held lines).
   void FinishFile();
 
  private:
   enum Kind { kNone, kUuencode, kBinHex };
+  struct Block;
   void Begin(Kind kind, const char* line);
   bool EndsBlock(const char* line) const;
   bool HasDecoded() const;
@@ -42,8 +44,6 @@ class CInlineAttachmentFilter : public COutputFilter {
   Kind kind_ = kNone;
   int fileNumber_ = 0;
   int lineCount_ = 0;
-  std::unique_ptr<CByteBuffer> buffer_;
-  std::unique_ptr<COutputFilter> sink_;
-  std::unique_ptr<COutputFilter> decoder_;
+  std::unique_ptr<Block> m_block;  // the block being decoded
   std::vector<std::string> held_;  // the block's lines, shown if nothing decodes
 };

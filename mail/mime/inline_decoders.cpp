@@ -34,8 +34,9 @@ COutputFilter* CInlineUudecodeFilter::WriteText(const char* text) {
   return CUudecodeFilter::WriteText(text);
 }
 
-CInlineBinHexFilter::~CInlineBinHexFilter() {
-  Finish();
+bool CInlineBinHexFilter::Finish() {
+  CBinHexDecoder::Finish();
+  return true;
 }
 
 COutputFilter* CInlineBinHexFilter::WriteText(const char* text) {

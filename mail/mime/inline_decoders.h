@@ -31,11 +31,11 @@ class CInlineUudecodeFilter : public CUudecodeFilter {
 class CInlineBinHexFilter : public COutputFilter, public CBinHexDecoder {
  public:
   explicit CInlineBinHexFilter(COutputFilter* next) : COutputFilter(next) {}
-  ~CInlineBinHexFilter() override;
-
   COutputFilter* WriteText(const char* text) override;
   COutputFilter* WriteChar(char c) override { return this; }
   COutputFilter* WriteBytes(const void* bytes, int count) override { return this; }
+  // Decodes the characters still pending.
+  bool Finish() override;
 
  private:
   void WriteData(const BYTE* bytes, size_t count) override;

@@ -6,7 +6,7 @@ CLineBufferFilter::CLineBufferFilter(COutputFilter* next) : COutputFilter(next) 
   buffer_.reserve(4096);
 }
 
-CLineBufferFilter::~CLineBufferFilter() {
+bool CLineBufferFilter::Finish() {
   // Each line is cut off in place (its end overwritten by NUL) and handed on.
   char* p = &buffer_[0];
   char* end = p + buffer_.size();
@@ -19,6 +19,8 @@ CLineBufferFilter::~CLineBufferFilter() {
     COutputFilter::WriteText(p);
     p = next;
   }
+  buffer_.clear();
+  return true;
 }
 
 COutputFilter* CLineBufferFilter::WriteText(const char* text) {

@@ -1,6 +1,6 @@
 // CLineBufferFilter: collects everything written to it (texts, characters and
 // bytes, as they come from a transfer decoder in arbitrary pieces) and, when it
-// is destroyed, hands it on cut into lines: a line ends at CR LF, a lone CR or a
+// is finished, hands it on cut into lines: a line ends at CR LF, a lone CR or a
 // lone LF; a last line without an end is handed on too.
 #pragma once
 #include <string>
@@ -10,11 +10,10 @@
 class CLineBufferFilter : public COutputFilter {
  public:
   explicit CLineBufferFilter(COutputFilter* next);
-  ~CLineBufferFilter() override;
-
   COutputFilter* WriteText(const char* text) override;
   COutputFilter* WriteChar(char c) override;
   COutputFilter* WriteBytes(const void* bytes, int count) override;
+  bool Finish() override;
 
  private:
   std::string buffer_;  // grows geometrically: a large attachment is appended in O(n)

@@ -14,6 +14,7 @@
 #include "mail/mime/line_end_filters.h"
 #include "mail/mime/message_link_policy.h"
 #include "mail/mime/mime_entity.h"
+#include "mail/mime/output_filter_chain.h"
 #include "mail/mime/script_string.h"
 #include "mail/mime/tag_guard_filters.h"
 #include "platform/replacement_file.h"
@@ -162,50 +163,56 @@ void CMessageHtmlRenderer::RenderMessageFileLink(CMimeEntity& entity, COutputFil
   sink->WriteText(link.c_str());
 }
 
+// Inline text between its line ends; with UsePreTag inside <PRE> ... </PRE>.
+void CMessageHtmlRenderer::RenderInlineText(CMimeEntity& entity, COutputFilter* sink) {
+  COutputFilterChain lineEnd(sink);
+  if (usePreTag_) {
+    lineEnd.Add<CCrLfFilter>(sink);
+    lineEnd.Head()->WriteText("<PRE>");
+  } else {
+    lineEnd.Add<CHtmlLineEndFilter>(sink);
+  }
+  RenderInlineLines(entity, lineEnd.Head());
+  if (usePreTag_) lineEnd.Head()->WriteText("</PRE>");
+  lineEnd.Finish();  // what reached the page stays there: a failure changes nothing
+}
+
 // The chain, in the order the text passes: the inline-attachment filter; the
 // guards or the escaping chosen by DisplayHtml; the enriched-text filter; the
-// sanitiser wherever the text is HTML; the auto-link filter; the line ends.
-void CMessageHtmlRenderer::RenderInlineText(CMimeEntity& entity, COutputFilter* sink) {
+// sanitiser wherever the text is HTML; the auto-link filter; then lineEnd.
+void CMessageHtmlRenderer::RenderInlineLines(CMimeEntity& entity, COutputFilter* lineEnd) {
   const bool html = displayHtml_ == 0 || displayHtml_ == 1;
-  std::unique_ptr<COutputFilter> lineEnd;
-  if (usePreTag_) {
-    lineEnd.reset(new CCrLfFilter(sink));
-    lineEnd->WriteText("<PRE>");
-  } else {
-    lineEnd.reset(new CHtmlLineEndFilter(sink));
-  }
-  CAutoLinkFilter autoLink(lineEnd.get());
   CMessageLinkPolicy policy(*message_, base_);
-  std::unique_ptr<COutputFilter> enriched(CreateEntityEnrichedFilter(entity, nullptr));
-  std::unique_ptr<CHtmlSanitizeFilter> sanitizer;
-  if (html || enriched) sanitizer.reset(new CHtmlSanitizeFilter(&autoLink, policy));
-  COutputFilter* x = sanitizer ? static_cast<COutputFilter*>(sanitizer.get()) : &autoLink;
+  COutputFilterChain chain(lineEnd);
+  chain.Add<CAutoLinkFilter>(chain.Head());
+  std::unique_ptr<COutputFilter> enriched = CreateEntityEnrichedFilter(entity, nullptr);
+  CHtmlSanitizeFilter* sanitizer = nullptr;
+  if (html || enriched) sanitizer = &chain.Add<CHtmlSanitizeFilter>(chain.Head(), policy);
   if (enriched) {
-    enriched->SetNext(x);
-    x = enriched.get();
+    enriched->SetNext(chain.Head());
+    chain.Push(std::move(enriched));
   }
-  std::unique_ptr<COutputFilter> modeOuter, modeInner;
-  if (html) {
-    modeInner.reset(new CScriptTagFilter(x));
-    if (usePreTag_) modeOuter.reset(new CPreTagFilter(modeInner.get()));
-  } else if (usePreTag_) {
-    modeInner.reset(new CHtmlEscapeFilter(x));
-  } else {
-    modeInner.reset(new CNbspFilter(x));
-    modeOuter.reset(new CHtmlEscapeFilter(modeInner.get()));
-  }
-  COutputFilter* modes = modeOuter ? modeOuter.get() : modeInner.get();
-  std::unique_ptr<COutputFilter> linkReceiver;
-  if (sanitizer) linkReceiver.reset(new CAfterSanitizeFilter(lineEnd.get(), *sanitizer));
+  AddModeFilters(chain, html);
+  COutputFilter* linkReceiver = lineEnd;
+  if (sanitizer) linkReceiver = &chain.AddBeside<CAfterSanitizeFilter>(lineEnd, *sanitizer);
   CFolderLocation inlineFolder;
   if (!base_.GetPath().IsEmpty() && HasOwnFolder(entity)) {
     inlineFolder = CFolderLocation::Append(base_, entity.GetCacheLocation());
   }
-  auto inlineFilter = std::make_unique<CInlineAttachmentFilter>(
-      modes, linkReceiver ? linkReceiver.get() : lineEnd.get(), inlineFolder);
-  WriteEntityThroughChain(entity, inlineFilter.get(), charsetHint_);
-  inlineFilter.reset();  // finishes a file the part ended in
-  enriched.reset();
-  sanitizer.reset();  // hands on what it holds
-  if (usePreTag_) lineEnd->WriteText("</PRE>");
+  chain.Add<CInlineAttachmentFilter>(chain.Head(), linkReceiver, inlineFolder);
+  WriteEntityThroughChain(entity, chain.Head(), charsetHint_);
+  chain.Finish();  // saves a file the part ended in, hands on what the sanitiser holds
+}
+
+// The guards of mail HTML, or the escaping of plain text.
+void CMessageHtmlRenderer::AddModeFilters(COutputFilterChain& chain, bool html) const {
+  if (html) {
+    chain.Add<CScriptTagFilter>(chain.Head());
+    if (usePreTag_) chain.Add<CPreTagFilter>(chain.Head());
+  } else if (usePreTag_) {
+    chain.Add<CHtmlEscapeFilter>(chain.Head());
+  } else {
+    chain.Add<CNbspFilter>(chain.Head());
+    chain.Add<CHtmlEscapeFilter>(chain.Head());
+  }
 }

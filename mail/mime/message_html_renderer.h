@@ -10,6 +10,7 @@
 
 class CMimeEntity;
 class COutputFilter;
+class COutputFilterChain;
 
 class CMessageHtmlRenderer {
  public:
@@ -31,6 +32,8 @@ class CMessageHtmlRenderer {
 
  private:
   void RenderInlineText(CMimeEntity& entity, COutputFilter* sink);
+  void RenderInlineLines(CMimeEntity& entity, COutputFilter* lineEnd);
+  void AddModeFilters(COutputFilterChain& chain, bool html) const;
   bool HasOwnFolder(const CMimeEntity& entity) const;
 
   CFolderLocation base_;

@@ -11,9 +11,8 @@
 
 #include "mail/mime/folder_location.h"
 #include "mail/mime/mail_message.h"
+#include "mail/mime/output_filter.h"
 #include "platform/cstring.h"
-
-class COutputFilter;
 
 class CMimeEntity : public CMailMessage {
  public:
@@ -96,12 +95,8 @@ class CMimeEntity : public CMailMessage {
   // Sets where this entity's decoded parts go (part n of it below "n") and fixes
   // the attachment file names; true when this entity or a part is an attachment.
   bool SetCacheLocation(const CFolderLocation& location);
-  // The body decoded into the file at path (replaced as a whole when it exists).
+  // Decoded files, written by CAttachmentFileWriter (attachment_file_writer.h).
   void DecodeToFile(const char* path);
-  // Where this part's decoded file lies below base (the user's cache): its
-  // folder joined with the last component of its attachment file name; with
-  // no usable name, the folder itself with a trailing separator. Unless base
-  // has no path, a missing file is decoded there first.
   void GetAttachmentFile(const CFolderLocation& base, CFolderLocation& location);
 
   // --- Re-output ----------------------------------------------------------
@@ -118,12 +113,12 @@ class CMimeEntity : public CMailMessage {
 
   // --- Filter builders of the rendering chain -----------------------------
   // The charset converter for this part's text in front of next, or null.
-  COutputFilter* CreateCharsetFilter(COutputFilter* next, int charsetHint);
+  std::unique_ptr<COutputFilter> CreateCharsetFilter(COutputFilter* next, int charsetHint);
   // The line buffer, transfer decoder and enriched-text filter this part
   // needs in front of next, or null (entity_filter_chain.h).
-  COutputFilter* CreateBufferFilter(COutputFilter* next);
-  COutputFilter* CreateDecodeFilter(COutputFilter* next);
-  COutputFilter* CreateEnrichedFilter(COutputFilter* next);
+  std::unique_ptr<COutputFilter> CreateBufferFilter(COutputFilter* next);
+  std::unique_ptr<COutputFilter> CreateDecodeFilter(COutputFilter* next);
+  std::unique_ptr<COutputFilter> CreateEnrichedFilter(COutputFilter* next);
   // The body decoded, cut into lines and in Shift_JIS, into sink.
   void CreateFilterChain(COutputFilter* sink, int charsetHint);
   // The quoted text of a reply or forward, HTML-escaped lines after prefix.

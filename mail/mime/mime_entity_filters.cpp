@@ -1,6 +1,7 @@
 // Filter builders of CMimeEntity: which converter a part's text passes on its
 // way out. The decoder, line-buffer and enriched-text builders of the
 // rendering chain are in entity_filter_chain.cpp.
+#include <memory>
 #include <string>
 
 #include "mail/mime/charset_filters.h"
@@ -8,13 +9,13 @@
 
 namespace {
 
-COutputFilter* FilterForHint(COutputFilter* next, int charsetHint) {
+std::unique_ptr<COutputFilter> FilterForHint(COutputFilter* next, int charsetHint) {
   switch (charsetHint) {
     case CMimeEntity::kHintSjis:
     case CMimeEntity::kHintJis:
-      return new CJisToSjisFilter(next);
+      return std::make_unique<CJisToSjisFilter>(next);
     case CMimeEntity::kHintEuc:
-      return new CEucToSjisFilter(next);
+      return std::make_unique<CEucToSjisFilter>(next);
     default:
       return nullptr;
   }
@@ -25,7 +26,8 @@ COutputFilter* FilterForHint(COutputFilter* next, int charsetHint) {
 // A named charset other than EUC-JP and us-ascii is read as ISO-2022-JP: the
 // converter passes Shift_JIS and ASCII through unchanged. EUC-JP goes to its
 // own converter under each of its names, or its kana would be misread.
-COutputFilter* CMimeEntity::CreateCharsetFilter(COutputFilter* next, int charsetHint) {
+std::unique_ptr<COutputFilter> CMimeEntity::CreateCharsetFilter(COutputFilter* next,
+                                                                int charsetHint) {
   if (!contentTypeField_) return FilterForHint(next, charsetHint);
   if (!IsType("text") && !IsEmbeddedMessage()) return nullptr;
   std::string charset;
@@ -33,8 +35,8 @@ COutputFilter* CMimeEntity::CreateCharsetFilter(COutputFilter* next, int charset
   const CString name(charset);
   if (name.CompareNoCase("euc-jp") == 0 || name.CompareNoCase("x-euc-jp") == 0 ||
       name.CompareNoCase("x-euc") == 0) {
-    return new CEucToSjisFilter(next);
+    return std::make_unique<CEucToSjisFilter>(next);
   }
   if (name.CompareNoCase("us-ascii") == 0) return nullptr;
-  return new CJisToSjisFilter(next);
+  return std::make_unique<CJisToSjisFilter>(next);
 }

@@ -4,6 +4,7 @@
 #include "mail/mime/html_escape_filters.h"
 #include "mail/mime/line_end_filters.h"
 #include "mail/mime/mime_entity.h"
+#include "mail/mime/output_filter_chain.h"
 
 namespace {
 
@@ -42,9 +43,10 @@ CString CMimeEntity::OutputBoundary() const {
 }
 
 void CMimeEntity::WriteLines(const CLineList& lines, COutputFilter* sink, int charsetHint) {
-  std::unique_ptr<COutputFilter> converter(CreateCharsetFilter(sink, charsetHint));
-  COutputFilter* target = converter ? converter.get() : sink;
-  for (size_t i = 0; i < lines.size(); ++i) target->WriteText(lines.GetText(i));
+  COutputFilterChain chain(sink);
+  chain.Push(CreateCharsetFilter(sink, charsetHint));
+  for (size_t i = 0; i < lines.size(); ++i) chain.Head()->WriteText(lines.GetText(i));
+  chain.Finish();  // the sink belongs to the caller, who sees its failures
 }
 
 void CMimeEntity::WriteBodyLines(COutputFilter* sink, int charsetHint) {

@@ -1,18 +1,20 @@
-// CMimeEntity's chain builders and HTML rendering, which live in the filter
-// chain (entity_filter_chain) and the renderer (message_html_renderer).
+// CMimeEntity's chain builders, HTML rendering and decoded files, which live
+// in the filter chain (entity_filter_chain), the renderer
+// (message_html_renderer) and the attachment file writer.
+#include "mail/mime/attachment_file_writer.h"
 #include "mail/mime/entity_filter_chain.h"
 #include "mail/mime/message_html_renderer.h"
 #include "mail/mime/mime_entity.h"
 
-COutputFilter* CMimeEntity::CreateBufferFilter(COutputFilter* next) {
+std::unique_ptr<COutputFilter> CMimeEntity::CreateBufferFilter(COutputFilter* next) {
   return CreateEntityBufferFilter(*this, next);
 }
 
-COutputFilter* CMimeEntity::CreateDecodeFilter(COutputFilter* next) {
+std::unique_ptr<COutputFilter> CMimeEntity::CreateDecodeFilter(COutputFilter* next) {
   return CreateEntityDecodeFilter(*this, next);
 }
 
-COutputFilter* CMimeEntity::CreateEnrichedFilter(COutputFilter* next) {
+std::unique_ptr<COutputFilter> CMimeEntity::CreateEnrichedFilter(COutputFilter* next) {
   return CreateEntityEnrichedFilter(*this, next);
 }
 
@@ -47,4 +49,12 @@ void CMimeEntity::RenderAttachmentLink(COutputFilter* sink, const CFolderLocatio
 void CMimeEntity::RenderMessageFileLink(COutputFilter* sink, const CFolderLocation& base,
                                         const CFolderLocation& location) {
   CMessageHtmlRenderer(base, kHintNone, 0, true).RenderMessageFileLink(*this, sink, location);
+}
+
+void CMimeEntity::DecodeToFile(const char* path) {
+  CAttachmentFileWriter(*this).DecodeToFile(path);
+}
+
+void CMimeEntity::GetAttachmentFile(const CFolderLocation& base, CFolderLocation& location) {
+  CAttachmentFileWriter(*this).GetAttachmentFile(base, location);
 }

@@ -5,6 +5,7 @@
 
 #include "mail/mime/mime_entity.h"
 #include "mail/mime/ostream_filter.h"
+#include "mail/mime/output_filter_chain.h"
 
 namespace {
 
@@ -39,23 +40,27 @@ void CMimeEntity::WriteToStream(std::ostream& stream, bool raw) {
 void CMimeEntity::WriteBodyToStream(std::ostream& stream, bool raw) {
   FinishParse();
   COstreamLineFilter line(stream);
-  std::unique_ptr<COutputFilter> converter(raw ? nullptr : CreateCharsetFilter(&line, kHintJis));
-  COutputFilter* target = converter ? converter.get() : &line;
+  COutputFilterChain chain(&line);
+  if (!raw) chain.Push(CreateCharsetFilter(&line, kHintJis));
+  COutputFilter* target = chain.Head();
   if (raw) {
     WriteStoredLines(bodyLines_, stream);
   } else {
     WriteConvertedLines(bodyLines_, target);
   }
-  if (!multipart_) return;
-  const CString boundary = OutputBoundary();
-  for (const auto& part : parts_) {
-    line.WriteText(boundary);
-    part->WriteToStream(stream, raw);
+  if (multipart_) {
+    const CString boundary = OutputBoundary();
+    for (const auto& part : parts_) {
+      line.WriteText(boundary);
+      part->WriteToStream(stream, raw);
+    }
+    line.WriteText(boundary + "--");
+    if (raw) {
+      WriteStoredLines(epilogueLines_, stream);
+    } else {
+      WriteConvertedLines(epilogueLines_, target);
+    }
   }
-  line.WriteText(boundary + "--");
-  if (raw) {
-    WriteStoredLines(epilogueLines_, stream);
-  } else {
-    WriteConvertedLines(epilogueLines_, target);
-  }
+  // The stream keeps a failed write for the caller, who checks it on commit.
+  chain.Finish();
 }

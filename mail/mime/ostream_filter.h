@@ -12,6 +12,8 @@ class COstreamFilter : public COutputFilter {
   COutputFilter* WriteText(const char* text) override;
   COutputFilter* WriteChar(char c) override;
   COutputFilter* WriteBytes(const void* bytes, int count) override;
+  // False once a write to the stream has failed (the stream remembers it).
+  bool Finish() override { return !stream_.fail(); }
 
   std::ostream& GetStream() const { return stream_; }
 
@@ -29,6 +31,7 @@ class COstreamLineFilter : public COutputFilter {
   COutputFilter* WriteText(const char* text) override;
   COutputFilter* WriteChar(char c) override;
   COutputFilter* WriteBytes(const void* bytes, int count) override { return this; }
+  bool Finish() override { return !stream_.fail(); }
 
  private:
   std::ostream& stream_;

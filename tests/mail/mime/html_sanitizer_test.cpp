@@ -171,6 +171,7 @@ TEST(HtmlSanitizeFilterTest, KeepsLinesInOrder) {
     sanitizer.WriteText("two</b><script>x");
     links.WriteText("LINK");
     sanitizer.WriteText("</script>three");
+    sanitizer.Finish();
   }
   EXPECT_EQ(sink.Texts(),
             std::vector<std::string>({"plain", "<b>one", "two</b>", "LINK", "three"}));

@@ -50,6 +50,7 @@ class InlineAttachmentTest : public ::testing::Test {
     {
       CInlineAttachmentFilter filter(&sink, &links, location);
       for (const std::string& line : SplitLines(body)) filter.WriteText(line.c_str());
+      filter.Finish();
     }
     return sink.Texts();
   }
@@ -123,6 +124,7 @@ TEST_F(InlineAttachmentTest, NamesBecomePlainFileNames) {
     {
       CInlineAttachmentFilter filter(&sink, &sink, CFolderLocation(folder.path(), "u"));
       for (const std::string& line : SplitLines(c.block)) filter.WriteText(line.c_str());
+      filter.Finish();
     }
     ASSERT_EQ(sink.Texts().size(), 1u) << c.block;
     EXPECT_EQ(sink.Texts()[0], Link("u/_0/" + std::string(c.name), c.name).substr(5)) << c.block;

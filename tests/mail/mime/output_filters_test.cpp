@@ -86,6 +86,7 @@ TEST(LineBufferFilterTest, RecutsPiecesIntoLines) {
     buffer.WriteChar('z');
     buffer.WriteText("\nw");
     EXPECT_TRUE(sink.calls.empty());  // nothing goes on before the end
+    buffer.Finish();
   }
   EXPECT_EQ(sink.Texts(), std::vector<std::string>({"x", "y", "z", "w"}));
 }
@@ -100,6 +101,7 @@ TEST(LineBufferFilterTest, EmptyLinesKeptAndLargeInput) {
       buffer.WriteBytes(line.data(), int(line.size()));
       buffer.WriteBytes("\r\n", 2);
     }
+    buffer.Finish();
   }
   ASSERT_EQ(sink.calls.size(), 5002u);
   EXPECT_EQ(sink.calls[0].data, "");

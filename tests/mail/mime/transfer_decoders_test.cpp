@@ -48,6 +48,7 @@ std::string DecodeToBytes(const std::vector<std::string>& lines) {
   {
     Filter filter(out);
     for (const std::string& line : lines) filter.WriteText(line.c_str());
+    filter.Finish();
   }
   return out.str();
 }
@@ -71,6 +72,7 @@ TEST(Base64DecoderTest, MatchesCoreutilsAtAnyLineWidth) {
     {
       CBase64DecodeFilter filter(&sink);
       for (const std::string& line : lines) filter.WriteString(CString(line));
+      filter.Finish();
     }
     EXPECT_TRUE(codectest::SameBytes(sink.Joined(), bytes)) << width;
   }
@@ -206,6 +208,7 @@ TEST(BinHexTest, MatchesMacutils) {
     for (const std::string& line : lines) filter.WriteText(line.c_str());
     EXPECT_EQ(filter.GetName(), "in");
     EXPECT_EQ(std::string(filter.GetType()), "BINA");
+    filter.Finish();
   }
   EXPECT_TRUE(codectest::SameBytes(out.str(), bytes));
   // macutils' own hexbin reads the same lines to the same data fork.
@@ -290,6 +293,7 @@ TEST(BinHexTest, LongNameReadPast) {
       filter.WriteText(line.c_str());
     EXPECT_EQ(filter.GetName(), std::string(63, 'n'));
     EXPECT_TRUE(filter.IsText());
+    filter.Finish();
   }
   EXPECT_EQ(out.str(), "\r\n!");
 }

@@ -1,5 +1,7 @@
-// CMimeEntity::GetAttachmentFile: the decoded file of a part in the user's
-// cache, made on first use.
+// CAttachmentFileWriter::GetAttachmentFile: the decoded file of a part in the
+// user's cache, made on first use.
+#include "mail/mime/attachment_file_writer.h"
+
 #include <cstring>
 
 #include "base/directory_tree.h"
@@ -27,20 +29,24 @@ CString LastNameComponent(const CString& name) {
 
 }  // namespace
 
-void CMimeEntity::GetAttachmentFile(const CFolderLocation& base, CFolderLocation& location) {
-  const CFolderLocation folder(JoinPath(base.GetPath(), cacheLocation_.GetPath()),
-                               JoinUrlPath(base.GetUrl(), cacheLocation_.GetUrl()));
-  const CString name = LastNameComponent(attachmentFileName_);
+CAttachmentFileWriter::CAttachmentFileWriter(CMimeEntity& entity) : m_entity(entity) {}
+
+void CAttachmentFileWriter::GetAttachmentFile(const CFolderLocation& base,
+                                              CFolderLocation& location) {
+  const CFolderLocation& cacheLocation = m_entity.GetCacheLocation();
+  const CFolderLocation folder(JoinPath(base.GetPath(), cacheLocation.GetPath()),
+                               JoinUrlPath(base.GetUrl(), cacheLocation.GetUrl()));
+  const CString name = LastNameComponent(m_entity.GetAttachmentFileName());
   location = CFolderLocation::Join(folder, name);
   // A part without a cache location of its own would decode into the cache
   // root that every message shares.
-  if (base.GetPath().IsEmpty() || cacheLocation_.GetPath().IsEmpty() || name.IsEmpty() ||
+  if (base.GetPath().IsEmpty() || cacheLocation.GetPath().IsEmpty() || name.IsEmpty() ||
       FileExists(location.GetPath())) {
     return;
   }
   // The cache location is made of message ids and part numbers; one holding
   // a "." or ".." component (a damaged cache record) could climb out of base.
-  if (!confined::HasNoDotComponent(cacheLocation_.GetPath())) return;
+  if (!confined::HasNoDotComponent(cacheLocation.GetPath())) return;
   if (!IsDirectory(folder.GetPath()) &&
       !CreateDirectoryTree(folder.GetPath(), fsys::Visibility::kServed)) {
     return;

@@ -1,10 +1,12 @@
-// CMimeEntity::DecodeToFile: a part's body, transfer-decoded, into a file.
+// CAttachmentFileWriter::DecodeToFile: a part's body, transfer-decoded, into a file.
 #include <memory>
 #include <ostream>
 
+#include "mail/mime/attachment_file_writer.h"
 #include "mail/mime/base64_decoder.h"
 #include "mail/mime/binhex_decoder.h"
 #include "mail/mime/mime_entity.h"
+#include "mail/mime/output_filter_chain.h"
 #include "mail/mime/qp_decoder.h"
 #include "mail/mime/uu_decoder.h"
 #include "mail/mime/xx_decoder.h"
@@ -37,23 +39,29 @@ std::unique_ptr<COutputFilter> CreateFileDecoder(const CString& encoding, std::o
 
 }  // namespace
 
-void CMimeEntity::DecodeToFile(const char* path) {
+bool CAttachmentFileWriter::DecodeToFile(const char* path) {
   CReplacementFile file;
-  if (!file.Open(path, fsys::Visibility::kServed)) return;
+  if (!file.Open(path, fsys::Visibility::kServed)) return false;
   std::ostream& out = file.GetStream();
   CString encoding;
-  const bool hasEncoding = FindHeader("Content-Transfer-Encoding") != nullptr;
-  GetRawHeaderValue("Content-Transfer-Encoding", encoding);
+  const bool hasEncoding = m_entity.FindHeader("Content-Transfer-Encoding") != nullptr;
+  m_entity.GetRawHeaderValue("Content-Transfer-Encoding", encoding);
   encoding.TrimRight(" \t");
-  std::unique_ptr<COutputFilter> decoder = CreateFileDecoder(encoding, out);
-  if (!decoder && !hasEncoding && IsType("application", "mac-binhex40")) {
-    decoder = std::make_unique<CBinHexFileFilter>(out);
+  COutputFilterChain chain;
+  chain.Push(CreateFileDecoder(encoding, out));
+  if (!chain.Head() && !hasEncoding && IsBinHexType()) {
+    chain.Add<CBinHexFileFilter>(out);
   }
-  if (decoder) {
-    DecodeLines(bodyLines_, *decoder);
-    decoder.reset();  // a decoder flushes what it holds when it goes
+  if (chain.Head()) {
+    DecodeLines(m_entity.GetBodyLines(), *chain.Head());
+    if (!chain.Finish()) return false;  // the old file stays
   } else {
-    CopyLines(bodyLines_, out);
+    CopyLines(m_entity.GetBodyLines(), out);
   }
-  file.Commit();
+  return file.Commit();
+}
+
+bool CAttachmentFileWriter::IsBinHexType() {
+  return m_entity.GetContentType().CompareNoCase("application") == 0 &&
+         m_entity.GetContentSubtype().CompareNoCase("mac-binhex40") == 0;
 }
