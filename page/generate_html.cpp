@@ -6,8 +6,8 @@
 #include "base/result_codes.h"
 #include "page/level_information.h"
 #include "page/named_user.h"
+#include "page/qn_share_extension.h"
 #include "web/handler_skeleton.h"
-#include "web/qn_share_extension.h"
 #include "web/template_page.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include "mail/net/mail_server.h"
 #include "platform/file.h"
 #include "receive/download_file.h"
+#include "receive/qn_pull_extension.h"
 #include "receive/user_context_receive.h"
 #include "web/handler_skeleton.h"
-#include "web/qn_pull_extension.h"
 #include "web/user_context.h"
 
 namespace {
