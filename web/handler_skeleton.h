@@ -101,8 +101,8 @@ class CHandlerSkeleton {
   CHandlerSkeleton(CQnExtension* extension, CHttpServerContext* ctxt,
                    const HandlerCommand& command);
 
-  // Runs the steps; work is step 9, called only when the user, the session
-  // and the store are in place.
+  // Runs the steps; work is step 9, called only when steps 5 to 8 succeeded
+  // (for an optional user not given: when the level was accepted).
   void Run(const HandlerWork& work);
   // The page filled and steps 5 to 8 on step; user receives the user
   // context when one is built. 0 or the first failure's code.
