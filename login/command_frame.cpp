@@ -12,15 +12,9 @@ constexpr int kLoginLogLevel = 3;
 
 HandlerCommand MakeLoginCommand(const char* logName, LPCTSTR next, LPCTSTR error, LPCTSTR digest,
                                 LPCTSTR userName) {
-  HandlerCommand command;
-  command.pszLogName = logName;
-  command.nLogLevel = kLoginLogLevel;
-  command.pszUserName = userName;
-  command.pszDigest = digest;
-  command.pszNext = next;
-  command.pszError = error;
+  HandlerCommand command =
+      MakeHandlerCommand(logName, kLoginLogLevel, next, error, digest, userName);
   command.bChecksSession = false;
-  command.bOpensMailStore = false;
   return command;
 }
 

@@ -2,8 +2,8 @@
 #include "base/common_information.h"
 #include "login/command_frame.h"
 #include "login/login_session.h"
+#include "login/qn_entry_extension.h"
 #include "web/handler_skeleton.h"
-#include "web/qn_entry_extension.h"
 
 void CQnEntryExtension::Login(CHttpServerContext* ctxt, LPTSTR next, LPTSTR error, LPTSTR digest,
                               LPTSTR userName, LPTSTR password) {

@@ -2,7 +2,7 @@
 #include "base/result_codes.h"
 #include "login/command_frame.h"
 #include "login/login_session.h"
-#include "web/qn_entry_extension.h"
+#include "login/qn_entry_extension.h"
 
 void CQnEntryExtension::Logout(CHttpServerContext* ctxt, LPTSTR next, LPTSTR error, LPTSTR digest,
                                LPTSTR userName) {

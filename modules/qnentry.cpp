@@ -1,6 +1,6 @@
 // QNENTRY, the login extension module: its one extension object and the
 // three entry points the web server calls.
+#include "login/qn_entry_extension.h"
 #include "platform/extension_entry.h"
-#include "web/qn_entry_extension.h"
 
 QN_EXTENSION_MODULE(CQnEntryExtension)

@@ -21,8 +21,9 @@ struct GenerateHtmlRequest {
   LPCTSTR pszToAddress = "~";
 };
 
-// Fills the page for the request: the user or the level, then the values the
-// calling page hands on. Returns the result code.
+// Fills the page for the request as the handler skeleton does before the
+// command's own step: the values the calling page hands on, then the user or
+// the level. Returns the result code.
 int PreparePage(CCommonInformation& information, CHttpServerContext* ctxt,
                 const GenerateHtmlRequest& request, CTemplatePage& page);
 

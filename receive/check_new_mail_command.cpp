@@ -1,8 +1,8 @@
 // CheckNewMail: how many messages the server holds that the saved list lacks.
 #include "base/result_codes.h"
 #include "mail/net/mail_server.h"
+#include "receive/qn_pull_extension.h"
 #include "receive/reading_commands.h"
-#include "web/qn_pull_extension.h"
 
 void DoCheckNewMail(CHandlerStep& step, LPCTSTR mailbox) {
   step.SetResult(RESULT_SUCCESS);

@@ -3,15 +3,13 @@
 // bare error page of its code.
 #include <cstdint>
 
-#include "base/common_information.h"
-#include "base/request_log.h"
 #include "base/result_codes.h"
 #include "mail/net/mail_server.h"
 #include "platform/file.h"
 #include "receive/download_file.h"
+#include "receive/qn_pull_extension.h"
+#include "receive/receive_frame.h"
 #include "receive/user_context_receive.h"
-#include "web/handler_skeleton.h"
-#include "web/qn_pull_extension.h"
 #include "web/user_context.h"
 
 namespace {
@@ -52,16 +50,13 @@ int SendMessage(CHttpServerContext* ctxt, CUserContext& user, LPCTSTR seqNo, LPC
   return SendDownloadFile(ctxt, path) ? RESULT_SUCCESS : E_NOMAIL;
 }
 
-// Steps 3 to 8: the user, the session, the store, the mailbox and the send.
-int RunDownload(CHttpServerContext* ctxt, CCommonInformation& information, LPCTSTR mailbox,
-                LPCTSTR digest, LPCTSTR userName, LPCTSTR seqNo, LPCTSTR uid, short convert) {
-  CUserContext user(&information, userName);
-  if (int code = user.GetError()) return code;
-  if (!user.CheckSession(ctxt, userName, digest) || !user.OpenMailStore()) return user.GetError();
+// Step 9 of the skeleton, with the store open: the mailbox and the send.
+int RunDownload(CHandlerStep& step, LPCTSTR mailbox, LPCTSTR seqNo, LPCTSTR uid, short convert) {
+  CUserContext& user = *step.GetUserContext();
   CMailServer* store = user.GetStore();
   int code = store ? store->OpenMailbox(mailbox) : E_NOMAILBOX;
   if (code != RESULT_SUCCESS) return code;
-  code = SendMessage(ctxt, user, seqNo, uid, convert);
+  code = SendMessage(step.GetContext(), user, seqNo, uid, convert);
   // Once the file went out nothing may follow it, so the root's own result
   // no longer counts.
   store->OpenMailbox(nullptr);
@@ -73,15 +68,10 @@ int RunDownload(CHttpServerContext* ctxt, CCommonInformation& information, LPCTS
 void CQnPullExtension::Download(CHttpServerContext* ctxt, LPTSTR mailbox, LPTSTR next, LPTSTR error,
                                 LPTSTR digest, LPTSTR userName, LPTSTR seqNo, LPTSTR uid,
                                 short convert) {
-  CCommonInformation information;
-  CRequestLog log(userName, &information, ctxt, "Download", kLogLevel);
-  int code = information.GetError();
-  if (code == RESULT_SUCCESS) {
-    code = E_INVALIDPARAMETER;
-    if (IsParameterGiven(userName) && IsParameterGiven(seqNo)) {
-      code = RunDownload(ctxt, information, mailbox, digest, userName, seqNo, uid, convert);
-    }
-  }
-  log.Write(code);
-  if (code != RESULT_SUCCESS) ShowErrorPage(ctxt, code);
+  HandlerCommand command = MakeReceiveCommand("Download", kLogLevel, next, error, digest, userName);
+  command.bParametersGiven = IsParameterGiven(seqNo);
+  command.bRawResponse = true;
+  CHandlerSkeleton(this, ctxt, command).Run([&](CHandlerStep& step) {
+    step.SetResult(RunDownload(step, mailbox, seqNo, uid, convert));
+  });
 }

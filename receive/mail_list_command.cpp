@@ -4,10 +4,10 @@
 #include "base/user_profile.h"
 #include "mail/mime/mime_entity.h"
 #include "mail/store/message_list.h"
+#include "receive/qn_pull_extension.h"
 #include "receive/reading_commands.h"
 #include "receive/sort_type_number.h"
 #include "receive/user_context_receive.h"
-#include "web/qn_pull_extension.h"
 #include "web/user_context.h"
 
 namespace {

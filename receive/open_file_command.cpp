@@ -15,8 +15,8 @@
 #include "platform/file_system.h"
 #include "receive/cache_file_name.h"
 #include "receive/message_file_reader.h"
+#include "receive/qn_pull_extension.h"
 #include "receive/reading_commands.h"
-#include "web/qn_pull_extension.h"
 #include "web/user_context.h"
 
 namespace {

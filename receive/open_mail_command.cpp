@@ -3,10 +3,10 @@
 #include "base/result_codes.h"
 #include "mail/mime/mime_entity.h"
 #include "mail/net/mail_server.h"
+#include "receive/qn_pull_extension.h"
 #include "receive/reading_commands.h"
 #include "receive/selection_list.h"
 #include "receive/user_context_receive.h"
-#include "web/qn_pull_extension.h"
 #include "web/user_context.h"
 
 namespace {

@@ -20,13 +20,9 @@ ReceivedObjects::~ReceivedObjects() = default;
 
 HandlerCommand MakeReceiveCommand(const char* logName, int logLevel, LPCTSTR next, LPCTSTR error,
                                   LPCTSTR digest, LPCTSTR userName, bool requiredGiven) {
-  HandlerCommand command;
-  command.pszLogName = logName;
-  command.nLogLevel = logLevel;
-  command.pszUserName = requiredGiven ? userName : "~";
-  command.pszDigest = digest;
-  command.pszNext = next;
-  command.pszError = error;
+  HandlerCommand command =
+      MakeHandlerCommand(logName, logLevel, next, error, digest, requiredGiven ? userName : "~");
+  command.pfnOpenMailStore = &CUserContext::OpenMailStore;
   return command;
 }
 

@@ -1,7 +1,34 @@
 #include "web/handler_skeleton.h"
 
+#include "base/name_validator.h"
 #include "base/result_codes.h"
 #include "base/user_information.h"
+#include "base/user_profile.h"
+
+namespace {
+
+// The user's names and level; with settings also a copy of the settings.
+void ShowUser(CTemplatePage& page, const CUserContext& user, bool settings) {
+  CUserInformation* person = user.GetUser();
+  page.SetUserName(person->GetLoginName());
+  page.SetAccountName(person->GetAccountName());
+  page.SetLevel(person->GetLevel());
+  if (settings) page.SetUserProfile(std::make_unique<CUserProfile>(*person->GetProfile()));
+}
+
+}  // namespace
+
+HandlerCommand MakeHandlerCommand(const char* logName, int logLevel, LPCTSTR next, LPCTSTR error,
+                                  LPCTSTR digest, LPCTSTR userName) {
+  HandlerCommand command;
+  command.pszLogName = logName;
+  command.nLogLevel = logLevel;
+  command.pszUserName = userName;
+  command.pszDigest = digest;
+  command.pszNext = next;
+  command.pszError = error;
+  return command;
+}
 
 CHandlerSkeleton::CHandlerSkeleton(CQnExtension* extension, CHttpServerContext* ctxt,
                                    const HandlerCommand& command)
@@ -18,7 +45,7 @@ void CHandlerSkeleton::Run(const HandlerWork& work) {
     return;
   }
   // Step 4: the page context, whose end is step 13.
-  int rendered = RESULT_SUCCESS;
+  int failed = RESULT_SUCCESS;
   {
     CTemplatePage page;
     page.Initialize();
@@ -28,7 +55,7 @@ void CHandlerSkeleton::Run(const HandlerWork& work) {
     step.UseError();
     // Steps 5 to 8, then 9 when they all succeeded.
     std::unique_ptr<CUserContext> user;
-    int prepared = PrepareUser(step, user);
+    int prepared = Prepare(step, user);
     if (prepared == RESULT_SUCCESS) {
       work(step);  // sets its own result and template
     } else {
@@ -37,34 +64,54 @@ void CHandlerSkeleton::Run(const HandlerWork& work) {
     // Step 10: the user context ends the mail-server session.
     step.SetUserContext(nullptr);
     user.reset();
-    log.Write(step.GetResult());      // step 11
-    rendered = RenderTemplate(step);  // step 12
+    log.Write(step.GetResult());                                                // step 11
+    failed = m_command.bRawResponse ? step.GetResult() : RenderTemplate(step);  // step 12
   }
-  if (rendered != RESULT_SUCCESS) {  // step 13
-    m_pExtension->ShowErrorPage(m_pCtxt, rendered);
+  if (failed != RESULT_SUCCESS) {  // step 13
+    m_pExtension->ShowErrorPage(m_pCtxt, failed);
   }
 }
 
+int CHandlerSkeleton::Prepare(CHandlerStep& step, std::unique_ptr<CUserContext>& user) {
+  if (m_command.fnFillPage) m_command.fnFillPage(step);
+  if (m_command.bParametersGiven) return PrepareUser(step, user);
+  if (IsUserOptional()) PrepareUser(step, user);
+  return E_INVALIDPARAMETER;
+}
+
 int CHandlerSkeleton::PrepareUser(CHandlerStep& step, std::unique_ptr<CUserContext>& user) {
-  if (!IsParameterGiven(m_command.pszUserName)) return E_INVALIDPARAMETER;
+  if (!IsParameterGiven(m_command.pszUserName)) {
+    return IsUserOptional() ? SelectLevel(step.GetPage()) : E_INVALIDPARAMETER;
+  }
   user = std::make_unique<CUserContext>(&step.GetInformation(), m_command.pszUserName);
   step.SetUserContext(user.get());
   if (int code = user->GetError()) return code;
-  CTemplatePage& page = step.GetPage();  // step 6
-  CUserInformation* person = user->GetUser();
-  page.SetUserName(person->GetLoginName());
-  page.SetAccountName(person->GetAccountName());
-  page.SetLevel(person->GetLevel());
+  if (!IsUserOptional()) ShowUser(step.GetPage(), *user, false);  // step 6
   if (!m_command.bChecksSession) return RESULT_SUCCESS;
-  if (!user->CheckSession(m_pCtxt, m_command.pszUserName, m_command.pszDigest)) {
-    return user->GetError();
+  return OpenSession(step, *user);
+}
+
+int CHandlerSkeleton::SelectLevel(CTemplatePage& page) const {
+  CString level = IsParameterGiven(m_command.pszUserLevel) ? m_command.pszUserLevel : "";
+  // An empty level keeps the page's own, the _system level.
+  if (level.IsEmpty()) return RESULT_SUCCESS;
+  if (!IsValidName(level, NameKind::kLevel)) return E_INVALIDPARAMETER;
+  page.SetLevel(level);
+  return RESULT_SUCCESS;
+}
+
+int CHandlerSkeleton::OpenSession(CHandlerStep& step, CUserContext& user) {
+  if (!user.CheckSession(m_pCtxt, m_command.pszUserName, m_command.pszDigest)) {
+    return user.GetError();
   }
+  CTemplatePage& page = step.GetPage();
+  if (IsUserOptional()) ShowUser(page, user, true);
   // Step 7 ends with the page carrying the digest that held, so its forms
   // keep the session also where no cookie is used.
   if (IsParameterGiven(m_command.pszDigest)) page.SetDigest(m_command.pszDigest);
-  if (m_command.bOpensMailStore && !user->OpenMailStore()) {
+  if (m_command.pfnOpenMailStore && !(user.*m_command.pfnOpenMailStore)()) {
     page.SelectFormFolder();
-    return user->GetError();
+    return user.GetError();
   }
   return RESULT_SUCCESS;
 }

@@ -1,11 +1,13 @@
-// The one sequence of steps every command handler follows (all but Default,
-// the diagnostic upload page and the send path of Download):
+// The one sequence of steps every command handler follows (all but Default
+// and the diagnostic upload page):
 //   1 configuration, 2 log entry, 3 stop with the bare error page when the
 //   configuration failed, 4 page context (result 16), 5 user context when
 //   UserName is given, 6 user's names into the page, 7 session check,
 //   8 mail store, 9 the command's own work, 10 user context gone,
 //   11 result logged, 12 template rendered (Next or Error), 13 page context
-//   gone and the bare error page when rendering failed.
+//   gone and the bare error page when rendering failed. A command that
+//   writes the whole response itself renders no template: any failure gets
+//   the bare error page of its code.
 // The objects live on the runner's stack and go in reverse order.
 #pragma once
 #include <functional>
@@ -19,6 +21,10 @@
 #include "web/template_page.h"
 #include "web/user_context.h"
 
+class CHandlerStep;
+
+typedef std::function<void(CHandlerStep& step)> HandlerWork;
+
 // What a command tells the skeleton.
 struct HandlerCommand {
   const char* pszLogName = "";  // the command's name in the request log
@@ -27,11 +33,33 @@ struct HandlerCommand {
   LPCTSTR pszDigest = "~";
   LPCTSTR pszNext = "";   // template on success
   LPCTSTR pszError = "";  // template on failure
-  bool bOpensMailStore = true;
+  // Step 8: how the command opens the user's mail store; null opens none.
+  // The command names it, so that the mail clients link only into the
+  // modules whose commands open a store.
+  BOOL (CUserContext::*pfnOpenMailStore)() = nullptr;
   // The login commands build the user context and check the session (or
   // not) in their own way; the skeleton then stops after step 6.
   bool bChecksSession = true;
+  // False when a parameter the command needs (besides UserName) is missing:
+  // the result is then 16 ahead of any other failure, and the user steps
+  // run only for an optional user, whose page still shows user or level.
+  bool bParametersGiven = true;
+  // Set: UserName is optional. Without it the page is for this level ("~"
+  // or empty: the _system level; 16 when it is not one folder name); with
+  // it nothing of the user reaches the page before the session holds, and
+  // then the user's names, level and a copy of the settings do.
+  LPCTSTR pszUserLevel = nullptr;
+  // The command's work writes the whole response: no template is rendered
+  // and a failure answers with the bare error page of its code.
+  bool bRawResponse = false;
+  // Fills the page from the request before the user steps, whatever they
+  // give; may be empty.
+  HandlerWork fnFillPage;
 };
+
+// The fields every command names; the others keep their defaults.
+HandlerCommand MakeHandlerCommand(const char* logName, int logLevel, LPCTSTR next, LPCTSTR error,
+                                  LPCTSTR digest, LPCTSTR userName);
 
 // The state the command's own step (9) works on.
 class CHandlerStep {
@@ -68,20 +96,25 @@ class CHandlerStep {
   bool m_bNext = false;
 };
 
-typedef std::function<void(CHandlerStep& step)> HandlerWork;
-
 class CHandlerSkeleton {
  public:
   CHandlerSkeleton(CQnExtension* extension, CHttpServerContext* ctxt,
                    const HandlerCommand& command);
 
-  // Runs the steps; work is step 9, called only when the user, the session
-  // and the store are in place.
+  // Runs the steps; work is step 9, called only when steps 5 to 8 succeeded
+  // (for an optional user not given: when the level was accepted).
   void Run(const HandlerWork& work);
+  // The page filled and steps 5 to 8 on step; user receives the user
+  // context when one is built. 0 or the first failure's code.
+  int Prepare(CHandlerStep& step, std::unique_ptr<CUserContext>& user);
 
  private:
-  // Steps 5 to 8; user receives the user context when one is built.
+  bool IsUserOptional() const { return m_command.pszUserLevel != nullptr; }
+  // Steps 5 and 6, or the level of a request without its optional user.
   int PrepareUser(CHandlerStep& step, std::unique_ptr<CUserContext>& user);
+  int SelectLevel(CTemplatePage& page) const;
+  // Steps 7 and 8.
+  int OpenSession(CHandlerStep& step, CUserContext& user);
   // Step 12: Next or Error with the result; 0 or the rendering's code.
   int RenderTemplate(const CHandlerStep& step);
 

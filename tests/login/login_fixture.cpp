@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "login/qn_entry_extension.h"
 #include "platform/extension_entry.h"
-#include "web/qn_entry_extension.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "platform/extension_entry.h"
 #include "platform/registry.h"
 #include "platform/socket.h"
+#include "receive/qn_pull_extension.h"
 #include "tests/support/module_driver.h"
-#include "web/qn_pull_extension.h"
 
 namespace {
 

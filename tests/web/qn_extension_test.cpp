@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "platform/cp932.h"
 #include "platform/extension_entry.h"
@@ -36,12 +37,25 @@ class CProbeQnExtension : public CQnExtension {
   }
 
   void ShowError(CHttpServerContext* ctxt, short code) { ShowErrorPage(ctxt, code); }
+
+  // A command that writes its whole response itself.
+  void Raw(CHttpServerContext* ctxt, LPTSTR userName, LPTSTR digest, short given) {
+    HandlerCommand command =
+        MakeHandlerCommand("Raw", 1, "next.kpx", "error.kpx", digest, userName);
+    command.bParametersGiven = given != 0;
+    command.bRawResponse = true;
+    CHandlerSkeleton(this, ctxt, command).Run([ctxt](CHandlerStep& step) {
+      *ctxt << "sent";
+      step.SetResult(0);
+    });
+  }
 };
 
 constexpr CommandEntry kProbeCommands[] = {
     QN_COMMAND(CProbeQnExtension, Echo, "Text"),
     QN_COMMAND(CProbeQnExtension, Skeleton, "UserName=~ Digest=~"),
     QN_COMMAND(CProbeQnExtension, ShowError, "Code"),
+    QN_COMMAND(CProbeQnExtension, Raw, "UserName=~ Digest=~ Given=1"),
     QN_COMMAND(CProbeQnExtension, Default, ""),
 };
 constexpr CommandTable kProbeTable = MakeCommandTable(kProbeCommands);
@@ -148,6 +162,33 @@ TEST_F(QnExtensionTest, ErrorPageTextComesFromMessageIni) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.query);
     EXPECT_EQ(Get(c.query).body, ErrorPage(c.text));
+  }
+}
+
+// A command that writes its own response renders no template: every failure
+// is the bare error page of its code, a missing parameter's ahead of the
+// session's.
+TEST_F(QnExtensionTest, RawResponseFailuresGiveTheBarePageOfTheirCode) {
+  SetTarget(temp_.path());
+  WriteFileBytes(temp_.Join("qnshare.ini"), "[Settings]\r\n");
+  std::filesystem::create_directories(temp_.Join("users/taro"));
+  WriteFileBytes(temp_.Join("users/taro/userinfo.ini"), "[Settings]\r\n");
+  const std::string missing =
+      ErrorPage(Sjis("起動されたパラメータが違います。内部エラーが発生しました。"));
+  const std::string noSession = ErrorPage(Sjis("ログインされていません。"));
+  struct Case {
+    const char* query;
+    const std::string& page;
+  } cases[] = {
+      {"Raw", missing},
+      {"Raw&UserName=taro", noSession},
+      {"Raw&UserName=taro&Given=0", missing},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.query);
+    ModuleResponse r = Get(c.query);
+    EXPECT_EQ(r.headers, "Content-Type: text/html\r\n\r\n");
+    EXPECT_EQ(r.body, c.page);
   }
 }
 

@@ -13,7 +13,7 @@ class CQnPullExtension : public CQnExtension {
   const char* GetDescription() const override;
   const char* GetExtensionClassName() const override;
 
-  // The reading commands (defined in receive/).
+  // The reading commands, each in its own file of this folder.
   void MailList(CHttpServerContext* ctxt, LPTSTR mailbox, LPTSTR next, LPTSTR error, LPTSTR digest,
                 LPTSTR userName, short refresh, short sortType, short sortReverse,
                 short useMailbox);

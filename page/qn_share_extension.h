@@ -13,7 +13,7 @@ class CQnShareExtension : public CQnExtension {
   const char* GetDescription() const override;
   const char* GetExtensionClassName() const override;
 
-  // Any page template with its variables filled (defined in page/).
+  // Any page template with its variables filled.
   void GenerateHtml(CHttpServerContext* ctxt, LPTSTR error, LPTSTR digest, LPTSTR userName,
                     LPTSTR userLevel, LPTSTR fileName, LPTSTR mailbox, LPTSTR seqNo, LPTSTR uid,
                     LPTSTR toAddress);

@@ -12,7 +12,7 @@ class CQnEntryExtension : public CQnExtension {
   const char* GetDescription() const override;
   const char* GetExtensionClassName() const override;
 
-  // The login commands (defined in login/).
+  // The login commands, each in its own file of this folder.
   void Login(CHttpServerContext* ctxt, LPTSTR next, LPTSTR error, LPTSTR digest, LPTSTR userName,
              LPTSTR password);
   void Logout(CHttpServerContext* ctxt, LPTSTR next, LPTSTR error, LPTSTR digest, LPTSTR userName);

@@ -1,4 +1,4 @@
-#include "web/qn_post_extension.h"
+#include "send/qn_post_extension.h"
 
 namespace {
 

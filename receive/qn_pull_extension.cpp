@@ -1,4 +1,4 @@
-#include "web/qn_pull_extension.h"
+#include "receive/qn_pull_extension.h"
 
 namespace {
 

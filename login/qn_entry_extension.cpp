@@ -1,4 +1,4 @@
-#include "web/qn_entry_extension.h"
+#include "login/qn_entry_extension.h"
 
 namespace {
 

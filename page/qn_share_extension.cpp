@@ -1,4 +1,4 @@
-#include "web/qn_share_extension.h"
+#include "page/qn_share_extension.h"
 
 namespace {
 
