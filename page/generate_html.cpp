@@ -3,8 +3,10 @@
 #include <memory>
 
 #include "base/common_information.h"
+#include "base/name_validator.h"
 #include "base/request_log.h"
 #include "base/result_codes.h"
+#include "page/level_information.h"
 #include "page/qn_share_extension.h"
 #include "web/handler_skeleton.h"
 #include "web/template_page.h"
@@ -14,6 +16,16 @@ namespace {
 
 const char kLogName[] = "GenerateHtml";
 const int kLogLevel = 1;
+
+// Without a user the page is for UserLevel, the _system level when none is
+// given; a level that is not one folder name is refused.
+int SelectLevel(CHandlerStep& step, LPCTSTR userLevel) {
+  CString level = IsParameterGiven(userLevel) ? userLevel : "";
+  if (!level.IsEmpty() && !IsValidName(level, NameKind::kLevel)) return E_INVALIDPARAMETER;
+  CLevelInformation levelInformation(&step.GetInformation(), level);
+  step.GetPage().SetLevel(levelInformation.GetLevel());
+  return RESULT_SUCCESS;
+}
 
 void HandOnValues(const GenerateHtmlRequest& request, CTemplatePage& page) {
   if (IsParameterGiven(request.pszDigest)) page.SetDigest(request.pszDigest);
@@ -41,7 +53,8 @@ HandlerCommand MakeGenerateCommand(const GenerateHtmlRequest& request, CString& 
   next = GetTemplateBaseName(request.pszFileName);
   HandlerCommand command = MakeHandlerCommand(kLogName, kLogLevel, next, request.pszError,
                                               request.pszDigest, request.pszUserName);
-  command.pszUserLevel = request.pszUserLevel;
+  const LPCTSTR userLevel = request.pszUserLevel;
+  command.fnSelectLevel = [userLevel](CHandlerStep& step) { return SelectLevel(step, userLevel); };
   command.bParametersGiven = IsParameterGiven(request.pszFileName);
   command.fnFillPage = [request](CHandlerStep& step) { HandOnValues(request, step.GetPage()); };
   return command;

@@ -5,6 +5,7 @@
 
 #include "base/result_codes.h"
 #include "mail/net/mail_server.h"
+#include "mail/store/mailbox_selection.h"
 #include "platform/file.h"
 #include "receive/download_file.h"
 #include "receive/qn_pull_extension.h"
@@ -53,14 +54,11 @@ int SendMessage(CHttpServerContext* ctxt, CUserContext& user, LPCTSTR seqNo, LPC
 // Step 9 of the skeleton, with the store open: the mailbox and the send.
 int RunDownload(CHandlerStep& step, LPCTSTR mailbox, LPCTSTR seqNo, LPCTSTR uid, short convert) {
   CUserContext& user = *step.GetUserContext();
-  CMailServer* store = user.GetStore();
-  int code = store ? store->OpenMailbox(mailbox) : E_NOMAILBOX;
-  if (code != RESULT_SUCCESS) return code;
-  code = SendMessage(step.GetContext(), user, seqNo, uid, convert);
+  CMailboxSelection selection(user.GetStore(), mailbox);
+  if (!selection.IsSelected()) return selection.GetResult();
   // Once the file went out nothing may follow it, so the root's own result
   // no longer counts.
-  store->OpenMailbox(nullptr);
-  return code;
+  return SendMessage(step.GetContext(), user, seqNo, uid, convert);
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "web/handler_skeleton.h"
 
-#include "base/name_validator.h"
 #include "base/result_codes.h"
 #include "base/user_information.h"
 #include "base/user_profile.h"
@@ -81,7 +80,7 @@ int CHandlerSkeleton::Prepare(CHandlerStep& step, std::unique_ptr<CUserContext>&
 
 int CHandlerSkeleton::PrepareUser(CHandlerStep& step, std::unique_ptr<CUserContext>& user) {
   if (!IsParameterGiven(m_command.pszUserName)) {
-    return IsUserOptional() ? SelectLevel(step.GetPage()) : E_INVALIDPARAMETER;
+    return IsUserOptional() ? m_command.fnSelectLevel(step) : E_INVALIDPARAMETER;
   }
   user = std::make_unique<CUserContext>(&step.GetInformation(), m_command.pszUserName);
   step.SetUserContext(user.get());
@@ -89,15 +88,6 @@ int CHandlerSkeleton::PrepareUser(CHandlerStep& step, std::unique_ptr<CUserConte
   if (!IsUserOptional()) ShowUser(step.GetPage(), *user, false);  // step 6
   if (!m_command.bChecksSession) return RESULT_SUCCESS;
   return OpenSession(step, *user);
-}
-
-int CHandlerSkeleton::SelectLevel(CTemplatePage& page) const {
-  CString level = IsParameterGiven(m_command.pszUserLevel) ? m_command.pszUserLevel : "";
-  // An empty level keeps the page's own, the _system level.
-  if (level.IsEmpty()) return RESULT_SUCCESS;
-  if (!IsValidName(level, NameKind::kLevel)) return E_INVALIDPARAMETER;
-  page.SetLevel(level);
-  return RESULT_SUCCESS;
 }
 
 int CHandlerSkeleton::OpenSession(CHandlerStep& step, CUserContext& user) {

@@ -44,11 +44,11 @@ struct HandlerCommand {
   // the result is then 16 ahead of any other failure, and the user steps
   // run only for an optional user, whose page still shows user or level.
   bool bParametersGiven = true;
-  // Set: UserName is optional. Without it the page is for this level ("~"
-  // or empty: the _system level; 16 when it is not one folder name); with
-  // it nothing of the user reaches the page before the session holds, and
-  // then the user's names, level and a copy of the settings do.
-  LPCTSTR pszUserLevel = nullptr;
+  // Set: UserName is optional. Without it this puts the level the page is
+  // for into the page (0, or the code of a level refused); with it nothing
+  // of the user reaches the page before the session holds, and then the
+  // user's names, level and a copy of the settings do.
+  std::function<int(CHandlerStep& step)> fnSelectLevel;
   // The command's work writes the whole response: no template is rendered
   // and a failure answers with the bare error page of its code.
   bool bRawResponse = false;
@@ -109,10 +109,9 @@ class CHandlerSkeleton {
   int Prepare(CHandlerStep& step, std::unique_ptr<CUserContext>& user);
 
  private:
-  bool IsUserOptional() const { return m_command.pszUserLevel != nullptr; }
+  bool IsUserOptional() const { return bool(m_command.fnSelectLevel); }
   // Steps 5 and 6, or the level of a request without its optional user.
   int PrepareUser(CHandlerStep& step, std::unique_ptr<CUserContext>& user);
-  int SelectLevel(CTemplatePage& page) const;
   // Steps 7 and 8.
   int OpenSession(CHandlerStep& step, CUserContext& user);
   // Step 12: Next or Error with the result; 0 or the rendering's code.
