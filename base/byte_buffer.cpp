@@ -12,35 +12,35 @@ const long long kGrowthStep = 8192;
 }  // namespace
 
 CByteBuffer::CByteBuffer()
-    : capacity_(kInitialCapacity), length_(0), data_(new BYTE[kInitialCapacity]) {}
+    : m_capacity(kInitialCapacity), m_length(0), m_data(new BYTE[kInitialCapacity]) {}
 
 CByteBuffer::~CByteBuffer() = default;
 
 BOOL CByteBuffer::AppendByte(BYTE b) {
-  if (length_ >= capacity_ && (length_ == INT_MAX || !Reserve(length_ + 1))) return FALSE;
-  data_[length_++] = b;
+  if (m_length >= m_capacity && (m_length == INT_MAX || !Reserve(m_length + 1))) return FALSE;
+  m_data[m_length++] = b;
   return TRUE;
 }
 
 BOOL CByteBuffer::Append(const void* bytes, int count) {
   if (count <= 0) return TRUE;
-  if (count > INT_MAX - length_ || !Reserve(length_ + count)) return FALSE;
-  std::memcpy(data_.get() + length_, bytes, size_t(count));
-  length_ += count;
+  if (count > INT_MAX - m_length || !Reserve(m_length + count)) return FALSE;
+  std::memcpy(m_data.get() + m_length, bytes, size_t(count));
+  m_length += count;
   return TRUE;
 }
 
 BOOL CByteBuffer::Reserve(int n) {
-  if (n <= capacity_) return TRUE;
+  if (n <= m_capacity) return TRUE;
   // The shortfall taken up to whole steps: 4096, 12288, 20480... computed
   // wide, so a request near the int limit fails instead of wrapping.
-  long long shortfall = (long long)n - capacity_;
-  long long grown = capacity_ + (shortfall + kGrowthStep - 1) / kGrowthStep * kGrowthStep;
+  long long shortfall = (long long)n - m_capacity;
+  long long grown = m_capacity + (shortfall + kGrowthStep - 1) / kGrowthStep * kGrowthStep;
   if (grown > INT_MAX) return FALSE;
   std::unique_ptr<BYTE[]> block(new (std::nothrow) BYTE[size_t(grown)]);
   if (!block) return FALSE;
-  std::memcpy(block.get(), data_.get(), size_t(length_));
-  data_ = std::move(block);
-  capacity_ = int(grown);
+  std::memcpy(block.get(), m_data.get(), size_t(m_length));
+  m_data = std::move(block);
+  m_capacity = int(grown);
   return TRUE;
 }

@@ -21,15 +21,15 @@ class CByteBuffer {
   // FALSE when the size cannot be had (beyond an int, or out of memory).
   BOOL Reserve(int n);
   // Forgets the bytes in use; the block stays.
-  void Clear() { length_ = 0; }
+  void Clear() { m_length = 0; }
 
-  BYTE* GetData() { return data_.get(); }
-  const BYTE* GetData() const { return data_.get(); }
-  int GetLength() const { return length_; }
-  int GetCapacity() const { return capacity_; }
+  BYTE* GetData() { return m_data.get(); }
+  const BYTE* GetData() const { return m_data.get(); }
+  int GetLength() const { return m_length; }
+  int GetCapacity() const { return m_capacity; }
 
  private:
-  int capacity_;
-  int length_;
-  std::unique_ptr<BYTE[]> data_;
+  int m_capacity;
+  int m_length;
+  std::unique_ptr<BYTE[]> m_data;
 };

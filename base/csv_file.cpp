@@ -5,15 +5,15 @@
 BOOL CStdioCSVFile::ReadRecord(CStringArray& fields) {
   CString line;
   if (!ReadString(line)) return FALSE;
-  cursor_ = 0;
-  inQuote_ = false;
+  m_cursor = 0;
+  m_inQuote = false;
   CString field;
   for (;;) {
     BOOL finished = ParseField(line, field);
-    if (inQuote_) {
+    if (m_inQuote) {
       // The quoted field goes on in the next line.
       if (!ReadString(line)) return FALSE;
-      cursor_ = 0;
+      m_cursor = 0;
       continue;
     }
     field.Trim();
@@ -24,37 +24,37 @@ BOOL CStdioCSVFile::ReadRecord(CStringArray& fields) {
 }
 
 void CStdioCSVFile::TakeQuoted(const CString& line, CString& field) {
-  int quote = line.Find('"', cursor_);
+  int quote = line.Find('"', m_cursor);
   if (quote < 0) {
-    field += line.Mid(cursor_);
-    cursor_ = line.GetLength();
+    field += line.Mid(m_cursor);
+    m_cursor = line.GetLength();
     return;
   }
-  field += line.Mid(cursor_, quote - cursor_);
-  inQuote_ = false;
-  cursor_ = quote + 1;
+  field += line.Mid(m_cursor, quote - m_cursor);
+  m_inQuote = false;
+  m_cursor = quote + 1;
 }
 
 BOOL CStdioCSVFile::ParseField(const CString& line, CString& field) {
   int len = line.GetLength();
-  if (cursor_ >= len) {
-    if (inQuote_) field += "\n";
+  if (m_cursor >= len) {
+    if (m_inQuote) field += "\n";
     return TRUE;
   }
-  if (inQuote_) {
+  if (m_inQuote) {
     field += "\r\n";
     TakeQuoted(line, field);
-  } else if (line[cursor_] == '"') {
-    inQuote_ = true;
-    ++cursor_;
+  } else if (line[m_cursor] == '"') {
+    m_inQuote = true;
+    ++m_cursor;
     TakeQuoted(line, field);
   } else {
-    int comma = line.Find(',', cursor_);
+    int comma = line.Find(',', m_cursor);
     int end = comma < 0 ? len : comma;
-    field += line.Mid(cursor_, end - cursor_);
-    cursor_ = end;
+    field += line.Mid(m_cursor, end - m_cursor);
+    m_cursor = end;
   }
-  if (cursor_ >= len) return TRUE;
-  cursor_ += int(sjis::CharLength(line.c_str(), size_t(cursor_), size_t(len)));
-  return cursor_ >= len;
+  if (m_cursor >= len) return TRUE;
+  m_cursor += int(sjis::CharLength(line.c_str(), size_t(m_cursor), size_t(len)));
+  return m_cursor >= len;
 }

@@ -18,6 +18,6 @@ class CStdioCSVFile : public CStdioFile {
  private:
   void TakeQuoted(const CString& line, CString& field);
 
-  int cursor_ = 0;
-  bool inQuote_ = false;
+  int m_cursor = 0;
+  bool m_inQuote = false;
 };

@@ -12,16 +12,16 @@ const char kTime[] = "%H:%M";
 
 }  // namespace
 
-CDateTimeFormat::CDateTimeFormat(time_t time) : time_(time) {
+CDateTimeFormat::CDateTimeFormat(time_t time) : m_time(time) {
   // Done at load already; the call ties the set-up to every user of local time.
   tz::SetupProcessTimeZone();
-  valid_ = localtime_r(&time_, &local_) != nullptr;
+  m_valid = localtime_r(&m_time, &m_local) != nullptr;
 }
 
 CString CDateTimeFormat::Format(const char* pattern) const {
-  if (!valid_) return CString();
+  if (!m_valid) return CString();
   char text[128];
-  size_t n = strftime(text, sizeof text, pattern, &local_);
+  size_t n = strftime(text, sizeof text, pattern, &m_local);
   return n ? CString(text, int(n)) : CString();
 }
 

@@ -21,7 +21,7 @@ class CDateTimeFormat {
  private:
   CString Format(const char* pattern) const;
 
-  time_t time_;
-  bool valid_ = false;
-  struct tm local_ = {};
+  time_t m_time;
+  bool m_valid = false;
+  struct tm m_local = {};
 };

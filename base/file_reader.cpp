@@ -9,21 +9,21 @@ const int kCtrlZ = 0x1A;
 }  // namespace
 
 int CFileReader::GetByte() {
-  if (pushBack_ != kNoPushBack) {
-    int c = pushBack_;
-    pushBack_ = kNoPushBack;
+  if (m_pushBack != kNoPushBack) {
+    int c = m_pushBack;
+    m_pushBack = kNoPushBack;
     return c;
   }
-  if (position_ >= filled_) {
-    int n = file_.Read(buffer_, kBufferSize);
+  if (m_position >= m_filled) {
+    int n = m_file.Read(m_buffer, kBufferSize);
     if (n <= 0) {
-      filled_ = position_ = 0;
+      m_filled = m_position = 0;
       return -1;
     }
-    filled_ = n;
-    position_ = 0;
+    m_filled = n;
+    m_position = 0;
   }
-  return static_cast<unsigned char>(buffer_[position_++]);
+  return static_cast<unsigned char>(m_buffer[m_position++]);
 }
 
 int CFileReader::TakeByte() {

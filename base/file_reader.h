@@ -11,7 +11,7 @@ class CFileReader {
   static constexpr int kNoPushBack = -2;
 
   // The file stays the caller's and must stay open while the reader is used.
-  explicit CFileReader(CFile& file) : file_(file) {}
+  explicit CFileReader(CFile& file) : m_file(file) {}
   CFileReader(const CFileReader&) = delete;
   CFileReader& operator=(const CFileReader&) = delete;
 
@@ -19,7 +19,7 @@ class CFileReader {
   // of the file or on a read failure.
   int GetByte();
   // Hands c out again at the next GetByte.
-  void PushBack(int c) { pushBack_ = c; }
+  void PushBack(int c) { m_pushBack = c; }
 
   // The next line, without its line end: CR, LF and CR LF end a line; one
   // Ctrl-Z byte is dropped and the byte after it taken instead; a line that
@@ -33,9 +33,9 @@ class CFileReader {
   int TakeByte();  // GetByte with one Ctrl-Z dropped
   void SwallowLineEnd();
 
-  CFile& file_;
-  char buffer_[kBufferSize];
-  int filled_ = 0;
-  int position_ = 0;
-  int pushBack_ = kNoPushBack;
+  CFile& m_file;
+  char m_buffer[kBufferSize];
+  int m_filled = 0;
+  int m_position = 0;
+  int m_pushBack = kNoPushBack;
 };

@@ -30,17 +30,17 @@ const size_t kMinimumLength = 8;
 
 class CScrambleRandom {
  public:
-  explicit CScrambleRandom(WORD seed) : next_(seed) {}
+  explicit CScrambleRandom(WORD seed) : m_next(seed) {}
   // A value from 0 to 32767.
   int Next() {
-    next_ = next_ * 1103515245u + 12345u;
-    return int((next_ / 65536u) % 32768u);
+    m_next = m_next * 1103515245u + 12345u;
+    return int((m_next / 65536u) % 32768u);
   }
   // The key byte for the next text byte: 0 to 254.
   BYTE NextKey() { return BYTE(Next() * 255 / 32768); }
 
  private:
-  uint32_t next_;
+  uint32_t m_next;
 };
 
 // Index of a character in the alphabet, or -1.
@@ -57,7 +57,7 @@ int AlphabetIndex(char c) {
 
 class CBitWriter {
  public:
-  explicit CBitWriter(CByteBuffer& out) : out_(out) {}
+  explicit CBitWriter(CByteBuffer& out) : m_out(out) {}
   void Write(unsigned value, int bits) {
     for (int i = bits - 1; i >= 0; --i) WriteBit((value >> i) & 1);
   }
@@ -66,49 +66,49 @@ class CBitWriter {
 
  private:
   void WriteBit(unsigned bit) {
-    accumulator_ = (accumulator_ << 1) | bit;
-    if (++count_ == 6) {
-      out_.AppendByte(BYTE(kAlphabet[accumulator_]));
-      accumulator_ = 0;
-      count_ = 0;
+    m_accumulator = (m_accumulator << 1) | bit;
+    if (++m_count == 6) {
+      m_out.AppendByte(BYTE(kAlphabet[m_accumulator]));
+      m_accumulator = 0;
+      m_count = 0;
     }
   }
-  CByteBuffer& out_;
-  unsigned accumulator_ = 0;
-  int count_ = 0;
+  CByteBuffer& m_out;
+  unsigned m_accumulator = 0;
+  int m_count = 0;
 };
 
 class CBitReader {
  public:
-  explicit CBitReader(const char* text) : text_(text) {}
+  explicit CBitReader(const char* text) : m_text(text) {}
   // Reads up to `bits` bits into `value`; returns how many were read. The text ends at
   // its NUL or at the first character outside the alphabet.
   int Read(unsigned* value, int bits) {
     int read = 0;
     for (; read < bits; ++read) {
-      if (remaining_ == 0 && !LoadCharacter()) break;
-      --remaining_;
-      *value = (*value << 1) | ((current_ >> remaining_) & 1);
+      if (m_remaining == 0 && !LoadCharacter()) break;
+      --m_remaining;
+      *value = (*value << 1) | ((m_current >> m_remaining) & 1);
     }
     return read;
   }
 
  private:
   bool LoadCharacter() {
-    if (ended_ || *text_ == '\0') return false;
-    int index = AlphabetIndex(*text_++);
+    if (m_ended || *m_text == '\0') return false;
+    int index = AlphabetIndex(*m_text++);
     if (index < 0) {
-      ended_ = true;
+      m_ended = true;
       return false;
     }
-    current_ = unsigned(index);
-    remaining_ = 6;
+    m_current = unsigned(index);
+    m_remaining = 6;
     return true;
   }
-  const char* text_;
-  unsigned current_ = 0;
-  int remaining_ = 0;
-  bool ended_ = false;
+  const char* m_text;
+  unsigned m_current = 0;
+  int m_remaining = 0;
+  bool m_ended = false;
 };
 
 const char* Finish(CByteBuffer& out) {

@@ -89,21 +89,21 @@ class BenchInstallation {
  public:
   BenchInstallation() {
     char name[] = "/tmp/qn_list_bench_XXXXXX";
-    folder_ = mkdtemp(name);
-    fs::create_directories(folder_ + "/_default/_system/htmlform");
-    std::ofstream(folder_ + "/_default/_system/htmlform/msg_list.kpx", std::ios::binary)
+    m_folder = mkdtemp(name);
+    fs::create_directories(m_folder + "/_default/_system/htmlform");
+    std::ofstream(m_folder + "/_default/_system/htmlform/msg_list.kpx", std::ios::binary)
         << kListTemplate;
-    setenv(kRegistryFileVariable, (folder_ + "/no-registry.ini").c_str(), 1);
+    setenv(kRegistryFileVariable, (m_folder + "/no-registry.ini").c_str(), 1);
     RegistrySetValue("HKEY_LOCAL_MACHINE\\Software\\Korvalent\\Quorvane", "Target",
-                     folder_.c_str());
+                     m_folder.c_str());
   }
   ~BenchInstallation() {
     RegistryClearValues();
-    fs::remove_all(folder_);
+    fs::remove_all(m_folder);
   }
 
  private:
-  std::string folder_;
+  std::string m_folder;
 };
 
 // The texts a list shows are kept in the messages after the first page, as

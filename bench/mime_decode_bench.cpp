@@ -98,20 +98,20 @@ void BM_EucToSjis_Whole(benchmark::State& state) {
 // glibc iconv to CP932, the reference: one converter, reset for each text.
 class Iconv {
  public:
-  explicit Iconv(const char* from) : cd_(iconv_open("CP932", from)) {}
-  ~Iconv() { iconv_close(cd_); }
+  explicit Iconv(const char* from) : m_cd(iconv_open("CP932", from)) {}
+  ~Iconv() { iconv_close(m_cd); }
   void Convert(const std::string& in, std::string& out) {
     out.resize(in.size() * 2 + 16);
     char* ip = const_cast<char*>(in.data());
     char* op = &out[0];
     size_t il = in.size(), ol = out.size();
-    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-    iconv(cd_, &ip, &il, &op, &ol);
+    iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
+    iconv(m_cd, &ip, &il, &op, &ol);
     out.resize(out.size() - ol);
   }
 
  private:
-  iconv_t cd_;
+  iconv_t m_cd;
 };
 
 void IconvLines(benchmark::State& state, const char* from, const std::vector<std::string>& lines,

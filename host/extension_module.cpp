@@ -17,18 +17,18 @@ std::unique_ptr<ExtensionModule> ExtensionModule::Load(const std::string& name,
                                                        const std::string& path,
                                                        std::string* error) {
   std::unique_ptr<ExtensionModule> m(new ExtensionModule);
-  m->name_ = name;
-  m->handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!m->handle_) {
+  m->m_name = name;
+  m->m_handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!m->m_handle) {
     *error = "cannot load " + path + ": " + LastDlError();
     return nullptr;
   }
   auto version =
-      reinterpret_cast<QN_GET_EXTENSION_VERSION_FN>(dlsym(m->handle_, "GetExtensionVersion"));
-  m->proc_ = reinterpret_cast<QN_HTTP_EXTENSION_PROC_FN>(dlsym(m->handle_, "HttpExtensionProc"));
+      reinterpret_cast<QN_GET_EXTENSION_VERSION_FN>(dlsym(m->m_handle, "GetExtensionVersion"));
+  m->m_proc = reinterpret_cast<QN_HTTP_EXTENSION_PROC_FN>(dlsym(m->m_handle, "HttpExtensionProc"));
   auto terminate =
-      reinterpret_cast<QN_TERMINATE_EXTENSION_FN>(dlsym(m->handle_, "TerminateExtension"));
-  if (!version || !m->proc_ || !terminate) {
+      reinterpret_cast<QN_TERMINATE_EXTENSION_FN>(dlsym(m->m_handle, "TerminateExtension"));
+  if (!version || !m->m_proc || !terminate) {
     *error = path + " lacks an extension entry point";
     return nullptr;
   }
@@ -39,14 +39,14 @@ std::unique_ptr<ExtensionModule> ExtensionModule::Load(const std::string& name,
     return nullptr;
   }
   // From here on the module counts as started and must be told to terminate.
-  m->terminate_ = terminate;
-  m->version_ = info.dwExtensionVersion;
+  m->m_terminate = terminate;
+  m->m_version = info.dwExtensionVersion;
   info.lpszExtensionDesc[QN_MAX_DESC_LEN - 1] = '\0';
-  m->description_ = info.lpszExtensionDesc;
+  m->m_description = info.lpszExtensionDesc;
   return m;
 }
 
 ExtensionModule::~ExtensionModule() {
-  if (terminate_) terminate_(0);
-  if (handle_) dlclose(handle_);
+  if (m_terminate) m_terminate(0);
+  if (m_handle) dlclose(m_handle);
 }

@@ -16,20 +16,20 @@ class ExtensionModule {
   ExtensionModule(const ExtensionModule&) = delete;
   ExtensionModule& operator=(const ExtensionModule&) = delete;
 
-  const std::string& Name() const { return name_; }
-  const std::string& Description() const { return description_; }
-  uint32_t Version() const { return version_; }
+  const std::string& Name() const { return m_name; }
+  const std::string& Description() const { return m_description; }
+  uint32_t Version() const { return m_version; }
 
   // One request; the module may be called from many threads at once.
-  uint32_t HttpExtensionProc(QN_EXTENSION_CONTROL_BLOCK* ecb) const { return proc_(ecb); }
+  uint32_t HttpExtensionProc(QN_EXTENSION_CONTROL_BLOCK* ecb) const { return m_proc(ecb); }
 
  private:
   ExtensionModule() = default;
 
-  std::string name_;
-  std::string description_;
-  uint32_t version_ = 0;
-  void* handle_ = nullptr;
-  QN_HTTP_EXTENSION_PROC_FN proc_ = nullptr;
-  QN_TERMINATE_EXTENSION_FN terminate_ = nullptr;
+  std::string m_name;
+  std::string m_description;
+  uint32_t m_version = 0;
+  void* m_handle = nullptr;
+  QN_HTTP_EXTENSION_PROC_FN m_proc = nullptr;
+  QN_TERMINATE_EXTENSION_FN m_terminate = nullptr;
 };

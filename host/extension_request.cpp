@@ -28,40 +28,40 @@ bool FinalCode(int code) {
 
 }  // namespace
 
-ExtensionRequest::ExtensionRequest(ExtensionInput input) : input_(std::move(input)) {
-  std::memset(&ecb_, 0, sizeof ecb_);
-  ecb_.cbSize = sizeof ecb_;
-  ecb_.ConnID = this;
-  ecb_.dwHttpStatusCode = 200;
-  ecb_.lpszMethod = input_.method.c_str();
-  ecb_.lpszQueryString = input_.query.c_str();
-  ecb_.lpszPathInfo = input_.path.c_str();
-  ecb_.cbTotalBytes = input_.announcedLength;
-  ecb_.cbAvailable = static_cast<uint32_t>(input_.body.size());
-  ecb_.lpbData = reinterpret_cast<const unsigned char*>(input_.body.data());
-  ecb_.GetServerVariable = &ExtensionRequest::GetServerVariable;
-  ecb_.WriteClient = &ExtensionRequest::WriteClient;
-  ecb_.ReadClient = &ExtensionRequest::ReadClient;
-  ecb_.SendResponseHeader = &ExtensionRequest::SendResponseHeader;
+ExtensionRequest::ExtensionRequest(ExtensionInput input) : m_input(std::move(input)) {
+  std::memset(&m_ecb, 0, sizeof m_ecb);
+  m_ecb.cbSize = sizeof m_ecb;
+  m_ecb.ConnID = this;
+  m_ecb.dwHttpStatusCode = 200;
+  m_ecb.lpszMethod = m_input.method.c_str();
+  m_ecb.lpszQueryString = m_input.query.c_str();
+  m_ecb.lpszPathInfo = m_input.path.c_str();
+  m_ecb.cbTotalBytes = m_input.announcedLength;
+  m_ecb.cbAvailable = static_cast<uint32_t>(m_input.body.size());
+  m_ecb.lpbData = reinterpret_cast<const unsigned char*>(m_input.body.data());
+  m_ecb.GetServerVariable = &ExtensionRequest::GetServerVariable;
+  m_ecb.WriteClient = &ExtensionRequest::WriteClient;
+  m_ecb.ReadClient = &ExtensionRequest::ReadClient;
+  m_ecb.SendResponseHeader = &ExtensionRequest::SendResponseHeader;
 }
 
 void ExtensionRequest::Run(const ExtensionModule& module) {
-  uint32_t result = module.HttpExtensionProc(&ecb_);
-  status_ = FinalStatus(result);
+  uint32_t result = module.HttpExtensionProc(&m_ecb);
+  m_status = FinalStatus(result);
 }
 
 // The status the module sent with its header, else the one it left in the
 // block; a failure reported without an error status becomes 500.
 int ExtensionRequest::FinalStatus(uint32_t result) const {
-  int code = headerSent_ ? sentStatus_ : static_cast<int>(ecb_.dwHttpStatusCode);
+  int code = m_headerSent ? m_sentStatus : static_cast<int>(m_ecb.dwHttpStatusCode);
   if (!FinalCode(code)) return 500;
-  if (result != QN_STATUS_SUCCESS && !headerSent_ && code < 400) return 500;
+  if (result != QN_STATUS_SUCCESS && !m_headerSent && code < 400) return 500;
   return code;
 }
 
 int ExtensionRequest::GetServerVariable(void* conn, const char* name, char* buf, uint32_t* size) {
   if (!name || !size) return 0;
-  for (const auto& v : Self(conn)->input_.variables) {
+  for (const auto& v : Self(conn)->m_input.variables) {
     if (strcasecmp(v.first.c_str(), name) != 0) continue;
     uint32_t needed = static_cast<uint32_t>(v.second.size() + 1);
     if (!buf || *size < needed) {
@@ -79,7 +79,7 @@ int ExtensionRequest::GetServerVariable(void* conn, const char* name, char* buf,
 int ExtensionRequest::WriteClient(void* conn, const void* buf, uint32_t* bytes) {
   if (!bytes) return 0;
   if (*bytes && !buf) return 0;
-  Self(conn)->body_.append(static_cast<const char*>(buf), *bytes);
+  Self(conn)->m_body.append(static_cast<const char*>(buf), *bytes);
   return 1;
 }
 
@@ -91,11 +91,11 @@ int ExtensionRequest::ReadClient(void* conn, void* buf, uint32_t* size) {
 
 int ExtensionRequest::SendResponseHeader(void* conn, const char* status, const char* headers) {
   ExtensionRequest* self = Self(conn);
-  if (self->headerSent_) return 0;
-  self->headerSent_ = true;
+  if (self->m_headerSent) return 0;
+  self->m_headerSent = true;
   // Without a status text the block's status code goes out.
-  self->sentStatus_ =
-      status ? ParseStatusCode(status) : static_cast<int>(self->ecb_.dwHttpStatusCode);
-  self->headers_ = headers ? headers : "";
+  self->m_sentStatus =
+      status ? ParseStatusCode(status) : static_cast<int>(self->m_ecb.dwHttpStatusCode);
+  self->m_headers = headers ? headers : "";
   return 1;
 }

@@ -30,10 +30,10 @@ class ExtensionRequest {
   // Calls the module once; afterwards Status, HeaderPart and Body hold the answer.
   void Run(const ExtensionModule& module);
 
-  int Status() const { return status_; }
-  const std::string& HeaderPart() const { return headers_; }
-  const std::string& Body() const { return body_; }
-  std::string TakeBody() { return std::move(body_); }
+  int Status() const { return m_status; }
+  const std::string& HeaderPart() const { return m_headers; }
+  const std::string& Body() const { return m_body; }
+  std::string TakeBody() { return std::move(m_body); }
 
  private:
   static int GetServerVariable(void* conn, const char* name, char* buf, uint32_t* size);
@@ -43,11 +43,11 @@ class ExtensionRequest {
 
   int FinalStatus(uint32_t result) const;
 
-  ExtensionInput input_;
-  QN_EXTENSION_CONTROL_BLOCK ecb_;
-  bool headerSent_ = false;
-  int sentStatus_ = 0;
-  int status_ = 500;
-  std::string headers_;
-  std::string body_;
+  ExtensionInput m_input;
+  QN_EXTENSION_CONTROL_BLOCK m_ecb;
+  bool m_headerSent = false;
+  int m_sentStatus = 0;
+  int m_status = 500;
+  std::string m_headers;
+  std::string m_body;
 };

@@ -140,25 +140,25 @@ MHD_Result Queue(MHD_Connection* c, RequestState* r, int status, ResponsePtr res
 
 HttpListener::HttpListener(const HostOptions& options, std::string installDir,
                            const ModuleTable& modules)
-    : options_(options), installDir_(std::move(installDir)), modules_(modules) {}
+    : m_options(options), m_installDir(std::move(installDir)), m_modules(modules) {}
 
 bool HttpListener::Start(std::string* error) {
   sockaddr_in addr;
   std::memset(&addr, 0, sizeof addr);
   addr.sin_family = AF_INET;
-  addr.sin_port = htons(options_.listenPort);
-  inet_pton(AF_INET, options_.listenAddress.c_str(), &addr.sin_addr);
-  daemon_ = MHD_start_daemon(
+  addr.sin_port = htons(m_options.listenPort);
+  inet_pton(AF_INET, m_options.listenAddress.c_str(), &addr.sin_addr);
+  m_daemon = MHD_start_daemon(
       MHD_USE_THREAD_PER_CONNECTION | MHD_USE_POLL_INTERNAL_THREAD | MHD_USE_ERROR_LOG,
-      options_.listenPort, nullptr, nullptr, &HttpListener::OnRequest, this, MHD_OPTION_SOCK_ADDR,
+      m_options.listenPort, nullptr, nullptr, &HttpListener::OnRequest, this, MHD_OPTION_SOCK_ADDR,
       reinterpret_cast<sockaddr*>(&addr), MHD_OPTION_CONNECTION_LIMIT, kMaxConnections,
       MHD_OPTION_PER_IP_CONNECTION_LIMIT, kMaxConnectionsPerAddress, MHD_OPTION_CONNECTION_TIMEOUT,
       kIdleSeconds, MHD_OPTION_URI_LOG_CALLBACK, &HttpListener::OnUri, this,
       MHD_OPTION_NOTIFY_COMPLETED, &HttpListener::OnCompleted, this, MHD_OPTION_UNESCAPE_CALLBACK,
       &HttpListener::KeepEscapes, this, MHD_OPTION_END);
-  if (!daemon_) {
+  if (!m_daemon) {
     *error =
-        "cannot listen on " + options_.listenAddress + ":" + std::to_string(options_.listenPort);
+        "cannot listen on " + m_options.listenAddress + ":" + std::to_string(m_options.listenPort);
     return false;
   }
   return true;
@@ -166,13 +166,13 @@ bool HttpListener::Start(std::string* error) {
 
 uint16_t HttpListener::Port() const {
   const MHD_DaemonInfo* info =
-      daemon_ ? MHD_get_daemon_info(daemon_, MHD_DAEMON_INFO_BIND_PORT) : nullptr;
+      m_daemon ? MHD_get_daemon_info(m_daemon, MHD_DAEMON_INFO_BIND_PORT) : nullptr;
   return info ? info->port : 0;
 }
 
 void HttpListener::Stop() {
-  if (daemon_) MHD_stop_daemon(daemon_);
-  daemon_ = nullptr;
+  if (m_daemon) MHD_stop_daemon(m_daemon);
+  m_daemon = nullptr;
 }
 
 // Paths and queries are decoded by the server's own rules, not the library's.
@@ -219,14 +219,14 @@ MHD_Result HttpListener::OnRequest(void* cls, MHD_Connection* c, const char* url
 // is not to be read.
 MHD_Result HttpListener::Begin(MHD_Connection* c, RequestState* r) {
   uint64_t announced = AnnouncedLength(c, r->method);
-  if (announced != QN_UNKNOWN_LENGTH && announced > options_.maxBody)
+  if (announced != QN_UNKNOWN_LENGTH && announced > m_options.maxBody)
     return Answer(c, r, MHD_HTTP_CONTENT_TOO_LARGE);
   if (!KnownMethod(r->method)) {
     r->refusal = MHD_HTTP_NOT_IMPLEMENTED;
   } else if (ParseRequestTarget(r->uri.c_str(), &r->target) != TargetStatus::kOk) {
     r->refusal = MHD_HTTP_BAD_REQUEST;
   } else {
-    r->module = modules_.Find(r->target.path);
+    r->module = m_modules.Find(r->target.path);
   }
   if (!r->module) return MHD_YES;
   r->input.announcedLength = static_cast<uint32_t>(announced);
@@ -244,7 +244,7 @@ MHD_Result HttpListener::TakeBody(RequestState* r, const char* upload, size_t* u
     r->input.body.append(upload, *uploadSize);
   } else {
     r->dropped += *uploadSize;
-    if (r->dropped > options_.maxBody) return MHD_NO;
+    if (r->dropped > m_options.maxBody) return MHD_NO;
   }
   *uploadSize = 0;
   return MHD_YES;
@@ -283,16 +283,16 @@ MHD_Result HttpListener::RunModule(MHD_Connection* c, RequestState* r) {
 
 MHD_Result HttpListener::ServeFile(MHD_Connection* c, RequestState* r) {
   StaticRoute route = RouteStaticPath(r->target.segments);
-  if (route.area == StaticArea::kNone || installDir_.empty())
+  if (route.area == StaticArea::kNone || m_installDir.empty())
     return Answer(c, r, MHD_HTTP_NOT_FOUND);
   if (route.area == StaticArea::kUserCache) {
     const char* agent = Header(c, MHD_HTTP_HEADER_USER_AGENT);
     CacheRequest request{route.user, r->client, agent ? agent : "", CookieHeader(c)};
-    if (!CacheAccessAllowed(installDir_, request)) return Answer(c, r, MHD_HTTP_NOT_FOUND);
+    if (!CacheAccessAllowed(m_installDir, request)) return Answer(c, r, MHD_HTTP_NOT_FOUND);
   }
   FileDescriptor fd;
   uint64_t size = 0;
-  if (!OpenStaticFile(installDir_, route, &fd, &size)) return Answer(c, r, MHD_HTTP_NOT_FOUND);
+  if (!OpenStaticFile(m_installDir, route, &fd, &size)) return Answer(c, r, MHD_HTTP_NOT_FOUND);
   ResponsePtr response = MakeFileResponse(&fd, size);
   if (!response) return MHD_NO;
   const std::string& name = route.rest.back();

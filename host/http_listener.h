@@ -44,8 +44,8 @@ class HttpListener {
   MHD_Result ServeFile(MHD_Connection* c, RequestState* r);
   MHD_Result Answer(MHD_Connection* c, RequestState* r, int status);
 
-  HostOptions options_;
-  std::string installDir_;
-  const ModuleTable& modules_;
-  MHD_Daemon* daemon_ = nullptr;
+  HostOptions m_options;
+  std::string m_installDir;
+  const ModuleTable& m_modules;
+  MHD_Daemon* m_daemon = nullptr;
 };

@@ -19,13 +19,13 @@ bool ModuleTable::Load(const std::string& dir, std::string* error) {
       Unload();
       return false;
     }
-    modules_.push_back(std::move(m));
+    m_modules.push_back(std::move(m));
   }
   return true;
 }
 
 void ModuleTable::Unload() {
-  while (!modules_.empty()) modules_.pop_back();
+  while (!m_modules.empty()) m_modules.pop_back();
 }
 
 const ExtensionModule* ModuleTable::Find(const std::string& path) const {
@@ -36,7 +36,7 @@ const ExtensionModule* ModuleTable::Find(const std::string& path) const {
   if (name.size() > suffix && strcasecmp(name.c_str() + name.size() - suffix, kDllSuffix) == 0) {
     name.resize(name.size() - suffix);
   }
-  for (const auto& m : modules_) {
+  for (const auto& m : m_modules) {
     if (strcasecmp(name.c_str(), m->Name().c_str()) == 0) return m.get();
   }
   return nullptr;

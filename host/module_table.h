@@ -22,8 +22,8 @@ class ModuleTable {
 
   // The module a decoded request path names, or null.
   const ExtensionModule* Find(const std::string& path) const;
-  const std::vector<std::unique_ptr<ExtensionModule>>& Modules() const { return modules_; }
+  const std::vector<std::unique_ptr<ExtensionModule>>& Modules() const { return m_modules; }
 
  private:
-  std::vector<std::unique_ptr<ExtensionModule>> modules_;
+  std::vector<std::unique_ptr<ExtensionModule>> m_modules;
 };

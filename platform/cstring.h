@@ -9,41 +9,41 @@
 class CString {
  public:
   CString() = default;
-  CString(const char* s) : s_(s ? s : "") {}
-  CString(const char* s, int n) : s_(s ? std::string(s, n > 0 ? size_t(n) : 0) : std::string()) {}
-  CString(const std::string& s) : s_(s) {}
-  CString(std::string&& s) : s_(std::move(s)) {}
-  CString(char c, int n = 1) : s_(n > 0 ? size_t(n) : 0, c) {}
+  CString(const char* s) : m_s(s ? s : "") {}
+  CString(const char* s, int n) : m_s(s ? std::string(s, n > 0 ? size_t(n) : 0) : std::string()) {}
+  CString(const std::string& s) : m_s(s) {}
+  CString(std::string&& s) : m_s(std::move(s)) {}
+  CString(char c, int n = 1) : m_s(n > 0 ? size_t(n) : 0, c) {}
 
-  int GetLength() const { return static_cast<int>(s_.size()); }
-  bool IsEmpty() const { return s_.empty(); }
-  void Empty() { s_.clear(); }
-  char GetAt(int i) const { return s_[size_t(i)]; }
-  void SetAt(int i, char c) { s_[size_t(i)] = c; }
-  char operator[](int i) const { return s_[size_t(i)]; }
-  operator const char*() const { return s_.c_str(); }
-  const char* c_str() const { return s_.c_str(); }
-  const std::string& str() const { return s_; }
-  std::string& str() { return s_; }
+  int GetLength() const { return static_cast<int>(m_s.size()); }
+  bool IsEmpty() const { return m_s.empty(); }
+  void Empty() { m_s.clear(); }
+  char GetAt(int i) const { return m_s[size_t(i)]; }
+  void SetAt(int i, char c) { m_s[size_t(i)] = c; }
+  char operator[](int i) const { return m_s[size_t(i)]; }
+  operator const char*() const { return m_s.c_str(); }
+  const char* c_str() const { return m_s.c_str(); }
+  const std::string& str() const { return m_s; }
+  std::string& str() { return m_s; }
 
   CString& operator=(const char* s) {
-    s_ = s ? s : "";
+    m_s = s ? s : "";
     return *this;
   }
   CString& operator=(char c) {
-    s_.assign(1, c);
+    m_s.assign(1, c);
     return *this;
   }
   CString& operator+=(const CString& o) {
-    s_ += o.s_;
+    m_s += o.m_s;
     return *this;
   }
   CString& operator+=(const char* s) {
-    if (s) s_ += s;
+    if (s) m_s += s;
     return *this;
   }
   CString& operator+=(char c) {
-    s_ += c;
+    m_s += c;
     return *this;
   }
 
@@ -93,7 +93,7 @@ class CString {
   void ReleaseBuffer(int newLength = -1);
 
  private:
-  std::string s_;
+  std::string m_s;
 };
 
 inline CString operator+(const CString& a, const CString& b) {

@@ -48,38 +48,38 @@ BOOL CFile::Open(const char* path, OpenMode mode, fsys::Visibility visibility) {
     close(fd);  // a folder is no file
     return FALSE;
   }
-  fd_ = fd;
+  m_fd = fd;
   return TRUE;
 }
 
 void CFile::Close() {
-  if (fd_ >= 0) close(fd_);
-  fd_ = -1;
+  if (m_fd >= 0) close(m_fd);
+  m_fd = -1;
 }
 
 int CFile::Read(void* buffer, int count) {
-  if (fd_ < 0 || count < 0) return -1;
-  return int(fdio::ReadSome(fd_, buffer, size_t(count)));
+  if (m_fd < 0 || count < 0) return -1;
+  return int(fdio::ReadSome(m_fd, buffer, size_t(count)));
 }
 
 BOOL CFile::Write(const void* data, int count) {
-  if (fd_ < 0 || count < 0) return FALSE;
-  return fdio::WriteAll(fd_, data, size_t(count)) ? TRUE : FALSE;
+  if (m_fd < 0 || count < 0) return FALSE;
+  return fdio::WriteAll(m_fd, data, size_t(count)) ? TRUE : FALSE;
 }
 
 int64_t CFile::Seek(int64_t offset, SeekOrigin origin) {
-  if (fd_ < 0) return -1;
+  if (m_fd < 0) return -1;
   int whence = origin == kBegin ? SEEK_SET : origin == kCurrent ? SEEK_CUR : SEEK_END;
-  off_t pos = lseek(fd_, off_t(offset), whence);
+  off_t pos = lseek(m_fd, off_t(offset), whence);
   return pos < 0 ? -1 : int64_t(pos);
 }
 
 int64_t CFile::GetLength() const {
   struct stat st;
-  if (fd_ < 0 || fstat(fd_, &st) != 0) return -1;
+  if (m_fd < 0 || fstat(m_fd, &st) != 0) return -1;
   return int64_t(st.st_size);
 }
 
 BOOL CFile::Flush() {
-  return fd_ >= 0 && fsync(fd_) == 0;
+  return m_fd >= 0 && fsync(m_fd) == 0;
 }

@@ -28,8 +28,8 @@ class CFile {
   virtual BOOL Open(const char* path, OpenMode mode,
                     fsys::Visibility visibility = fsys::Visibility::kPrivate);
   virtual void Close();
-  bool IsOpen() const { return fd_ >= 0; }
-  int GetHandle() const { return fd_; }
+  bool IsOpen() const { return m_fd >= 0; }
+  int GetHandle() const { return m_fd; }
 
   // Bytes read (0 at the end of the file), or -1 on failure.
   virtual int Read(void* buffer, int count);
@@ -45,5 +45,5 @@ class CFile {
   BOOL Flush();
 
  private:
-  int fd_ = -1;
+  int m_fd = -1;
 };

@@ -5,24 +5,24 @@
 class FileDescriptor {
  public:
   FileDescriptor() = default;
-  explicit FileDescriptor(int fd) : fd_(fd) {}
+  explicit FileDescriptor(int fd) : m_fd(fd) {}
   ~FileDescriptor() { Reset(-1); }
   FileDescriptor(const FileDescriptor&) = delete;
   FileDescriptor& operator=(const FileDescriptor&) = delete;
 
-  int Get() const { return fd_; }
+  int Get() const { return m_fd; }
   // Closes the descriptor held and takes fd.
   void Reset(int fd) {
-    if (fd_ >= 0) close(fd_);
-    fd_ = fd;
+    if (m_fd >= 0) close(m_fd);
+    m_fd = fd;
   }
   // Hands the descriptor over; the owner then holds none.
   int Release() {
-    int fd = fd_;
-    fd_ = -1;
+    int fd = m_fd;
+    m_fd = -1;
     return fd;
   }
 
  private:
-  int fd_ = -1;
+  int m_fd = -1;
 };

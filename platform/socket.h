@@ -58,8 +58,8 @@ void Close(SOCKET s);
 class SocketHandle {
  public:
   SocketHandle() = default;
-  explicit SocketHandle(SOCKET s) : s_(s) {}
-  SocketHandle(SocketHandle&& o) noexcept : s_(o.Release()) {}
+  explicit SocketHandle(SOCKET s) : m_s(s) {}
+  SocketHandle(SocketHandle&& o) noexcept : m_s(o.Release()) {}
   SocketHandle& operator=(SocketHandle&& o) noexcept {
     if (this != &o) Reset(o.Release());
     return *this;
@@ -68,20 +68,20 @@ class SocketHandle {
   SocketHandle& operator=(const SocketHandle&) = delete;
   ~SocketHandle() { Reset(); }
 
-  SOCKET Get() const { return s_; }
-  bool IsValid() const { return s_ != INVALID_SOCKET; }
+  SOCKET Get() const { return m_s; }
+  bool IsValid() const { return m_s != INVALID_SOCKET; }
   SOCKET Release() {
-    SOCKET s = s_;
-    s_ = INVALID_SOCKET;
+    SOCKET s = m_s;
+    m_s = INVALID_SOCKET;
     return s;
   }
   void Reset(SOCKET s = INVALID_SOCKET) {
-    if (s_ != INVALID_SOCKET) Close(s_);
-    s_ = s;
+    if (m_s != INVALID_SOCKET) Close(m_s);
+    m_s = s;
   }
 
  private:
-  SOCKET s_ = INVALID_SOCKET;
+  SOCKET m_s = INVALID_SOCKET;
 };
 
 }  // namespace net

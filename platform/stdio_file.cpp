@@ -14,29 +14,29 @@ CString ToCrLf(const char* text) {
 }
 
 BOOL CStdioFile::Open(const char* path, OpenMode mode, fsys::Visibility visibility) {
-  filled_ = position_ = 0;
+  m_filled = m_position = 0;
   return CFile::Open(path, mode, visibility);
 }
 
 void CStdioFile::Close() {
-  filled_ = position_ = 0;
+  m_filled = m_position = 0;
   CFile::Close();
 }
 
 bool CStdioFile::DropReadAhead() {
-  int ahead = filled_ - position_;
-  filled_ = position_ = 0;
+  int ahead = m_filled - m_position;
+  m_filled = m_position = 0;
   return ahead == 0 || CFile::Seek(-ahead, kCurrent) >= 0;
 }
 
 int CStdioFile::NextByte() {
-  if (position_ >= filled_) {
-    int n = CFile::Read(buffer_, kBufferSize);
+  if (m_position >= m_filled) {
+    int n = CFile::Read(m_buffer, kBufferSize);
     if (n <= 0) return -1;
-    filled_ = n;
-    position_ = 0;
+    m_filled = n;
+    m_position = 0;
   }
-  return static_cast<unsigned char>(buffer_[position_++]);
+  return static_cast<unsigned char>(m_buffer[m_position++]);
 }
 
 BOOL CStdioFile::ReadString(CString& line) {

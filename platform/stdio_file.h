@@ -26,9 +26,9 @@ class CStdioFile : public CFile {
   bool DropReadAhead();
   int NextByte();
 
-  char buffer_[kBufferSize];
-  int filled_ = 0;
-  int position_ = 0;
+  char m_buffer[kBufferSize];
+  int m_filled = 0;
+  int m_position = 0;
 };
 
 // The text of a file as it is written in text mode: LF without a CR before

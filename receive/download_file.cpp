@@ -22,8 +22,10 @@ constexpr int kLongestIdInName = 64;
 // A stream over an open file that remembers whether any write failed.
 class CFileStreamBuffer : public std::streambuf {
  public:
-  explicit CFileStreamBuffer(CFile& file) : file_(file) { setp(buffer_, buffer_ + sizeof buffer_); }
-  bool Failed() const { return failed_; }
+  explicit CFileStreamBuffer(CFile& file) : m_file(file) {
+    setp(m_buffer, m_buffer + sizeof m_buffer);
+  }
+  bool Failed() const { return m_failed; }
 
  protected:
   int_type overflow(int_type c) override {
@@ -39,14 +41,14 @@ class CFileStreamBuffer : public std::streambuf {
  private:
   bool Drain() {
     int count = int(pptr() - pbase());
-    if (count > 0 && !file_.Write(pbase(), count)) failed_ = true;
-    setp(buffer_, buffer_ + sizeof buffer_);
-    return !failed_;
+    if (count > 0 && !m_file.Write(pbase(), count)) m_failed = true;
+    setp(m_buffer, m_buffer + sizeof m_buffer);
+    return !m_failed;
   }
 
-  CFile& file_;
-  char buffer_[8192];
-  bool failed_ = false;
+  CFile& m_file;
+  char m_buffer[8192];
+  bool m_failed = false;
 };
 
 // A name no other file of the folder has, created empty and open for writing.
@@ -93,5 +95,5 @@ BOOL WriteDownloadFile(CMimeEntity& entity, const char* folder, const char* uid,
 }
 
 CDownloadFileRemover::~CDownloadFileRemover() {
-  if (!path_.IsEmpty()) fsys::RemoveFile(path_);
+  if (!m_path.IsEmpty()) fsys::RemoveFile(m_path);
 }

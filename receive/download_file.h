@@ -19,11 +19,11 @@ BOOL WriteDownloadFile(CMimeEntity& entity, const char* folder, const char* uid,
 // Deletes the download file when its request is done with it.
 class CDownloadFileRemover {
  public:
-  explicit CDownloadFileRemover(const CString& path) : path_(path) {}
+  explicit CDownloadFileRemover(const CString& path) : m_path(path) {}
   ~CDownloadFileRemover();
   CDownloadFileRemover(const CDownloadFileRemover&) = delete;
   CDownloadFileRemover& operator=(const CDownloadFileRemover&) = delete;
 
  private:
-  CString path_;
+  CString m_path;
 };

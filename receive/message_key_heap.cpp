@@ -11,11 +11,11 @@ bool NumberLess(const CMessageKey& a, const CMessageKey& b) {
 }  // namespace
 
 void CMessageKeyHeap::Push(const CMessageKey& key) {
-  keys_.push_back(key);
-  std::push_heap(keys_.begin(), keys_.end(), NumberLess);
+  m_keys.push_back(key);
+  std::push_heap(m_keys.begin(), m_keys.end(), NumberLess);
 }
 
 void CMessageKeyHeap::Pop() {
-  std::pop_heap(keys_.begin(), keys_.end(), NumberLess);
-  keys_.pop_back();
+  std::pop_heap(m_keys.begin(), m_keys.end(), NumberLess);
+  m_keys.pop_back();
 }

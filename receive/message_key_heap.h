@@ -14,11 +14,11 @@ struct CMessageKey {
 class CMessageKeyHeap {
  public:
   void Push(const CMessageKey& key);
-  bool IsEmpty() const { return keys_.empty(); }
+  bool IsEmpty() const { return m_keys.empty(); }
   // The key with the greatest number; only while not empty.
-  const CMessageKey& Top() const { return keys_.front(); }
+  const CMessageKey& Top() const { return m_keys.front(); }
   void Pop();
 
  private:
-  std::vector<CMessageKey> keys_;
+  std::vector<CMessageKey> m_keys;
 };

@@ -27,11 +27,11 @@ class CPageOutput {
 class CStringPageOutput : public CPageOutput {
  public:
   using CPageOutput::Write;
-  void Write(const char* bytes, size_t count) override { text_.append(bytes, count); }
+  void Write(const char* bytes, size_t count) override { m_text.append(bytes, count); }
 
-  const std::string& GetText() const { return text_; }
-  void Clear() { text_.clear(); }
+  const std::string& GetText() const { return m_text; }
+  void Clear() { m_text.clear(); }
 
  private:
-  std::string text_;
+  std::string m_text;
 };

@@ -114,20 +114,20 @@ ScanResult ScanBody(const char* p, const char* end, bool mail, const Closer& clo
 // within a line, so the line is searched once however many links it holds.
 class CAngleCursor {
  public:
-  CAngleCursor(const char* line, const char* end) : next_(line), end_(end) {}
+  CAngleCursor(const char* line, const char* end) : m_next(line), m_end(end) {}
   // A link that stops at a quote and is followed by '>' before any '<' is an
   // attribute value of a tag already there.
   bool InsideTag(const char* stop) {
-    if (next_ < stop) {
-      next_ = stop;
-      while (next_ < end_ && *next_ != '<' && *next_ != '>') ++next_;
+    if (m_next < stop) {
+      m_next = stop;
+      while (m_next < m_end && *m_next != '<' && *m_next != '>') ++m_next;
     }
-    return next_ < end_ && *next_ == '>';
+    return m_next < m_end && *m_next == '>';
   }
 
  private:
-  const char* next_;
-  const char* end_;
+  const char* m_next;
+  const char* m_end;
 };
 
 bool IsBareScheme(const char* p, size_t n) {
@@ -223,7 +223,7 @@ COutputFilter* CAutoLinkFilter::WriteText(const char* text) {
     return COutputFilter::WriteText(text);
   }
   const char* end = text + length;
-  out_.clear();
+  m_out.clear();
   CAngleCursor angles(text, end);
   size_t pos = 0;  // copied up to here
   size_t scan = 0;
@@ -237,7 +237,7 @@ COutputFilter* CAutoLinkFilter::WriteText(const char* text) {
     const char* start = text[mark] == ':' ? FindSchemeStart(text + mark, mark - pos, true)
                                           : FindMailStart(text + pos, text + mark);
     if (!start) {
-      out_.append(text + pos, mark + 1 - pos);
+      m_out.append(text + pos, mark + 1 - pos);
       pos = scan = mark + 1;
       posAfterDouble = false;
       continue;
@@ -251,21 +251,21 @@ COutputFilter* CAutoLinkFilter::WriteText(const char* text) {
     } else if (at > 0 && !posAfterDouble) {
       before = text[at - 1];
     }
-    out_.append(text + pos, at - pos);
-    const Closer closer = ChooseCloser(before, out_);
+    m_out.append(text + pos, at - pos);
+    const Closer closer = ChooseCloser(before, m_out);
     const ScanResult body = ScanBody(text + mark + 1, end, mail, closer);
     const size_t n = size_t(body.stop - start);
     if (body.stop == text + mark + 1 || IsBareScheme(start, n) ||
         (body.atQuote && angles.InsideTag(body.stop))) {
-      out_.append(start, n);
+      m_out.append(start, n);
     } else if (mail) {
-      AppendMailLink(start, n, out_);
+      AppendMailLink(start, n, m_out);
     } else {
-      AppendWebLink(start, n, out_);
+      AppendWebLink(start, n, m_out);
     }
     pos = scan = size_t(body.stop - text);
     posAfterDouble = body.afterDouble;
   }
-  out_.append(text + pos, length - pos);
-  return COutputFilter::WriteText(out_.c_str());
+  m_out.append(text + pos, length - pos);
+  return COutputFilter::WriteText(m_out.c_str());
 }

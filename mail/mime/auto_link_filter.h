@@ -18,7 +18,7 @@ class CAutoLinkFilter : public COutputFilter {
   COutputFilter* WriteBytes(const void* bytes, int count) override { return this; }
 
  private:
-  std::string out_;  // reused from line to line
+  std::string m_out;  // reused from line to line
 };
 
 // Where the scheme ending at the ':' begins (http:, https:, ftp:, and mailto:

@@ -50,7 +50,7 @@ int CBase64Decoder::Decode(const char* chars, size_t length, BYTE* out) {
   BYTE* o = out;
   for (;;) {
     // Whole groups of four alphabet characters, the usual case, in one step.
-    if (count_ == 0) {
+    if (m_count == 0) {
       while (end - p >= 4) {
         BYTE a = kTable.value[p[0]], b = kTable.value[p[1]];
         BYTE c = kTable.value[p[2]], d = kTable.value[p[3]];
@@ -66,15 +66,15 @@ int CBase64Decoder::Decode(const char* chars, size_t length, BYTE* out) {
     if (p >= end) break;
     BYTE v = kTable.value[*p++];
     if (v < 64) {
-      bits_ = (bits_ << 6) | v;
-      if (++count_ == 4) {
-        o[0] = BYTE(bits_ >> 16);
-        o[1] = BYTE(bits_ >> 8);
-        o[2] = BYTE(bits_);
+      m_bits = (m_bits << 6) | v;
+      if (++m_count == 4) {
+        o[0] = BYTE(m_bits >> 16);
+        o[1] = BYTE(m_bits >> 8);
+        o[2] = BYTE(m_bits);
         o += 3;
         Reset();
       }
-    } else if (v == kPad && count_ >= 2) {
+    } else if (v == kPad && m_count >= 2) {
       // Padding ends the group: two values give one byte, three give two.
       o += Finish(o);
     }
@@ -84,11 +84,11 @@ int CBase64Decoder::Decode(const char* chars, size_t length, BYTE* out) {
 
 int CBase64Decoder::Finish(BYTE* out) {
   int n = 0;
-  if (count_ == 2) {
-    out[n++] = BYTE(bits_ >> 4);
-  } else if (count_ == 3) {
-    out[n++] = BYTE(bits_ >> 10);
-    out[n++] = BYTE(bits_ >> 2);
+  if (m_count == 2) {
+    out[n++] = BYTE(m_bits >> 4);
+  } else if (m_count == 3) {
+    out[n++] = BYTE(m_bits >> 10);
+    out[n++] = BYTE(m_bits >> 2);
   }
   Reset();
   return n;

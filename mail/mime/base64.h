@@ -24,11 +24,11 @@ class CBase64Decoder {
   // Bytes of an unfinished group at the end of the input (two characters give one
   // byte, three give two); answers their number (0-2) written to out.
   int Finish(BYTE* out);
-  void Reset() { bits_ = 0, count_ = 0; }
+  void Reset() { m_bits = 0, m_count = 0; }
 
   static size_t MaxDecodedLength(size_t length) { return (length + 3) / 4 * 3 + 3; }
 
  private:
-  DWORD bits_ = 0;  // the pending values, six bits each
-  int count_ = 0;   // 0-3 values pending
+  DWORD m_bits = 0;  // the pending values, six bits each
+  int m_count = 0;   // 0-3 values pending
 };

@@ -21,13 +21,13 @@ void DecodeInPieces(CBase64Decoder& decoder, const char* line, size_t length, Wr
 
 bool CBase64DecodeFilter::Finish() {
   BYTE bytes[4];
-  int n = decoder_.Finish(bytes);
+  int n = m_decoder.Finish(bytes);
   if (n) COutputFilter::WriteBytes(bytes, n);
   return true;
 }
 
 void CBase64DecodeFilter::DecodeLine(const char* line, size_t length) {
-  DecodeInPieces(decoder_, line, length,
+  DecodeInPieces(m_decoder, line, length,
                  [this](const BYTE* bytes, int n) { COutputFilter::WriteBytes(bytes, n); });
 }
 
@@ -43,14 +43,14 @@ COutputFilter* CBase64DecodeFilter::WriteString(const CString& text) {
 
 bool CBase64FileFilter::Finish() {
   BYTE bytes[4];
-  int n = decoder_.Finish(bytes);
-  if (n) stream_.write(reinterpret_cast<const char*>(bytes), n);
+  int n = m_decoder.Finish(bytes);
+  if (n) m_stream.write(reinterpret_cast<const char*>(bytes), n);
   return COstreamFilter::Finish();
 }
 
 void CBase64FileFilter::DecodeLine(const char* line, size_t length) {
-  DecodeInPieces(decoder_, line, length, [this](const BYTE* bytes, int n) {
-    if (n) stream_.write(reinterpret_cast<const char*>(bytes), n);
+  DecodeInPieces(m_decoder, line, length, [this](const BYTE* bytes, int n) {
+    if (n) m_stream.write(reinterpret_cast<const char*>(bytes), n);
   });
 }
 

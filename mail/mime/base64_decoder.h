@@ -17,7 +17,7 @@ class CBase64DecodeFilter : public COutputFilter {
 
  private:
   void DecodeLine(const char* line, size_t length);
-  CBase64Decoder decoder_;
+  CBase64Decoder m_decoder;
 };
 
 // Decoded bytes to a file stream.
@@ -32,5 +32,5 @@ class CBase64FileFilter : public COstreamFilter {
 
  private:
   void DecodeLine(const char* line, size_t length);
-  CBase64Decoder decoder_;
+  CBase64Decoder m_decoder;
 };

@@ -57,13 +57,13 @@ bool StartsWith(const char* line, size_t length, const char* start, bool ignoreC
 
 void CBinHexDecoder::DecodeLine(const char* line, size_t length) {
   const char* end = line + length;
-  switch (lineState_) {
+  switch (m_lineState) {
     case 0:
-      if (IsStartLine(line, length)) lineState_ = 1;
+      if (IsStartLine(line, length)) m_lineState = 1;
       return;
     case 1:
       if (length == 0 || line[0] != ':') return;
-      lineState_ = 2;
+      m_lineState = 2;
       ++line;
       break;
     case 2:
@@ -72,7 +72,7 @@ void CBinHexDecoder::DecodeLine(const char* line, size_t length) {
       return;  // the closing ':' ends the data: what follows is not ours
   }
   const char* colon = static_cast<const char*>(memchr(line, ':', size_t(end - line)));
-  if (colon) lineState_ = 3;
+  if (colon) m_lineState = 3;
   DecodeChars(line, colon ? colon : end);
   Flush();
 }
@@ -83,14 +83,14 @@ bool CBinHexDecoder::IsStartLine(const char* line, size_t length) {
 }
 
 void CBinHexDecoder::Finish() {
-  if (finished_) return;
-  finished_ = true;
+  if (m_finished) return;
+  m_finished = true;
   // A final short group: two characters give one byte, three give two.
-  if (pendingCount_ >= 2) {
-    int bytes = pendingCount_ - 1;
-    DecodeGroup(pendingBits_ << (6 * (4 - pendingCount_)), bytes);
+  if (m_pendingCount >= 2) {
+    int bytes = m_pendingCount - 1;
+    DecodeGroup(m_pendingBits << (6 * (4 - m_pendingCount)), bytes);
   }
-  pendingCount_ = 0;
+  m_pendingCount = 0;
   Flush();
 }
 
@@ -99,47 +99,47 @@ void CBinHexDecoder::DecodeChars(const char* p, const char* end) {
     BYTE c = BYTE(*p);
     if (c <= ' ') continue;  // blanks and control bytes are never data
     int v = kBinHex.value[c];
-    pendingBits_ = (pendingBits_ << 6) | DWORD(v < 0 ? 0 : v);
-    if (++pendingCount_ == 4) {
-      DecodeGroup(pendingBits_, 3);
-      pendingBits_ = 0;
-      pendingCount_ = 0;
+    m_pendingBits = (m_pendingBits << 6) | DWORD(v < 0 ? 0 : v);
+    if (++m_pendingCount == 4) {
+      DecodeGroup(m_pendingBits, 3);
+      m_pendingBits = 0;
+      m_pendingCount = 0;
     }
   }
 }
 
 void CBinHexDecoder::DecodeGroup(DWORD value, int bytes) {
-  for (int i = 0; i < bytes && field_ != kFieldDone; ++i) Expand(BYTE(value >> (16 - 8 * i)));
+  for (int i = 0; i < bytes && m_field != kFieldDone; ++i) Expand(BYTE(value >> (16 - 8 * i)));
 }
 
 // The run-length stage: 0x90 n repeats the last byte n - 1 more times; 0x90 0
 // stands for 0x90 itself.
 void CBinHexDecoder::Expand(BYTE b) {
-  if (marker_) {
-    marker_ = false;
+  if (m_marker) {
+    m_marker = false;
     if (b == 0) {
       Produce(kRunMarker, 1);
-      last_ = kRunMarker;
+      m_last = kRunMarker;
     } else {
-      Produce(last_, DWORD(b) - 1);
+      Produce(m_last, DWORD(b) - 1);
     }
   } else if (b == kRunMarker) {
-    marker_ = true;
+    m_marker = true;
   } else {
     Produce(b, 1);
-    last_ = b;
+    m_last = b;
   }
 }
 
 // The byte stage: count copies of b walk the header and the forks.
 void CBinHexDecoder::Produce(BYTE b, DWORD count) {
-  while (count > 0 && field_ != kFieldDone) {
-    if (field_ == kDataFork || field_ == kResourceFork) {
-      DWORD n = std::min(count, remaining_);
-      if (field_ == kDataFork) DataBytes(b, n);
+  while (count > 0 && m_field != kFieldDone) {
+    if (m_field == kDataFork || m_field == kResourceFork) {
+      DWORD n = std::min(count, m_remaining);
+      if (m_field == kDataFork) DataBytes(b, n);
       count -= n;
-      remaining_ -= n;
-      if (remaining_ == 0) NextField(field_ + 1);
+      m_remaining -= n;
+      if (m_remaining == 0) NextField(m_field + 1);
     } else {
       HeaderByte(b);
       --count;
@@ -148,70 +148,70 @@ void CBinHexDecoder::Produce(BYTE b, DWORD count) {
 }
 
 void CBinHexDecoder::NextField(int field) {
-  field_ = field;
-  remaining_ = kFieldLength[field];
-  value_ = 0;
+  m_field = field;
+  m_remaining = kFieldLength[field];
+  m_value = 0;
   // Empty name and forks are passed over at once.
   if (field == kDataFork) {
-    remaining_ = dataLength_;
-    if (remaining_ == 0) NextField(kDataCrc);
+    m_remaining = m_dataLength;
+    if (m_remaining == 0) NextField(kDataCrc);
   } else if (field == kResourceFork) {
-    remaining_ = resourceLength_;
-    if (remaining_ == 0) NextField(kResourceCrc);
+    m_remaining = m_resourceLength;
+    if (m_remaining == 0) NextField(kResourceCrc);
   }
 }
 
 void CBinHexDecoder::HeaderByte(BYTE b) {
-  value_ = (value_ << 8) | b;
-  switch (field_) {
+  m_value = (m_value << 8) | b;
+  switch (m_field) {
     case kNameLength:
       if (b == 0) {
         NextField(kVersion);
       } else {
-        field_ = kName;
-        remaining_ = b;
+        m_field = kName;
+        m_remaining = b;
       }
       return;
     case kName:
-      if (name_.size() < kMaxName) name_ += char(b);
+      if (m_name.size() < kMaxName) m_name += char(b);
       break;
     case kType:
-      type_[4 - remaining_] = char(b);
-      if (remaining_ == 1) text_ = sjis::CompareNoCase(type_, 4, "TEXT", 4) == 0;
+      m_type[4 - m_remaining] = char(b);
+      if (m_remaining == 1) m_text = sjis::CompareNoCase(m_type, 4, "TEXT", 4) == 0;
       break;
     case kDataLength:
-      if (remaining_ == 1) dataLength_ = value_;
+      if (m_remaining == 1) m_dataLength = m_value;
       break;
     case kResourceLength:
-      if (remaining_ == 1) resourceLength_ = value_;
+      if (m_remaining == 1) m_resourceLength = m_value;
       break;
     default:
       break;  // version, creator, flags and the CRCs are read past
   }
-  if (--remaining_ == 0) NextField(field_ + 1);
+  if (--m_remaining == 0) NextField(m_field + 1);
 }
 
 void CBinHexDecoder::DataBytes(BYTE b, DWORD count) {
   // A TEXT file gets a LF after every CR.
-  const size_t each = (text_ && b == '\r') ? 2 : 1;
+  const size_t each = (m_text && b == '\r') ? 2 : 1;
   while (count > 0) {
-    if (outLength_ + each > sizeof out_) Flush();
-    size_t room = (sizeof out_ - outLength_) / each;
+    if (m_outLength + each > sizeof m_out) Flush();
+    size_t room = (sizeof m_out - m_outLength) / each;
     size_t n = std::min<size_t>(count, room);
-    BYTE* o = out_ + outLength_;
+    BYTE* o = m_out + m_outLength;
     if (each == 1) {
       memset(o, b, n);
     } else {
       for (size_t i = 0; i < n; ++i) o[2 * i] = '\r', o[2 * i + 1] = '\n';
     }
-    outLength_ += n * each;
+    m_outLength += n * each;
     count -= DWORD(n);
   }
 }
 
 void CBinHexDecoder::Flush() {
-  if (outLength_) WriteData(out_, outLength_);
-  outLength_ = 0;
+  if (m_outLength) WriteData(m_out, m_outLength);
+  m_outLength = 0;
 }
 
 bool CBinHexFileFilter::Finish() {
@@ -225,5 +225,5 @@ COutputFilter* CBinHexFileFilter::WriteText(const char* text) {
 }
 
 void CBinHexFileFilter::WriteData(const BYTE* bytes, size_t count) {
-  stream_.write(reinterpret_cast<const char*>(bytes), std::streamsize(count));
+  m_stream.write(reinterpret_cast<const char*>(bytes), std::streamsize(count));
 }

@@ -21,10 +21,10 @@ class CBinHexDecoder {
   void Finish();
 
   // Header fields as far as they have been read.
-  const std::string& GetName() const { return name_; }  // at most 63 bytes
-  const char* GetType() const { return type_; }         // four characters
-  bool IsText() const { return text_; }
-  bool IsDone() const { return field_ == kDone; }
+  const std::string& GetName() const { return m_name; }  // at most 63 bytes
+  const char* GetType() const { return m_type; }         // four characters
+  bool IsText() const { return m_text; }
+  bool IsDone() const { return m_field == kDone; }
 
   // True for the line that opens a BinHex block (English or Japanese).
   static bool IsStartLine(const char* line, size_t length);
@@ -44,22 +44,22 @@ class CBinHexDecoder {
   void DataBytes(BYTE b, DWORD count);
   void Flush();
 
-  int lineState_ = 0;  // 0 start line, 1 first ':' line, 2 data, 3 after the closing ':'
-  DWORD pendingBits_ = 0;
-  int pendingCount_ = 0;  // 0-3 characters carried from the previous line
-  bool marker_ = false;   // a run-length marker 0x90 was seen
-  BYTE last_ = 0;         // the last byte produced
-  int field_ = 0;         // the field being read (0-13)
-  DWORD remaining_ = 1;   // bytes still expected in it
-  DWORD value_ = 0;       // a big-endian length being assembled
-  DWORD dataLength_ = 0;
-  DWORD resourceLength_ = 0;
-  std::string name_;
-  char type_[5] = {0, 0, 0, 0, 0};
-  bool text_ = false;
-  bool finished_ = false;
-  BYTE out_[4096];  // data-fork bytes batched for WriteData
-  size_t outLength_ = 0;
+  int m_lineState = 0;  // 0 start line, 1 first ':' line, 2 data, 3 after the closing ':'
+  DWORD m_pendingBits = 0;
+  int m_pendingCount = 0;  // 0-3 characters carried from the previous line
+  bool m_marker = false;   // a run-length marker 0x90 was seen
+  BYTE m_last = 0;         // the last byte produced
+  int m_field = 0;         // the field being read (0-13)
+  DWORD m_remaining = 1;   // bytes still expected in it
+  DWORD m_value = 0;       // a big-endian length being assembled
+  DWORD m_dataLength = 0;
+  DWORD m_resourceLength = 0;
+  std::string m_name;
+  char m_type[5] = {0, 0, 0, 0, 0};
+  bool m_text = false;
+  bool m_finished = false;
+  BYTE m_out[4096];  // data-fork bytes batched for WriteData
+  size_t m_outLength = 0;
 };
 
 // The data fork to a file stream; pending characters are decoded by Finish.

@@ -22,11 +22,11 @@ COutputFilter* CByteBufferFilter::WriteBytes(const void* bytes, int count) {
 // keeps a large file from being copied once per step.
 void CByteBufferFilter::Append(const void* bytes, int count) {
   if (count <= 0) return;
-  const long long needed = (long long)buffer_.GetLength() + count;
+  const long long needed = (long long)m_buffer.GetLength() + count;
   if (needed > INT_MAX) return;
-  if (needed > buffer_.GetCapacity()) {
-    const long long doubled = 2LL * buffer_.GetCapacity();
-    buffer_.Reserve(int(doubled > needed && doubled <= INT_MAX ? doubled : needed));
+  if (needed > m_buffer.GetCapacity()) {
+    const long long doubled = 2LL * m_buffer.GetCapacity();
+    m_buffer.Reserve(int(doubled > needed && doubled <= INT_MAX ? doubled : needed));
   }
-  buffer_.Append(bytes, count);
+  m_buffer.Append(bytes, count);
 }

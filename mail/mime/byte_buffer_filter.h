@@ -6,7 +6,7 @@
 
 class CByteBufferFilter : public COutputFilter {
  public:
-  explicit CByteBufferFilter(CByteBuffer& buffer) : buffer_(buffer) {}
+  explicit CByteBufferFilter(CByteBuffer& buffer) : m_buffer(buffer) {}
 
   COutputFilter* WriteText(const char* text) override;
   COutputFilter* WriteChar(char c) override;
@@ -14,5 +14,5 @@ class CByteBufferFilter : public COutputFilter {
 
  private:
   void Append(const void* bytes, int count);
-  CByteBuffer& buffer_;
+  CByteBuffer& m_buffer;
 };

@@ -26,9 +26,9 @@ const char* Convert(const char* text, std::string& buffer, bool (*needs)(const c
 }  // namespace
 
 COutputFilter* CJisToSjisFilter::WriteText(const char* text) {
-  return COutputFilter::WriteText(Convert(text, scratch_, NeedsJisConversion, ConvertJisToSjis));
+  return COutputFilter::WriteText(Convert(text, m_scratch, NeedsJisConversion, ConvertJisToSjis));
 }
 
 COutputFilter* CEucToSjisFilter::WriteText(const char* text) {
-  return COutputFilter::WriteText(Convert(text, scratch_, NeedsEucConversion, ConvertEucToSjis));
+  return COutputFilter::WriteText(Convert(text, m_scratch, NeedsEucConversion, ConvertEucToSjis));
 }

@@ -13,7 +13,7 @@ class CJisToSjisFilter : public COutputFilter {
   COutputFilter* WriteBytes(const void* bytes, int count) override { return this; }
 
  private:
-  std::string scratch_;
+  std::string m_scratch;
 };
 
 // EUC-JP (and ISO-2022-JP) to Shift_JIS (EucToSjis).
@@ -24,5 +24,5 @@ class CEucToSjisFilter : public COutputFilter {
   COutputFilter* WriteBytes(const void* bytes, int count) override { return this; }
 
  private:
-  std::string scratch_;
+  std::string m_scratch;
 };

@@ -98,28 +98,28 @@ const char* TagEnd(const char* p) {
 
 COutputFilter* CEnrichedTextFilter::WriteText(const char* text) {
   if (!text || (!strchr(text, '<') && !strstr(text, "&lt;"))) return COutputFilter::WriteText(text);
-  Unescape(text, line_);
-  out_.clear();
-  const char* p = line_.c_str();
+  Unescape(text, m_line);
+  m_out.clear();
+  const char* p = m_line.c_str();
   while (*p) {
     const char* open = strchr(p, '<');
     if (!open) {
-      AppendText(p, strlen(p), out_);
+      AppendText(p, strlen(p), m_out);
       break;
     }
-    AppendText(p, size_t(open - p), out_);
+    AppendText(p, size_t(open - p), m_out);
     const char* end = TagEnd(open);
     if (!end) {
-      AppendText(open, strlen(open), out_);
+      AppendText(open, strlen(open), m_out);
       break;
     }
     const char* html = FindCommand(open, size_t(end - open));
     if (html) {
-      out_ += html;
+      m_out += html;
     } else {
-      AppendText(open, size_t(end - open), out_);
+      AppendText(open, size_t(end - open), m_out);
     }
     p = end;
   }
-  return COutputFilter::WriteText(out_.c_str());
+  return COutputFilter::WriteText(m_out.c_str());
 }

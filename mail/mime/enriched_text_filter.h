@@ -16,6 +16,6 @@ class CEnrichedTextFilter : public COutputFilter {
   COutputFilter* WriteBytes(const void* bytes, int count) override { return this; }
 
  private:
-  std::string line_;
-  std::string out_;
+  std::string m_line;
+  std::string m_out;
 };

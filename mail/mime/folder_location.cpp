@@ -14,15 +14,15 @@ CString ReplaceSeparator(const CString& text, char from, char to) {
 }  // namespace
 
 CFolderLocation::CFolderLocation(const CString& path)
-    : path_(path), url_(ReplaceSeparator(path, '\\', '/')) {}
+    : m_path(path), m_url(ReplaceSeparator(path, '\\', '/')) {}
 
 CFolderLocation CFolderLocation::Join(const CFolderLocation& location, const CString& name) {
-  return CFolderLocation(JoinPath(location.path_, ReplaceSeparator(name, '/', '\\')),
-                         JoinUrlPath(location.url_, name));
+  return CFolderLocation(JoinPath(location.m_path, ReplaceSeparator(name, '/', '\\')),
+                         JoinUrlPath(location.m_url, name));
 }
 
 CFolderLocation CFolderLocation::Append(const CFolderLocation& location,
                                         const CFolderLocation& relative) {
-  return CFolderLocation(JoinPath(location.path_, relative.path_),
-                         JoinUrlPath(location.url_, relative.url_));
+  return CFolderLocation(JoinPath(location.m_path, relative.m_path),
+                         JoinUrlPath(location.m_url, relative.m_url));
 }

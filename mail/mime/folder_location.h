@@ -8,19 +8,19 @@ class CFolderLocation {
   CFolderLocation() = default;
   // The URL is the path with every '\' turned into '/'.
   explicit CFolderLocation(const CString& path);
-  CFolderLocation(const CString& path, const CString& url) : path_(path), url_(url) {}
+  CFolderLocation(const CString& path, const CString& url) : m_path(path), m_url(url) {}
 
-  const CString& GetPath() const { return path_; }
-  const CString& GetUrl() const { return url_; }
+  const CString& GetPath() const { return m_path; }
+  const CString& GetUrl() const { return m_url; }
 
   // The location of name inside location (name's '/' become '\' on the path side).
   static CFolderLocation Join(const CFolderLocation& location, const CString& name);
   // A location relative to another one, made absolute.
   static CFolderLocation Append(const CFolderLocation& location, const CFolderLocation& relative);
 
-  bool operator==(const CFolderLocation& o) const { return path_ == o.path_ && url_ == o.url_; }
+  bool operator==(const CFolderLocation& o) const { return m_path == o.m_path && m_url == o.m_url; }
 
  private:
-  CString path_;
-  CString url_;
+  CString m_path;
+  CString m_url;
 };

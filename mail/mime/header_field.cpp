@@ -8,24 +8,24 @@
 #include "platform/sjis.h"
 
 CMailHeaderField::CMailHeaderField(const std::string& name, const std::string& value)
-    : name_(name), value_(value) {}
+    : m_name(name), m_value(value) {}
 
 CMailHeaderField::~CMailHeaderField() = default;
 
 void CMailHeaderField::AppendContinuation(const char* text, size_t length) {
-  if (!value_.empty()) value_ += '\t';
-  value_.append(text, length);
+  if (!m_value.empty()) m_value += '\t';
+  m_value.append(text, length);
 }
 
 void CMailHeaderField::SplitLines(std::vector<std::string>& lines) const {
   const CTokenScanner end;
-  for (CTokenScanner s(value_, "\t"); s != end; s.Advance()) lines.push_back(s.Token());
+  for (CTokenScanner s(m_value, "\t"); s != end; s.Advance()) lines.push_back(s.Token());
 }
 
 // Joining the segments with nothing between them is the value without its TABs.
 void CMailHeaderField::GetValue(std::string& out) const {
-  out.reserve(out.size() + value_.size());
-  for (char c : value_) {
+  out.reserve(out.size() + m_value.size());
+  for (char c : m_value) {
     if (c != '\t') out += c;
   }
 }
@@ -35,9 +35,9 @@ void CMailHeaderField::GetValue(CString& out) const {
 }
 
 bool CMailHeaderField::Tokenize() {
-  if (tokens_) return true;
-  tokens_.reset(new (std::nothrow) std::vector<std::string>);
-  if (!tokens_) return false;
+  if (m_tokens) return true;
+  m_tokens.reset(new (std::nothrow) std::vector<std::string>);
+  if (!m_tokens) return false;
   std::string joined;
   GetValue(joined);
   const CQuotedTokenScanner end;
@@ -46,21 +46,21 @@ bool CMailHeaderField::Tokenize() {
     const size_t first = token.find_first_not_of(' ');
     if (first == std::string::npos) continue;
     const size_t last = token.find_last_not_of(' ');
-    tokens_->push_back(token.substr(first, last - first + 1));
+    m_tokens->push_back(token.substr(first, last - first + 1));
   }
   return true;
 }
 
 bool CMailHeaderField::GetToken(int n, std::string& out) {
-  if (!Tokenize() || n < 0 || size_t(n) >= tokens_->size()) return false;
-  out = (*tokens_)[size_t(n)];
+  if (!Tokenize() || n < 0 || size_t(n) >= m_tokens->size()) return false;
+  out = (*m_tokens)[size_t(n)];
   return true;
 }
 
 bool CMailHeaderField::GetParameter(const char* name, std::string& out) {
   if (!Tokenize()) return false;
   const size_t nameLength = std::char_traits<char>::length(name);
-  for (const std::string& token : *tokens_) {
+  for (const std::string& token : *m_tokens) {
     if (token.size() < nameLength ||
         sjis::CompareNoCase(token.data(), nameLength, name, nameLength) != 0) {
       continue;
@@ -97,7 +97,7 @@ void CMailHeaderField::WriteSegments(COutputFilter* sink, bool decode) const {
   std::string text;
   CString decoded;
   for (size_t i = 0; i < segments.size(); ++i) {
-    text.assign(i == 0 ? name_ + ": " : std::string(" "));
+    text.assign(i == 0 ? m_name + ": " : std::string(" "));
     if (decode) {
       DecodeMimeHeader(CString(segments[i]), decoded);
       text += decoded.str();

@@ -16,9 +16,9 @@ class CMailHeaderField {
   CMailHeaderField(const CMailHeaderField&) = delete;
   CMailHeaderField& operator=(const CMailHeaderField&) = delete;
 
-  const std::string& GetName() const { return name_; }
+  const std::string& GetName() const { return m_name; }
   // The value as stored: segments joined by TAB.
-  const std::string& GetStoredValue() const { return value_; }
+  const std::string& GetStoredValue() const { return m_value; }
 
   // Adds a continuation line; only the parser calls it, before tokens are asked for.
   void AppendContinuation(const char* text, size_t length);
@@ -41,7 +41,7 @@ class CMailHeaderField {
  private:
   void WriteSegments(COutputFilter* sink, bool decode) const;
 
-  std::string name_;
-  std::string value_;
-  std::unique_ptr<std::vector<std::string>> tokens_;
+  std::string m_name;
+  std::string m_value;
+  std::unique_ptr<std::vector<std::string>> m_tokens;
 };

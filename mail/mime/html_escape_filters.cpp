@@ -10,19 +10,19 @@ void CHtmlEscapeFilter::Escape(const char* text, std::string& out) {
 
 COutputFilter* CHtmlEscapeFilter::WriteText(const char* text) {
   if (!text || !strpbrk(text, "&<>\"")) return COutputFilter::WriteText(text);
-  scratch_.clear();
-  Escape(text, scratch_);
-  return COutputFilter::WriteText(scratch_.c_str());
+  m_scratch.clear();
+  Escape(text, m_scratch);
+  return COutputFilter::WriteText(m_scratch.c_str());
 }
 
 COutputFilter* CNbspFilter::WriteText(const char* text) {
   if (!text || !strchr(text, ' ')) return COutputFilter::WriteText(text);
-  scratch_.clear();
+  m_scratch.clear();
   for (const char* p = text; *p; ++p) {
     if (*p == ' ')
-      scratch_ += "&nbsp;";
+      m_scratch += "&nbsp;";
     else
-      scratch_ += *p;
+      m_scratch += *p;
   }
-  return COutputFilter::WriteText(scratch_.c_str());
+  return COutputFilter::WriteText(m_scratch.c_str());
 }

@@ -15,7 +15,7 @@ class CHtmlEscapeFilter : public COutputFilter {
   static void Escape(const char* text, std::string& out);
 
  private:
-  std::string scratch_;
+  std::string m_scratch;
 };
 
 // Every blank becomes "&nbsp;" so that runs of blanks survive in HTML.
@@ -26,5 +26,5 @@ class CNbspFilter : public COutputFilter {
   COutputFilter* WriteBytes(const void* bytes, int count) override { return this; }
 
  private:
-  std::string scratch_;
+  std::string m_scratch;
 };

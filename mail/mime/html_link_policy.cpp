@@ -70,13 +70,13 @@ bool HasControlBytes(const std::string& url) {
 }  // namespace
 
 CHtmlLinkPolicy::CHtmlLinkPolicy(const CString& ownFolderUrl) {
-  if (!ownFolderUrl.IsEmpty()) ownPrefix_ = JoinUrlPath(ownFolderUrl, "").str();
+  if (!ownFolderUrl.IsEmpty()) m_ownPrefix = JoinUrlPath(ownFolderUrl, "").str();
 }
 
 bool CHtmlLinkPolicy::IsOwnFile(const std::string& url) const {
-  if (ownPrefix_.empty() || url.size() <= ownPrefix_.size()) return false;
-  if (url.compare(0, ownPrefix_.size(), ownPrefix_) != 0) return false;
-  const std::string rest = Lower(url.substr(ownPrefix_.size()));
+  if (m_ownPrefix.empty() || url.size() <= m_ownPrefix.size()) return false;
+  if (url.compare(0, m_ownPrefix.size(), m_ownPrefix) != 0) return false;
+  const std::string rest = Lower(url.substr(m_ownPrefix.size()));
   for (const char* step : {"..", "\\", "%2e", "%5c", "%2f"}) {
     if (rest.find(step) != std::string::npos) return false;
   }

@@ -32,5 +32,5 @@ class CHtmlLinkPolicy {
 
  private:
   bool IsOwnFile(const std::string& url) const;
-  std::string ownPrefix_;  // ends in '/'
+  std::string m_ownPrefix;  // ends in '/'
 };

@@ -164,38 +164,38 @@ size_t RawTextEnd(const char* s, size_t n, size_t p, const std::string& name) {
 // closed early (the parser reopens them), tables with the rows it adds.
 class CNestingGauge {
  public:
-  bool InForeign() const { return foreign_ > 0; }
+  bool InForeign() const { return m_foreign > 0; }
 
   // False when the element would nest too deep (nothing is counted then).
   bool Open(const Tag& tag) {
-    if (IsOneOf(tag.name, kVoid) || (foreign_ > 0 && tag.selfClosing)) return true;
+    if (IsOneOf(tag.name, kVoid) || (m_foreign > 0 && tag.selfClosing)) return true;
     const int weight = tag.name == "table" ? 3 : tag.name == "tr" ? 2 : 1;
     const bool formatting = IsOneOf(tag.name, kFormatting);
-    if (depth_ + weight + (formatting ? 1 : 0) > kMaxDepth) return false;
-    open_.push_back({tag.name, weight});
-    depth_ += weight;
-    if (tag.name == "svg" || tag.name == "math") ++foreign_;
+    if (m_depth + weight + (formatting ? 1 : 0) > kMaxDepth) return false;
+    m_open.push_back({tag.name, weight});
+    m_depth += weight;
+    if (tag.name == "svg" || tag.name == "math") ++m_foreign;
     if (formatting) {
-      ++formatting_[tag.name];
-      ++depth_;
+      ++m_formatting[tag.name];
+      ++m_depth;
     }
     return true;
   }
 
   void Close(const std::string& name) {
-    for (size_t i = open_.size(); i-- > 0;) {
-      if (open_[i].name != name) continue;
-      while (open_.size() > i) {
-        depth_ -= open_.back().weight;
-        if (open_.back().name == "svg" || open_.back().name == "math") --foreign_;
-        open_.pop_back();
+    for (size_t i = m_open.size(); i-- > 0;) {
+      if (m_open[i].name != name) continue;
+      while (m_open.size() > i) {
+        m_depth -= m_open.back().weight;
+        if (m_open.back().name == "svg" || m_open.back().name == "math") --m_foreign;
+        m_open.pop_back();
       }
       break;
     }
-    auto it = formatting_.find(name);
-    if (it != formatting_.end() && it->second > 0) {
+    auto it = m_formatting.find(name);
+    if (it != m_formatting.end() && it->second > 0) {
       --it->second;
-      --depth_;
+      --m_depth;
     }
   }
 
@@ -204,24 +204,24 @@ class CNestingGauge {
     std::string name;
     int weight;
   };
-  std::vector<Element> open_;
-  std::map<std::string, int> formatting_;
-  int depth_ = 0;
-  int foreign_ = 0;
+  std::vector<Element> m_open;
+  std::map<std::string, int> m_formatting;
+  int m_depth = 0;
+  int m_foreign = 0;
 };
 
 class CParserInput {
  public:
-  CParserInput(const char* s, size_t n, std::string& out) : s_(s), n_(n), out_(out) {}
+  CParserInput(const char* s, size_t n, std::string& out) : m_s(s), m_n(n), m_out(out) {}
 
   void Run() {
-    while (p_ < n_) {
-      if (s_[p_] != '<') {
+    while (m_p < m_n) {
+      if (m_s[m_p] != '<') {
         CopyChar();
         continue;
       }
       if (!Markup()) {
-        CopyAsText(n_);
+        CopyAsText(m_n);
         return;
       }
     }
@@ -230,73 +230,74 @@ class CParserInput {
  private:
   // The markup at '<'; false when the rest must go as text.
   bool Markup() {
-    const char next = p_ + 1 < n_ ? s_[p_ + 1] : '\0';
+    const char next = m_p + 1 < m_n ? m_s[m_p + 1] : '\0';
     if (next == '!' || next == '?') {
-      Copy(DeclarationEnd(s_, n_, p_));
+      Copy(DeclarationEnd(m_s, m_n, m_p));
       return true;
     }
     const bool end = next == '/';
-    const size_t nameAt = p_ + (end ? 2 : 1);
-    if (nameAt >= n_ || !IsAsciiLetter(s_[nameAt])) {
-      if (end && nameAt < n_) {
-        Copy(DeclarationEnd(s_, n_, p_));  // "</ x>" is a comment to the parser
+    const size_t nameAt = m_p + (end ? 2 : 1);
+    if (nameAt >= m_n || !IsAsciiLetter(m_s[nameAt])) {
+      if (end && nameAt < m_n) {
+        Copy(DeclarationEnd(m_s, m_n, m_p));  // "</ x>" is a comment to the parser
       } else {
         CopyChar();
       }
       return true;
     }
-    const Tag tag = ReadTag(s_, n_, nameAt);
+    const Tag tag = ReadTag(m_s, m_n, nameAt);
     if (!tag.complete) {
-      Copy(n_);  // the parser drops a tag the text ends in
+      Copy(m_n);  // the parser drops a tag the text ends in
       return true;
     }
     if (tag.attributes > kMaxAttributes) return false;
     if (end) {
-      gauge_.Close(tag.name);
+      m_gauge.Close(tag.name);
       Copy(tag.end);
       return true;
     }
-    if (!gauge_.Open(tag)) return false;
+    if (!m_gauge.Open(tag)) return false;
     Copy(tag.end);
-    if (!gauge_.InForeign() && IsOneOf(tag.name, kRawText)) Copy(RawTextEnd(s_, n_, p_, tag.name));
+    if (!m_gauge.InForeign() && IsOneOf(tag.name, kRawText))
+      Copy(RawTextEnd(m_s, m_n, m_p, tag.name));
     return true;
   }
 
   void CopyChar() {
-    const unsigned char c = static_cast<unsigned char>(s_[p_]);
+    const unsigned char c = static_cast<unsigned char>(m_s[m_p]);
     if (c < 0x80) {
-      if (c) out_ += char(c);
-      ++p_;
-    } else if (ShiftJisCharWidth(s_, p_, n_) == 2) {
-      cp932::AppendUtf8(out_,
-                        kPrivateBase + (uint32_t(c) << 8 | static_cast<unsigned char>(s_[p_ + 1])));
-      p_ += 2;
+      if (c) m_out += char(c);
+      ++m_p;
+    } else if (ShiftJisCharWidth(m_s, m_p, m_n) == 2) {
+      cp932::AppendUtf8(
+          m_out, kPrivateBase + (uint32_t(c) << 8 | static_cast<unsigned char>(m_s[m_p + 1])));
+      m_p += 2;
     } else {
-      cp932::AppendUtf8(out_, kPrivateBase + c);
-      ++p_;
+      cp932::AppendUtf8(m_out, kPrivateBase + c);
+      ++m_p;
     }
   }
 
   void Copy(size_t to) {
-    while (p_ < to) CopyChar();
+    while (m_p < to) CopyChar();
   }
 
   void CopyAsText(size_t to) {
-    while (p_ < to) {
-      if (s_[p_] == '<') {
-        out_ += "&lt;";
-        ++p_;
+    while (m_p < to) {
+      if (m_s[m_p] == '<') {
+        m_out += "&lt;";
+        ++m_p;
       } else {
         CopyChar();
       }
     }
   }
 
-  const char* s_;
-  size_t n_;
-  size_t p_ = 0;
-  std::string& out_;
-  CNestingGauge gauge_;
+  const char* m_s;
+  size_t m_n;
+  size_t m_p = 0;
+  std::string& m_out;
+  CNestingGauge m_gauge;
 };
 
 }  // namespace

@@ -11,23 +11,23 @@ bool CHtmlSanitizeFilter::Finish() {
 
 COutputFilter* CHtmlSanitizeFilter::WriteText(const char* text) {
   if (!text) text = "";
-  if (!holding_) {
+  if (!m_holding) {
     if (!strchr(text, '<')) return COutputFilter::WriteText(text);
-    holding_ = true;
-    held_.assign(text);
+    m_holding = true;
+    m_held.assign(text);
     return this;
   }
-  held_ += '\n';
-  held_ += text;
+  m_held += '\n';
+  m_held += text;
   return this;
 }
 
 void CHtmlSanitizeFilter::Flush() {
-  if (!holding_) return;
-  holding_ = false;
+  if (!m_holding) return;
+  m_holding = false;
   std::string safe;
-  SanitizeMailHtml(held_.data(), held_.size(), policy_, safe);
-  held_.clear();
+  SanitizeMailHtml(m_held.data(), m_held.size(), m_policy, safe);
+  m_held.clear();
   size_t start = 0;
   for (;;) {
     const size_t end = safe.find('\n', start);
@@ -42,6 +42,6 @@ void CHtmlSanitizeFilter::Flush() {
 }
 
 COutputFilter* CAfterSanitizeFilter::WriteText(const char* text) {
-  sanitizer_.Flush();
+  m_sanitizer.Flush();
   return COutputFilter::WriteText(text);
 }

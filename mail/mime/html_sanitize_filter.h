@@ -12,7 +12,7 @@
 class CHtmlSanitizeFilter : public COutputFilter {
  public:
   CHtmlSanitizeFilter(COutputFilter* next, CHtmlLinkPolicy& policy)
-      : COutputFilter(next), policy_(policy) {}
+      : COutputFilter(next), m_policy(policy) {}
   COutputFilter* WriteText(const char* text) override;
   COutputFilter* WriteBytes(const void* bytes, int count) override { return this; }
   bool Finish() override;
@@ -21,9 +21,9 @@ class CHtmlSanitizeFilter : public COutputFilter {
   void Flush();
 
  private:
-  CHtmlLinkPolicy& policy_;
-  bool holding_ = false;
-  std::string held_;
+  CHtmlLinkPolicy& m_policy;
+  bool m_holding = false;
+  std::string m_held;
 };
 
 // Hands its texts to next after the sanitiser has handed on what it holds, so
@@ -32,10 +32,10 @@ class CHtmlSanitizeFilter : public COutputFilter {
 class CAfterSanitizeFilter : public COutputFilter {
  public:
   CAfterSanitizeFilter(COutputFilter* next, CHtmlSanitizeFilter& sanitizer)
-      : COutputFilter(next), sanitizer_(sanitizer) {}
+      : COutputFilter(next), m_sanitizer(sanitizer) {}
 
   COutputFilter* WriteText(const char* text) override;
 
  private:
-  CHtmlSanitizeFilter& sanitizer_;
+  CHtmlSanitizeFilter& m_sanitizer;
 };

@@ -145,7 +145,7 @@ bool IsUrlAttribute(GumboTag tag, const char* name, CHtmlLinkPolicy::Use* use) {
 
 class CSanitizer {
  public:
-  CSanitizer(CHtmlLinkPolicy& policy, std::string& out) : policy_(policy), out_(out) {}
+  CSanitizer(CHtmlLinkPolicy& policy, std::string& out) : m_policy(policy), m_out(out) {}
 
   // Depth-first with a stack of our own: the input gauge bounds the depth,
   // but the walk must not rest on it.
@@ -156,7 +156,7 @@ class CSanitizer {
       Frame& frame = stack.back();
       const GumboVector& children = frame.node->v.element.children;
       if (frame.next >= children.length) {
-        if (frame.endTag) out_ += std::string("</") + frame.endTag + ">";
+        if (frame.endTag) m_out += std::string("</") + frame.endTag + ">";
         stack.pop_back();
         continue;
       }
@@ -177,7 +177,7 @@ class CSanitizer {
       case GUMBO_NODE_TEXT:
       case GUMBO_NODE_WHITESPACE:
       case GUMBO_NODE_CDATA:
-        AppendText(node->v.text.text, out_);
+        AppendText(node->v.text.text, m_out);
         return;
       case GUMBO_NODE_ELEMENT:
       case GUMBO_NODE_TEMPLATE:
@@ -212,7 +212,7 @@ class CSanitizer {
       CHtmlLinkPolicy::Use use;
       if (IsUrlAttribute(element.tag, attributeName, &use)) {
         std::string url;
-        if (!policy_.Filter(ValueBytes(attribute->value), use, url)) continue;
+        if (!m_policy.Filter(ValueBytes(attribute->value), use, url)) continue;
         AppendAttribute(tag, attributeName, url);
         hasLink = hasLink || strcmp(attributeName, "href") == 0;
         hasSource = hasSource || strcmp(attributeName, "src") == 0;
@@ -227,7 +227,7 @@ class CSanitizer {
     }
     if (element.tag == GUMBO_TAG_IMG && !hasSource) return false;
     if (hasLink) tag += " target=\"_blank\" rel=\"noopener noreferrer\"";
-    out_ += tag + ">";
+    m_out += tag + ">";
     return true;
   }
 
@@ -237,8 +237,8 @@ class CSanitizer {
     tag += '"';
   }
 
-  CHtmlLinkPolicy& policy_;
-  std::string& out_;
+  CHtmlLinkPolicy& m_policy;
+  std::string& m_out;
 };
 
 }  // namespace

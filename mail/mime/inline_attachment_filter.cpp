@@ -23,18 +23,18 @@ struct CInlineAttachmentFilter::Block {
 
 CInlineAttachmentFilter::CInlineAttachmentFilter(COutputFilter* next, COutputFilter* linkReceiver,
                                                  const CFolderLocation& location)
-    : COutputFilter(next), linkReceiver_(linkReceiver), location_(location) {}
+    : COutputFilter(next), m_linkReceiver(linkReceiver), m_location(location) {}
 
 CInlineAttachmentFilter::~CInlineAttachmentFilter() = default;
 
 bool CInlineAttachmentFilter::Finish() {
-  if (kind_ != kNone) FinishFile();
+  if (m_kind != kNone) FinishFile();
   return true;
 }
 
 COutputFilter* CInlineAttachmentFilter::WriteText(const char* text) {
   if (!text) text = "";
-  if (kind_ == kNone) {
+  if (m_kind == kNone) {
     if (CBinHexDecoder::IsStartLine(text, strlen(text))) {
       Begin(kBinHex, text);
     } else if (CInlineUudecodeFilter::ParseBeginLine(text, nullptr)) {
@@ -44,17 +44,17 @@ COutputFilter* CInlineAttachmentFilter::WriteText(const char* text) {
     }
     return this;
   }
-  held_.emplace_back(text);
+  m_held.emplace_back(text);
   if (!*text) return this;
   m_block->chain.Head()->WriteText(text);
   const bool last = EndsBlock(text);
-  ++lineCount_;
+  ++m_lineCount;
   if (last) FinishFile();
   return this;
 }
 
 void CInlineAttachmentFilter::Begin(Kind kind, const char* line) {
-  kind_ = kind;
+  m_kind = kind;
   m_block = std::make_unique<Block>();
   COutputFilterChain& chain = m_block->chain;
   chain.Add<CByteBufferFilter>(m_block->bytes);
@@ -64,31 +64,31 @@ void CInlineAttachmentFilter::Begin(Kind kind, const char* line) {
     m_block->uudecode = &chain.Add<CInlineUudecodeFilter>(chain.Head());
   }
   chain.Head()->WriteText(line);
-  held_.assign(1, line);
-  lineCount_ = 0;
+  m_held.assign(1, line);
+  m_lineCount = 0;
 }
 
 // The first data line of a BinHex block never ends it, even with its closing ':'.
 bool CInlineAttachmentFilter::EndsBlock(const char* line) const {
-  if (kind_ == kBinHex) return lineCount_ != 0 && strchr(line, ':') != nullptr;
+  if (m_kind == kBinHex) return m_lineCount != 0 && strchr(line, ':') != nullptr;
   return strlen(line) >= 3 && sjis::CompareNoCase(line, 3, "end", 3) == 0;
 }
 
 // A BinHex file whose data fork is empty still decodes (to an empty file).
 bool CInlineAttachmentFilter::HasDecoded() const {
   if (m_block->bytes.GetLength() > 0) return true;
-  return kind_ == kBinHex && m_block->binhex->IsDone();
+  return m_kind == kBinHex && m_block->binhex->IsDone();
 }
 
 CString CInlineAttachmentFilter::FileName() const {
-  if (kind_ == kBinHex) {
+  if (m_kind == kBinHex) {
     return MakeBinHexFileName(m_block->binhex->GetName(), m_block->binhex->GetType());
   }
   return MakeUuencodeFileName(m_block->uudecode->GetName());
 }
 
 void CInlineAttachmentFilter::FinishFile() {
-  if (kind_ == kNone) return;
+  if (m_kind == kNone) return;
   // Bytes in memory cannot fail to be written.
   m_block->chain.Finish();
   if (HasDecoded()) {
@@ -97,8 +97,8 @@ void CInlineAttachmentFilter::FinishFile() {
     ShowHeldLines();
   }
   m_block.reset();
-  held_.clear();
-  kind_ = kNone;
+  m_held.clear();
+  m_kind = kNone;
 }
 
 // Without a cache folder of its own the part would write into the shared
@@ -106,12 +106,12 @@ void CInlineAttachmentFilter::FinishFile() {
 void CInlineAttachmentFilter::SaveAndLink() {
   const CString name = FileName();
   std::string link;
-  if (location_.GetPath().IsEmpty()) {
+  if (m_location.GetPath().IsEmpty()) {
     CHtmlEscapeFilter::Escape(name.c_str(), link);
   } else {
     CString folderName;
-    folderName.Format("_%d", fileNumber_++);
-    const CFolderLocation folder = CFolderLocation::Join(location_, folderName);
+    folderName.Format("_%d", m_fileNumber++);
+    const CFolderLocation folder = CFolderLocation::Join(m_location, folderName);
     const CFolderLocation file = CFolderLocation::Join(folder, name);
     if (MakeCacheFolder(folder.GetPath())) {
       WriteNewCacheFile(file.GetPath(), m_block->bytes.GetData(),
@@ -119,11 +119,11 @@ void CInlineAttachmentFilter::SaveAndLink() {
     }
     link = MakeFileLink(file.GetUrl(), name);
   }
-  linkReceiver_->WriteText(link.c_str());
+  m_linkReceiver->WriteText(link.c_str());
 }
 
 void CInlineAttachmentFilter::ShowHeldLines() {
   std::vector<std::string> lines;
-  lines.swap(held_);
+  lines.swap(m_held);
   for (const std::string& line : lines) COutputFilter::WriteText(line.c_str());
 }

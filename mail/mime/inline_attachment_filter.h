@@ -39,11 +39,11 @@ class CInlineAttachmentFilter : public COutputFilter {
   void SaveAndLink();
   void ShowHeldLines();
 
-  COutputFilter* linkReceiver_;
-  CFolderLocation location_;
-  Kind kind_ = kNone;
-  int fileNumber_ = 0;
-  int lineCount_ = 0;
-  std::unique_ptr<Block> m_block;  // the block being decoded
-  std::vector<std::string> held_;  // the block's lines, shown if nothing decodes
+  COutputFilter* m_linkReceiver;
+  CFolderLocation m_location;
+  Kind m_kind = kNone;
+  int m_fileNumber = 0;
+  int m_lineCount = 0;
+  std::unique_ptr<Block> m_block;   // the block being decoded
+  std::vector<std::string> m_held;  // the block's lines, shown if nothing decodes
 };

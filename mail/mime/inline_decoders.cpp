@@ -27,9 +27,9 @@ bool CInlineUudecodeFilter::ParseBeginLine(const char* line, std::string* name) 
 }
 
 COutputFilter* CInlineUudecodeFilter::WriteText(const char* text) {
-  if (!begun_) {
-    begun_ = true;
-    if (!ParseBeginLine(text, &name_)) name_ = "attach.dat";
+  if (!m_begun) {
+    m_begun = true;
+    if (!ParseBeginLine(text, &m_name)) m_name = "attach.dat";
   }
   return CUudecodeFilter::WriteText(text);
 }

@@ -15,7 +15,7 @@ class CInlineUudecodeFilter : public CUudecodeFilter {
   explicit CInlineUudecodeFilter(COutputFilter* next) : CUudecodeFilter(next) {}
 
   COutputFilter* WriteText(const char* text) override;
-  const std::string& GetName() const { return name_; }
+  const std::string& GetName() const { return m_name; }
 
   // The name of a "begin" line that really opens a uuencoded file: "begin",
   // blanks, three or four octal mode digits, blanks and a name. False for any
@@ -23,8 +23,8 @@ class CInlineUudecodeFilter : public CUudecodeFilter {
   static bool ParseBeginLine(const char* line, std::string* name);
 
  private:
-  std::string name_;
-  bool begun_ = false;
+  std::string m_name;
+  bool m_begun = false;
 };
 
 // BinHex 4.0; the data-fork bytes go to the next filter's WriteBytes in order.

@@ -3,13 +3,13 @@
 #include <cstring>
 
 CLineBufferFilter::CLineBufferFilter(COutputFilter* next) : COutputFilter(next) {
-  buffer_.reserve(4096);
+  m_buffer.reserve(4096);
 }
 
 bool CLineBufferFilter::Finish() {
   // Each line is cut off in place (its end overwritten by NUL) and handed on.
-  char* p = &buffer_[0];
-  char* end = p + buffer_.size();
+  char* p = &m_buffer[0];
+  char* end = p + m_buffer.size();
   while (p < end) {
     char* eol = p;
     while (eol < end && *eol != '\r' && *eol != '\n') ++eol;
@@ -19,21 +19,21 @@ bool CLineBufferFilter::Finish() {
     COutputFilter::WriteText(p);
     p = next;
   }
-  buffer_.clear();
+  m_buffer.clear();
   return true;
 }
 
 COutputFilter* CLineBufferFilter::WriteText(const char* text) {
-  if (text) buffer_.append(text);
+  if (text) m_buffer.append(text);
   return this;
 }
 
 COutputFilter* CLineBufferFilter::WriteChar(char c) {
-  buffer_ += c;
+  m_buffer += c;
   return this;
 }
 
 COutputFilter* CLineBufferFilter::WriteBytes(const void* bytes, int count) {
-  if (bytes && count > 0) buffer_.append(static_cast<const char*>(bytes), size_t(count));
+  if (bytes && count > 0) m_buffer.append(static_cast<const char*>(bytes), size_t(count));
   return this;
 }

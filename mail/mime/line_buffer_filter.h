@@ -16,5 +16,5 @@ class CLineBufferFilter : public COutputFilter {
   bool Finish() override;
 
  private:
-  std::string buffer_;  // grows geometrically: a large attachment is appended in O(n)
+  std::string m_buffer;  // grows geometrically: a large attachment is appended in O(n)
 };

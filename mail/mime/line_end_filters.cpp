@@ -13,7 +13,7 @@ COutputFilter* CHtmlLineEndFilter::WriteText(const char* text) {
 }
 
 COutputFilter* CQuoteLineFilter::WriteText(const char* text) {
-  COutputFilter::WriteText(prefix_.c_str());
+  COutputFilter::WriteText(m_prefix.c_str());
   COutputFilter::WriteText(text);
   COutputFilter::WriteText("\r\n");
   return this;

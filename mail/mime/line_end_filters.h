@@ -23,10 +23,10 @@ class CHtmlLineEndFilter : public COutputFilter {
 class CQuoteLineFilter : public COutputFilter {
  public:
   CQuoteLineFilter(COutputFilter* next, const CString& prefix)
-      : COutputFilter(next), prefix_(prefix) {}
+      : COutputFilter(next), m_prefix(prefix) {}
   COutputFilter* WriteText(const char* text) override;
   COutputFilter* WriteBytes(const void* bytes, int count) override { return this; }
 
  private:
-  CString prefix_;
+  CString m_prefix;
 };

@@ -31,12 +31,12 @@ class CLargeBlockPool {
   }
   char* Take(size_t size) {
     {
-      std::lock_guard<std::mutex> lock(mutex_);
-      std::vector<char*>& free = free_[ClassOf(size)];
+      std::lock_guard<std::mutex> lock(m_mutex);
+      std::vector<char*>& free = m_free[ClassOf(size)];
       if (!free.empty()) {
         char* block = free.back();
         free.pop_back();
-        keptBytes_ -= size;
+        m_keptBytes -= size;
         return block;
       }
     }
@@ -44,10 +44,10 @@ class CLargeBlockPool {
   }
   void Give(char* block, size_t size) {
     {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (keptBytes_ + size <= kPoolKeptBytes) {
-        free_[ClassOf(size)].push_back(block);
-        keptBytes_ += size;
+      std::lock_guard<std::mutex> lock(m_mutex);
+      if (m_keptBytes + size <= kPoolKeptBytes) {
+        m_free[ClassOf(size)].push_back(block);
+        m_keptBytes += size;
         return;
       }
     }
@@ -60,9 +60,9 @@ class CLargeBlockPool {
     while ((kPooledMin << c) < size) ++c;
     return c;
   }
-  std::mutex mutex_;
-  std::vector<char*> free_[kPoolClasses];
-  size_t keptBytes_ = 0;
+  std::mutex m_mutex;
+  std::vector<char*> m_free[kPoolClasses];
+  size_t m_keptBytes = 0;
 };
 
 // Never destroyed: lists may still be released while the program exits.
@@ -100,32 +100,32 @@ CLineList::~CLineList() {
 const CLineList::Line& CLineList::At(size_t i) const {
   if (i < kGrowingLines) {
     const int chunk = FloorLog2(i / kFirstChunkLines + 1);
-    return indexChunks_[size_t(chunk)][i - kFirstChunkLines * ((size_t(1) << chunk) - 1)];
+    return m_indexChunks[size_t(chunk)][i - kFirstChunkLines * ((size_t(1) << chunk) - 1)];
   }
   const size_t rest = i - kGrowingLines;
-  return indexChunks_[kGrowingChunks + rest / kLargeChunkLines][rest % kLargeChunkLines];
+  return m_indexChunks[kGrowingChunks + rest / kLargeChunkLines][rest % kLargeChunkLines];
 }
 
 CLineList::Line& CLineList::NewLine() {
-  if (count_ == indexCapacity_) {
-    const size_t lines = ChunkLines(indexChunks_.size());
-    indexChunks_.push_back(reinterpret_cast<Line*>(AllocateBlock(lines * sizeof(Line))));
-    indexCapacity_ += lines;
+  if (m_count == m_indexCapacity) {
+    const size_t lines = ChunkLines(m_indexChunks.size());
+    m_indexChunks.push_back(reinterpret_cast<Line*>(AllocateBlock(lines * sizeof(Line))));
+    m_indexCapacity += lines;
   }
-  Line* slot = const_cast<Line*>(&At(count_++));
+  Line* slot = const_cast<Line*>(&At(m_count++));
   return *new (slot) Line{nullptr, 0};
 }
 
 char* CLineList::Reserve(size_t bytes) {
-  if (textBlocks_.empty() || textBlocks_.back().size - blockUsed_ < bytes) {
-    size_t size = textBlocks_.empty() ? kFirstBlock : textBlocks_.back().size * 2;
+  if (m_textBlocks.empty() || m_textBlocks.back().size - m_blockUsed < bytes) {
+    size_t size = m_textBlocks.empty() ? kFirstBlock : m_textBlocks.back().size * 2;
     if (size > kLargeBlock) size = kLargeBlock;
     if (size < bytes) size = bytes;
-    textBlocks_.push_back(Block{AllocateBlock(size), size});
-    blockUsed_ = 0;
+    m_textBlocks.push_back(Block{AllocateBlock(size), size});
+    m_blockUsed = 0;
   }
-  char* place = textBlocks_.back().data + blockUsed_;
-  blockUsed_ += bytes;
+  char* place = m_textBlocks.back().data + m_blockUsed;
+  m_blockUsed += bytes;
   return place;
 }
 
@@ -141,17 +141,17 @@ void CLineList::AddBorrowed(const char* text, size_t length) {
 }
 
 void CLineList::RemoveLast() {
-  if (count_) --count_;
+  if (m_count) --m_count;
 }
 
 void CLineList::Clear() {
-  for (const Block& block : textBlocks_) FreeBlock(block.data, block.size);
-  for (size_t chunk = 0; chunk < indexChunks_.size(); ++chunk) {
-    FreeBlock(reinterpret_cast<char*>(indexChunks_[chunk]), ChunkLines(chunk) * sizeof(Line));
+  for (const Block& block : m_textBlocks) FreeBlock(block.data, block.size);
+  for (size_t chunk = 0; chunk < m_indexChunks.size(); ++chunk) {
+    FreeBlock(reinterpret_cast<char*>(m_indexChunks[chunk]), ChunkLines(chunk) * sizeof(Line));
   }
-  textBlocks_.clear();
-  indexChunks_.clear();
-  count_ = 0;
-  indexCapacity_ = 0;
-  blockUsed_ = 0;
+  m_textBlocks.clear();
+  m_indexChunks.clear();
+  m_count = 0;
+  m_indexCapacity = 0;
+  m_blockUsed = 0;
 }

@@ -26,9 +26,9 @@ class CLineList {
   void RemoveLast();
   void Clear();
 
-  size_t size() const { return count_; }
-  bool empty() const { return count_ == 0; }
-  int GetCount() const { return static_cast<int>(count_); }
+  size_t size() const { return m_count; }
+  bool empty() const { return m_count == 0; }
+  int GetCount() const { return static_cast<int>(m_count); }
 
   std::string_view operator[](size_t i) const {
     const Line& line = At(i);
@@ -40,21 +40,21 @@ class CLineList {
 
   class const_iterator {
    public:
-    const_iterator(const CLineList* list, size_t i) : list_(list), i_(i) {}
-    std::string_view operator*() const { return (*list_)[i_]; }
+    const_iterator(const CLineList* list, size_t i) : m_list(list), m_i(i) {}
+    std::string_view operator*() const { return (*m_list)[m_i]; }
     const_iterator& operator++() {
-      ++i_;
+      ++m_i;
       return *this;
     }
-    bool operator!=(const const_iterator& o) const { return i_ != o.i_; }
-    bool operator==(const const_iterator& o) const { return i_ == o.i_; }
+    bool operator!=(const const_iterator& o) const { return m_i != o.m_i; }
+    bool operator==(const const_iterator& o) const { return m_i == o.m_i; }
 
    private:
-    const CLineList* list_;
-    size_t i_;
+    const CLineList* m_list;
+    size_t m_i;
   };
   const_iterator begin() const { return {this, 0}; }
-  const_iterator end() const { return {this, count_}; }
+  const_iterator end() const { return {this, m_count}; }
 
  private:
   struct Line {
@@ -69,9 +69,9 @@ class CLineList {
   Line& NewLine();
   char* Reserve(size_t bytes);
 
-  std::vector<Block> textBlocks_;
-  std::vector<Line*> indexChunks_;
-  size_t count_ = 0;
-  size_t indexCapacity_ = 0;
-  size_t blockUsed_ = 0;
+  std::vector<Block> m_textBlocks;
+  std::vector<Line*> m_indexChunks;
+  size_t m_count = 0;
+  size_t m_indexCapacity = 0;
+  size_t m_blockUsed = 0;
 };

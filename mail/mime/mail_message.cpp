@@ -5,16 +5,16 @@
 
 #include "platform/sjis.h"
 
-CMailMessage::CMailMessage() : inHeader_(true), borrowLines_(false) {}
+CMailMessage::CMailMessage() : m_inHeader(true), m_borrowLines(false) {}
 
 CMailMessage::~CMailMessage() = default;
 
 void CMailMessage::CommitCurrentField() {
-  if (currentField_) headerFields_.push_back(std::move(currentField_));
+  if (m_currentField) m_headerFields.push_back(std::move(m_currentField));
 }
 
 void CMailMessage::KeepLine(CLineList& lines, const char* line, size_t length) {
-  if (borrowLines_) {
+  if (m_borrowLines) {
     lines.AddBorrowed(line, length);
   } else {
     lines.Add(line, length);
@@ -22,8 +22,8 @@ void CMailMessage::KeepLine(CLineList& lines, const char* line, size_t length) {
 }
 
 void CMailMessage::AddLine(const char* line, size_t length) {
-  if (!inHeader_) {
-    KeepLine(bodyLines_, line, length);
+  if (!m_inHeader) {
+    KeepLine(m_bodyLines, line, length);
     return;
   }
   if (length == 0) {
@@ -31,7 +31,7 @@ void CMailMessage::AddLine(const char* line, size_t length) {
     return;
   }
   if (line[0] == '\t' || line[0] == ' ') {
-    if (currentField_) currentField_->AppendContinuation(line + 1, length - 1);
+    if (m_currentField) m_currentField->AppendContinuation(line + 1, length - 1);
     return;
   }
   CommitCurrentField();
@@ -40,18 +40,18 @@ void CMailMessage::AddLine(const char* line, size_t length) {
   const char* value = colon + 1;
   const char* end = line + length;
   while (value < end && (*value == ' ' || *value == '\t')) ++value;
-  currentField_.reset(new (std::nothrow)
-                          CMailHeaderField(std::string(line, colon), std::string(value, end)));
+  m_currentField.reset(new (std::nothrow)
+                           CMailHeaderField(std::string(line, colon), std::string(value, end)));
 }
 
 void CMailMessage::EndHeader() {
   CommitCurrentField();
-  inHeader_ = false;
+  m_inHeader = false;
 }
 
 CMailHeaderField* CMailMessage::FindHeader(const char* name) const {
   const size_t length = std::strlen(name);
-  for (const auto& field : headerFields_) {
+  for (const auto& field : m_headerFields) {
     const std::string& fieldName = field->GetName();
     if (sjis::CompareNoCase(fieldName.data(), fieldName.size(), name, length) == 0) {
       return field.get();
@@ -68,5 +68,5 @@ bool CMailMessage::GetRawHeaderValue(const char* name, CString& out) const {
 }
 
 void CMailMessage::AddHeaderField(const std::string& name, const std::string& value) {
-  headerFields_.push_back(std::make_unique<CMailHeaderField>(name, value));
+  m_headerFields.push_back(std::make_unique<CMailHeaderField>(name, value));
 }

@@ -30,17 +30,17 @@ class CMailMessage {
   // Ends the header as a blank line would (a restored message, or the end of
   // the input inside a header): the field being read becomes visible.
   void EndHeader();
-  bool IsInHeader() const { return inHeader_; }
+  bool IsInHeader() const { return m_inHeader; }
 
-  int GetHeaderCount() const { return static_cast<int>(headerFields_.size()); }
-  CMailHeaderField* GetHeaderAt(int i) const { return headerFields_[size_t(i)].get(); }
+  int GetHeaderCount() const { return static_cast<int>(m_headerFields.size()); }
+  CMailHeaderField* GetHeaderAt(int i) const { return m_headerFields[size_t(i)].get(); }
   // Appends a whole field, its value as stored (folded segments joined by TAB).
   void AddHeaderField(const std::string& name, const std::string& value);
 
-  const CLineList& GetBodyLines() const { return bodyLines_; }
-  CLineList& GetBodyLines() { return bodyLines_; }
-  const CLineList& GetEpilogueLines() const { return epilogueLines_; }
-  CLineList& GetEpilogueLines() { return epilogueLines_; }
+  const CLineList& GetBodyLines() const { return m_bodyLines; }
+  CLineList& GetBodyLines() { return m_bodyLines; }
+  const CLineList& GetEpilogueLines() const { return m_epilogueLines; }
+  CLineList& GetEpilogueLines() { return m_epilogueLines; }
 
  protected:
   void CommitCurrentField();
@@ -48,11 +48,11 @@ class CMailMessage {
   // message borrows the lines of a longer-lived one.
   void KeepLine(CLineList& lines, const char* line, size_t length);
 
-  std::unique_ptr<CMailHeaderField> currentField_;
-  bool inHeader_;
+  std::unique_ptr<CMailHeaderField> m_currentField;
+  bool m_inHeader;
   // Set for a short-lived message parsed from lines that outlive it.
-  bool borrowLines_;
-  std::vector<std::unique_ptr<CMailHeaderField>> headerFields_;
-  CLineList bodyLines_;
-  CLineList epilogueLines_;
+  bool m_borrowLines;
+  std::vector<std::unique_ptr<CMailHeaderField>> m_headerFields;
+  CLineList m_bodyLines;
+  CLineList m_epilogueLines;
 };

@@ -78,11 +78,14 @@ void WriteMessageFile(CMimeEntity& entity, const CFolderLocation& folder) {
 
 CMessageHtmlRenderer::CMessageHtmlRenderer(const CFolderLocation& base, int charsetHint,
                                            int displayHtml, bool usePreTag)
-    : base_(base), charsetHint_(charsetHint), displayHtml_(displayHtml), usePreTag_(usePreTag) {}
+    : m_base(base),
+      m_charsetHint(charsetHint),
+      m_displayHtml(displayHtml),
+      m_usePreTag(usePreTag) {}
 
 void CMessageHtmlRenderer::RenderPart(CMimeEntity& entity, COutputFilter* sink, int index) {
   entity.FinishParse();
-  message_ = &entity;
+  m_message = &entity;
   if (index < 0) {
     Render(entity, sink, true);
   } else if (index < entity.GetPartCount()) {
@@ -92,7 +95,7 @@ void CMessageHtmlRenderer::RenderPart(CMimeEntity& entity, COutputFilter* sink, 
 
 void CMessageHtmlRenderer::Render(CMimeEntity& entity, COutputFilter* sink, bool single) {
   entity.FinishParse();
-  if (!message_) message_ = &entity;
+  if (!m_message) m_message = &entity;
   if (entity.IsMultipart() && !single) {
     RenderParts(entity, sink);
   } else if (IsEmbeddedMessage(entity)) {
@@ -109,8 +112,8 @@ void CMessageHtmlRenderer::Render(CMimeEntity& entity, COutputFilter* sink, bool
 // The entity and the message it belongs to both have a cache location: a
 // message without one would spread its parts' files over the cache root.
 bool CMessageHtmlRenderer::HasOwnFolder(const CMimeEntity& entity) const {
-  return !entity.GetCacheLocation().GetPath().IsEmpty() && message_ &&
-         !message_->GetCacheLocation().GetPath().IsEmpty();
+  return !entity.GetCacheLocation().GetPath().IsEmpty() && m_message &&
+         !m_message->GetCacheLocation().GetPath().IsEmpty();
 }
 
 void CMessageHtmlRenderer::RenderParts(CMimeEntity& entity, COutputFilter* sink) {
@@ -123,14 +126,14 @@ void CMessageHtmlRenderer::RenderParts(CMimeEntity& entity, COutputFilter* sink)
 // A part without a cache location of its own would put its file into the
 // cache root, shared by every message: it shows its name without a file.
 void CMessageHtmlRenderer::RenderAttachmentLink(CMimeEntity& entity, COutputFilter* sink) {
-  if (!message_) message_ = &entity;
+  if (!m_message) m_message = &entity;
   const CString name = PlainAttachmentName(entity);
   if (!HasOwnFolder(entity)) {
     sink->WriteText(Escaped(name).c_str());
     return;
   }
   CFolderLocation file;
-  entity.GetAttachmentFile(base_, file);
+  entity.GetAttachmentFile(m_base, file);
   const std::string url = MakeFileLinkUrl(file.GetUrl());
   std::string link;
   if (IsImage(entity, name)) {
@@ -144,16 +147,16 @@ void CMessageHtmlRenderer::RenderAttachmentLink(CMimeEntity& entity, COutputFilt
 
 void CMessageHtmlRenderer::RenderMessageFileLink(CMimeEntity& entity, COutputFilter* sink,
                                                  const CFolderLocation& location) {
-  if (!message_) message_ = &entity;
+  if (!m_message) m_message = &entity;
   std::string icon = "<IMG src=\"../_default/_system/htmlform/images/message.gif\" alt=\"";
   icon += Escaped(kMessageText) + "\" width=\"48\" height=\"48\">";
-  if (location.GetPath().IsEmpty() || !HasOwnFolder(*message_)) {
+  if (location.GetPath().IsEmpty() || !HasOwnFolder(*m_message)) {
     sink->WriteText(icon.c_str());
     return;
   }
   // Without a cache path the folder would be relative to wherever we run.
-  if (!base_.GetPath().IsEmpty())
-    WriteMessageFile(entity, CFolderLocation::Append(base_, location));
+  if (!m_base.GetPath().IsEmpty())
+    WriteMessageFile(entity, CFolderLocation::Append(m_base, location));
   const CString url = JoinUrlPath(location.GetUrl(), kMessageFile);
   std::string script;
   AppendScriptString(url.c_str(), size_t(url.GetLength()), script);
@@ -166,14 +169,14 @@ void CMessageHtmlRenderer::RenderMessageFileLink(CMimeEntity& entity, COutputFil
 // Inline text between its line ends; with UsePreTag inside <PRE> ... </PRE>.
 void CMessageHtmlRenderer::RenderInlineText(CMimeEntity& entity, COutputFilter* sink) {
   COutputFilterChain lineEnd(sink);
-  if (usePreTag_) {
+  if (m_usePreTag) {
     lineEnd.Add<CCrLfFilter>(sink);
     lineEnd.Head()->WriteText("<PRE>");
   } else {
     lineEnd.Add<CHtmlLineEndFilter>(sink);
   }
   RenderInlineLines(entity, lineEnd.Head());
-  if (usePreTag_) lineEnd.Head()->WriteText("</PRE>");
+  if (m_usePreTag) lineEnd.Head()->WriteText("</PRE>");
   lineEnd.Finish();  // what reached the page stays there: a failure changes nothing
 }
 
@@ -181,8 +184,8 @@ void CMessageHtmlRenderer::RenderInlineText(CMimeEntity& entity, COutputFilter* 
 // guards or the escaping chosen by DisplayHtml; the enriched-text filter; the
 // sanitiser wherever the text is HTML; the auto-link filter; then lineEnd.
 void CMessageHtmlRenderer::RenderInlineLines(CMimeEntity& entity, COutputFilter* lineEnd) {
-  const bool html = displayHtml_ == 0 || displayHtml_ == 1;
-  CMessageLinkPolicy policy(*message_, base_);
+  const bool html = m_displayHtml == 0 || m_displayHtml == 1;
+  CMessageLinkPolicy policy(*m_message, m_base);
   COutputFilterChain chain(lineEnd);
   chain.Add<CAutoLinkFilter>(chain.Head());
   std::unique_ptr<COutputFilter> enriched = CreateEntityEnrichedFilter(entity, nullptr);
@@ -196,11 +199,11 @@ void CMessageHtmlRenderer::RenderInlineLines(CMimeEntity& entity, COutputFilter*
   COutputFilter* linkReceiver = lineEnd;
   if (sanitizer) linkReceiver = &chain.AddBeside<CAfterSanitizeFilter>(lineEnd, *sanitizer);
   CFolderLocation inlineFolder;
-  if (!base_.GetPath().IsEmpty() && HasOwnFolder(entity)) {
-    inlineFolder = CFolderLocation::Append(base_, entity.GetCacheLocation());
+  if (!m_base.GetPath().IsEmpty() && HasOwnFolder(entity)) {
+    inlineFolder = CFolderLocation::Append(m_base, entity.GetCacheLocation());
   }
   chain.Add<CInlineAttachmentFilter>(chain.Head(), linkReceiver, inlineFolder);
-  WriteEntityThroughChain(entity, chain.Head(), charsetHint_);
+  WriteEntityThroughChain(entity, chain.Head(), m_charsetHint);
   chain.Finish();  // saves a file the part ended in, hands on what the sanitiser holds
 }
 
@@ -208,8 +211,8 @@ void CMessageHtmlRenderer::RenderInlineLines(CMimeEntity& entity, COutputFilter*
 void CMessageHtmlRenderer::AddModeFilters(COutputFilterChain& chain, bool html) const {
   if (html) {
     chain.Add<CScriptTagFilter>(chain.Head());
-    if (usePreTag_) chain.Add<CPreTagFilter>(chain.Head());
-  } else if (usePreTag_) {
+    if (m_usePreTag) chain.Add<CPreTagFilter>(chain.Head());
+  } else if (m_usePreTag) {
     chain.Add<CHtmlEscapeFilter>(chain.Head());
   } else {
     chain.Add<CNbspFilter>(chain.Head());

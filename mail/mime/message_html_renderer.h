@@ -36,9 +36,9 @@ class CMessageHtmlRenderer {
   void AddModeFilters(COutputFilterChain& chain, bool html) const;
   bool HasOwnFolder(const CMimeEntity& entity) const;
 
-  CFolderLocation base_;
-  int charsetHint_;
-  int displayHtml_;
-  bool usePreTag_;
-  CMimeEntity* message_ = nullptr;  // what cid: and relative links may reach
+  CFolderLocation m_base;
+  int m_charsetHint;
+  int m_displayHtml;
+  bool m_usePreTag;
+  CMimeEntity* m_message = nullptr;  // what cid: and relative links may reach
 };

@@ -45,19 +45,19 @@ bool GetEntityFolder(const CMimeEntity& entity, const CFolderLocation& base,
 }
 
 CMessageLinkPolicy::CMessageLinkPolicy(CMimeEntity& message, const CFolderLocation& base)
-    : CHtmlLinkPolicy(OwnFolderUrl(message, base)), message_(message), base_(base) {}
+    : CHtmlLinkPolicy(OwnFolderUrl(message, base)), m_message(message), m_base(base) {}
 
 bool CMessageLinkPolicy::ResolveContentId(const std::string& id, std::string& url) {
   const std::string wanted = WithoutBrackets(id);
   if (wanted.empty()) return false;
-  CMimeEntity* part = FindContentId(message_, wanted);
+  CMimeEntity* part = FindContentId(m_message, wanted);
   if (!part || part->GetAttachmentFileName().IsEmpty()) return false;
   CFolderLocation unused;
-  if (!GetEntityFolder(message_, base_, unused) || !GetEntityFolder(*part, base_, unused)) {
+  if (!GetEntityFolder(m_message, m_base, unused) || !GetEntityFolder(*part, m_base, unused)) {
     return false;
   }
   CFolderLocation file;
-  part->GetAttachmentFile(base_, file);
+  part->GetAttachmentFile(m_base, file);
   CString link = file.GetUrl();
   EscapeLinkUrl(link);
   url = link.str();

@@ -17,8 +17,8 @@ class CMessageLinkPolicy : public CHtmlLinkPolicy {
   bool ResolveContentId(const std::string& id, std::string& url) override;
 
  private:
-  CMimeEntity& message_;
-  CFolderLocation base_;
+  CMimeEntity& m_message;
+  CFolderLocation m_base;
 };
 
 // The folder of an entity's decoded files below base; false when the entity

@@ -5,49 +5,49 @@
 CMimeEntity::CMimeEntity() : CMimeEntity(0) {}
 
 CMimeEntity::CMimeEntity(int depth)
-    : opened_(false),
-      contentTypeRead_(false),
-      contentTypeField_(nullptr),
-      sequenceNumber_(0),
-      priority_(-1),
-      size_(0),
-      readState_(-1),
-      multipart_(false),
-      depth_(depth) {}
+    : m_opened(false),
+      m_contentTypeRead(false),
+      m_contentTypeField(nullptr),
+      m_sequenceNumber(0),
+      m_priority(-1),
+      m_size(0),
+      m_readState(-1),
+      m_multipart(false),
+      m_depth(depth) {}
 
 CMimeEntity::~CMimeEntity() = default;
 
 CMimeEntity* CMimeEntity::NewPart() {
-  if (depth_ >= kMaxDepth) return nullptr;
-  parts_.emplace_back(new CMimeEntity(depth_ + 1));
-  parts_.back()->borrowLines_ = borrowLines_;
-  return parts_.back().get();
+  if (m_depth >= kMaxDepth) return nullptr;
+  m_parts.emplace_back(new CMimeEntity(m_depth + 1));
+  m_parts.back()->m_borrowLines = m_borrowLines;
+  return m_parts.back().get();
 }
 
 void CMimeEntity::SetMultipart(bool multipart, const CString& boundary) {
-  multipart_ = multipart;
-  boundary_ = boundary;
+  m_multipart = multipart;
+  m_boundary = boundary;
 }
 
 void CMimeEntity::ReadContentType() {
-  contentTypeRead_ = true;
-  contentTypeField_ = FindHeader("Content-Type");
-  if (!contentTypeField_ || depth_ >= kMaxDepth) return;
+  m_contentTypeRead = true;
+  m_contentTypeField = FindHeader("Content-Type");
+  if (!m_contentTypeField || m_depth >= kMaxDepth) return;
   std::string boundary;
-  if (contentTypeField_->GetParameter("boundary", boundary) && !boundary.empty()) {
-    boundary_ = "--" + boundary;
-    multipart_ = true;
+  if (m_contentTypeField->GetParameter("boundary", boundary) && !boundary.empty()) {
+    m_boundary = "--" + boundary;
+    m_multipart = true;
   }
 }
 
 // Boundary lines are compared ignoring ASCII case; blanks and TABs after them
 // are transport padding (RFC 2046) and do not stop a match.
 CMimeEntity::BoundaryKind CMimeEntity::MatchBoundary(const char* line, size_t length) const {
-  const size_t boundaryLength = size_t(boundary_.GetLength());
+  const size_t boundaryLength = size_t(m_boundary.GetLength());
   if (length < boundaryLength || length < 2 || line[0] != '-' || line[1] != '-') {
     return kNoBoundary;
   }
-  if (sjis::CompareNoCase(line, boundaryLength, boundary_.c_str(), boundaryLength) != 0) {
+  if (sjis::CompareNoCase(line, boundaryLength, m_boundary.c_str(), boundaryLength) != 0) {
     return kNoBoundary;
   }
   size_t end = length;
@@ -61,27 +61,27 @@ CMimeEntity::BoundaryKind CMimeEntity::MatchBoundary(const char* line, size_t le
 
 void CMimeEntity::OpenPart() {
   ClosePart();
-  currentPart_.reset(new CMimeEntity(depth_ + 1));
-  currentPart_->borrowLines_ = borrowLines_;
-  opened_ = true;
+  m_currentPart.reset(new CMimeEntity(m_depth + 1));
+  m_currentPart->m_borrowLines = m_borrowLines;
+  m_opened = true;
 }
 
 // A part ends at the next boundary of its parent: whatever it left open ends with it.
 void CMimeEntity::ClosePart() {
-  if (!currentPart_) return;
-  currentPart_->FinishParse();
-  parts_.push_back(std::move(currentPart_));
+  if (!m_currentPart) return;
+  m_currentPart->FinishParse();
+  m_parts.push_back(std::move(m_currentPart));
 }
 
 void CMimeEntity::FeedLine(const char* line, size_t length) {
   CMimeEntity* entity = this;
   for (;;) {
-    if (entity->inHeader_) {
+    if (entity->m_inHeader) {
       entity->AddLine(line, length);
       return;
     }
-    if (!entity->contentTypeRead_) entity->ReadContentType();
-    if (!entity->multipart_) {
+    if (!entity->m_contentTypeRead) entity->ReadContentType();
+    if (!entity->m_multipart) {
       entity->AddLine(line, length);
       return;
     }
@@ -95,12 +95,12 @@ void CMimeEntity::FeedLine(const char* line, size_t length) {
       case kNoBoundary:
         break;
     }
-    if (entity->currentPart_) {
-      entity = entity->currentPart_.get();  // outer boundaries were tested first
+    if (entity->m_currentPart) {
+      entity = entity->m_currentPart.get();  // outer boundaries were tested first
       continue;
     }
-    if (entity->opened_) {
-      entity->KeepLine(entity->epilogueLines_, line, length);
+    if (entity->m_opened) {
+      entity->KeepLine(entity->m_epilogueLines, line, length);
     } else {
       entity->AddLine(line, length);  // the preamble
     }
@@ -109,7 +109,7 @@ void CMimeEntity::FeedLine(const char* line, size_t length) {
 }
 
 void CMimeEntity::FinishParse() {
-  if (inHeader_) EndHeader();
-  if (!contentTypeRead_) ReadContentType();
+  if (m_inHeader) EndHeader();
+  if (!m_contentTypeRead) ReadContentType();
   ClosePart();
 }

@@ -49,14 +49,14 @@ class CMimeEntity : public CMailMessage {
   void ReadContentType();
 
   // --- The tree -----------------------------------------------------------
-  int GetPartCount() const { return static_cast<int>(parts_.size()); }
-  CMimeEntity* GetPart(int i) const { return parts_[size_t(i)].get(); }
+  int GetPartCount() const { return static_cast<int>(m_parts.size()); }
+  CMimeEntity* GetPart(int i) const { return m_parts[size_t(i)].get(); }
   // Appends an empty part; null below the depth cap. A restored tree is built
   // with AddHeaderField, EndHeader, the line lists, ReadContentType and NewPart.
   CMimeEntity* NewPart();
-  int GetDepth() const { return depth_; }
-  bool IsMultipart() const { return multipart_; }
-  const CString& GetBoundary() const { return boundary_; }
+  int GetDepth() const { return m_depth; }
+  bool IsMultipart() const { return m_multipart; }
+  const CString& GetBoundary() const { return m_boundary; }
   // The multipart flag and boundary of a message restored from a summary.
   void SetMultipart(bool multipart, const CString& boundary);
 
@@ -64,7 +64,7 @@ class CMimeEntity : public CMailMessage {
   // The RFC 2047-decoded value; out is left as it was when the field is missing
   // or empty (answers false then).
   bool GetHeaderValue(const char* name, CString& out) const;
-  CMailHeaderField* GetContentTypeField() const { return contentTypeField_; }
+  CMailHeaderField* GetContentTypeField() const { return m_contentTypeField; }
   const CString& GetContentType();
   const CString& GetContentSubtype();
   // The file name of a decoded attachment, fixed at the first call.
@@ -75,21 +75,21 @@ class CMimeEntity : public CMailMessage {
   int GetPriority();    // 1 (high) to 5 (low)
 
   // --- Values kept for the stores, the cache and the page variables ---------
-  int GetSequenceNumber() const { return sequenceNumber_; }
-  void SetSequenceNumber(int n) { sequenceNumber_ = n; }
-  const CString& GetKey() const { return key_; }
-  void SetKey(const CString& key) { key_ = key; }
-  int GetSize() const { return size_; }
-  void SetSize(int size) { size_ = size; }
-  int GetReadState() const { return readState_; }  // -1 while not computed
-  void SetReadState(int state) { readState_ = state; }
-  CString& FromText() { return fromText_; }
-  CString& FromAddress() { return fromAddress_; }
-  CString& SubjectText() { return subjectText_; }
-  const CString& GetAttachmentFileName() const { return attachmentFileName_; }
-  void SetAttachmentFileName(const CString& name) { attachmentFileName_ = name; }
-  const CFolderLocation& GetCacheLocation() const { return cacheLocation_; }
-  void RestoreCacheLocation(const CFolderLocation& location) { cacheLocation_ = location; }
+  int GetSequenceNumber() const { return m_sequenceNumber; }
+  void SetSequenceNumber(int n) { m_sequenceNumber = n; }
+  const CString& GetKey() const { return m_key; }
+  void SetKey(const CString& key) { m_key = key; }
+  int GetSize() const { return m_size; }
+  void SetSize(int size) { m_size = size; }
+  int GetReadState() const { return m_readState; }  // -1 while not computed
+  void SetReadState(int state) { m_readState = state; }
+  CString& FromText() { return m_fromText; }
+  CString& FromAddress() { return m_fromAddress; }
+  CString& SubjectText() { return m_subjectText; }
+  const CString& GetAttachmentFileName() const { return m_attachmentFileName; }
+  void SetAttachmentFileName(const CString& name) { m_attachmentFileName = name; }
+  const CFolderLocation& GetCacheLocation() const { return m_cacheLocation; }
+  void RestoreCacheLocation(const CFolderLocation& location) { m_cacheLocation = location; }
 
   // --- Cache location and decoding ----------------------------------------
   // Sets where this entity's decoded parts go (part n of it below "n") and fixes
@@ -152,25 +152,25 @@ class CMimeEntity : public CMailMessage {
   void WriteLines(const CLineList& lines, COutputFilter* sink, int charsetHint);
   void WriteSelectedParts(COutputFilter* out, COutputFilter* sink, int charsetHint, int flags);
 
-  std::unique_ptr<CMimeEntity> currentPart_;
-  bool opened_;
-  bool contentTypeRead_;
-  CMailHeaderField* contentTypeField_;  // points into the header fields
-  int sequenceNumber_;
-  CString fromText_;
-  CString fromAddress_;
-  CString subjectText_;
-  std::unique_ptr<time_t> date_;
-  int priority_;
-  CString type_;
-  CString subtype_;
-  CString key_;
-  int size_;
-  int readState_;
-  bool multipart_;
-  CString boundary_;
-  CFolderLocation cacheLocation_;
-  CString attachmentFileName_;
-  std::vector<std::unique_ptr<CMimeEntity>> parts_;
-  int depth_;
+  std::unique_ptr<CMimeEntity> m_currentPart;
+  bool m_opened;
+  bool m_contentTypeRead;
+  CMailHeaderField* m_contentTypeField;  // points into the header fields
+  int m_sequenceNumber;
+  CString m_fromText;
+  CString m_fromAddress;
+  CString m_subjectText;
+  std::unique_ptr<time_t> m_date;
+  int m_priority;
+  CString m_type;
+  CString m_subtype;
+  CString m_key;
+  int m_size;
+  int m_readState;
+  bool m_multipart;
+  CString m_boundary;
+  CFolderLocation m_cacheLocation;
+  CString m_attachmentFileName;
+  std::vector<std::unique_ptr<CMimeEntity>> m_parts;
+  int m_depth;
 };

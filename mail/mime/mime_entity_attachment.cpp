@@ -21,12 +21,12 @@ CString CMimeEntity::DefaultAttachmentName() {
 }
 
 const CString& CMimeEntity::GetAttachmentName() {
-  if (!attachmentFileName_.IsEmpty()) return attachmentFileName_;
+  if (!m_attachmentFileName.IsEmpty()) return m_attachmentFileName;
   std::string candidate;
   if (CMailHeaderField* disposition = FindHeader("Content-Disposition")) {
     disposition->GetParameter("filename", candidate);
   }
-  if (candidate.empty() && contentTypeField_) contentTypeField_->GetParameter("name", candidate);
+  if (candidate.empty() && m_contentTypeField) m_contentTypeField->GetParameter("name", candidate);
   CString name(candidate);
   if (name.IsEmpty()) GetRawHeaderValue("Content-Description", name);
   if (!name.IsEmpty()) {
@@ -34,14 +34,14 @@ const CString& CMimeEntity::GetAttachmentName() {
     DecodeMimeHeader(name, decoded);
     name = MakeAttachmentFileName(decoded);
   }
-  attachmentFileName_ = name.IsEmpty() ? DefaultAttachmentName() : name;
-  return attachmentFileName_;
+  m_attachmentFileName = name.IsEmpty() ? DefaultAttachmentName() : name;
+  return m_attachmentFileName;
 }
 
 // Multiparts and embedded messages are containers; text is shown inline unless
 // its disposition says attachment; every other type may be an attachment.
 bool CMimeEntity::IsAttachmentCandidate() {
-  if (!contentTypeField_ || IsType("multipart") || IsEmbeddedMessage()) return false;
+  if (!m_contentTypeField || IsType("multipart") || IsEmbeddedMessage()) return false;
   if (!IsType("text")) return true;
   CMailHeaderField* disposition = FindHeader("Content-Disposition");
   std::string unused;
@@ -50,7 +50,7 @@ bool CMimeEntity::IsAttachmentCandidate() {
 
 bool CMimeEntity::SetCacheLocation(const CFolderLocation& location) {
   FinishParse();
-  cacheLocation_ = location;
+  m_cacheLocation = location;
   bool attachment = false;
   if (IsAttachmentCandidate()) {
     CString encoding;
@@ -60,11 +60,11 @@ bool CMimeEntity::SetCacheLocation(const CFolderLocation& location) {
       attachment = true;
     }
   }
-  if (multipart_) {
-    for (size_t i = 0; i < parts_.size(); ++i) {
+  if (m_multipart) {
+    for (size_t i = 0; i < m_parts.size(); ++i) {
       const CFolderLocation partLocation =
           CFolderLocation::Join(location, CString(std::to_string(i + 1)));
-      if (parts_[i]->SetCacheLocation(partLocation)) attachment = true;
+      if (m_parts[i]->SetCacheLocation(partLocation)) attachment = true;
     }
   }
   return attachment;

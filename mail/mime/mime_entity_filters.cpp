@@ -28,10 +28,11 @@ std::unique_ptr<COutputFilter> FilterForHint(COutputFilter* next, int charsetHin
 // own converter under each of its names, or its kana would be misread.
 std::unique_ptr<COutputFilter> CMimeEntity::CreateCharsetFilter(COutputFilter* next,
                                                                 int charsetHint) {
-  if (!contentTypeField_) return FilterForHint(next, charsetHint);
+  if (!m_contentTypeField) return FilterForHint(next, charsetHint);
   if (!IsType("text") && !IsEmbeddedMessage()) return nullptr;
   std::string charset;
-  if (!contentTypeField_->GetParameter("charset", charset)) return FilterForHint(next, charsetHint);
+  if (!m_contentTypeField->GetParameter("charset", charset))
+    return FilterForHint(next, charsetHint);
   const CString name(charset);
   if (name.CompareNoCase("euc-jp") == 0 || name.CompareNoCase("x-euc-jp") == 0 ||
       name.CompareNoCase("x-euc") == 0) {

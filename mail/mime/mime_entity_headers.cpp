@@ -13,13 +13,13 @@ bool CMimeEntity::GetHeaderValue(const char* name, CString& out) const {
 }
 
 const CString& CMimeEntity::GetContentType() {
-  if (type_.IsEmpty() && contentTypeField_) contentTypeField_->GetToken(0, type_.str());
-  return type_;
+  if (m_type.IsEmpty() && m_contentTypeField) m_contentTypeField->GetToken(0, m_type.str());
+  return m_type;
 }
 
 const CString& CMimeEntity::GetContentSubtype() {
-  if (subtype_.IsEmpty() && contentTypeField_) contentTypeField_->GetToken(1, subtype_.str());
-  return subtype_;
+  if (m_subtype.IsEmpty() && m_contentTypeField) m_contentTypeField->GetToken(1, m_subtype.str());
+  return m_subtype;
 }
 
 bool CMimeEntity::IsType(const char* type) {
@@ -31,26 +31,26 @@ bool CMimeEntity::IsType(const char* type, const char* subtype) {
 }
 
 bool CMimeEntity::IsEmbeddedMessage() {
-  return contentTypeField_ && IsType("message", "rfc822");
+  return m_contentTypeField && IsType("message", "rfc822");
 }
 
 const time_t* CMimeEntity::GetDate() {
-  if (date_) return date_.get();
+  if (m_date) return m_date.get();
   CString text;
   if (!GetHeaderValue("Date", text)) GetHeaderValue("Resent-Date", text);
   time_t time = 0;
   if (text.IsEmpty() || !ParseMailDate(text.c_str(), time)) return nullptr;
-  date_.reset(new time_t(time));
-  return date_.get();
+  m_date.reset(new time_t(time));
+  return m_date.get();
 }
 
 int CMimeEntity::GetReadStatus() {
-  if (readState_ == -1) {
+  if (m_readState == -1) {
     CString status;
     GetHeaderValue("Status", status);
-    readState_ = status.CompareNoCase("RO") == 0 ? 1 : 0;
+    m_readState = status.CompareNoCase("RO") == 0 ? 1 : 0;
   }
-  return readState_;
+  return m_readState;
 }
 
 namespace {
@@ -73,22 +73,22 @@ int PriorityFromNumber(long n) {
 }  // namespace
 
 int CMimeEntity::GetPriority() {
-  if (priority_ != -1) return priority_;
+  if (m_priority != -1) return m_priority;
   CString value;
   GetHeaderValue("X-Priority", value);
   const char first = value.IsEmpty() ? '\0' : value[0];
   if ((first >= '0' && first <= '9') || first == '-') {
-    priority_ = PriorityFromNumber(LeadingNumber(value.c_str()));
-    return priority_;
+    m_priority = PriorityFromNumber(LeadingNumber(value.c_str()));
+    return m_priority;
   }
   value.Empty();
   GetHeaderValue("X-Msmail-Priority", value);
   if (value.CompareNoCase("High") == 0) {
-    priority_ = 1;
+    m_priority = 1;
   } else if (value.CompareNoCase("Low") == 0) {
-    priority_ = 5;
+    m_priority = 5;
   } else {
-    priority_ = 3;
+    m_priority = 3;
   }
-  return priority_;
+  return m_priority;
 }

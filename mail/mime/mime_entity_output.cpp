@@ -16,19 +16,19 @@ thread_local size_t tEmbeddedLimit = 0;
 
 class CEmbeddedBudget {
  public:
-  explicit CEmbeddedBudget(size_t lines) : lines_(lines) {
+  explicit CEmbeddedBudget(size_t lines) : m_lines(lines) {
     if (tEmbeddedLines == 0) tEmbeddedLimit = 8 * lines + 65536;
-    granted_ = tEmbeddedLines + lines <= tEmbeddedLimit;
-    if (granted_) tEmbeddedLines += lines;
+    m_granted = tEmbeddedLines + lines <= tEmbeddedLimit;
+    if (m_granted) tEmbeddedLines += lines;
   }
   ~CEmbeddedBudget() {
-    if (granted_) tEmbeddedLines -= lines_;
+    if (m_granted) tEmbeddedLines -= m_lines;
   }
-  bool IsGranted() const { return granted_; }
+  bool IsGranted() const { return m_granted; }
 
  private:
-  size_t lines_;
-  bool granted_;
+  size_t m_lines;
+  bool m_granted;
 };
 
 bool IsHiddenField(const CMailHeaderField& field) {
@@ -39,7 +39,7 @@ bool IsHiddenField(const CMailHeaderField& field) {
 }  // namespace
 
 CString CMimeEntity::OutputBoundary() const {
-  return boundary_.IsEmpty() ? CString("__Boundary__") : boundary_;
+  return m_boundary.IsEmpty() ? CString("__Boundary__") : m_boundary;
 }
 
 void CMimeEntity::WriteLines(const CLineList& lines, COutputFilter* sink, int charsetHint) {
@@ -50,26 +50,26 @@ void CMimeEntity::WriteLines(const CLineList& lines, COutputFilter* sink, int ch
 }
 
 void CMimeEntity::WriteBodyLines(COutputFilter* sink, int charsetHint) {
-  WriteLines(bodyLines_, sink, charsetHint);
+  WriteLines(m_bodyLines, sink, charsetHint);
 }
 
 void CMimeEntity::WriteEpilogueLines(COutputFilter* sink, int charsetHint) {
-  WriteLines(epilogueLines_, sink, charsetHint);
+  WriteLines(m_epilogueLines, sink, charsetHint);
 }
 
 // The temporary message refers to this entity's lines instead of copying them.
 void CMimeEntity::WriteEmbeddedMessage(COutputFilter* sink, int charsetHint) {
-  CEmbeddedBudget budget(bodyLines_.size());
-  if (depth_ >= kMaxDepth || !budget.IsGranted()) {
+  CEmbeddedBudget budget(m_bodyLines.size());
+  if (m_depth >= kMaxDepth || !budget.IsGranted()) {
     CCrLfFilter crlf(sink);
     CHtmlEscapeFilter escape(&crlf);
     WriteBodyLines(&escape, charsetHint);
     return;
   }
-  CMimeEntity message(depth_ + 1);
-  message.borrowLines_ = true;
-  for (size_t i = 0; i < bodyLines_.size(); ++i) {
-    message.FeedLine(bodyLines_.GetText(i), bodyLines_.GetLength(i));
+  CMimeEntity message(m_depth + 1);
+  message.m_borrowLines = true;
+  for (size_t i = 0; i < m_bodyLines.size(); ++i) {
+    message.FeedLine(m_bodyLines.GetText(i), m_bodyLines.GetLength(i));
   }
   message.FinishParse();
   message.WriteMessage(sink, charsetHint, kWriteEmbedded);
@@ -81,13 +81,13 @@ void CMimeEntity::WriteMessage(COutputFilter* sink, int charsetHint, int flags) 
   CHtmlEscapeFilter escape(&crlf);
   COutputFilter* out = &escape;
   if (flags & kWriteHeaders) {
-    for (const auto& field : headerFields_) {
+    for (const auto& field : m_headerFields) {
       if ((flags & kKeepAllHeaders) || !IsHiddenField(*field)) field->WriteDecoded(out);
     }
     out->WriteText("");
   }
   if (flags & kWriteBody) {
-    if ((flags & kWholeStructure) || !multipart_) {
+    if ((flags & kWholeStructure) || !m_multipart) {
       if (IsEmbeddedMessage()) {
         WriteEmbeddedMessage(sink, charsetHint);
       } else {
@@ -97,9 +97,9 @@ void CMimeEntity::WriteMessage(COutputFilter* sink, int charsetHint, int flags) 
       WriteSelectedParts(out, sink, charsetHint, flags);
     }
   }
-  if ((flags & kWholeStructure) && multipart_) {
+  if ((flags & kWholeStructure) && m_multipart) {
     const CString boundary = OutputBoundary();
-    for (const auto& part : parts_) {
+    for (const auto& part : m_parts) {
       out->WriteText(boundary);
       part->WriteMessage(sink, charsetHint, kWriteEmbedded);
     }
@@ -113,7 +113,7 @@ void CMimeEntity::WriteMessage(COutputFilter* sink, int charsetHint, int flags) 
 void CMimeEntity::WriteSelectedParts(COutputFilter* out, COutputFilter* sink, int charsetHint,
                                      int flags) {
   if (flags & kAllTextParts) {
-    if ((!contentTypeField_ || IsType("text")) && attachmentFileName_.IsEmpty()) {
+    if ((!m_contentTypeField || IsType("text")) && m_attachmentFileName.IsEmpty()) {
       WriteBodyLines(out, charsetHint);
     } else if (IsEmbeddedMessage()) {
       WriteEmbeddedMessage(sink, charsetHint);
@@ -121,9 +121,9 @@ void CMimeEntity::WriteSelectedParts(COutputFilter* out, COutputFilter* sink, in
   }
   const CString boundary = OutputBoundary();
   bool written = false;
-  for (const auto& part : parts_) {
-    if (part->contentTypeField_ && !part->IsType("text")) continue;
-    if (!part->attachmentFileName_.IsEmpty()) continue;
+  for (const auto& part : m_parts) {
+    if (part->m_contentTypeField && !part->IsType("text")) continue;
+    if (!part->m_attachmentFileName.IsEmpty()) continue;
     out->WriteText(boundary);
     part->WriteMessage(sink, charsetHint, kWriteEmbedded);
     written = true;
@@ -139,17 +139,17 @@ void CMimeEntity::WriteRawMessage(COutputFilter* sink, int flags) {
   CHtmlEscapeFilter escape(&crlf);
   COutputFilter* out = &escape;
   if (flags & kWriteHeaders) {
-    for (const auto& field : headerFields_) field->WriteDecoded(out);
+    for (const auto& field : m_headerFields) field->WriteDecoded(out);
   }
   if (!(flags & kWriteBody)) return;
   if (flags & kWriteHeaders) out->WriteText("");
-  for (size_t i = 0; i < bodyLines_.size(); ++i) out->WriteText(bodyLines_.GetText(i));
-  if (!multipart_) return;
+  for (size_t i = 0; i < m_bodyLines.size(); ++i) out->WriteText(m_bodyLines.GetText(i));
+  if (!m_multipart) return;
   const CString boundary = OutputBoundary();
-  for (const auto& part : parts_) {
+  for (const auto& part : m_parts) {
     out->WriteText(boundary);
     part->WriteRawMessage(sink, kWriteHeaders | kWriteBody);
   }
   out->WriteText(boundary + "--");
-  for (size_t i = 0; i < epilogueLines_.size(); ++i) out->WriteText(epilogueLines_.GetText(i));
+  for (size_t i = 0; i < m_epilogueLines.size(); ++i) out->WriteText(m_epilogueLines.GetText(i));
 }

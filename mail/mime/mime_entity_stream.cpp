@@ -26,7 +26,7 @@ void WriteConvertedLines(const CLineList& lines, COutputFilter* target) {
 void CMimeEntity::WriteToStream(std::ostream& stream, bool raw) {
   FinishParse();
   COstreamLineFilter line(stream);
-  for (const auto& field : headerFields_) {
+  for (const auto& field : m_headerFields) {
     if (raw) {
       field->Write(&line);
     } else {
@@ -44,21 +44,21 @@ void CMimeEntity::WriteBodyToStream(std::ostream& stream, bool raw) {
   if (!raw) chain.Push(CreateCharsetFilter(&line, kHintJis));
   COutputFilter* target = chain.Head();
   if (raw) {
-    WriteStoredLines(bodyLines_, stream);
+    WriteStoredLines(m_bodyLines, stream);
   } else {
-    WriteConvertedLines(bodyLines_, target);
+    WriteConvertedLines(m_bodyLines, target);
   }
-  if (multipart_) {
+  if (m_multipart) {
     const CString boundary = OutputBoundary();
-    for (const auto& part : parts_) {
+    for (const auto& part : m_parts) {
       line.WriteText(boundary);
       part->WriteToStream(stream, raw);
     }
     line.WriteText(boundary + "--");
     if (raw) {
-      WriteStoredLines(epilogueLines_, stream);
+      WriteStoredLines(m_epilogueLines, stream);
     } else {
-      WriteConvertedLines(epilogueLines_, target);
+      WriteConvertedLines(m_epilogueLines, target);
     }
   }
   // The stream keeps a failed write for the caller, who checks it on commit.

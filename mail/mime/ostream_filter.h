@@ -7,18 +7,18 @@
 // Texts, characters and bytes written to the stream as they are.
 class COstreamFilter : public COutputFilter {
  public:
-  explicit COstreamFilter(std::ostream& stream) : stream_(stream) {}
+  explicit COstreamFilter(std::ostream& stream) : m_stream(stream) {}
 
   COutputFilter* WriteText(const char* text) override;
   COutputFilter* WriteChar(char c) override;
   COutputFilter* WriteBytes(const void* bytes, int count) override;
   // False once a write to the stream has failed (the stream remembers it).
-  bool Finish() override { return !stream_.fail(); }
+  bool Finish() override { return !m_stream.fail(); }
 
-  std::ostream& GetStream() const { return stream_; }
+  std::ostream& GetStream() const { return m_stream; }
 
  protected:
-  std::ostream& stream_;
+  std::ostream& m_stream;
 };
 
 // One line per text or character: each is followed by a line end. Our files are
@@ -26,14 +26,14 @@ class COstreamFilter : public COutputFilter {
 class COstreamLineFilter : public COutputFilter {
  public:
   explicit COstreamLineFilter(std::ostream& stream, const char* lineEnd = "\r\n")
-      : stream_(stream), lineEnd_(lineEnd) {}
+      : m_stream(stream), m_lineEnd(lineEnd) {}
 
   COutputFilter* WriteText(const char* text) override;
   COutputFilter* WriteChar(char c) override;
   COutputFilter* WriteBytes(const void* bytes, int count) override { return this; }
-  bool Finish() override { return !stream_.fail(); }
+  bool Finish() override { return !m_stream.fail(); }
 
  private:
-  std::ostream& stream_;
-  const char* lineEnd_;
+  std::ostream& m_stream;
+  const char* m_lineEnd;
 };

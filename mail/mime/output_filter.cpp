@@ -1,17 +1,17 @@
 #include "mail/mime/output_filter.h"
 
 COutputFilter* COutputFilter::WriteText(const char* text) {
-  if (next_) next_->WriteText(text ? text : "");
+  if (m_next) m_next->WriteText(text ? text : "");
   return this;
 }
 
 COutputFilter* COutputFilter::WriteChar(char c) {
-  if (next_) next_->WriteChar(c);
+  if (m_next) m_next->WriteChar(c);
   return this;
 }
 
 COutputFilter* COutputFilter::WriteBytes(const void* bytes, int count) {
-  if (next_) next_->WriteBytes(bytes, count);
+  if (m_next) m_next->WriteBytes(bytes, count);
   return this;
 }
 

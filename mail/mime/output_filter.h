@@ -19,7 +19,7 @@
 
 class COutputFilter {
  public:
-  explicit COutputFilter(COutputFilter* next = nullptr) : next_(next) {}
+  explicit COutputFilter(COutputFilter* next = nullptr) : m_next(next) {}
   virtual ~COutputFilter() = default;
   COutputFilter(const COutputFilter&) = delete;
   COutputFilter& operator=(const COutputFilter&) = delete;
@@ -36,9 +36,9 @@ class COutputFilter {
   // after the last write. The base holds nothing and cannot fail.
   virtual bool Finish() { return true; }
 
-  COutputFilter* GetNext() const { return next_; }
-  void SetNext(COutputFilter* next) { next_ = next; }
+  COutputFilter* GetNext() const { return m_next; }
+  void SetNext(COutputFilter* next) { m_next = next; }
 
  protected:
-  COutputFilter* next_;  // not owned
+  COutputFilter* m_next;  // not owned
 };

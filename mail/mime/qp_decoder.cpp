@@ -18,13 +18,13 @@ void DecodeQuotedPrintableLine(const char* line, size_t length, std::string& out
 
 COutputFilter* CQuotedPrintableDecodeFilter::WriteText(const char* text) {
   if (!text) text = "";
-  DecodeQuotedPrintableLine(text, strlen(text), line_);
-  return COutputFilter::WriteBytes(line_.data(), int(line_.size()));
+  DecodeQuotedPrintableLine(text, strlen(text), m_line);
+  return COutputFilter::WriteBytes(m_line.data(), int(m_line.size()));
 }
 
 COutputFilter* CQuotedPrintableFileFilter::WriteText(const char* text) {
   if (!text) text = "";
-  DecodeQuotedPrintableLine(text, strlen(text), line_);
-  stream_.write(line_.data(), std::streamsize(line_.size()));
+  DecodeQuotedPrintableLine(text, strlen(text), m_line);
+  m_stream.write(m_line.data(), std::streamsize(m_line.size()));
   return this;
 }

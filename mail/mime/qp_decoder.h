@@ -16,7 +16,7 @@ class CQuotedPrintableDecodeFilter : public COutputFilter {
   COutputFilter* WriteBytes(const void* bytes, int count) override { return this; }
 
  private:
-  std::string line_;  // reused from line to line
+  std::string m_line;  // reused from line to line
 };
 
 // Decoded bytes to a file stream.
@@ -29,7 +29,7 @@ class CQuotedPrintableFileFilter : public COstreamFilter {
   COutputFilter* WriteBytes(const void* bytes, int count) override { return this; }
 
  private:
-  std::string line_;
+  std::string m_line;
 };
 
 // Decodes one line into out (replaced), with CR LF added unless it ends in a soft

@@ -51,11 +51,11 @@ const char* const kScriptTags[] = {"SCRIPT", "OBJECT", nullptr};
 }  // namespace
 
 COutputFilter* CPreTagFilter::WriteText(const char* text) {
-  if (!GuardTags(text, kPreTags, scratch_)) return COutputFilter::WriteText(text);
-  return COutputFilter::WriteText(scratch_.c_str());
+  if (!GuardTags(text, kPreTags, m_scratch)) return COutputFilter::WriteText(text);
+  return COutputFilter::WriteText(m_scratch.c_str());
 }
 
 COutputFilter* CScriptTagFilter::WriteText(const char* text) {
-  if (!GuardTags(text, kScriptTags, scratch_)) return COutputFilter::WriteText(text);
-  return COutputFilter::WriteText(scratch_.c_str());
+  if (!GuardTags(text, kScriptTags, m_scratch)) return COutputFilter::WriteText(text);
+  return COutputFilter::WriteText(m_scratch.c_str());
 }

@@ -14,7 +14,7 @@ class CPreTagFilter : public COutputFilter {
   COutputFilter* WriteBytes(const void* bytes, int count) override { return this; }
 
  private:
-  std::string scratch_;
+  std::string m_scratch;
 };
 
 // "<SCRIPT", "</SCRIPT", "<OBJECT" and "</OBJECT".
@@ -25,5 +25,5 @@ class CScriptTagFilter : public COutputFilter {
   COutputFilter* WriteBytes(const void* bytes, int count) override { return this; }
 
  private:
-  std::string scratch_;
+  std::string m_scratch;
 };

@@ -10,45 +10,49 @@ bool IsTrailByte(unsigned char c) {
 
 }  // namespace
 
-CTokenScanner::CTokenScanner() : tokenStart_(-1), tokenEnd_(-1), quoteAware_(false) {}
+CTokenScanner::CTokenScanner() : m_tokenStart(-1), m_tokenEnd(-1), m_quoteAware(false) {}
 
 CTokenScanner::CTokenScanner(const std::string& text, const std::string& delimiters)
     : CTokenScanner(text, delimiters, false) {}
 
 CTokenScanner::CTokenScanner(const std::string& text, const std::string& delimiters,
                              bool quoteAware)
-    : text_(text), delimiters_(delimiters), tokenStart_(-1), tokenEnd_(0), quoteAware_(quoteAware) {
+    : m_text(text),
+      m_delimiters(delimiters),
+      m_tokenStart(-1),
+      m_tokenEnd(0),
+      m_quoteAware(quoteAware) {
   Advance();
 }
 
 bool CTokenScanner::IsDelimiter(char c) const {
-  return delimiters_.find(c) != std::string::npos;
+  return m_delimiters.find(c) != std::string::npos;
 }
 
 // A delimiter byte inside a double-byte character is not a delimiter.
 int CTokenScanner::CharWidth(int pos) const {
   const size_t p = static_cast<size_t>(pos);
-  if (p + 1 < text_.size() && sjis::IsLeadByte(static_cast<unsigned char>(text_[p])) &&
-      IsTrailByte(static_cast<unsigned char>(text_[p + 1]))) {
+  if (p + 1 < m_text.size() && sjis::IsLeadByte(static_cast<unsigned char>(m_text[p])) &&
+      IsTrailByte(static_cast<unsigned char>(m_text[p + 1]))) {
     return 2;
   }
   return 1;
 }
 
 int CTokenScanner::FindTokenStart(int from) const {
-  const int length = static_cast<int>(text_.size());
+  const int length = static_cast<int>(m_text.size());
   for (int i = from; i < length; i += CharWidth(i)) {
-    if (!IsDelimiter(text_[size_t(i)])) return i;
+    if (!IsDelimiter(m_text[size_t(i)])) return i;
   }
   return -1;
 }
 
 int CTokenScanner::FindTokenEnd(int from) const {
-  const int length = static_cast<int>(text_.size());
+  const int length = static_cast<int>(m_text.size());
   bool inQuotes = false;
   for (int i = from; i < length; i += CharWidth(i)) {
-    const char c = text_[size_t(i)];
-    if (quoteAware_ && c == '"') {
+    const char c = m_text[size_t(i)];
+    if (m_quoteAware && c == '"') {
       inQuotes = !inQuotes;
     } else if (!inQuotes && IsDelimiter(c)) {
       return i;
@@ -58,20 +62,20 @@ int CTokenScanner::FindTokenEnd(int from) const {
 }
 
 void CTokenScanner::Advance() {
-  if (tokenEnd_ == -1) {
-    tokenStart_ = -1;
-    token_.clear();
+  if (m_tokenEnd == -1) {
+    m_tokenStart = -1;
+    m_token.clear();
     return;
   }
-  tokenStart_ = FindTokenStart(tokenEnd_);
-  if (tokenStart_ == -1) {
-    tokenEnd_ = -1;
-    token_.clear();
+  m_tokenStart = FindTokenStart(m_tokenEnd);
+  if (m_tokenStart == -1) {
+    m_tokenEnd = -1;
+    m_token.clear();
     return;
   }
-  tokenEnd_ = FindTokenEnd(tokenStart_);
-  const size_t count = tokenEnd_ == -1 ? std::string::npos : size_t(tokenEnd_ - tokenStart_);
-  token_.assign(text_, size_t(tokenStart_), count);
+  m_tokenEnd = FindTokenEnd(m_tokenStart);
+  const size_t count = m_tokenEnd == -1 ? std::string::npos : size_t(m_tokenEnd - m_tokenStart);
+  m_token.assign(m_text, size_t(m_tokenStart), count);
 }
 
 CTokenScanner CTokenScanner::PostAdvance() {

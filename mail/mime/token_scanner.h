@@ -16,13 +16,13 @@ class CTokenScanner {
   // A copy of the scanner as it was; this one moves on.
   CTokenScanner PostAdvance();
 
-  const std::string& Token() const { return token_; }
-  int TokenStart() const { return tokenStart_; }
-  int TokenEnd() const { return tokenEnd_; }
+  const std::string& Token() const { return m_token; }
+  int TokenStart() const { return m_tokenStart; }
+  int TokenEnd() const { return m_tokenEnd; }
 
   // Scanners are equal when they stand at the same token; texts are not compared.
   bool operator==(const CTokenScanner& other) const {
-    return tokenStart_ == other.tokenStart_ && tokenEnd_ == other.tokenEnd_;
+    return m_tokenStart == other.m_tokenStart && m_tokenEnd == other.m_tokenEnd;
   }
   bool operator!=(const CTokenScanner& other) const { return !(*this == other); }
 
@@ -36,12 +36,12 @@ class CTokenScanner {
   int FindTokenStart(int from) const;
   int FindTokenEnd(int from) const;
 
-  std::string text_;
-  std::string delimiters_;
-  std::string token_;
-  int tokenStart_;
-  int tokenEnd_;
-  bool quoteAware_;
+  std::string m_text;
+  std::string m_delimiters;
+  std::string m_token;
+  int m_tokenStart;
+  int m_tokenEnd;
+  bool m_quoteAware;
 };
 
 // As CTokenScanner, but a delimiter between double quotes does not end a token.

@@ -43,6 +43,6 @@ COutputFilter* CUudecodeFilter::WriteText(const char* text) {
 COutputFilter* CUudecodeFileFilter::WriteText(const char* text) {
   BYTE bytes[66];
   int n = text ? DecodeUuLine(text, strlen(text), bytes) : 0;
-  if (n) stream_.write(reinterpret_cast<const char*>(bytes), n);
+  if (n) m_stream.write(reinterpret_cast<const char*>(bytes), n);
   return this;
 }

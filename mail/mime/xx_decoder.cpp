@@ -49,6 +49,6 @@ COutputFilter* CXxdecodeFilter::WriteText(const char* text) {
 COutputFilter* CXxdecodeFileFilter::WriteText(const char* text) {
   BYTE bytes[66];
   int n = text ? DecodeXxLine(text, strlen(text), bytes) : 0;
-  if (n) stream_.write(reinterpret_cast<const char*>(bytes), n);
+  if (n) m_stream.write(reinterpret_cast<const char*>(bytes), n);
   return this;
 }

@@ -27,37 +27,37 @@ std::unique_ptr<CMailServer> CreatePop3Server(const char* host, int port, const 
 CAutoMailServer::CAutoMailServer(const char* host, int configuredPort, BOOL keepOnServer,
                                  const CMailClientFactory& factory)
     : CMailServer(host),
-      hostText_(host),
-      configuredPort_(configuredPort),
-      keepOnServer_(keepOnServer),
-      factory_(factory) {}
+      m_hostText(host),
+      m_configuredPort(configuredPort),
+      m_keepOnServer(keepOnServer),
+      m_factory(factory) {}
 
 // The client goes first: it may still hold its connection.
 CAutoMailServer::~CAutoMailServer() {
-  client_.reset();
+  m_client.reset();
 }
 
 std::unique_ptr<CMailServer> CAutoMailServer::Try(Protocol protocol, const char* user,
                                                   const char* password) {
   switch (protocol) {
     case kPop2:
-      if (!factory_.pop2) return nullptr;
-      return TryMailClient(factory_.pop2(hostText_, PortFor(kPop2Port)), user, password);
+      if (!m_factory.pop2) return nullptr;
+      return TryMailClient(m_factory.pop2(m_hostText, PortFor(kPop2Port)), user, password);
     case kPop3:
-      return CreatePop3Server(hostText_, PortFor(kPop3Port), user, password, keepOnServer_,
-                              factory_);
+      return CreatePop3Server(m_hostText, PortFor(kPop3Port), user, password, m_keepOnServer,
+                              m_factory);
     case kImap4:
-      if (!factory_.imap4) return nullptr;
-      return TryMailClient(factory_.imap4(hostText_, PortFor(kImap4Port)), user, password);
+      if (!m_factory.imap4) return nullptr;
+      return TryMailClient(m_factory.imap4(m_hostText, PortFor(kImap4Port)), user, password);
   }
   return nullptr;
 }
 
 int CAutoMailServer::Login(const char* user, const char* password) {
-  client_.reset();
-  const Protocol first = configuredPort_ == kPop2Port   ? kPop2
-                         : configuredPort_ == kPop3Port ? kPop3
-                                                        : kImap4;
+  m_client.reset();
+  const Protocol first = m_configuredPort == kPop2Port   ? kPop2
+                         : m_configuredPort == kPop3Port ? kPop3
+                                                         : kImap4;
   std::unique_ptr<CMailServer> client = Try(first, user, password);
   for (Protocol next : {kImap4, kPop3, kPop2}) {
     if (client) break;
@@ -65,61 +65,61 @@ int CAutoMailServer::Login(const char* user, const char* password) {
   }
   if (!client) return E_LOGIN;
   // The factory set these before any client existed.
-  client->SetCacheMode(cacheMode_);
-  client->SetCacheParam(cacheParam_);
-  client_ = std::move(client);
+  client->SetCacheMode(m_cacheMode);
+  client->SetCacheParam(m_cacheParam);
+  m_client = std::move(client);
   return RESULT_SUCCESS;
 }
 
 void CAutoMailServer::SetCacheMode(WORD mode) {
   CMailServer::SetCacheMode(mode);
-  if (client_) client_->SetCacheMode(mode);
+  if (m_client) m_client->SetCacheMode(mode);
 }
 
 void CAutoMailServer::SetCacheParam(const char* param) {
   CMailServer::SetCacheParam(param);
-  if (client_) client_->SetCacheParam(param);
+  if (m_client) m_client->SetCacheParam(param);
 }
 
 int CAutoMailServer::OpenMailbox(const char* name) {
-  return client_ ? client_->OpenMailbox(name) : E_LOGIN;
+  return m_client ? m_client->OpenMailbox(name) : E_LOGIN;
 }
 
 std::unique_ptr<CMailboxList> CAutoMailServer::GetMailboxTree() {
-  return client_ ? client_->GetMailboxTree() : nullptr;
+  return m_client ? m_client->GetMailboxTree() : nullptr;
 }
 
 BOOL CAutoMailServer::MakeMailbox(const char* name) {
-  return client_ ? client_->MakeMailbox(name) : FALSE;
+  return m_client ? m_client->MakeMailbox(name) : FALSE;
 }
 
 BOOL CAutoMailServer::DeleteMailbox(const char* name) {
-  return client_ ? client_->DeleteMailbox(name) : FALSE;
+  return m_client ? m_client->DeleteMailbox(name) : FALSE;
 }
 
 BOOL CAutoMailServer::ChangeMailboxName(const char* oldName, const char* newName) {
-  return client_ ? client_->ChangeMailboxName(oldName, newName) : FALSE;
+  return m_client ? m_client->ChangeMailboxName(oldName, newName) : FALSE;
 }
 
 BOOL CAutoMailServer::EmptyMailbox(const char* name) {
-  return client_ ? client_->EmptyMailbox(name) : FALSE;
+  return m_client ? m_client->EmptyMailbox(name) : FALSE;
 }
 
 std::unique_ptr<CMessageList> CAutoMailServer::GetMessageList() {
-  return client_ ? client_->GetMessageList() : nullptr;
+  return m_client ? m_client->GetMessageList() : nullptr;
 }
 
 std::unique_ptr<CMimeEntity> CAutoMailServer::GetMessage(const char* seqNo, const char* uid) {
-  return client_ ? client_->GetMessage(seqNo, uid) : nullptr;
+  return m_client ? m_client->GetMessage(seqNo, uid) : nullptr;
 }
 
 BOOL CAutoMailServer::DeleteMessage(const char* seqNo, const char* uid) {
-  return client_ ? client_->DeleteMessage(seqNo, uid) : FALSE;
+  return m_client ? m_client->DeleteMessage(seqNo, uid) : FALSE;
 }
 
 BOOL CAutoMailServer::CopyMessage(const char* seqNo, const char* uid, const char* target,
                                   BOOL move) {
-  return client_ ? client_->CopyMessage(seqNo, uid, target, move) : FALSE;
+  return m_client ? m_client->CopyMessage(seqNo, uid, target, move) : FALSE;
 }
 
 int CAutoMailServer::Connect() {
@@ -127,25 +127,25 @@ int CAutoMailServer::Connect() {
 }
 
 int CAutoMailServer::Disconnect() {
-  return client_ ? client_->Disconnect() : E_SERVERTYPE;
+  return m_client ? m_client->Disconnect() : E_SERVERTYPE;
 }
 
 BOOL CAutoMailServer::EndLogin() {
-  return client_ ? client_->EndLogin() : FALSE;
+  return m_client ? m_client->EndLogin() : FALSE;
 }
 
 int CAutoMailServer::CountNewMessages() {
-  return client_ ? client_->CountNewMessages() : 0;
+  return m_client ? m_client->CountNewMessages() : 0;
 }
 
 BOOL CAutoMailServer::Quit() {
-  return client_ ? client_->Quit() : FALSE;
+  return m_client ? m_client->Quit() : FALSE;
 }
 
 // This store's own folders too, so that work on them (the cache purge) finds
 // them; both stores name the same server, so the folders are the same.
 BOOL CAutoMailServer::SetUserFolders(const CFolderLocation& root, const CFolderLocation& cache) {
   BOOL own = CMailServer::SetUserFolders(root, cache);
-  if (!client_) return own;
-  return client_->SetUserFolders(root, cache) && own;
+  if (!m_client) return own;
+  return m_client->SetUserFolders(root, cache) && own;
 }

@@ -40,20 +40,20 @@ class CAutoMailServer : public CMailServer {
   BOOL Quit() override;
   BOOL SetUserFolders(const CFolderLocation& root, const CFolderLocation& cache) override;
 
-  CMailServer* GetClient() const { return client_.get(); }
+  CMailServer* GetClient() const { return m_client.get(); }
 
  private:
   enum Protocol { kPop2, kPop3, kImap4 };
   std::unique_ptr<CMailServer> Try(Protocol protocol, const char* user, const char* password);
-  int PortFor(int defaultPort) const { return configuredPort_ ? configuredPort_ : defaultPort; }
+  int PortFor(int defaultPort) const { return m_configuredPort ? m_configuredPort : defaultPort; }
 
-  std::unique_ptr<CMailServer> client_;
+  std::unique_ptr<CMailServer> m_client;
   // The host as the user gave it: a dotted address without a reverse name
   // still reaches the server.
-  CString hostText_;
-  int configuredPort_;
-  BOOL keepOnServer_;
-  CMailClientFactory factory_;
+  CString m_hostText;
+  int m_configuredPort;
+  BOOL m_keepOnServer;
+  CMailClientFactory m_factory;
 };
 
 // Connects and logs in with one client; the client when both succeeded.

@@ -8,42 +8,42 @@
 #include "platform/sjis.h"
 
 CMailServer::CMailServer(const char* service, int defaultPort, const char* host, int configuredPort)
-    : port_(GetServicePort(service, "tcp", defaultPort, configuredPort)),
-      connected_(FALSE),
-      loggedIn_(FALSE),
+    : m_port(GetServicePort(service, "tcp", defaultPort, configuredPort)),
+      m_connected(FALSE),
+      m_loggedIn(FALSE),
       m_serverCache(*this) {
   SetHost(host);
 }
 
 CMailServer::CMailServer(const char* host)
-    : port_(0), connected_(FALSE), loggedIn_(FALSE), m_serverCache(*this) {
+    : m_port(0), m_connected(FALSE), m_loggedIn(FALSE), m_serverCache(*this) {
   SetHost(host);
 }
 
 CMailServer::~CMailServer() = default;
 
 void CMailServer::SetHost(const char* host) {
-  socket_.Reset();
-  reader_.Attach(INVALID_SOCKET);
-  connected_ = FALSE;
-  loggedIn_ = FALSE;
-  hostName_.Empty();
-  address_.Empty();
+  m_socket.Reset();
+  m_reader.Attach(INVALID_SOCKET);
+  m_connected = FALSE;
+  m_loggedIn = FALSE;
+  m_hostName.Empty();
+  m_address.Empty();
   if (IsDottedAddress(host)) {
-    address_ = host;
-    GetHostNameByAddress(host, hostName_);
+    m_address = host;
+    GetHostNameByAddress(host, m_hostName);
   } else {
-    hostName_ = host;
-    if (host && *host) GetHostAddress(host, address_);
+    m_hostName = host;
+    if (host && *host) GetHostAddress(host, m_address);
   }
 }
 
 int CMailServer::OpenConnection(BOOL reservedPort) {
-  socket_.Reset(OpenSocket());
-  if (!socket_.IsValid()) return E_SOCKETOPEN;
-  const CString& peer = address_.IsEmpty() ? hostName_ : address_;
-  if (!ConnectSocket(socket_.Get(), peer, port_, reservedPort)) return E_SOCKETCONNECT;
-  reader_.Attach(socket_.Get());
+  m_socket.Reset(OpenSocket());
+  if (!m_socket.IsValid()) return E_SOCKETOPEN;
+  const CString& peer = m_address.IsEmpty() ? m_hostName : m_address;
+  if (!ConnectSocket(m_socket.Get(), peer, m_port, reservedPort)) return E_SOCKETCONNECT;
+  m_reader.Attach(m_socket.Get());
   return RESULT_SUCCESS;
 }
 
@@ -52,14 +52,14 @@ int CMailServer::Connect() {
 }
 
 int CMailServer::Disconnect() {
-  if (loggedIn_) EndLogin();
-  if (connected_) Quit();
+  if (m_loggedIn) EndLogin();
+  if (m_connected) Quit();
   return RESULT_SUCCESS;
 }
 
 BOOL CMailServer::EndLogin() {
-  BOOL was = loggedIn_;
-  loggedIn_ = FALSE;
+  BOOL was = m_loggedIn;
+  m_loggedIn = FALSE;
   return was;
 }
 
@@ -68,13 +68,13 @@ int CMailServer::CountNewMessages() {
 }
 
 BOOL CMailServer::Quit() {
-  BOOL was = connected_;
-  connected_ = FALSE;
+  BOOL was = m_connected;
+  m_connected = FALSE;
   return was;
 }
 
 BOOL CMailServer::SetUserFolders(const CFolderLocation& root, const CFolderLocation& cache) {
-  const CString& name = address_.IsEmpty() ? hostName_ : address_;
+  const CString& name = m_address.IsEmpty() ? m_hostName : m_address;
   if (!SetRootFolders(root, name, TRUE)) return FALSE;
   return m_serverCache.SetFolders(cache, name);
 }
@@ -98,7 +98,7 @@ int CMailServer::OpenMailbox(const char* name) {
 
 BOOL CMailServer::ReadReplyChar(char expected, CString& line) {
   CString reply;
-  if (!reader_.ReadLine(reply)) return FALSE;
+  if (!m_reader.ReadLine(reply)) return FALSE;
   line = reply;
   return !line.IsEmpty() && line[0] == expected;
 }
@@ -110,7 +110,7 @@ BOOL CMailServer::ExpectReplyChar(char expected) {
 
 BOOL CMailServer::ReadReplyPrefix(const char* prefix, int length, CString& line) {
   CString reply;
-  if (!reader_.ReadLine(reply)) return FALSE;
+  if (!m_reader.ReadLine(reply)) return FALSE;
   line = reply;
   if (!prefix || length < 0 || line.GetLength() < length || int(std::strlen(prefix)) < length) {
     return FALSE;
@@ -119,11 +119,11 @@ BOOL CMailServer::ReadReplyPrefix(const char* prefix, int length, CString& line)
 }
 
 BOOL CMailServer::SendCommand(const char* format, ...) {
-  if (!socket_.IsValid() || !format) return FALSE;
+  if (!m_socket.IsValid() || !format) return FALSE;
   CString line;
   va_list args;
   va_start(args, format);
   line.FormatV(format, args);
   va_end(args);
-  return SendLineText(socket_.Get(), line);
+  return SendLineText(m_socket.Get(), line);
 }

@@ -55,29 +55,29 @@ class CMailServer : public CMailStore {
   // The first length characters equal the prefix's, ASCII case ignored.
   BOOL ReadReplyPrefix(const char* prefix, int length, CString& line);
   // One raw reply line.
-  BOOL ReadReplyLine(CString& line) { return reader_.ReadLine(line); }
-  CSocketReader& GetReader() { return reader_; }
+  BOOL ReadReplyLine(CString& line) { return m_reader.ReadLine(line); }
+  CSocketReader& GetReader() { return m_reader; }
   // One command line; a line holding CR, LF or NUL is refused unsent.
   BOOL SendCommand(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
-  const CString& GetHostName() const { return hostName_; }
-  const CString& GetAddress() const { return address_; }
-  WORD GetPort() const { return port_; }  // network byte order
-  SOCKET GetSocket() const { return socket_.Get(); }
-  BOOL IsConnected() const { return connected_; }
-  BOOL IsLoggedIn() const { return loggedIn_; }
+  const CString& GetHostName() const { return m_hostName; }
+  const CString& GetAddress() const { return m_address; }
+  WORD GetPort() const { return m_port; }  // network byte order
+  SOCKET GetSocket() const { return m_socket.Get(); }
+  BOOL IsConnected() const { return m_connected; }
+  BOOL IsLoggedIn() const { return m_loggedIn; }
   const CServerCache& GetServerCache() const { return m_serverCache; }
 
  protected:
-  void SetConnected(BOOL connected) { connected_ = connected; }
-  void SetLoggedIn(BOOL loggedIn) { loggedIn_ = loggedIn; }
+  void SetConnected(BOOL connected) { m_connected = connected; }
+  void SetLoggedIn(BOOL loggedIn) { m_loggedIn = loggedIn; }
 
-  CString hostName_;
-  CString address_;
-  WORD port_;
-  net::SocketHandle socket_;
-  CSocketReader reader_;
-  BOOL connected_;
-  BOOL loggedIn_;
+  CString m_hostName;
+  CString m_address;
+  WORD m_port;
+  net::SocketHandle m_socket;
+  CSocketReader m_reader;
+  BOOL m_connected;
+  BOOL m_loggedIn;
   CServerCache m_serverCache;
 };

@@ -16,7 +16,7 @@ std::unique_ptr<CMimeEntity> CPop3Server::FetchLocalHeaders(long number, int seq
   CXflnEntry entry;
   CString path;
   if (!ParseXflnFields(line.c_str() + pop3::kOkLength, entry) ||
-      !ResolveSpoolFile(spoolRoot_, entry.FileName, path)) {
+      !ResolveSpoolFile(m_spoolRoot, entry.FileName, path)) {
     return nullptr;
   }
   auto entity = std::make_unique<CMimeEntity>();
@@ -41,7 +41,7 @@ BOOL CPop3Server::FetchLocalServer(CMessageList& list) {
     auto message = std::make_unique<CMimeEntity>();
     message->SetSequenceNumber(seqNo);
     message->SetKey(key);
-    if (!ResolveSpoolFile(spoolRoot_, entry.FileName, path) || !ReadSpoolMessage(path, *message) ||
+    if (!ResolveSpoolFile(m_spoolRoot, entry.FileName, path) || !ReadSpoolMessage(path, *message) ||
         !SaveAndCheck(*message, key)) {
       return FALSE;
     }

@@ -9,9 +9,9 @@
 
 CPop3Server::CPop3Server(const char* host, int configuredPort, BOOL keepOnServer)
     : CMailServer(pop3::kService, pop3::kDefaultPort, host, configuredPort),
-      isInbox_(FALSE),
-      localHost_(CString(host).CompareNoCase("localhost") == 0),
-      keepOnServer_(keepOnServer) {
+      m_isInbox(FALSE),
+      m_localHost(CString(host).CompareNoCase("localhost") == 0),
+      m_keepOnServer(keepOnServer) {
   // Unique ids tell letter case apart.
   SetKeyMatch(KeyMatch::kExact);
 }
@@ -21,28 +21,28 @@ CPop3Server::~CPop3Server() = default;
 int CPop3Server::OpenMailbox(const char* name) {
   const BOOL inbox = !name || !*name || CString(name).CompareNoCase("inbox") == 0;
   int result = CMailServer::OpenMailbox(name);
-  if (result == RESULT_SUCCESS) isInbox_ = inbox;
+  if (result == RESULT_SUCCESS) m_isInbox = inbox;
   return result;
 }
 
 std::unique_ptr<CMailboxList> CPop3Server::GetMailboxTree() {
-  return CLocalMailStore::ListFolderTree(folders_.storeRoot.GetPath());
+  return CLocalMailStore::ListFolderTree(m_folders.storeRoot.GetPath());
 }
 
 BOOL CPop3Server::MakeMailbox(const char* name) {
-  return CLocalMailStore::MakeFolder(folders_.storeRoot.GetPath(), name);
+  return CLocalMailStore::MakeFolder(m_folders.storeRoot.GetPath(), name);
 }
 
 BOOL CPop3Server::DeleteMailbox(const char* name) {
-  return CLocalMailStore::RemoveFolder(folders_.storeRoot.GetPath(), name);
+  return CLocalMailStore::RemoveFolder(m_folders.storeRoot.GetPath(), name);
 }
 
 BOOL CPop3Server::ChangeMailboxName(const char* oldName, const char* newName) {
-  return CLocalMailStore::RenameFolder(folders_.storeRoot.GetPath(), oldName, newName);
+  return CLocalMailStore::RenameFolder(m_folders.storeRoot.GetPath(), oldName, newName);
 }
 
 BOOL CPop3Server::EmptyMailbox(const char* name) {
-  return CLocalMailStore::EmptyFolder(folders_.storeRoot.GetPath(), name);
+  return CLocalMailStore::EmptyFolder(m_folders.storeRoot.GetPath(), name);
 }
 
 int CPop3Server::Login(const char* user, const char* password) {
@@ -61,8 +61,8 @@ int CPop3Server::Login(const char* user, const char* password) {
 }
 
 BOOL CPop3Server::Quit() {
-  if (!connected_) return FALSE;
-  connected_ = FALSE;
+  if (!m_connected) return FALSE;
+  m_connected = FALSE;
   return SendCommand(QN_POP3_QUIT) && ExpectOk();
 }
 

@@ -28,10 +28,10 @@ class CPop3Server : public CMailServer {
   // The folder in which a POP3 server on this machine keeps its message
   // files. Local-server mode (XFLN) needs the host "localhost" and this
   // folder; only files inside it are ever read. Empty: the mode is off.
-  void SetLocalSpoolRoot(const char* root) { spoolRoot_ = root ? root : ""; }
-  BOOL IsLocalServerMode() const { return localHost_ && !spoolRoot_.IsEmpty(); }
-  BOOL IsInbox() const { return isInbox_; }
-  BOOL GetKeepOnServer() const { return keepOnServer_; }
+  void SetLocalSpoolRoot(const char* root) { m_spoolRoot = root ? root : ""; }
+  BOOL IsLocalServerMode() const { return m_localHost && !m_spoolRoot.IsEmpty(); }
+  BOOL IsInbox() const { return m_isInbox; }
+  BOOL GetKeepOnServer() const { return m_keepOnServer; }
 
   int OpenMailbox(const char* name) override;
   std::unique_ptr<CMailboxList> GetMailboxTree() override;
@@ -96,9 +96,9 @@ class CPop3Server : public CMailServer {
   bool IsCurrentMailbox(const char* name) const;
   BOOL ReaderBroken();
 
-  BOOL isInbox_;
-  BOOL localHost_;
-  BOOL keepOnServer_;
-  CString spoolRoot_;
-  std::vector<long> pendingDeletes_;
+  BOOL m_isInbox;
+  BOOL m_localHost;
+  BOOL m_keepOnServer;
+  CString m_spoolRoot;
+  std::vector<long> m_pendingDeletes;
 };

@@ -46,9 +46,9 @@ std::unique_ptr<CMessageList> CPop3Server::GetMessageList() {
   m_serverCache.DeleteServerList();
   CLocalMailStore view(*this);
   std::unique_ptr<CMessageList> list = view.GetMessageList();
-  if (isInbox_) {
+  if (m_isInbox) {
     list = EmptyIfNone(std::move(list));
-    pendingDeletes_.clear();
+    m_pendingDeletes.clear();
     BOOL changed = FALSE;
     if (IsLocalServerMode()) {
       changed = FetchLocalServer(*list);
@@ -56,7 +56,7 @@ std::unique_ptr<CMessageList> CPop3Server::GetMessageList() {
     }
     if (!changed) changed = FetchNewMessages(*list);
     if (changed && SaveInboxIndex(*list)) DeletePendingOnServer();
-    pendingDeletes_.clear();
+    m_pendingDeletes.clear();
   }
   if (list && list->GetCount() == 0) list.reset();
   m_serverCache.SaveServerList(list.get());
@@ -111,12 +111,12 @@ BOOL CPop3Server::TakeInMessage(CMessageList& list, std::unique_ptr<CMimeEntity>
   header->SetSequenceNumber(seqNo);
   header->SetKey(key);
   list.Append(std::move(header));
-  if (!keepOnServer_) pendingDeletes_.push_back(number);
+  if (!m_keepOnServer) m_pendingDeletes.push_back(number);
   return TRUE;
 }
 
 bool CPop3Server::SaveAndCheck(CMimeEntity& message, const CString& key) {
-  const CString& folder = folders_.current.GetPath();
+  const CString& folder = m_folders.current.GetPath();
   CString file;
   if (!MakeMessageCachePath(folder, key, file)) return false;
   // Names on disk ignore letter case: a file of another message whose id
@@ -135,14 +135,14 @@ bool CPop3Server::SaveAndCheck(CMimeEntity& message, const CString& key) {
 }
 
 bool CPop3Server::SaveInboxIndex(const CMessageList& list) {
-  const CString& folder = folders_.current.GetPath();
+  const CString& folder = m_folders.current.GetPath();
   CString index = JoinPath(folder, CLocalMailStore::kIndexName);
   if (list.GetCount() > 0) {
-    if (!list.Save(index, cacheMode_, cacheParam_) || !SyncFile(index)) return false;
+    if (!list.Save(index, m_cacheMode, m_cacheParam) || !SyncFile(index)) return false;
     SyncFolder(folder);
     return true;
   }
-  if (FileExists(index) && IsPathInside(index, folders_.storeRoot.GetPath())) {
+  if (FileExists(index) && IsPathInside(index, m_folders.storeRoot.GetPath())) {
     fsys::RemoveFile(index);
   }
   return true;
@@ -152,12 +152,12 @@ bool CPop3Server::SaveInboxIndex(const CMessageList& list) {
 // reach the server before.
 void CPop3Server::DeleteKeptOnServer(long number, const CString& key) {
   CString file;
-  if (!keepOnServer_ && MakeMessageCachePath(folders_.current.GetPath(), key, file) &&
+  if (!m_keepOnServer && MakeMessageCachePath(m_folders.current.GetPath(), key, file) &&
       FileExists(file)) {
     DeleteOnServer(number);
   }
 }
 
 void CPop3Server::DeletePendingOnServer() {
-  for (long number : pendingDeletes_) DeleteOnServer(number);
+  for (long number : m_pendingDeletes) DeleteOnServer(number);
 }

@@ -27,8 +27,8 @@ bool HasUid(const char* uid) {
 
 bool CPop3Server::IsCurrentMailbox(const char* name) const {
   return IsValidMailboxName(name) &&
-         IsSamePath(CFolderLocation::Join(folders_.storeRoot, name).GetPath(),
-                    folders_.current.GetPath());
+         IsSamePath(CFolderLocation::Join(m_folders.storeRoot, name).GetPath(),
+                    m_folders.current.GetPath());
 }
 
 std::unique_ptr<CMimeEntity> CPop3Server::GetMessage(const char* seqNo, const char* uid) {
@@ -47,7 +47,7 @@ std::unique_ptr<CMimeEntity> CPop3Server::GetMessage(const char* seqNo, const ch
   if (HasUid(uid)) {
     if (GetMessageKey(*message).Compare(uid) != 0) return nullptr;
     SaveMessageCache(*message, m_serverCache.GetFolders().root, GetCurrentMailboxLocation(), uid,
-                     cacheMode_, cacheParam_);
+                     m_cacheMode, m_cacheParam);
   }
   m_serverCache.MarkReadInServerList(*message);
   return message;
@@ -55,7 +55,7 @@ std::unique_ptr<CMimeEntity> CPop3Server::GetMessage(const char* seqNo, const ch
 
 CString CPop3Server::KeyAt(const char* seqNo) const {
   CMessageList index;
-  if (!index.Load(JoinPath(folders_.current.GetPath(), CLocalMailStore::kIndexName))) return "";
+  if (!index.Load(JoinPath(m_folders.current.GetPath(), CLocalMailStore::kIndexName))) return "";
   CMimeEntity* entry = index.GetAt(SeqNoOf(seqNo) - 1);
   return entry ? GetMessageKey(*entry) : CString();
 }
@@ -70,7 +70,7 @@ BOOL CPop3Server::DeleteMessage(const char* seqNo, const char* uid) {
   // Without a uid the server copy is still found by the message's key.
   CString key = HasUid(uid) ? CString(uid) : KeyAt(seqNo);
   if (!CLocalMailStore(*this).DeleteMessage(seqNo, uid)) return FALSE;
-  if (isInbox_ && !DeleteOnServerById(key)) return FALSE;
+  if (m_isInbox && !DeleteOnServerById(key)) return FALSE;
   RemoveCachedMessage(key);
   return TRUE;
 }
@@ -80,7 +80,7 @@ BOOL CPop3Server::CopyMessage(const char* seqNo, const char* uid, const char* ta
   if (!CLocalMailStore(*this).CopyMessage(seqNo, uid, target, move)) return FALSE;
   // A move onto its own mailbox leaves the message where it was.
   if (move && !IsCurrentMailbox(target)) {
-    if (isInbox_) DeleteOnServerById(key);
+    if (m_isInbox) DeleteOnServerById(key);
     RemoveCachedMessage(key);
   }
   return TRUE;

@@ -5,12 +5,12 @@
 #include "mail/net/protocol_argument.h"
 
 int CRpopServer::Connect() {
-  if (!enabled_) return E_SERVERAUTH;
+  if (!m_enabled) return E_SERVERAUTH;
   return OpenConnection(TRUE);
 }
 
 int CRpopServer::Login(const char* user, const char* password) {
-  if (!enabled_) return E_SERVERAUTH;
+  if (!m_enabled) return E_SERVERAUTH;
   if (!IsSafeProtocolArgument(user)) return E_AUTHENTICATION;
   CString greeting;
   if (!AcceptGreeting(greeting)) return E_LOGIN;

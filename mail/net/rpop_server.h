@@ -8,7 +8,7 @@
 class CRpopServer : public CPop3Server {
  public:
   CRpopServer(const char* host, int configuredPort, BOOL keepOnServer, BOOL enabled = FALSE)
-      : CPop3Server(host, configuredPort, keepOnServer), enabled_(enabled) {}
+      : CPop3Server(host, configuredPort, keepOnServer), m_enabled(enabled) {}
 
   // From a local port below 1024; 10 (E_SERVERAUTH) when RPOP is not allowed.
   int Connect() override;
@@ -16,5 +16,5 @@ class CRpopServer : public CPop3Server {
   int Login(const char* user, const char* password) override;
 
  private:
-  BOOL enabled_;
+  BOOL m_enabled;
 };

@@ -23,7 +23,7 @@ class CSocketReader {
 
   // Starts reading a socket (not owned) with an empty buffer.
   void Attach(SOCKET socket);
-  void SetMaxLineLength(size_t bytes) { maxLine_ = bytes; }
+  void SetMaxLineLength(size_t bytes) { m_maxLine = bytes; }
 
   // One line without its line end. FALSE, with line unchanged, when the
   // stream ended before any byte of it, a receive failed or timed out, or the
@@ -34,18 +34,18 @@ class CSocketReader {
 
   // Why the last read failed: kTimedOut for a silent server, kClosed at the
   // end of the stream, kFailed for a failed receive or an endless line.
-  net::IoStatus GetLastStatus() const { return status_; }
+  net::IoStatus GetLastStatus() const { return m_status; }
 
  private:
   // Receives into the empty buffer; false when nothing more can be had.
   bool Fill();
   void Stop(net::IoStatus status);
 
-  SOCKET socket_ = INVALID_SOCKET;
-  char buffer_[kBufferSize];
-  int filled_ = 0;
-  int position_ = 0;
-  bool stopped_ = false;
-  net::IoStatus status_ = net::IoStatus::kOk;
-  size_t maxLine_ = kDefaultMaxLine;
+  SOCKET m_socket = INVALID_SOCKET;
+  char m_buffer[kBufferSize];
+  int m_filled = 0;
+  int m_position = 0;
+  bool m_stopped = false;
+  net::IoStatus m_status = net::IoStatus::kOk;
+  size_t m_maxLine = kDefaultMaxLine;
 };

@@ -8,20 +8,20 @@
 #include "mail/store/cache_writer.h"
 
 bool CCacheInput::Fill() {
-  int n = file_.Read(buffer_, kBufferSize);
+  int n = m_file.Read(m_buffer, kBufferSize);
   if (n <= 0) return false;
-  filled_ = n;
-  position_ = 0;
+  m_filled = n;
+  m_position = 0;
   return true;
 }
 
 bool CCacheInput::Read(void* out, size_t count) {
   char* target = static_cast<char*>(out);
   while (count > 0) {
-    if (position_ >= filled_ && !Fill()) return false;
-    size_t n = std::min(count, size_t(filled_ - position_));
-    std::memcpy(target, buffer_ + position_, n);
-    position_ += int(n);
+    if (m_position >= m_filled && !Fill()) return false;
+    size_t n = std::min(count, size_t(m_filled - m_position));
+    std::memcpy(target, m_buffer + m_position, n);
+    m_position += int(n);
     target += n;
     count -= n;
   }
@@ -31,17 +31,17 @@ bool CCacheInput::Read(void* out, size_t count) {
 bool CCacheInput::ReadUntilNul(std::string& out) {
   out.clear();
   for (;;) {
-    if (position_ >= filled_ && !Fill()) return false;
-    const char* start = buffer_ + position_;
-    const void* nul = std::memchr(start, '\0', size_t(filled_ - position_));
+    if (m_position >= m_filled && !Fill()) return false;
+    const char* start = m_buffer + m_position;
+    const void* nul = std::memchr(start, '\0', size_t(m_filled - m_position));
     if (nul) {
       size_t n = size_t(static_cast<const char*>(nul) - start);
       out.append(start, n);
-      position_ += int(n) + 1;
+      m_position += int(n) + 1;
       return true;
     }
-    out.append(start, size_t(filled_ - position_));
-    position_ = filled_;
+    out.append(start, size_t(m_filled - m_position));
+    m_position = m_filled;
   }
 }
 
@@ -54,7 +54,7 @@ bool CCacheInput::ReadWord(uint16_t& value) {
 
 bool CCacheReader::ReadString(std::string& out) {
   if (!ReadStoredString(out)) return false;
-  if (scrambled_) {
+  if (m_scrambled) {
     CByteBuffer plain;
     out = ScrambleText(plain, out.c_str(), FALSE);
   }
@@ -63,19 +63,19 @@ bool CCacheReader::ReadString(std::string& out) {
 
 bool CCacheReader::ReadInt(int32_t& value) {
   unsigned char b[4];
-  if (!input_.Read(b, 4)) return false;
+  if (!m_input.Read(b, 4)) return false;
   value =
       int32_t(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24);
   return true;
 }
 
 bool CCacheReader::ReadWord(uint16_t& value) {
-  return input_.ReadWord(value);
+  return m_input.ReadWord(value);
 }
 
 bool CCacheReader::ReadFlag(bool& value) {
   char c;
-  if (!input_.Read(&c, 1)) return false;
+  if (!m_input.Read(&c, 1)) return false;
   value = c != 0;
   return true;
 }
@@ -83,9 +83,9 @@ bool CCacheReader::ReadFlag(bool& value) {
 bool CCacheReaderV257::ReadStoredString(std::string& out) {
   uint16_t length;
   if (!ReadWord(length)) return false;
-  if (length == CCacheWriter::kLongForm) return input_.ReadUntilNul(out);
+  if (length == CCacheWriter::kLongForm) return m_input.ReadUntilNul(out);
   out.resize(length);
-  return length == 0 || input_.Read(&out[0], length);
+  return length == 0 || m_input.Read(&out[0], length);
 }
 
 std::unique_ptr<CCacheReader> CreateCacheReader(CCacheInput& input, int version, int mode) {

@@ -12,7 +12,7 @@
 // The bytes of an open file through one buffer.
 class CCacheInput {
  public:
-  explicit CCacheInput(CFile& file) : file_(file) {}
+  explicit CCacheInput(CFile& file) : m_file(file) {}
   CCacheInput(const CCacheInput&) = delete;
   CCacheInput& operator=(const CCacheInput&) = delete;
 
@@ -27,10 +27,10 @@ class CCacheInput {
   bool Fill();
 
   static constexpr int kBufferSize = 64 * 1024;
-  CFile& file_;
-  char buffer_[kBufferSize];
-  int filled_ = 0;
-  int position_ = 0;
+  CFile& m_file;
+  char m_buffer[kBufferSize];
+  int m_filled = 0;
+  int m_position = 0;
 };
 
 class CCacheReader {
@@ -38,7 +38,7 @@ class CCacheReader {
   static constexpr uint16_t kOldVersion = 256;
   static constexpr uint16_t kVersion = 257;
 
-  CCacheReader(CCacheInput& input, bool scrambled) : input_(input), scrambled_(scrambled) {}
+  CCacheReader(CCacheInput& input, bool scrambled) : m_input(input), m_scrambled(scrambled) {}
   virtual ~CCacheReader() = default;
   CCacheReader(const CCacheReader&) = delete;
   CCacheReader& operator=(const CCacheReader&) = delete;
@@ -46,8 +46,8 @@ class CCacheReader {
   // One string of the file's version, unscrambled when the file is.
   bool ReadString(std::string& out);
   bool ReadString(CString& out) { return ReadString(out.str()); }
-  bool ReadChar(char& c) { return input_.Read(&c, 1); }
-  bool ReadBytes(void* out, size_t count) { return input_.Read(out, count); }
+  bool ReadChar(char& c) { return m_input.Read(&c, 1); }
+  bool ReadBytes(void* out, size_t count) { return m_input.Read(out, count); }
   bool ReadInt(int32_t& value);
   bool ReadWord(uint16_t& value);
   bool ReadFlag(bool& value);
@@ -57,10 +57,10 @@ class CCacheReader {
  protected:
   // The string as stored in the file.
   virtual bool ReadStoredString(std::string& out) = 0;
-  CCacheInput& input_;
+  CCacheInput& m_input;
 
  private:
-  bool scrambled_;
+  bool m_scrambled;
 };
 
 // Version 256: the bytes and a NUL.
@@ -69,7 +69,7 @@ class CCacheReaderV256 : public CCacheReader {
   using CCacheReader::CCacheReader;
 
  protected:
-  bool ReadStoredString(std::string& out) override { return input_.ReadUntilNul(out); }
+  bool ReadStoredString(std::string& out) override { return m_input.ReadUntilNul(out); }
 };
 
 // Version 257: a u16 length and the bytes, or 0xFFFF, the bytes and a NUL.

@@ -34,12 +34,12 @@ void CCacheWriter::WriteCacheText(std::string_view text) {
 void CCacheWriter::WriteEncoded(std::string_view text) {
   if (text.size() < kLongForm) {
     WriteWord(uint16_t(text.size()));
-    stream_.write(text.data(), std::streamsize(text.size()));
+    m_stream.write(text.data(), std::streamsize(text.size()));
     return;
   }
   WriteWord(kLongForm);
-  stream_.write(text.data(), std::streamsize(text.size()));
-  stream_.put('\0');
+  m_stream.write(text.data(), std::streamsize(text.size()));
+  m_stream.put('\0');
 }
 
 void CCacheWriter::WriteInt(int32_t value) {

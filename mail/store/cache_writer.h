@@ -27,7 +27,7 @@ class CCacheWriter : public COstreamFilter {
   void WriteInt(int32_t value);
   void WriteWord(uint16_t value);
   void WriteFlag(bool value);
-  bool IsGood() const { return stream_.good(); }
+  bool IsGood() const { return m_stream.good(); }
 
  protected:
   void WriteEncoded(std::string_view text);

@@ -31,36 +31,36 @@ int ParseSeqNo(const char* text) {
 }  // namespace
 
 int CLocalMailStore::OpenMailbox(const char* name) {
-  indexPath_.Empty();
+  m_indexPath.Empty();
   return CMailStore::OpenMailbox(name);
 }
 
 std::unique_ptr<CMailboxList> CLocalMailStore::GetMailboxTree() {
-  return ListFolderTree(folders_.storeRoot.GetPath());
+  return ListFolderTree(m_folders.storeRoot.GetPath());
 }
 
 BOOL CLocalMailStore::MakeMailbox(const char* name) {
-  return MakeFolder(folders_.storeRoot.GetPath(), name);
+  return MakeFolder(m_folders.storeRoot.GetPath(), name);
 }
 
 BOOL CLocalMailStore::DeleteMailbox(const char* name) {
-  return RemoveFolder(folders_.storeRoot.GetPath(), name);
+  return RemoveFolder(m_folders.storeRoot.GetPath(), name);
 }
 
 BOOL CLocalMailStore::ChangeMailboxName(const char* oldName, const char* newName) {
-  return RenameFolder(folders_.storeRoot.GetPath(), oldName, newName);
+  return RenameFolder(m_folders.storeRoot.GetPath(), oldName, newName);
 }
 
 BOOL CLocalMailStore::EmptyMailbox(const char* name) {
-  return EmptyFolder(folders_.storeRoot.GetPath(), name);
+  return EmptyFolder(m_folders.storeRoot.GetPath(), name);
 }
 
 void CLocalMailStore::SetIndexPath() {
-  if (indexPath_.IsEmpty()) indexPath_ = JoinPath(folders_.current.GetPath(), kIndexName);
+  if (m_indexPath.IsEmpty()) m_indexPath = JoinPath(m_folders.current.GetPath(), kIndexName);
 }
 
 bool CLocalMailStore::SaveIndex(const CMessageList& list) const {
-  return list.Save(indexPath_, cacheMode_, cacheParam_);
+  return list.Save(m_indexPath, m_cacheMode, m_cacheParam);
 }
 
 bool CLocalMailStore::LoadOrRebuildIndex(const CString& folder, CMessageList& list) {
@@ -81,11 +81,11 @@ bool CLocalMailStore::LoadOrRebuildIndex(const CString& folder, CMessageList& li
 }
 
 std::unique_ptr<CMessageList> CLocalMailStore::GetMessageList() {
-  if (folders_.current.GetPath().IsEmpty()) return nullptr;
+  if (m_folders.current.GetPath().IsEmpty()) return nullptr;
   auto list = std::make_unique<CMessageList>();
   SetIndexPath();
-  const bool indexExisted = FileExists(indexPath_);
-  const bool rebuilt = LoadOrRebuildIndex(folders_.current.GetPath(), *list);
+  const bool indexExisted = FileExists(m_indexPath);
+  const bool rebuilt = LoadOrRebuildIndex(m_folders.current.GetPath(), *list);
   ImportSpool(kSpool, kSpoolWork, kSpoolBackup, *list);
   ImportSpool(kAddSpool, kAddSpoolWork, kAddSpoolBackup, *list);
   // A rebuilt index is kept; an empty folder gets none.
@@ -95,15 +95,15 @@ std::unique_ptr<CMessageList> CLocalMailStore::GetMessageList() {
 
 BOOL CLocalMailStore::FindInIndex(CMessageList& list, const char* seqNo, const char* uid,
                                   CString& key) {
-  if (folders_.current.GetPath().IsEmpty()) return FALSE;
+  if (m_folders.current.GetPath().IsEmpty()) return FALSE;
   SetIndexPath();
-  LoadOrRebuildIndex(folders_.current.GetPath(), list);
+  LoadOrRebuildIndex(m_folders.current.GetPath(), list);
   const int n = ParseSeqNo(seqNo);
   CMimeEntity* entry = list.GetAt(n - 1);
   if (n < 1 || !entry) return FALSE;
   key = GetMessageKey(*entry);
   if (!IsValidMessageKey(key)) return FALSE;
-  return !uid || !*uid || KeysEqual(uid, key, keyMatch_);
+  return !uid || !*uid || KeysEqual(uid, key, m_keyMatch);
 }
 
 std::unique_ptr<CMimeEntity> CLocalMailStore::GetMessage(const char* seqNo, const char* uid) {
@@ -112,7 +112,7 @@ std::unique_ptr<CMimeEntity> CLocalMailStore::GetMessage(const char* seqNo, cons
   if (!FindInIndex(index, seqNo, uid, key)) return nullptr;
   auto message = std::make_unique<CMimeEntity>();
   message->SetSequenceNumber(ParseSeqNo(seqNo));
-  if (!LoadMessageCache(*message, folders_.current.GetPath(), key)) return nullptr;
+  if (!LoadMessageCache(*message, m_folders.current.GetPath(), key)) return nullptr;
   MarkRead(*message, key, index);
   return message;
 }
@@ -121,10 +121,10 @@ std::unique_ptr<CMimeEntity> CLocalMailStore::GetMessage(const char* seqNo, cons
 void CLocalMailStore::MarkRead(CMimeEntity& message, const CString& key, CMessageList& index) {
   if (message.GetReadStatus() == 0) {
     message.SetReadState(1);
-    SaveMessageCache(message, folders_.root, GetCurrentMailboxLocation(), key, cacheMode_,
-                     cacheParam_);
+    SaveMessageCache(message, m_folders.root, GetCurrentMailboxLocation(), key, m_cacheMode,
+                     m_cacheParam);
   }
-  CMimeEntity* entry = index.FindByMessageId(key, keyMatch_);
+  CMimeEntity* entry = index.FindByMessageId(key, m_keyMatch);
   if (entry && entry->GetReadStatus() == 0) {
     entry->SetReadState(1);
     SaveIndex(index);
@@ -135,7 +135,7 @@ BOOL CLocalMailStore::DeleteMessage(const char* seqNo, const char* uid) {
   CMessageList list;
   CString key;
   if (!FindInIndex(list, seqNo, uid, key)) return FALSE;
-  if (currentMailbox_.CompareNoCase(kTrashName) != 0 && !CopyToMailbox(list, key, kTrashName)) {
+  if (m_currentMailbox.CompareNoCase(kTrashName) != 0 && !CopyToMailbox(list, key, kTrashName)) {
     return FALSE;
   }
   return RemoveFromMailbox(list, key);
@@ -150,8 +150,8 @@ BOOL CLocalMailStore::CopyMessage(const char* seqNo, const char* uid, const char
   // remove the only copy.
   CString targetPath;
   if (IsValidMailboxName(target)) {
-    targetPath = CFolderLocation::Join(folders_.storeRoot, target).GetPath();
-    if (IsSamePath(targetPath, folders_.current.GetPath())) return TRUE;
+    targetPath = CFolderLocation::Join(m_folders.storeRoot, target).GetPath();
+    if (IsSamePath(targetPath, m_folders.current.GetPath())) return TRUE;
   }
   if (!CopyToMailbox(list, key, target)) return FALSE;
   return move ? RemoveFromMailbox(list, key) : TRUE;
@@ -159,37 +159,37 @@ BOOL CLocalMailStore::CopyMessage(const char* seqNo, const char* uid, const char
 
 // TRUE only once the target holds the message file and lists it.
 BOOL CLocalMailStore::CopyToMailbox(CMessageList& list, const CString& key, const char* target) {
-  if (!list.FindByMessageId(key, keyMatch_)) return FALSE;
+  if (!list.FindByMessageId(key, m_keyMatch)) return FALSE;
   CFolderLocation folder;
-  if (ResolveMailboxFolder(folders_.storeRoot, target, fsys::Visibility::kPrivate, folder) != 0 ||
-      IsSamePath(folder.GetPath(), folders_.current.GetPath())) {
+  if (ResolveMailboxFolder(m_folders.storeRoot, target, fsys::Visibility::kPrivate, folder) != 0 ||
+      IsSamePath(folder.GetPath(), m_folders.current.GetPath())) {
     return FALSE;
   }
   CMessageList targetList;
   LoadOrRebuildIndex(folder.GetPath(), targetList);
   CString targetFile;
   MakeMessageCachePath(folder.GetPath(), key, targetFile);
-  const bool listed = targetList.FindByMessageId(key, keyMatch_) != nullptr;
+  const bool listed = targetList.FindByMessageId(key, m_keyMatch) != nullptr;
   if (listed && FileExists(targetFile)) return TRUE;
   auto message = std::make_unique<CMimeEntity>();
-  if (!LoadMessageCache(*message, folders_.current.GetPath(), key)) return FALSE;
-  if (!SaveMessageCache(*message, folders_.root, GetMailboxLocation(target), key, cacheMode_,
-                        cacheParam_)) {
+  if (!LoadMessageCache(*message, m_folders.current.GetPath(), key)) return FALSE;
+  if (!SaveMessageCache(*message, m_folders.root, GetMailboxLocation(target), key, m_cacheMode,
+                        m_cacheParam)) {
     return FALSE;
   }
   if (!listed) {
     message->SetSequenceNumber(targetList.GetCount() + 1);
     targetList.Append(std::move(message));
   }
-  return targetList.Save(JoinPath(folder.GetPath(), kIndexName), cacheMode_, cacheParam_);
+  return targetList.Save(JoinPath(folder.GetPath(), kIndexName), m_cacheMode, m_cacheParam);
 }
 
 BOOL CLocalMailStore::RemoveFromMailbox(CMessageList& list, const CString& key) {
-  if (!list.RemoveByMessageId(key, keyMatch_)) return FALSE;
+  if (!list.RemoveByMessageId(key, m_keyMatch)) return FALSE;
   CString file;
-  if (!MakeMessageCachePath(folders_.current.GetPath(), key, file)) return FALSE;
+  if (!MakeMessageCachePath(m_folders.current.GetPath(), key, file)) return FALSE;
   if (FileExists(file)) {
-    if (!IsPathInside(file, folders_.storeRoot.GetPath())) return FALSE;
+    if (!IsPathInside(file, m_folders.storeRoot.GetPath())) return FALSE;
     if (!fsys::RemoveFile(file) && FileExists(file)) return FALSE;
   }
   return SaveIndex(list);

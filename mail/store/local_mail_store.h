@@ -64,5 +64,5 @@ class CLocalMailStore : public CMailStore {
   BOOL CopyToMailbox(CMessageList& list, const CString& key, const char* target);
   BOOL RemoveFromMailbox(CMessageList& list, const CString& key);
 
-  CString indexPath_;
+  CString m_indexPath;
 };

@@ -55,7 +55,7 @@ bool WriteBackToSpool(const CString& spool, const std::string& lines) {
 
 BOOL CLocalMailStore::ImportSpool(const char* spoolName, const char* workName,
                                   const char* backupName, CMessageList& list) {
-  const CString& folder = folders_.current.GetPath();
+  const CString& folder = m_folders.current.GetPath();
   const CString spool = JoinPath(folder, spoolName);
   const CString work = JoinPath(folder, workName);
   const CString backup = JoinPath(folder, backupName);
@@ -127,15 +127,15 @@ CLocalMailStore::ImportResult CLocalMailStore::ImportMessage(std::unique_ptr<CMi
                                                              CMessageList& list) {
   message->FinishParse();
   CString key = GetMessageKey(*message);
-  if (!key.IsEmpty() && list.FindByMessageId(key, keyMatch_)) return kAlreadyListed;
+  if (!key.IsEmpty() && list.FindByMessageId(key, m_keyMatch)) return kAlreadyListed;
   if (key.IsEmpty() || !IsValidMessageKey(key)) {
     key = GenerateMessageId();
     if (key.IsEmpty()) return kNotSaved;
     message->SetKey(key);
   }
   message->SetSequenceNumber(list.GetCount() + 1);
-  if (!SaveMessageCache(*message, folders_.root, GetCurrentMailboxLocation(), key, cacheMode_,
-                        cacheParam_)) {
+  if (!SaveMessageCache(*message, m_folders.root, GetCurrentMailboxLocation(), key, m_cacheMode,
+                        m_cacheParam)) {
     return kNotSaved;
   }
   list.Append(std::move(message));
@@ -151,7 +151,7 @@ CString CLocalMailStore::GenerateMessageId() const {
   for (int i = 0; i < kGeneratedIdTries; ++i) {
     CString id, path;
     id.Format("%08lx@%s", static_cast<unsigned long>(now + i), host);
-    if (MakeMessageCachePath(folders_.current.GetPath(), id, path) && !FileExists(path)) {
+    if (MakeMessageCachePath(m_folders.current.GetPath(), id, path) && !FileExists(path)) {
       return id;
     }
   }

@@ -8,16 +8,16 @@
 #include "mail/store/message_list.h"
 #include "platform/confined_path.h"
 
-CMailStore::CMailStore() : cacheMode_(0), keyMatch_(KeyMatch::kIgnoreCase) {}
+CMailStore::CMailStore() : m_cacheMode(0), m_keyMatch(KeyMatch::kIgnoreCase) {}
 
 CMailStore::~CMailStore() = default;
 
 void CMailStore::SetCacheMode(WORD mode) {
-  cacheMode_ = mode;
+  m_cacheMode = mode;
 }
 
 void CMailStore::SetCacheParam(const char* param) {
-  cacheParam_ = param;
+  m_cacheParam = param;
 }
 
 int CMailStore::ResolveMailboxFolder(const CFolderLocation& storeRoot, const char* name,
@@ -35,17 +35,17 @@ int CMailStore::ResolveMailboxFolder(const CFolderLocation& storeRoot, const cha
 }
 
 int CMailStore::OpenMailbox(const char* name) {
-  if (folders_.storeRoot.GetPath().IsEmpty()) return E_NOMAILBOX;
+  if (m_folders.storeRoot.GetPath().IsEmpty()) return E_NOMAILBOX;
   if (!name || !*name) {
-    folders_.current = folders_.storeRoot;
-    currentMailbox_.Empty();
+    m_folders.current = m_folders.storeRoot;
+    m_currentMailbox.Empty();
     return RESULT_SUCCESS;
   }
   CFolderLocation folder;
-  int result = ResolveMailboxFolder(folders_.storeRoot, name, fsys::Visibility::kPrivate, folder);
+  int result = ResolveMailboxFolder(m_folders.storeRoot, name, fsys::Visibility::kPrivate, folder);
   if (result != RESULT_SUCCESS) return result;
-  folders_.current = folder;
-  currentMailbox_ = name;
+  m_folders.current = folder;
+  m_currentMailbox = name;
   return RESULT_SUCCESS;
 }
 
@@ -91,16 +91,16 @@ BOOL CMailStore::CopyMessage(const char*, const char*, const char*, BOOL) {
 
 BOOL CMailStore::SetRootFolders(const CFolderLocation& root, const char* name, BOOL create) {
   if (!IsValidMailboxComponent(name)) return FALSE;
-  storeName_ = name;
-  folders_.root = root;
-  folders_.storeRoot = CFolderLocation::Join(root, name);
+  m_storeName = name;
+  m_folders.root = root;
+  m_folders.storeRoot = CFolderLocation::Join(root, name);
   if (!create) return TRUE;
-  return IsDirectory(folders_.storeRoot.GetPath()) ||
-         CreateDirectoryTree(folders_.storeRoot.GetPath());
+  return IsDirectory(m_folders.storeRoot.GetPath()) ||
+         CreateDirectoryTree(m_folders.storeRoot.GetPath());
 }
 
 CFolderLocation CMailStore::GetMailboxLocation(const char* name) const {
-  CString url(storeName_);
+  CString url(m_storeName);
   url.Replace('\\', '/');
-  return CFolderLocation::Join(CFolderLocation(storeName_, url), name);
+  return CFolderLocation::Join(CFolderLocation(m_storeName, url), name);
 }

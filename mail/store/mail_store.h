@@ -55,18 +55,18 @@ class CMailStore {
   // name is refused or the folder cannot be created.
   BOOL SetRootFolders(const CFolderLocation& root, const char* name, BOOL create);
   // The selected mailbox relative to the root: store name and mailbox name.
-  CFolderLocation GetCurrentMailboxLocation() const { return GetMailboxLocation(currentMailbox_); }
+  CFolderLocation GetCurrentMailboxLocation() const { return GetMailboxLocation(m_currentMailbox); }
   // Any mailbox of the store relative to the root.
   CFolderLocation GetMailboxLocation(const char* name) const;
 
-  const CString& GetStoreName() const { return storeName_; }
-  WORD GetCacheMode() const { return cacheMode_; }
-  const CString& GetCacheParam() const { return cacheParam_; }
-  const CStoreFolders& GetFolders() const { return folders_; }
-  const CString& GetCurrentMailboxName() const { return currentMailbox_; }
+  const CString& GetStoreName() const { return m_storeName; }
+  WORD GetCacheMode() const { return m_cacheMode; }
+  const CString& GetCacheParam() const { return m_cacheParam; }
+  const CStoreFolders& GetFolders() const { return m_folders; }
+  const CString& GetCurrentMailboxName() const { return m_currentMailbox; }
   // How message keys compare: exactly for a POP server's unique ids.
-  KeyMatch GetKeyMatch() const { return keyMatch_; }
-  void SetKeyMatch(KeyMatch match) { keyMatch_ = match; }
+  KeyMatch GetKeyMatch() const { return m_keyMatch; }
+  void SetKeyMatch(KeyMatch match) { m_keyMatch = match; }
 
   // The folder of a mailbox under a store root: 0, or 13 when the name is
   // refused, the folder lies outside the root, or it is missing and cannot
@@ -75,10 +75,10 @@ class CMailStore {
                                   fsys::Visibility visibility, CFolderLocation& folder);
 
  protected:
-  CString storeName_;
-  WORD cacheMode_;
-  CString cacheParam_;
-  CStoreFolders folders_;
-  CString currentMailbox_;
-  KeyMatch keyMatch_;
+  CString m_storeName;
+  WORD m_cacheMode;
+  CString m_cacheParam;
+  CStoreFolders m_folders;
+  CString m_currentMailbox;
+  KeyMatch m_keyMatch;
 };

@@ -13,31 +13,31 @@ CMessageList::~CMessageList() = default;
 
 CMimeEntity* CMessageList::GetAt(int n) const {
   if (n < 0 || n >= GetCount()) return nullptr;
-  return messages_[size_t(n)].get();
+  return m_messages[size_t(n)].get();
 }
 
 void CMessageList::Append(std::unique_ptr<CMimeEntity> message) {
-  listText_ = GetMessageKey(*message);
-  messages_.push_back(std::move(message));
+  m_listText = GetMessageKey(*message);
+  m_messages.push_back(std::move(message));
 }
 
 int CMessageList::FindIndex(const char* id, KeyMatch match) const {
   if (!id) return -1;
-  for (size_t i = 0; i < messages_.size(); ++i) {
-    if (KeysEqual(GetMessageKey(*messages_[i]), id, match)) return int(i);
+  for (size_t i = 0; i < m_messages.size(); ++i) {
+    if (KeysEqual(GetMessageKey(*m_messages[i]), id, match)) return int(i);
   }
   return -1;
 }
 
 CMimeEntity* CMessageList::FindByMessageId(const char* id, KeyMatch match) const {
   int i = FindIndex(id, match);
-  return i < 0 ? nullptr : messages_[size_t(i)].get();
+  return i < 0 ? nullptr : m_messages[size_t(i)].get();
 }
 
 bool CMessageList::RemoveByMessageId(const char* id, KeyMatch match) {
   int i = FindIndex(id, match);
   if (i < 0) return false;
-  messages_.erase(messages_.begin() + i);
+  m_messages.erase(m_messages.begin() + i);
   return true;
 }
 
@@ -48,18 +48,18 @@ bool CMessageList::Save(const char* path, int mode, const char* cacheParam) cons
   writer->WriteWord(CCacheWriter::kVersion);
   writer->WriteWord(uint16_t(mode));
   writer->WriteCacheText(cacheParam ? cacheParam : "");
-  writer->WriteCacheText(listText_.str());
+  writer->WriteCacheText(m_listText.str());
   writer->WriteInt(GetCount());
-  for (const auto& message : messages_) WriteSummary(*message, *writer);
+  for (const auto& message : m_messages) WriteSummary(*message, *writer);
   return file.Commit();
 }
 
 bool CMessageList::Load(const char* path) {
   RemoveAll();
-  listText_.Empty();
+  m_listText.Empty();
   if (ReadList(path)) return true;
   RemoveAll();
-  listText_.Empty();
+  m_listText.Empty();
   return false;
 }
 
@@ -72,7 +72,7 @@ bool CMessageList::ReadList(const char* path) {
   std::unique_ptr<CCacheReader> reader = CreateCacheReader(input, version, mode);
   CString cacheParam;
   int32_t count;
-  if (!reader || !reader->ReadString(cacheParam) || !reader->ReadString(listText_) ||
+  if (!reader || !reader->ReadString(cacheParam) || !reader->ReadString(m_listText) ||
       !reader->ReadCount(count)) {
     return false;
   }
@@ -80,7 +80,7 @@ bool CMessageList::ReadList(const char* path) {
     auto message = std::make_unique<CMimeEntity>();
     if (!ReadSummary(*message, *reader)) return false;
     message->SetSequenceNumber(i + 1);
-    messages_.push_back(std::move(message));
+    m_messages.push_back(std::move(message));
   }
   return true;
 }

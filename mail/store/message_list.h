@@ -19,17 +19,17 @@ class CMessageList {
   CMessageList(const CMessageList&) = delete;
   CMessageList& operator=(const CMessageList&) = delete;
 
-  int GetCount() const { return static_cast<int>(messages_.size()); }
+  int GetCount() const { return static_cast<int>(m_messages.size()); }
   // Null for n below 0 or at or past the count.
   CMimeEntity* GetAt(int n) const;
   // Takes the message; the list text becomes its key.
   void Append(std::unique_ptr<CMimeEntity> message);
-  void RemoveAll() { messages_.clear(); }
+  void RemoveAll() { m_messages.clear(); }
   // For the list's sorting, which reorders the messages in place.
-  Messages& GetMessages() { return messages_; }
+  Messages& GetMessages() { return m_messages; }
 
-  const CString& GetListText() const { return listText_; }
-  void SetListText(const CString& text) { listText_ = text; }
+  const CString& GetListText() const { return m_listText; }
+  void SetListText(const CString& text) { m_listText = text; }
 
   // The first message whose key (its Message-Id when it has no key) equals id.
   CMimeEntity* FindByMessageId(const char* id, KeyMatch match = KeyMatch::kIgnoreCase) const;
@@ -48,6 +48,6 @@ class CMessageList {
   int FindIndex(const char* id, KeyMatch match) const;
   bool ReadList(const char* path);
 
-  Messages messages_;
-  CString listText_;
+  Messages m_messages;
+  CString m_listText;
 };

@@ -22,9 +22,9 @@ bool DiskIsFolder(const std::string& path) {
 
 class DirectoryTreeTest : public ::testing::Test {
  protected:
-  std::string P(const std::string& rest) const { return tmp_.path() + "\\" + rest; }
-  std::string D(const std::string& rest) const { return tmp_.Join(rest); }
-  TempFolder tmp_;
+  std::string P(const std::string& rest) const { return m_tmp.path() + "\\" + rest; }
+  std::string D(const std::string& rest) const { return m_tmp.Join(rest); }
+  TempFolder m_tmp;
 };
 
 }  // namespace

@@ -19,30 +19,30 @@ class InformationTest : public ::testing::Test {
  protected:
   void SetUp() override {
     // Nothing outside the test may name an installation.
-    setenv(kRegistryFileVariable, install_.Join("no-registry.ini").c_str(), 1);
+    setenv(kRegistryFileVariable, m_install.Join("no-registry.ini").c_str(), 1);
   }
   void TearDown() override { unsetenv(kRegistryFileVariable); }
 
   void Settings(const std::string& lines) {
-    install_.Write("qnshare.ini", "[Settings]\r\n" + lines);
+    m_install.Write("qnshare.ini", "[Settings]\r\n" + lines);
   }
 
-  TestInstallation install_;
+  TestInstallation m_install;
 };
 
 TEST_F(InformationTest, InstallationFolderMustBeAnExistingFolderNamedInFull) {
-  std::string deep = install_.path();
+  std::string deep = m_install.path();
   while (deep.size() < 300) deep += "/" + std::string(60, 'd');
   std::filesystem::create_directories(deep);
-  install_.Write("file", "x");
+  m_install.Write("file", "x");
   const struct {
     std::string target;
     int error;
   } cases[] = {
-      {install_.path(), 0},
+      {m_install.path(), 0},
       {"", E_TARGETFOLDER},
-      {install_.Join("missing"), E_TARGETFOLDER},
-      {install_.Join("file"), E_TARGETFOLDER},
+      {m_install.Join("missing"), E_TARGETFOLDER},
+      {m_install.Join("file"), E_TARGETFOLDER},
       // Too long for its 259-byte buffer: a cut value would name another folder.
       {deep, E_TARGETFOLDER},
   };
@@ -66,21 +66,21 @@ TEST_F(InformationTest, WithoutSharedSettingsEveryDefaultHoldsAndWorkFolderIsMad
   EXPECT_EQ(info.GetProfile()->GetDefaultUserLevel(), "_system");
   EXPECT_EQ(info.GetLoginTimeout(), 1800);
   struct stat st {};
-  ASSERT_EQ(stat(install_.Join("work").c_str(), &st), 0);
+  ASSERT_EQ(stat(m_install.Join("work").c_str(), &st), 0);
   EXPECT_TRUE(S_ISDIR(st.st_mode));
   EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
 TEST_F(InformationTest, WorkingFolderIsMadeWithItsParentsOrFailsWith20) {
-  Settings("WorkingDirectory=" + install_.Join("w1/w2") + "\r\n");
+  Settings("WorkingDirectory=" + m_install.Join("w1/w2") + "\r\n");
   {
     CCommonInformation info;
     EXPECT_EQ(info.GetError(), 0);
-    EXPECT_TRUE(std::filesystem::is_directory(install_.Join("w1/w2")));
-    EXPECT_EQ(info.GetWorkingFolder(), install_.Join("w1/w2").c_str());
+    EXPECT_TRUE(std::filesystem::is_directory(m_install.Join("w1/w2")));
+    EXPECT_EQ(info.GetWorkingFolder(), m_install.Join("w1/w2").c_str());
   }
-  install_.Write("blocker", "x");
-  Settings("WorkingDirectory=" + install_.Join("blocker/w") + "\r\n");
+  m_install.Write("blocker", "x");
+  Settings("WorkingDirectory=" + m_install.Join("blocker/w") + "\r\n");
   CCommonInformation blocked;
   EXPECT_EQ(blocked.GetError(), E_WORKFOLDER);
 }
@@ -99,7 +99,7 @@ TEST_F(InformationTest, LoginTimeoutNegativeCountsAs1800) {
 
 TEST_F(InformationTest, PathsAndLinksJoinTheGivenParts) {
   CCommonInformation info;
-  std::string root = install_.path();
+  std::string root = m_install.path();
   CString path;
   info.MakePath("users", "taro", "cache", nullptr, path);
   EXPECT_EQ(path, (root + "\\users\\taro\\cache").c_str());
@@ -118,7 +118,7 @@ TEST_F(InformationTest, PathsAndLinksJoinTheGivenParts) {
 }
 
 TEST_F(InformationTest, FindUserFileFallsBackFromUserToLevelToSystem) {
-  std::string root = install_.path();
+  std::string root = m_install.path();
   CCommonInformation info;
   CString path;
 
@@ -128,20 +128,20 @@ TEST_F(InformationTest, FindUserFileFallsBackFromUserToLevelToSystem) {
   EXPECT_FALSE(info.FindUserFile("taro", "_SYSTEM", nullptr, nullptr, "a.html", path));
   EXPECT_EQ(path, (root + "\\_default\\_SYSTEM\\a.html").c_str());
 
-  install_.Write("_default/_system/x/a.html", "s");
+  m_install.Write("_default/_system/x/a.html", "s");
   EXPECT_TRUE(info.FindUserFile("taro", "gold", "x", nullptr, "a.html", path));
   EXPECT_EQ(path, (root + "\\_default\\_system\\x\\a.html").c_str());
-  install_.Write("_default/gold/x/a.html", "g");
+  m_install.Write("_default/gold/x/a.html", "g");
   EXPECT_TRUE(info.FindUserFile("taro", "gold", "x", nullptr, "a.html", path));
   EXPECT_EQ(path, (root + "\\_default\\gold\\x\\a.html").c_str());
-  install_.Write("users/taro/x/a.html", "u");
+  m_install.Write("users/taro/x/a.html", "u");
   EXPECT_TRUE(info.FindUserFile("taro", "gold", "x", nullptr, "a.html", path));
   EXPECT_EQ(path, (root + "\\users\\taro\\x\\a.html").c_str());
   // Without a login name nothing under users is looked at.
   EXPECT_TRUE(info.FindUserFile(nullptr, "gold", "x", nullptr, "a.html", path));
   EXPECT_EQ(path, (root + "\\_default\\gold\\x\\a.html").c_str());
   // Names that are not one folder name are passed over, never joined.
-  install_.Write("users/x/a.html", "escape");
+  m_install.Write("users/x/a.html", "escape");
   EXPECT_TRUE(info.FindUserFile("..\\users\\x", "..\\..\\users\\x", "x", nullptr, "a.html", path));
   EXPECT_EQ(path, (root + "\\_default\\_system\\x\\a.html").c_str());
 }
@@ -157,12 +157,12 @@ struct UserCase {
 };
 
 TEST_F(InformationTest, UserInformationFindsTheSettingsFileOrTheRightCode) {
-  install_.Write("users/taro/userinfo.ini", kUserInfo);
-  install_.Write("users/hanako/userinfo.ini", "[Settings]\r\nUserName=\r\n");
-  install_.Write("users/jiro/userinfo.ini", "[Settings]\r\nUserLevel=..\\gold\r\n");
-  install_.Write("users/\xe8\xa1\xa8/userinfo.ini", kUserInfo);  // 表 on disk
-  install_.Write("_default/gold/userinfo.ini", "[Settings]\r\nUserLevel=gold\r\n");
-  install_.Write("_default/silver/userinfo.ini", "[Settings]\r\nUserLevel=silver\r\n");
+  m_install.Write("users/taro/userinfo.ini", kUserInfo);
+  m_install.Write("users/hanako/userinfo.ini", "[Settings]\r\nUserName=\r\n");
+  m_install.Write("users/jiro/userinfo.ini", "[Settings]\r\nUserLevel=..\\gold\r\n");
+  m_install.Write("users/\xe8\xa1\xa8/userinfo.ini", kUserInfo);  // 表 on disk
+  m_install.Write("_default/gold/userinfo.ini", "[Settings]\r\nUserLevel=gold\r\n");
+  m_install.Write("_default/silver/userinfo.ini", "[Settings]\r\nUserLevel=silver\r\n");
   const char kNew[] = "AllowAddNewUser=TRUE\r\nDefaultUserLevel=gold\r\n";
   const UserCase cases[] = {
       {"own file", "", "taro", 0, "acct", "gold", false},
@@ -198,7 +198,7 @@ TEST_F(InformationTest, UserInformationFindsTheSettingsFileOrTheRightCode) {
     bool refused = c.error == E_NOUSER && std::string(c.title) != "no file, no new users";
     EXPECT_EQ(user.GetLoginName(), refused ? "" : c.login) << c.title;
   }
-  EXPECT_FALSE(std::filesystem::exists(install_.Join("users/saburo")));
+  EXPECT_FALSE(std::filesystem::exists(m_install.Join("users/saburo")));
 }
 
 TEST_F(InformationTest, NewUserFallsBackToSystemLevelThenFails) {
@@ -208,7 +208,7 @@ TEST_F(InformationTest, NewUserFallsBackToSystemLevelThenFails) {
     CUserInformation user(&info, "saburo");
     EXPECT_EQ(user.GetError(), E_INVALIDENV);
   }
-  install_.Write("_default/_system/userinfo.ini", "[Settings]\r\nUserName=sys\r\n");
+  m_install.Write("_default/_system/userinfo.ini", "[Settings]\r\nUserName=sys\r\n");
   CUserInformation user(&info, "saburo");
   EXPECT_EQ(user.GetError(), 0);
   EXPECT_TRUE(user.IsNewUser());

@@ -46,15 +46,15 @@ double SecondsSince(Clock::time_point start) {
 class OutsideLock {
  public:
   explicit OutsideLock(const std::string& path) {
-    fd_ = open(path.c_str(), O_RDWR | O_CREAT, 0600);
-    EXPECT_EQ(flock(fd_, LOCK_EX), 0);
+    m_fd = open(path.c_str(), O_RDWR | O_CREAT, 0600);
+    EXPECT_EQ(flock(m_fd, LOCK_EX), 0);
   }
   ~OutsideLock() {
-    if (releaser_.joinable()) releaser_.join();
+    if (m_releaser.joinable()) m_releaser.join();
     Release();
   }
   void ReleaseAfter(std::chrono::milliseconds delay) {
-    releaser_ = std::thread([this, delay] {
+    m_releaser = std::thread([this, delay] {
       std::this_thread::sleep_for(delay);
       Release();
     });
@@ -62,34 +62,34 @@ class OutsideLock {
 
  private:
   void Release() {
-    if (fd_ >= 0) close(fd_);
-    fd_ = -1;
+    if (m_fd >= 0) close(m_fd);
+    m_fd = -1;
   }
-  int fd_ = -1;
-  std::thread releaser_;
+  int m_fd = -1;
+  std::thread m_releaser;
 };
 
 class RequestLogTest : public ::testing::Test {
  protected:
   void Settings(const std::string& lines) {
-    install_.Write("qnshare.ini", "[Settings]\r\n" + lines);
+    m_install.Write("qnshare.ini", "[Settings]\r\n" + lines);
   }
 
   // An entry of a level-3 command under a fresh configuration.
   std::unique_ptr<CRequestLog> Entry(const char* user = "taro", int level = 3,
                                      const char* command = "Login") {
-    info_ = std::make_unique<CCommonInformation>();
-    EXPECT_EQ(info_->GetError(), 0);
-    return std::make_unique<CRequestLog>(user, info_.get(), client_, command, level);
+    m_info = std::make_unique<CCommonInformation>();
+    EXPECT_EQ(m_info->GetError(), 0);
+    return std::make_unique<CRequestLog>(user, m_info.get(), m_client, command, level);
   }
 
   std::string Log(const std::string& name = "log/qnshare.log") {
-    return ReadFileBytes(install_.Join(name));
+    return ReadFileBytes(m_install.Join(name));
   }
 
-  TestInstallation install_;
-  RequestClient client_{"Agent/1.0", "192.0.2.7", "192.0.2.7", TRUE};
-  std::unique_ptr<CCommonInformation> info_;
+  TestInstallation m_install;
+  RequestClient m_client{"Agent/1.0", "192.0.2.7", "192.0.2.7", TRUE};
+  std::unique_ptr<CCommonInformation> m_info;
 };
 
 TEST_F(RequestLogTest, LevelFilterAdmitsCommandsAtOrAboveTheConfiguredLevel) {
@@ -102,19 +102,19 @@ TEST_F(RequestLogTest, LevelFilterAdmitsCommandsAtOrAboveTheConfiguredLevel) {
       {"debug", 1, true},  {"NONE", 3, false},   {"verbose", 2, false}, {"verbose", 3, true},
   };
   for (const auto& c : cases) {
-    std::filesystem::remove(install_.Join("log/qnshare.log"));
+    std::filesystem::remove(m_install.Join("log/qnshare.log"));
     Settings(std::string("LoggingLevel=") + c.setting + "\r\n");
     Entry("taro", c.messageLevel)->Write(0);
     EXPECT_EQ(CountLines(Log()), c.written ? 1 : 0) << c.setting << " " << c.messageLevel;
   }
 
   // A failed configuration silences the entry.
-  TestInstallation::SetTarget(install_.Join("missing"));
+  TestInstallation::SetTarget(m_install.Join("missing"));
   CCommonInformation failed;
-  CRequestLog silent("taro", &failed, client_, "Login", 3);
+  CRequestLog silent("taro", &failed, m_client, "Login", 3);
   EXPECT_EQ(silent.GetLevel(), 0);
   EXPECT_FALSE(silent.WriteLine("0", ""));
-  CRequestLog none("taro", nullptr, client_, "Login", 3);
+  CRequestLog none("taro", nullptr, m_client, "Login", 3);
   EXPECT_EQ(none.GetLevel(), 0);
 }
 
@@ -127,8 +127,8 @@ TEST_F(RequestLogTest, LineCarriesEveryFieldAndTheCodesText) {
                        CMessageProfile::GetDefaultText(E_NOLOGIN) + "\r\n");
 
   // The installation's message.ini has the last word, an empty text included.
-  install_.Write("message.ini", "[Messages]\r\nE_NOLOGIN=\r\nE_NOUSER=no such user\r\n");
-  std::filesystem::remove(install_.Join("log/qnshare.log"));
+  m_install.Write("message.ini", "[Messages]\r\nE_NOLOGIN=\r\nE_NOUSER=no such user\r\n");
+  std::filesystem::remove(m_install.Join("log/qnshare.log"));
   Entry()->Write(E_NOLOGIN);
   Entry()->Write(E_NOUSER);
   Entry()->Write(999);
@@ -140,8 +140,8 @@ TEST_F(RequestLogTest, LineCarriesEveryFieldAndTheCodesText) {
 
 TEST_F(RequestLogTest, InsertedValuesAreNeitherExpandedAgainNorSplitTheLine) {
   Settings("LoggingForm=%LoginUser%|%UserAgent%|%Description%|%1|%2|%3\r\n");
-  install_.Write("message.ini", "[Messages]\r\nE_RENAMEMAILBOX=from %1 to %2 (%3)\r\n");
-  client_.userAgent = "%LoginUser%\r\n%1";
+  m_install.Write("message.ini", "[Messages]\r\nE_RENAMEMAILBOX=from %1 to %2 (%3)\r\n");
+  m_client.userAgent = "%LoginUser%\r\n%1";
   auto entry = Entry("%Date%\r\nforged line");
   entry->SetExtraValue(1, "box%2\n");
   entry->SetExtraValue(2, "%Time%");
@@ -158,7 +158,7 @@ TEST_F(RequestLogTest, DateAndTimeFollowTheirFormats) {
   EXPECT_TRUE(std::regex_search(line, std::regex("^\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d,")))
       << line;
 
-  std::filesystem::remove(install_.Join("log/qnshare.log"));
+  std::filesystem::remove(m_install.Join("log/qnshare.log"));
   Settings("LoggingForm=%Date%|%Time%\r\nDateFormat=Y%Y\r\nTimeFormat=" + std::string(130, 'x') +
            "\r\n");
   Entry()->Write(0);
@@ -175,7 +175,7 @@ TEST_F(RequestLogTest, FullFileMovesToTheFirstFreeBackupThenOverwritesTheFirst) 
   EXPECT_EQ(Log("log/qnshare.000"), "user5\r\nuser6\r\n");
   EXPECT_EQ(Log("log/qnshare.001"), "user3\r\nuser4\r\n");
   EXPECT_EQ(Log(), "user7\r\n");
-  EXPECT_FALSE(std::filesystem::exists(install_.Join("log/qnshare.002")));
+  EXPECT_FALSE(std::filesystem::exists(m_install.Join("log/qnshare.002")));
 
   const struct {
     const char* path;
@@ -191,21 +191,21 @@ TEST_F(RequestLogTest, FullFileMovesToTheFirstFreeBackupThenOverwritesTheFirst) 
 
 TEST_F(RequestLogTest, ConcurrentWritersLoseNoLineAcrossRotations) {
   Settings("LoggingForm=%LoginUser%\r\nLogFileSize=200\r\nLoggingTimeout=30\r\n");
-  info_ = std::make_unique<CCommonInformation>();
+  m_info = std::make_unique<CCommonInformation>();
   constexpr int kThreads = 4, kLines = 60;
   std::vector<std::thread> writers;
   for (int t = 0; t < kThreads; ++t) {
     writers.emplace_back([this, t] {
       for (int n = 0; n < kLines; ++n) {
         std::string user = "w" + std::to_string(t) + "-" + std::to_string(n);
-        CRequestLog(user.c_str(), info_.get(), client_, "Login", 3).Write(0);
+        CRequestLog(user.c_str(), m_info.get(), m_client, "Login", 3).Write(0);
       }
     });
   }
   for (auto& w : writers) w.join();
 
   std::multiset<std::string> seen;
-  for (const auto& file : std::filesystem::directory_iterator(install_.Join("log"))) {
+  for (const auto& file : std::filesystem::directory_iterator(m_install.Join("log"))) {
     std::string text = ReadFileBytes(file.path().string());
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) seen.insert(line);
@@ -223,7 +223,7 @@ TEST_F(RequestLogTest, ConcurrentWritersLoseNoLineAcrossRotations) {
 }
 
 TEST_F(RequestLogTest, BusyFileIsRetriedOnceASecondUpToTheTimeout) {
-  std::filesystem::create_directories(install_.Join("log"));
+  std::filesystem::create_directories(m_install.Join("log"));
   const struct {
     int timeout;
     int holdMs;  // -1: held past the wait
@@ -235,11 +235,11 @@ TEST_F(RequestLogTest, BusyFileIsRetriedOnceASecondUpToTheTimeout) {
       {0, -1, false, 0.0, 0.5},
   };
   for (const auto& c : cases) {
-    std::filesystem::remove(install_.Join("log/qnshare.log"));
+    std::filesystem::remove(m_install.Join("log/qnshare.log"));
     Settings("LoggingTimeout=" + std::to_string(c.timeout) + "\r\n");
     auto entry = Entry();
     {
-      OutsideLock lock(install_.Join("log/qnshare.log"));
+      OutsideLock lock(m_install.Join("log/qnshare.log"));
       if (c.holdMs >= 0) lock.ReleaseAfter(std::chrono::milliseconds(c.holdMs));
       Clock::time_point start = Clock::now();
       entry->Write(0);
@@ -252,8 +252,8 @@ TEST_F(RequestLogTest, BusyFileIsRetriedOnceASecondUpToTheTimeout) {
 }
 
 TEST_F(RequestLogTest, LogPathIsResolvedUnderTheLogFolder) {
-  std::filesystem::create_directories(install_.Join("log/sub"));
-  std::string absolute = install_.Join("elsewhere.log");
+  std::filesystem::create_directories(m_install.Join("log/sub"));
+  std::string absolute = m_install.Join("elsewhere.log");
   const struct {
     std::string setting;
     std::string file;
@@ -268,10 +268,10 @@ TEST_F(RequestLogTest, LogPathIsResolvedUnderTheLogFolder) {
     Entry()->Write(0);
     EXPECT_EQ(CountLines(Log(c.file)), 1) << c.setting;
     struct stat st {};
-    ASSERT_EQ(stat(install_.Join(c.file).c_str(), &st), 0);
+    ASSERT_EQ(stat(m_install.Join(c.file).c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
   }
-  EXPECT_FALSE(std::filesystem::exists(install_.Join("log/nosuch")));
+  EXPECT_FALSE(std::filesystem::exists(m_install.Join("log/nosuch")));
 }
 
 // Stands in for the resolver, counting its calls.
@@ -308,7 +308,7 @@ TEST_F(RequestLogTest, ReverseLookupOnlyForALineThatPrintsTheHost) {
       {"LoggingForm=%RemoteHost%\r\n", 3, true, "192.0.2.7", 0, "192.0.2.7\r\n"},
   };
   for (const auto& c : cases) {
-    std::filesystem::remove(install_.Join("log/qnshare.log"));
+    std::filesystem::remove(m_install.Join("log/qnshare.log"));
     Settings(c.settings);
     CCommonInformation info;
     RequestClient client{"", "192.0.2.7", c.host, c.hasHost ? TRUE : FALSE};

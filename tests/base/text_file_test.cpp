@@ -11,12 +11,12 @@ namespace {
 class TextFileTest : public ::testing::Test {
  protected:
   CFile& Open(const std::string& bytes) {
-    WriteFileBytes(tmp_.Join("f"), bytes);
-    EXPECT_TRUE(file_.Open(tmp_.Join("f").c_str(), CFile::kRead));
-    return file_;
+    WriteFileBytes(m_tmp.Join("f"), bytes);
+    EXPECT_TRUE(m_file.Open(m_tmp.Join("f").c_str(), CFile::kRead));
+    return m_file;
   }
-  TempFolder tmp_;
-  CFile file_;
+  TempFolder m_tmp;
+  CFile m_file;
 };
 
 }  // namespace

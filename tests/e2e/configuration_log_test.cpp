@@ -99,33 +99,33 @@ time_t JapanTime(const std::string& text) {
 class ConfigurationLogTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    install_.Write("users/taro/userinfo.ini", "[Settings]\r\nUserName=acct\r\n");
+    m_install.Write("users/taro/userinfo.ini", "[Settings]\r\nUserName=acct\r\n");
     WriteSettings({"LoggingLevel=DEBUG"});
   }
   void StartServer() {
-    ASSERT_TRUE(server_.Start(install_.Path(), RealModuleDir())) << server_.Log();
+    ASSERT_TRUE(m_server.Start(m_install.Path(), RealModuleDir())) << m_server.Log();
   }
   // Settings are read on every request: a new qnshare.ini counts from the
   // next one on.
   void WriteSettings(const std::vector<std::string>& lines) {
-    install_.Write("qnshare.ini", Settings(lines));
+    m_install.Write("qnshare.ini", Settings(lines));
   }
   HttpReply Generate(const std::string& query) {
-    return Get(server_.Port(), "/bin/qnshare?GenerateHtml" + query);
+    return Get(m_server.Port(), "/bin/qnshare?GenerateHtml" + query);
   }
-  std::string LogFolder() const { return install_.Path() + "/log"; }
+  std::string LogFolder() const { return m_install.Path() + "/log"; }
   std::map<std::string, std::string> LogFiles() const { return FilesIn(LogFolder()); }
   void ClearLogFolder() const {
     for (const auto& file : LogFiles()) fs::remove(LogFolder() + "/" + file.first);
   }
 
-  InstallCopy install_;
-  QnHttpd server_;
+  InstallCopy m_install;
+  QnHttpd m_server;
 };
 
 TEST_F(ConfigurationLogTest, WithoutRegistryValueEveryRequestGetsTheBarePageOf19) {
-  ASSERT_TRUE(server_.Start("", RealModuleDir())) << server_.Log();
-  HttpReply r = Get(server_.Port(), kLoginPage);
+  ASSERT_TRUE(m_server.Start("", RealModuleDir())) << m_server.Log();
+  HttpReply r = Get(m_server.Port(), kLoginPage);
   EXPECT_EQ(r.status, 200);
   EXPECT_EQ(r.body, BareErrorPage(kText19));
 }
@@ -144,8 +144,8 @@ TEST_F(ConfigurationLogTest, TargetThatNamesNoFolderGivesTheBarePageOf19) {
   std::fputs(Settings({"LoggingLevel=DEBUG"}).c_str(), ini);
   std::fclose(ini);
   // The first entry of a name is the one the server's getenv finds.
-  ASSERT_TRUE(server_.Start("", RealModuleDir(), {}, {"QUORVANE_REGISTRY=" + registry}))
-      << server_.Log();
+  ASSERT_TRUE(m_server.Start("", RealModuleDir(), {}, {"QUORVANE_REGISTRY=" + registry}))
+      << m_server.Log();
 
   const struct {
     const char* what;
@@ -154,16 +154,16 @@ TEST_F(ConfigurationLogTest, TargetThatNamesNoFolderGivesTheBarePageOf19) {
       {"no registry file", ""},
       {"no Target", kRegistrySection},
       {"empty Target", std::string(kRegistrySection) + "Target=\r\n"},
-      {"a file", std::string(kRegistrySection) + "Target=" + install_.Path() + "/qnshare.ini\r\n"},
+      {"a file", std::string(kRegistrySection) + "Target=" + m_install.Path() + "/qnshare.ini\r\n"},
       {"a missing folder",
-       std::string(kRegistrySection) + "Target=" + install_.Path() + "/none\r\n"},
+       std::string(kRegistrySection) + "Target=" + m_install.Path() + "/none\r\n"},
       {"a folder name too long", std::string(kRegistrySection) + "Target=" + longFolder + "\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     fs::remove(registry);
     if (!c.content.empty()) registryFolder.Write("registry.ini", c.content);
-    HttpReply r = Get(server_.Port(), kLoginPage);
+    HttpReply r = Get(m_server.Port(), kLoginPage);
     EXPECT_EQ(r.status, 200);
     EXPECT_EQ(r.body, BareErrorPage(kText19));
   }
@@ -171,8 +171,8 @@ TEST_F(ConfigurationLogTest, TargetThatNamesNoFolderGivesTheBarePageOf19) {
   EXPECT_TRUE(LogFiles().empty());
 
   registryFolder.Write("registry.ini",
-                       std::string(kRegistrySection) + "Target=" + install_.Path() + "\r\n");
-  HttpReply r = Get(server_.Port(), kLoginPage);
+                       std::string(kRegistrySection) + "Target=" + m_install.Path() + "\r\n");
+  HttpReply r = Get(m_server.Port(), kLoginPage);
   EXPECT_NE(r.body.find("qnentry?Login"), std::string::npos) << r.body;
   EXPECT_EQ(Lines(LogFiles()["qnshare.log"]).size(), 1u);
 }
@@ -186,22 +186,22 @@ TEST_F(ConfigurationLogTest, WorkingFolderThatCannotBeMadeGivesTheBarePageOf20) 
     bool workIsAFile;  // the default folder "work" is a regular file
     const char* text;  // nullptr: the request goes on
   } cases[] = {
-      {install_.Path() + "/qnshare.ini/work", false, kText20.c_str()},
+      {m_install.Path() + "/qnshare.ini/work", false, kText20.c_str()},
       {"", true, kText20.c_str()},
       {made, false, nullptr},
       {"", false, nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.workingDirectory + (c.workIsAFile ? " (work is a file)" : ""));
-    fs::remove_all(install_.Path() + "/work");
+    fs::remove_all(m_install.Path() + "/work");
     if (c.workIsAFile) {
-      install_.Write("work", "not a folder");
+      m_install.Write("work", "not a folder");
     } else {
-      fs::create_directory(install_.Path() + "/work");
+      fs::create_directory(m_install.Path() + "/work");
     }
     WriteSettings({"LoggingLevel=DEBUG", "WorkingDirectory=" + c.workingDirectory});
     ClearLogFolder();
-    HttpReply r = Get(server_.Port(), kLoginPage);
+    HttpReply r = Get(m_server.Port(), kLoginPage);
     EXPECT_EQ(r.status, 200);
     if (c.text) {
       EXPECT_EQ(r.body, BareErrorPage(c.text));
@@ -237,9 +237,9 @@ TEST_F(ConfigurationLogTest, LevelDecidesWhichCommandsAreLogged) {
     SCOPED_TRACE(c.setting);
     WriteSettings({c.setting});
     ClearLogFolder();
-    EXPECT_EQ(Get(server_.Port(), kLoginPage).status, 200);
+    EXPECT_EQ(Get(m_server.Port(), kLoginPage).status, 200);
     // A user without settings: refused before any mail server is asked.
-    EXPECT_EQ(Post(server_.Port(), "/bin/qnentry?Login", "txUserName=nobody&txPassword=x",
+    EXPECT_EQ(Post(m_server.Port(), "/bin/qnentry?Login", "txUserName=nobody&txPassword=x",
                    "Content-Type: application/x-www-form-urlencoded\r\n")
                   .status,
               200);
@@ -257,7 +257,7 @@ TEST_F(ConfigurationLogTest, LevelDecidesWhichCommandsAreLogged) {
 }
 
 TEST_F(ConfigurationLogTest, LineInTheDefaultPattern) {
-  install_.Write("message.ini", "[Messages]\r\nE_NOUSER=no such user\r\n");
+  m_install.Write("message.ini", "[Messages]\r\nE_NOUSER=no such user\r\n");
   StartServer();
   const struct {
     const char* query;
@@ -316,7 +316,7 @@ TEST_F(ConfigurationLogTest, ConfiguredPatternFormatsAndFileName) {
                    "LoggingForm=%UserAgent%|%Date%|%Time%|%RequestCommand%|%Result%%%",
                    "DateFormat=%Y", "TimeFormat=[%Z]"});
     ClearLogFolder();
-    Get(server_.Port(), kLoginPage, "User-Agent: probe/1.0\r\n");
+    Get(m_server.Port(), kLoginPage, "User-Agent: probe/1.0\r\n");
     char year[8];
     time_t now = time(nullptr) + 9 * 3600;
     struct tm japan {};
@@ -416,7 +416,7 @@ TEST_F(ConfigurationLogTest, BusyLogFileIsWaitedForUpToTheTimeout) {
       std::this_thread::sleep_for(std::chrono::milliseconds(c.heldMilliseconds));
       close(fd);
     });
-    HttpReply r = Get(server_.Port(), kLoginPage);
+    HttpReply r = Get(m_server.Port(), kLoginPage);
     holder.join();
     EXPECT_NE(r.body.find("qnentry?Login"), std::string::npos);
     EXPECT_EQ(Lines(LogFiles()["qnshare.log"]).size(), c.lines);

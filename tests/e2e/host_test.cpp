@@ -17,12 +17,12 @@ namespace {
 class HostTest : public ::testing::Test {
  protected:
   void StartServer(const std::vector<std::string>& extra = {}) {
-    ASSERT_TRUE(server_.Start(install_.Path(), EchoModuleDir(), extra)) << server_.Log();
+    ASSERT_TRUE(m_server.Start(m_install.Path(), EchoModuleDir(), extra)) << m_server.Log();
   }
-  uint16_t Port() const { return server_.Port(); }
+  uint16_t Port() const { return m_server.Port(); }
 
-  InstallCopy install_;
-  QnHttpd server_;
+  InstallCopy m_install;
+  QnHttpd m_server;
 };
 
 TEST_F(HostTest, PostBodyArrivesWholeInTheBlock) {
@@ -223,8 +223,8 @@ TEST_F(HostTest, KeepAliveCarriesSeveralRequests) {
 TEST_F(HostTest, AccessLinesNameNoQueryAndShutdownTerminatesEveryModule) {
   StartServer();
   EXPECT_EQ(200, Get(Port(), "/bin/qnpull?echo&Digest=0123456789abcdef").status);
-  EXPECT_EQ(0, server_.Stop());
-  std::string log = server_.Log();
+  EXPECT_EQ(0, m_server.Stop());
+  std::string log = m_server.Log();
   EXPECT_NE(std::string::npos, log.find("127.0.0.1 GET /bin/qnpull 200 ")) << log;
   EXPECT_EQ(std::string::npos, log.find("0123456789abcdef")) << log;
   for (const char* m : {"qnentry", "qnpull", "qnpost", "qnshare"}) {
@@ -235,10 +235,10 @@ TEST_F(HostTest, AccessLinesNameNoQueryAndShutdownTerminatesEveryModule) {
 TEST_F(HostTest, InstallFolderReachesTheModules) {
   StartServer();
   char resolved[PATH_MAX];
-  ASSERT_NE(nullptr, realpath(install_.Path().c_str(), resolved));
+  ASSERT_NE(nullptr, realpath(m_install.Path().c_str(), resolved));
   EXPECT_EQ(cp932::FromUtf8(resolved), Get(Port(), "/bin/qnentry?target").body);
   EXPECT_EQ(cp932::FromUtf8(resolved), Get(Port(), "/bin/qnshare?target").body);
-  server_.Stop();
+  m_server.Stop();
 
   QnHttpd withoutInstall;
   ASSERT_TRUE(withoutInstall.Start("", EchoModuleDir()));

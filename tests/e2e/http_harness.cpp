@@ -177,22 +177,22 @@ HttpReply Post(uint16_t port, const std::string& target, const std::string& body
 
 TempFolder::TempFolder() {
   std::string pattern = (fs::temp_directory_path() / "qn-e2e-XXXXXX").string();
-  if (mkdtemp(pattern.data())) path_ = pattern;
+  if (mkdtemp(pattern.data())) m_path = pattern;
 }
 
 TempFolder::~TempFolder() {
   std::error_code ec;
-  if (!path_.empty()) fs::remove_all(path_, ec);
+  if (!m_path.empty()) fs::remove_all(m_path, ec);
 }
 
 void TempFolder::Write(const std::string& relative, const std::string& content) const {
-  fs::path p = fs::path(path_) / relative;
+  fs::path p = fs::path(m_path) / relative;
   fs::create_directories(p.parent_path());
   std::ofstream(p, std::ios::binary) << content;
 }
 
 std::string TempFolder::Read(const std::string& relative) const {
-  std::ifstream in(fs::path(path_) / relative, std::ios::binary);
+  std::ifstream in(fs::path(m_path) / relative, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
@@ -220,18 +220,18 @@ bool QnHttpd::Start(const std::string& installDir, const std::string& moduleDir,
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
-  std::string registry = "QUORVANE_REGISTRY=" + logFolder_.Path() + "/no-registry.ini";
+  std::string registry = "QUORVANE_REGISTRY=" + m_logFolder.Path() + "/no-registry.ini";
   std::vector<std::string> environment = extraEnv;
   environment.push_back(registry);
   std::vector<char*> envp;
   for (std::string& e : environment) envp.push_back(e.data());
   envp.push_back(nullptr);
-  std::string log = logFolder_.Path() + "/stderr.log";
+  std::string log = m_logFolder.Path() + "/stderr.log";
 
   int out[2];
   if (pipe2(out, O_CLOEXEC) != 0) return false;
-  pid_ = fork();
-  if (pid_ == 0) {
+  m_pid = fork();
+  if (m_pid == 0) {
     int err = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     dup2(out[1], STDOUT_FILENO);
     dup2(err, STDERR_FILENO);
@@ -240,7 +240,7 @@ bool QnHttpd::Start(const std::string& installDir, const std::string& moduleDir,
   }
   close(out[1]);
   Fd read(out[0]);
-  if (pid_ < 0) return false;
+  if (m_pid < 0) return false;
   // The first line says where it listens: "... http://127.0.0.1:PORT/".
   std::string line;
   pollfd p{read.fd, POLLIN, 0};
@@ -252,32 +252,32 @@ bool QnHttpd::Start(const std::string& installDir, const std::string& moduleDir,
   }
   size_t at = line.find("127.0.0.1:");
   if (at == std::string::npos) return false;
-  port_ = static_cast<uint16_t>(std::atoi(line.c_str() + at + 10));
-  return port_ != 0;
+  m_port = static_cast<uint16_t>(std::atoi(line.c_str() + at + 10));
+  return m_port != 0;
 }
 
 int QnHttpd::Stop() {
-  if (pid_ <= 0) return -1;
-  kill(pid_, SIGTERM);
+  if (m_pid <= 0) return -1;
+  kill(m_pid, SIGTERM);
   int status = 0;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kIoTimeoutSeconds);
   pid_t done = 0;
-  while ((done = waitpid(pid_, &status, WNOHANG)) == 0 &&
+  while ((done = waitpid(m_pid, &status, WNOHANG)) == 0 &&
          std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   if (done == 0) {
-    kill(pid_, SIGKILL);
-    waitpid(pid_, &status, 0);
-    pid_ = -1;
+    kill(m_pid, SIGKILL);
+    waitpid(m_pid, &status, 0);
+    m_pid = -1;
     return -1;
   }
-  pid_ = -1;
+  m_pid = -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 std::string QnHttpd::Log() const {
-  return logFolder_.Read("stderr.log");
+  return m_logFolder.Read("stderr.log");
 }
 
 }  // namespace e2e

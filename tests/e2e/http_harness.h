@@ -42,13 +42,13 @@ class TempFolder {
   ~TempFolder();
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;
-  const std::string& Path() const { return path_; }
+  const std::string& Path() const { return m_path; }
   // Writes a file (making its folders) at a path relative to the folder.
   void Write(const std::string& relative, const std::string& content) const;
   std::string Read(const std::string& relative) const;
 
  private:
-  std::string path_;
+  std::string m_path;
 };
 
 // A copy of the repository's install/ folder.
@@ -75,16 +75,16 @@ class QnHttpd {
   bool Start(const std::string& installDir, const std::string& moduleDir,
              const std::vector<std::string>& extraArgs = {},
              const std::vector<std::string>& extraEnv = {});
-  uint16_t Port() const { return port_; }
+  uint16_t Port() const { return m_port; }
   // SIGTERM, then waits; the exit status (-1 when it had to be killed).
   int Stop();
   // What the server wrote to stderr so far.
   std::string Log() const;
 
  private:
-  pid_t pid_ = -1;
-  uint16_t port_ = 0;
-  TempFolder logFolder_;
+  pid_t m_pid = -1;
+  uint16_t m_port = 0;
+  TempFolder m_logFolder;
 };
 
 }  // namespace e2e

@@ -29,22 +29,22 @@ class LoginE2eTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!DovecotFixture::IsInstalled()) GTEST_SKIP() << "dovecot is not installed";
-    ASSERT_TRUE(dovecot_.AddUser("alice", "s3cret"));
+    ASSERT_TRUE(m_dovecot.AddUser("alice", "s3cret"));
     std::string error;
-    ASSERT_TRUE(dovecot_.Start(&error)) << error;
-    install_.Write("message.ini", kMessages);
+    ASSERT_TRUE(m_dovecot.Start(&error)) << error;
+    m_install.Write("message.ini", kMessages);
     Settings("AllowAddNewUser=TRUE\r\nLoginTimeout=30\r\n");
     UseAuthType("NONE");
   }
 
   // The qnshare.ini of the test.
   void Settings(const std::string& lines) {
-    install_.Write("qnshare.ini", "[Settings]\r\n" + lines);
+    m_install.Write("qnshare.ini", "[Settings]\r\n" + lines);
   }
   // New users take the _system level's settings: POP3 at the test's dovecot.
   void UseAuthType(const std::string& authType) {
-    std::string ini = install_.Path() + "/_default/_system/userinfo.ini";
-    std::string port = std::to_string(dovecot_.Pop3Port());
+    std::string ini = m_install.Path() + "/_default/_system/userinfo.ini";
+    std::string port = std::to_string(m_dovecot.Pop3Port());
     const ProfileKeyValue values[] = {
         {"RcvProtocol", "POP3"},
         {"RcvAuthType", authType.c_str()},
@@ -55,8 +55,9 @@ class LoginE2eTest : public ::testing::Test {
     ASSERT_TRUE(WriteProfileStrings(ini.c_str(), "Settings", values, 5));
   }
   void StartServer(const std::vector<std::string>& environment = {}) {
-    server_.Stop();
-    ASSERT_TRUE(server_.Start(install_.Path(), RealModuleDir(), {}, environment)) << server_.Log();
+    m_server.Stop();
+    ASSERT_TRUE(m_server.Start(m_install.Path(), RealModuleDir(), {}, environment))
+        << m_server.Log();
   }
 
   HttpReply Command(const std::string& command, const std::string& form,
@@ -68,7 +69,7 @@ class LoginE2eTest : public ::testing::Test {
                           "User-Agent: " +
                           agent + "\r\nContent-Length: " + std::to_string(form.size()) + "\r\n";
     if (!digest.empty()) request += "Cookie: theme=plain; Digest=" + digest + "\r\n";
-    return SendRawFrom(source, server_.Port(), request + "\r\n" + form);
+    return SendRawFrom(source, m_server.Port(), request + "\r\n" + form);
   }
   HttpReply Login(const std::string& user = "alice", const std::string& password = "s3cret") {
     return Command("Login", "txUserName=" + user + "&txPassword=" + password);
@@ -77,7 +78,7 @@ class LoginE2eTest : public ::testing::Test {
                       const std::string& agent = kAgent) {
     std::string headers = "User-Agent: " + agent + "\r\n";
     if (!digest.empty()) headers += "Cookie: Digest=" + digest + "\r\n";
-    return Get(server_.Port(), "/users/alice/cache/" + path, headers);
+    return Get(m_server.Port(), "/users/alice/cache/" + path, headers);
   }
 
   // Which page answered, and the code it shows.
@@ -100,21 +101,21 @@ class LoginE2eTest : public ::testing::Test {
                : "";
   }
   std::string User(const std::string& relative) const {
-    return install_.Path() + "/users/alice/" + relative;
+    return m_install.Path() + "/users/alice/" + relative;
   }
   std::string Record() const {
-    return fs::exists(User("access.ini")) ? install_.Read("users/alice/access.ini") : "";
+    return fs::exists(User("access.ini")) ? m_install.Read("users/alice/access.ini") : "";
   }
 
-  DovecotFixture dovecot_;
-  InstallCopy install_;
-  QnHttpd server_;
+  DovecotFixture m_dovecot;
+  InstallCopy m_install;
+  QnHttpd m_server;
 };
 
 TEST_F(LoginE2eTest, EachPop3MethodLogsInAndTheFirstLoginPreparesTheUser) {
   for (const char* authType : {"NONE", "APOP", "AUTO"}) {
     SCOPED_TRACE(authType);
-    fs::remove_all(install_.Path() + "/users/alice");
+    fs::remove_all(m_install.Path() + "/users/alice");
     UseAuthType(authType);
     StartServer();
     HttpReply reply = Login();
@@ -208,9 +209,9 @@ TEST_F(LoginE2eTest, LogoutPurgesTheCacheAndServedFilesFollowTheSession) {
   StartServer();
   std::string digest = Digest(Login());
   ASSERT_FALSE(digest.empty());
-  install_.Write("users/alice/cache/127.0.0.1/inbox/m1/photo.png", "png bytes");
-  install_.Write("users/alice/cache/127.0.0.1/inbox/m1.mbc", "old");
-  install_.Write("users/alice/cache/127.0.0.1/inbox/m2.mbc", "new");
+  m_install.Write("users/alice/cache/127.0.0.1/inbox/m1/photo.png", "png bytes");
+  m_install.Write("users/alice/cache/127.0.0.1/inbox/m1.mbc", "old");
+  m_install.Write("users/alice/cache/127.0.0.1/inbox/m2.mbc", "new");
   fs::last_write_time(User("cache/127.0.0.1/inbox/m1.mbc"),
                       fs::file_time_type::clock::now() - std::chrono::hours(24 * 4));
 
@@ -223,7 +224,7 @@ TEST_F(LoginE2eTest, LogoutPurgesTheCacheAndServedFilesFollowTheSession) {
   EXPECT_EQ(CacheFile("127.0.0.1/inbox/m1/photo.png", digest, "Other/1.0").status, 404);
   EXPECT_EQ(CacheFile("127.0.0.1/inbox/m2.mbc", digest).status, 404);
   for (const char* secret : {"access.ini", "userinfo.ini", "mailbox.ini"}) {
-    EXPECT_EQ(Get(server_.Port(), std::string("/users/alice/") + secret,
+    EXPECT_EQ(Get(m_server.Port(), std::string("/users/alice/") + secret,
                   "Cookie: Digest=" + digest + "\r\n")
                   .status,
               404)
@@ -242,14 +243,14 @@ TEST_F(LoginE2eTest, LogoutPurgesTheCacheAndServedFilesFollowTheSession) {
 }
 
 TEST_F(LoginE2eTest, GeneratedPagesShowTheUserOnlyWithinTheSession) {
-  install_.Write("_default/_system/htmlform/whoami.kpx", "[<!--%UserName%-->]");
+  m_install.Write("_default/_system/htmlform/whoami.kpx", "[<!--%UserName%-->]");
   StartServer();
   std::string digest = Digest(Login());
   ASSERT_FALSE(digest.empty());
   auto generate = [&](const std::string& agent, const std::string& cookie) {
     std::string headers = "User-Agent: " + agent + "\r\n";
     if (!cookie.empty()) headers += "Cookie: Digest=" + cookie + "\r\n";
-    return Get(server_.Port(), "/bin/qnshare?GenerateHtml&UserName=alice&FileName=whoami.kpx",
+    return Get(m_server.Port(), "/bin/qnshare?GenerateHtml&UserName=alice&FileName=whoami.kpx",
                headers);
   };
   EXPECT_EQ(generate(kAgent, digest).body, "[alice]\r\n");

@@ -10,13 +10,13 @@ namespace {
 class ModulesTest : public ::testing::Test {
  protected:
   void StartServer() {
-    ASSERT_TRUE(server_.Start(install_.Path(), RealModuleDir(), {"--max-body", "100000"}))
-        << server_.Log();
+    ASSERT_TRUE(m_server.Start(m_install.Path(), RealModuleDir(), {"--max-body", "100000"}))
+        << m_server.Log();
   }
-  uint16_t Port() const { return server_.Port(); }
+  uint16_t Port() const { return m_server.Port(); }
 
-  InstallCopy install_;
-  QnHttpd server_;
+  InstallCopy m_install;
+  QnHttpd m_server;
 };
 
 TEST_F(ModulesTest, EachModuleAnswersItsDefaultPage) {

@@ -16,21 +16,21 @@ const char kMessages[] =
 class GenerateHtmlTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    install_.Write("message.ini", kMessages);
-    install_.Write("_default/_system/htmlform/menu.kpx", "top menu <!--%ProductName%-->");
-    install_.Write("_default/_system/htmlform/sub/menu.kpx", "sub-folder menu");
-    install_.Write("_default/_system/htmlform/show.kpx",
-                   "[<!--%UserName%-->|<!--%LoginName%-->|<!--%Mailbox_Name%-->|"
-                   "<!--%MailToAddress%-->|<!--%CurrentURL%-->]");
-    install_.Write("users/taro/userinfo.ini", "[Settings]\r\nUserName=acct\r\n");
-    ASSERT_TRUE(server_.Start(install_.Path(), RealModuleDir())) << server_.Log();
+    m_install.Write("message.ini", kMessages);
+    m_install.Write("_default/_system/htmlform/menu.kpx", "top menu <!--%ProductName%-->");
+    m_install.Write("_default/_system/htmlform/sub/menu.kpx", "sub-folder menu");
+    m_install.Write("_default/_system/htmlform/show.kpx",
+                    "[<!--%UserName%-->|<!--%LoginName%-->|<!--%Mailbox_Name%-->|"
+                    "<!--%MailToAddress%-->|<!--%CurrentURL%-->]");
+    m_install.Write("users/taro/userinfo.ini", "[Settings]\r\nUserName=acct\r\n");
+    ASSERT_TRUE(m_server.Start(m_install.Path(), RealModuleDir())) << m_server.Log();
   }
   HttpReply Generate(const std::string& query) {
-    return Get(server_.Port(), "/bin/qnshare?GenerateHtml" + query);
+    return Get(m_server.Port(), "/bin/qnshare?GenerateHtml" + query);
   }
 
-  InstallCopy install_;
-  QnHttpd server_;
+  InstallCopy m_install;
+  QnHttpd m_server;
 };
 
 // The values of every href="..." and src="..." in a page.
@@ -59,9 +59,9 @@ TEST_F(GenerateHtmlTest, LoginPage) {
   EXPECT_EQ(r.body.find("<!--"), std::string::npos);
   EXPECT_EQ(r.body.find("\r\n"), r.body.find('\n') - 1);
   // "/" leads there too.
-  HttpReply root = Get(server_.Port(), "/");
+  HttpReply root = Get(m_server.Port(), "/");
   EXPECT_EQ(root.status / 100, 3);
-  EXPECT_EQ(Get(server_.Port(), root.Header("Location")).body, r.body);
+  EXPECT_EQ(Get(m_server.Port(), root.Header("Location")).body, r.body);
 }
 
 // The page links that DEFAULTURL and CURRENTURL make lead, seen from
@@ -73,7 +73,7 @@ TEST_F(GenerateHtmlTest, FormFolderLinksResolve) {
     ASSERT_GE(links.size(), 2u) << page;
     for (const std::string& link : links) {
       ASSERT_EQ(link.rfind("../_default/_system/htmlform/", 0), 0u) << link;
-      HttpReply file = Get(server_.Port(), link.substr(2));
+      HttpReply file = Get(m_server.Port(), link.substr(2));
       EXPECT_EQ(file.status, 200) << link;
       EXPECT_FALSE(file.body.empty()) << link;
     }

@@ -40,14 +40,14 @@ class ReceiveE2eTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!DovecotFixture::IsInstalled()) GTEST_SKIP() << "dovecot is not installed";
-    ASSERT_TRUE(dovecot_.AddUser("alice", "s3cret"));
+    ASSERT_TRUE(m_dovecot.AddUser("alice", "s3cret"));
     std::string error;
-    ASSERT_TRUE(dovecot_.Start(&error)) << error;
-    for (const char* name : kMessageFiles) ASSERT_TRUE(dovecot_.Deliver("alice", DataFile(name)));
-    install_.Write("message.ini", kMessages);
-    install_.Write("qnshare.ini", "[Settings]\r\nAllowAddNewUser=TRUE\r\n");
-    std::string ini = install_.Path() + "/_default/_system/userinfo.ini";
-    std::string port = std::to_string(dovecot_.Pop3Port());
+    ASSERT_TRUE(m_dovecot.Start(&error)) << error;
+    for (const char* name : kMessageFiles) ASSERT_TRUE(m_dovecot.Deliver("alice", DataFile(name)));
+    m_install.Write("message.ini", kMessages);
+    m_install.Write("qnshare.ini", "[Settings]\r\nAllowAddNewUser=TRUE\r\n");
+    std::string ini = m_install.Path() + "/_default/_system/userinfo.ini";
+    std::string port = std::to_string(m_dovecot.Pop3Port());
     const ProfileKeyValue values[] = {
         {"RcvProtocol", "POP3"},
         {"RcvAuthType", "NONE"},
@@ -55,7 +55,7 @@ class ReceiveE2eTest : public ::testing::Test {
         {"RcvPortNumber", port.c_str()},
     };
     ASSERT_TRUE(WriteProfileStrings(ini.c_str(), "Settings", values, 4));
-    ASSERT_TRUE(server_.Start(install_.Path(), RealModuleDir())) << server_.Log();
+    ASSERT_TRUE(m_server.Start(m_install.Path(), RealModuleDir())) << m_server.Log();
     LogIn();
   }
 
@@ -64,7 +64,7 @@ class ReceiveE2eTest : public ::testing::Test {
     std::smatch m;
     std::string cookie = reply.Header("Set-Cookie");
     ASSERT_TRUE(std::regex_search(cookie, m, std::regex("Digest=([0-9a-f]{32});"))) << cookie;
-    digest_ = m[1].str();
+    m_digest = m[1].str();
   }
 
   HttpReply Post(const std::string& target, const std::string& form) {
@@ -74,16 +74,16 @@ class ReceiveE2eTest : public ::testing::Test {
                           "User-Agent: " +
                           std::string(kAgent) +
                           "\r\nContent-Length: " + std::to_string(form.size()) + "\r\n";
-    if (!digest_.empty()) request += "Cookie: Digest=" + digest_ + "\r\n";
-    return SendRaw(server_.Port(), request + "\r\n" + form);
+    if (!m_digest.empty()) request += "Cookie: Digest=" + m_digest + "\r\n";
+    return SendRaw(m_server.Port(), request + "\r\n" + form);
   }
   // A reading command of alice's with the fields her pages send.
   HttpReply Pull(const std::string& command, const std::string& form) {
     return Post("qnpull?" + command, "UserName=alice&Digest=---&Mailbox=inbox&" + form);
   }
   HttpReply GetWithCookie(const std::string& path) {
-    return Get(server_.Port(), path,
-               "User-Agent: " + std::string(kAgent) + "\r\nCookie: Digest=" + digest_ + "\r\n");
+    return Get(m_server.Port(), path,
+               "User-Agent: " + std::string(kAgent) + "\r\nCookie: Digest=" + m_digest + "\r\n");
   }
 
   // The texts, each found in the page after the one before it.
@@ -101,10 +101,10 @@ class ReceiveE2eTest : public ::testing::Test {
     return std::regex_search(page, m, std::regex(pattern)) ? m[1].str() : "";
   }
 
-  DovecotFixture dovecot_;
-  InstallCopy install_;
-  QnHttpd server_;
-  std::string digest_;
+  DovecotFixture m_dovecot;
+  InstallCopy m_install;
+  QnHttpd m_server;
+  std::string m_digest;
 };
 
 TEST_F(ReceiveE2eTest, ListsJapaneseMailInEveryOrder) {
@@ -162,7 +162,7 @@ TEST_F(ReceiveE2eTest, OpensAMultipartMessageWithItsParts) {
   HttpReply photo = GetWithCookie(link);
   EXPECT_EQ(photo.status, 200);
   EXPECT_EQ(photo.body, DataFile("photo.png"));
-  EXPECT_EQ(Get(server_.Port(), link).status, 404);
+  EXPECT_EQ(Get(m_server.Port(), link).status, 404);
 
   // The embedded message opens through OpenFile.
   std::string embedded = Find(message.body, "WinOpenFile\\('([^']*message\\.dat)'\\)");
@@ -188,14 +188,14 @@ TEST_F(ReceiveE2eTest, DownloadSendsTheStoredMessageAndCheckNewMailCounts) {
   HttpReply converted = Pull("Download", "SeqNo=1&Convert=1");
   EXPECT_NE(converted.body.find("Subject: " + Sjis("会議の予定") + "\r\n"), std::string::npos);
   EXPECT_NE(converted.body.find(Sjis("本日の会議は十時からです。")), std::string::npos);
-  for (const auto& entry : fs::recursive_directory_iterator(install_.Path() + "/users/alice")) {
+  for (const auto& entry : fs::recursive_directory_iterator(m_install.Path() + "/users/alice")) {
     EXPECT_NE(entry.path().extension(), ".dwn") << entry.path();
   }
   HttpReply missing = Pull("Download", "SeqNo=9");
   EXPECT_NE(missing.body.find("ERROR!!<BR>\r\ncode31<BR>"), std::string::npos) << missing.body;
 
-  ASSERT_TRUE(dovecot_.Deliver("alice", DataFile("ascii.eml")));
-  ASSERT_TRUE(dovecot_.Deliver("alice", DataFile("sjis.eml")));
+  ASSERT_TRUE(m_dovecot.Deliver("alice", DataFile("ascii.eml")));
+  ASSERT_TRUE(m_dovecot.Deliver("alice", DataFile("sjis.eml")));
   HttpReply more = Pull("CheckNewMail", "");
   EXPECT_NE(more.body.find(Sjis("新着メールが <STRONG>2</STRONG>")), std::string::npos)
       << more.body;

@@ -12,37 +12,37 @@ class StaticFilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     // A user's folder as the system leaves it after some use.
-    install_.Write("users/bob/userinfo.ini", "[Settings]\r\nUserName=bob\r\n");
-    install_.Write("users/bob/access.ini", "[Information]\r\nDigest=secret\r\n");
-    install_.Write("users/bob/mailbox.ini", "[Mailbox]\r\n");
-    install_.Write("users/bob/inbox/$_mail_$.dat", "index");
-    install_.Write("users/bob/addrbook/book.ADB", "book");
-    install_.Write("users/bob/htmlform/default.css", "body{}");
-    install_.Write("users/bob/cache/photo.gif", "GIF89a-photo");
-    install_.Write("users/bob/cache/notes.txt", "plain notes");
-    install_.Write("users/bob/cache/page.htm", "<script>alert(1)</script>");
-    install_.Write("users/bob/cache/m1.mbc", "cache");
-    install_.Write("users/bob/cache/m1.dwn", "download");
-    install_.Write("users/bob/cache/$_list_$.dat", "list");
-    install_.Write("_default/_system/htmlform/welcome.kpx", "<!--%USERNAME%-->");
-    install_.Write("_default/_system/htmlform/extra.ini", "[x]");
-    install_.Write("_default/gold/htmlform/gold.css", "gold{}");
-    install_.Write("outside.txt", "outside the page folders");
+    m_install.Write("users/bob/userinfo.ini", "[Settings]\r\nUserName=bob\r\n");
+    m_install.Write("users/bob/access.ini", "[Information]\r\nDigest=secret\r\n");
+    m_install.Write("users/bob/mailbox.ini", "[Mailbox]\r\n");
+    m_install.Write("users/bob/inbox/$_mail_$.dat", "index");
+    m_install.Write("users/bob/addrbook/book.ADB", "book");
+    m_install.Write("users/bob/htmlform/default.css", "body{}");
+    m_install.Write("users/bob/cache/photo.gif", "GIF89a-photo");
+    m_install.Write("users/bob/cache/notes.txt", "plain notes");
+    m_install.Write("users/bob/cache/page.htm", "<script>alert(1)</script>");
+    m_install.Write("users/bob/cache/m1.mbc", "cache");
+    m_install.Write("users/bob/cache/m1.dwn", "download");
+    m_install.Write("users/bob/cache/$_list_$.dat", "list");
+    m_install.Write("_default/_system/htmlform/welcome.kpx", "<!--%USERNAME%-->");
+    m_install.Write("_default/_system/htmlform/extra.ini", "[x]");
+    m_install.Write("_default/gold/htmlform/gold.css", "gold{}");
+    m_install.Write("outside.txt", "outside the page folders");
     ASSERT_EQ(0, symlink("../../../outside.txt",
-                         (install_.Path() + "/_default/_system/htmlform/escape.css").c_str()));
+                         (m_install.Path() + "/_default/_system/htmlform/escape.css").c_str()));
     ASSERT_EQ(0, symlink("../../users/bob",
-                         (install_.Path() + "/_default/_system/htmlform/bob").c_str()));
-    ASSERT_EQ(0, symlink("/etc", (install_.Path() + "/users/bob/htmlform/etc").c_str()));
+                         (m_install.Path() + "/_default/_system/htmlform/bob").c_str()));
+    ASSERT_EQ(0, symlink("/etc", (m_install.Path() + "/users/bob/htmlform/etc").c_str()));
     ASSERT_EQ(0, symlink("default.css",
-                         (install_.Path() + "/_default/_system/htmlform/same.css").c_str()));
+                         (m_install.Path() + "/_default/_system/htmlform/same.css").c_str()));
   }
   void StartServer() {
-    ASSERT_TRUE(server_.Start(install_.Path(), EchoModuleDir())) << server_.Log();
+    ASSERT_TRUE(m_server.Start(m_install.Path(), EchoModuleDir())) << m_server.Log();
   }
-  uint16_t Port() const { return server_.Port(); }
+  uint16_t Port() const { return m_server.Port(); }
 
-  InstallCopy install_;
-  QnHttpd server_;
+  InstallCopy m_install;
+  QnHttpd m_server;
 };
 
 TEST_F(StaticFilesTest, PageFilesAreServedWithTheirType) {
@@ -71,13 +71,13 @@ TEST_F(StaticFilesTest, PageFilesAreServedWithTheirType) {
     HttpReply r = Get(Port(), c.path);
     EXPECT_EQ(200, r.status);
     EXPECT_EQ(c.type, r.Header("Content-Type"));
-    EXPECT_EQ(install_.Read(c.file), r.body);
+    EXPECT_EQ(m_install.Read(c.file), r.body);
     EXPECT_EQ("nosniff", r.Header("X-Content-Type-Options"));
     EXPECT_EQ("", r.Header("Content-Disposition"));
   }
   HttpReply head = Head(Port(), "/_default/_system/htmlform/default.css");
   EXPECT_EQ(200, head.status);
-  EXPECT_EQ(std::to_string(install_.Read("_default/_system/htmlform/default.css").size()),
+  EXPECT_EQ(std::to_string(m_install.Read("_default/_system/htmlform/default.css").size()),
             head.Header("Content-Length"));
 }
 
@@ -130,9 +130,9 @@ TEST_F(StaticFilesTest, DotSegmentsNeverReachTheDisk) {
 }
 
 TEST_F(StaticFilesTest, WithoutCookiesCacheFilesAreServedWithoutSession) {
-  std::string ini = install_.Read("qnshare.ini");
+  std::string ini = m_install.Read("qnshare.ini");
   ini.replace(ini.find("UseCookie=TRUE"), 14, "UseCookie=false");
-  install_.Write("qnshare.ini", ini);
+  m_install.Write("qnshare.ini", ini);
   StartServer();
 
   HttpReply image = Get(Port(), "/users/bob/cache/photo.gif");

@@ -26,10 +26,10 @@ namespace fs = std::filesystem;
 class CachePurgeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    store_ = std::make_unique<CPop3Server>("127.0.0.1", 110, TRUE);
-    ASSERT_TRUE(store_->SetUserFolders(
-        CFolderLocation(dir_.Join("users/alice"), "../users/alice"),
-        CFolderLocation(dir_.Join("users/alice/cache"), "../users/alice/cache")));
+    m_store = std::make_unique<CPop3Server>("127.0.0.1", 110, TRUE);
+    ASSERT_TRUE(m_store->SetUserFolders(
+        CFolderLocation(m_dir.Join("users/alice"), "../users/alice"),
+        CFolderLocation(m_dir.Join("users/alice/cache"), "../users/alice/cache")));
     Make("inbox/old.mbc", 4);
     Make("inbox/old/part.txt", 4);
     Make("inbox/new.mbc", 2);
@@ -37,10 +37,10 @@ class CachePurgeTest : public ::testing::Test {
     Make("inbox/123.mbc", 0);
     Make("inbox/123/x.mbc", 9);
     Make("top.mbc", 9);
-    fs::create_directories(dir_.Join("outside"));
-    WriteFileBytes(dir_.Join("outside/o.mbc"), "x");
-    Age(dir_.Join("outside/o.mbc"), 9);
-    fs::create_directory_symlink(dir_.Join("outside"), Cache("inbox/link"));
+    fs::create_directories(m_dir.Join("outside"));
+    WriteFileBytes(m_dir.Join("outside/o.mbc"), "x");
+    Age(m_dir.Join("outside/o.mbc"), 9);
+    fs::create_directory_symlink(m_dir.Join("outside"), Cache("inbox/link"));
     CMessageList list;
     for (const char* key : {"old", "new", "gone"}) {
       auto entry = std::make_unique<CMimeEntity>();
@@ -51,7 +51,7 @@ class CachePurgeTest : public ::testing::Test {
   }
 
   std::string Cache(const std::string& relative) const {
-    return dir_.Join("users/alice/cache/127.0.0.1/" + relative);
+    return m_dir.Join("users/alice/cache/127.0.0.1/" + relative);
   }
   void Make(const std::string& relative, int daysOld) {
     fs::create_directories(fs::path(Cache(relative)).parent_path());
@@ -71,46 +71,46 @@ class CachePurgeTest : public ::testing::Test {
     return keys;
   }
 
-  TempFolder dir_;
-  std::unique_ptr<CPop3Server> store_;
+  TempFolder m_dir;
+  std::unique_ptr<CPop3Server> m_store;
 };
 
 TEST_F(CachePurgeTest, OldMessagesGoWithTheirPartsAndListEntries) {
-  ASSERT_EQ(PurgeCache(*store_, 3), 1);
+  ASSERT_EQ(PurgeCache(*m_store, 3), 1);
   EXPECT_FALSE(fs::exists(Cache("inbox/old.mbc")));
   EXPECT_FALSE(fs::exists(Cache("inbox/old")));
   EXPECT_TRUE(fs::exists(Cache("inbox/new.mbc")));
   EXPECT_FALSE(fs::exists(Cache("inbox/work/w.mbc")));  // sub-mailboxes too
   EXPECT_TRUE(fs::exists(Cache("inbox/123.mbc")));
-  EXPECT_TRUE(fs::exists(Cache("inbox/123/x.mbc")));    // a message's part folder
-  EXPECT_TRUE(fs::exists(Cache("top.mbc")));            // no mailbox's file
-  EXPECT_TRUE(fs::exists(dir_.Join("outside/o.mbc")));  // a link is never followed
+  EXPECT_TRUE(fs::exists(Cache("inbox/123/x.mbc")));     // a message's part folder
+  EXPECT_TRUE(fs::exists(Cache("top.mbc")));             // no mailbox's file
+  EXPECT_TRUE(fs::exists(m_dir.Join("outside/o.mbc")));  // a link is never followed
   EXPECT_EQ(ListKeys(), (std::vector<std::string>{"new", "gone"}));
 }
 
 TEST_F(CachePurgeTest, ZeroDaysPurgesEveryMessageAndBelowZeroNone) {
-  ASSERT_EQ(PurgeCache(*store_, -1), 1);
+  ASSERT_EQ(PurgeCache(*m_store, -1), 1);
   EXPECT_TRUE(fs::exists(Cache("inbox/old.mbc")));
   EXPECT_EQ(ListKeys(), (std::vector<std::string>{"old", "new", "gone"}));
 
-  ASSERT_EQ(PurgeCache(*store_, 0), 1);
+  ASSERT_EQ(PurgeCache(*m_store, 0), 1);
   for (const char* gone : {"inbox/old.mbc", "inbox/old", "inbox/new.mbc", "inbox/123.mbc",
                            "inbox/123", "inbox/work/w.mbc"}) {
     EXPECT_FALSE(fs::exists(Cache(gone))) << gone;
   }
   EXPECT_TRUE(fs::exists(Cache("top.mbc")));
-  EXPECT_TRUE(fs::exists(dir_.Join("outside/o.mbc")));
+  EXPECT_TRUE(fs::exists(m_dir.Join("outside/o.mbc")));
   EXPECT_EQ(ListKeys(), (std::vector<std::string>{"gone"}));
 }
 
 TEST_F(CachePurgeTest, StoreOutsideTheUsersCacheIsLeftAlone) {
   CPop3Server other("127.0.0.1", 110, TRUE);
-  ASSERT_TRUE(other.SetUserFolders(CFolderLocation(dir_.Join("users/alice"), "../users/alice"),
-                                   CFolderLocation(dir_.Join("users/alice"), "../users/alice")));
-  fs::create_directories(dir_.Join("users/alice/127.0.0.1/inbox"));
-  WriteFileBytes(dir_.Join("users/alice/127.0.0.1/inbox/keep.mbc"), "x");
+  ASSERT_TRUE(other.SetUserFolders(CFolderLocation(m_dir.Join("users/alice"), "../users/alice"),
+                                   CFolderLocation(m_dir.Join("users/alice"), "../users/alice")));
+  fs::create_directories(m_dir.Join("users/alice/127.0.0.1/inbox"));
+  WriteFileBytes(m_dir.Join("users/alice/127.0.0.1/inbox/keep.mbc"), "x");
   EXPECT_EQ(PurgeCache(other, 0), 0);
-  EXPECT_TRUE(fs::exists(dir_.Join("users/alice/127.0.0.1/inbox/keep.mbc")));
+  EXPECT_TRUE(fs::exists(m_dir.Join("users/alice/127.0.0.1/inbox/keep.mbc")));
 }
 
 }  // namespace

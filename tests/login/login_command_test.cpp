@@ -15,12 +15,12 @@ namespace fs = std::filesystem;
 using LoginCommandTest = LoginFixture;
 
 TEST_F(LoginCommandTest, FirstLoginPreparesTheUserAndHandsOutTheCookie) {
-  site_.Settings("AllowAddNewUser=TRUE\r\n");
-  site_.install().Write(
+  m_site.Settings("AllowAddNewUser=TRUE\r\n");
+  m_site.install().Write(
       "_default/_system/userinfo.ini",
       "[Settings]\r\nUserLevel=_system\r\nRcvProtocol=POP3\r\nRcvAuthType=NONE\r\n"
       "RcvServerName=127.0.0.1\r\nRcvPortNumber=" +
-          std::to_string(mail_->Port()) + "\r\n");
+          std::to_string(m_mail->Port()) + "\r\n");
   Reply reply = Post("Login", "txUserName=alice&txPassword=secret");
   EXPECT_EQ(reply.body, "welcome|alice|---|");  // the digest travels in the cookie only
   std::string digest = CookieDigest(reply);
@@ -30,13 +30,13 @@ TEST_F(LoginCommandTest, FirstLoginPreparesTheUserAndHandsOutTheCookie) {
             std::string::npos);
 
   for (const char* folder : {"addrbook", "htmlform", "template"}) {
-    EXPECT_TRUE(fs::is_directory(site_.Join("users/alice/") + folder)) << folder;
+    EXPECT_TRUE(fs::is_directory(m_site.Join("users/alice/") + folder)) << folder;
   }
   for (const char* file : {"userinfo.ini", "mailbox.ini", "htmlform/default.css"}) {
-    EXPECT_TRUE(fs::is_regular_file(site_.Join("users/alice/") + file)) << file;
+    EXPECT_TRUE(fs::is_regular_file(m_site.Join("users/alice/") + file)) << file;
   }
   struct stat st;
-  ASSERT_EQ(stat(site_.AccessFile("alice").c_str(), &st), 0);
+  ASSERT_EQ(stat(m_site.AccessFile("alice").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   std::string record = AccessText();
   EXPECT_EQ(record.find("secret"), std::string::npos);
@@ -55,7 +55,7 @@ TEST_F(LoginCommandTest, FirstLoginPreparesTheUserAndHandsOutTheCookie) {
 }
 
 TEST_F(LoginCommandTest, RefusedLoginsLeaveNothingBehind) {
-  site_.Settings("AllowAddNewUser=TRUE\r\n");
+  m_site.Settings("AllowAddNewUser=TRUE\r\n");
   const struct {
     const char* authType;
     const char* form;
@@ -70,14 +70,14 @@ TEST_F(LoginCommandTest, RefusedLoginsLeaveNothingBehind) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.authType) + " " + c.form);
-    site_.install().Write("_default/_system/userinfo.ini",
-                          std::string("[Settings]\r\nRcvProtocol=POP3\r\nRcvAuthType=") +
-                              c.authType + "\r\nRcvServerName=127.0.0.1\r\nRcvPortNumber=" +
-                              std::to_string(mail_->Port()) + "\r\n");
+    m_site.install().Write("_default/_system/userinfo.ini",
+                           std::string("[Settings]\r\nRcvProtocol=POP3\r\nRcvAuthType=") +
+                               c.authType + "\r\nRcvServerName=127.0.0.1\r\nRcvPortNumber=" +
+                               std::to_string(m_mail->Port()) + "\r\n");
     Reply reply = Post("Login", c.form);
     EXPECT_EQ(reply.body, c.page);
     EXPECT_EQ(reply.headers.find("Set-Cookie"), std::string::npos);
-    EXPECT_FALSE(fs::exists(site_.Join("users/alice")));
+    EXPECT_FALSE(fs::exists(m_site.Join("users/alice")));
   }
 }
 
@@ -90,15 +90,15 @@ TEST_F(LoginCommandTest, ApopAndAutoLogIn) {
   StartMailServer(options);
   for (const char* authType : {"APOP", "AUTO"}) {
     SCOPED_TRACE(authType);
-    site_.AddUser("mrose", std::string("RcvProtocol=POP3\r\nRcvAuthType=") + authType +
-                               "\r\nRcvServerName=127.0.0.1\r\nRcvPortNumber=" +
-                               std::to_string(mail_->Port()) + "\r\n");
-    fs::remove(site_.AccessFile("mrose"));
+    m_site.AddUser("mrose", std::string("RcvProtocol=POP3\r\nRcvAuthType=") + authType +
+                                "\r\nRcvServerName=127.0.0.1\r\nRcvPortNumber=" +
+                                std::to_string(m_mail->Port()) + "\r\n");
+    fs::remove(m_site.AccessFile("mrose"));
     Reply reply = Post("Login", "txUserName=mrose&txPassword=tanstaaf");
     EXPECT_EQ(reply.body, "welcome|mrose|---|");
     EXPECT_EQ(CookieDigest(reply).size(), 32u);
   }
-  std::vector<std::string> commands = mail_->Commands();
+  std::vector<std::string> commands = m_mail->Commands();
   EXPECT_NE(
       std::find(commands.begin(), commands.end(), "APOP mrose c4c9334bac560ecc979e58001b3e22fb"),
       commands.end());
@@ -109,7 +109,7 @@ TEST_F(LoginCommandTest, RpopOnlyWhereTheInstallationAllowsIt) {
   AddAlice("RPOP");
   Reply reply = Post("Login", "txUserName=alice&txPassword=secret");
   EXPECT_EQ(reply.body, "error||---|code10");
-  EXPECT_EQ(mail_->Sessions(), 0);  // nothing was even opened
+  EXPECT_EQ(m_mail->Sessions(), 0);  // nothing was even opened
   EXPECT_FALSE(HasRecord());
 
   ReservedPortsLock reserved;
@@ -117,10 +117,10 @@ TEST_F(LoginCommandTest, RpopOnlyWhereTheInstallationAllowsIt) {
   options.rpop = true;
   StartMailServer(options);
   AddAlice("RPOP");
-  site_.Settings("EnableRpop=TRUE\r\n");
+  m_site.Settings("EnableRpop=TRUE\r\n");
   reply = Post("Login", "txUserName=alice&txPassword=secret");
   EXPECT_EQ(reply.body, "welcome|alice|---|");
-  EXPECT_LT(mail_->LastPeerPort(), 1024);
+  EXPECT_LT(m_mail->LastPeerPort(), 1024);
   EXPECT_TRUE(HasRecord());
 }
 
@@ -137,7 +137,7 @@ TEST_F(LoginCommandTest, SecondLoginOfALiveSession) {
             "error|alice|---|code24");
 
   // EnableReLogin on: the same client keeps its digest; another one is refused.
-  site_.Settings("EnableReLogin=TRUE\r\n");
+  m_site.Settings("EnableReLogin=TRUE\r\n");
   Reply again = Post("Login", "txUserName=alice&txPassword=secret");
   EXPECT_EQ(again.body, "welcome|alice|---|");
   EXPECT_EQ(CookieDigest(again), digest);
@@ -156,31 +156,31 @@ TEST_F(LoginCommandTest, TimedOutSessionsOfAnyClientAreReplaced) {
   int64_t now = time(nullptr);
   for (const char* relogin : {"FALSE", "TRUE"}) {
     SCOPED_TRACE(relogin);
-    site_.Settings(std::string("LoginTimeout=30\r\nEnableReLogin=") + relogin + "\r\n");
+    m_site.Settings(std::string("LoginTimeout=30\r\nEnableReLogin=") + relogin + "\r\n");
     std::string old =
-        site_.WriteRecord("alice", "secret", "198.51.100.9", "Elsewhere", now - 7200, now - 3600);
+        m_site.WriteRecord("alice", "secret", "198.51.100.9", "Elsewhere", now - 7200, now - 3600);
     Reply reply = Post("Login", "txUserName=alice&txPassword=secret");
     EXPECT_EQ(reply.body, "welcome|alice|---|");
     EXPECT_NE(CookieDigest(reply), old);
     EXPECT_NE(AccessText().find(std::string("HostAddress=") + kAddress), std::string::npos);
   }
   // A record no key of this server opens is no session either.
-  site_.Settings("");
-  site_.install().Write("users/alice/access.ini", "[Information]\r\nAgentKey=v1:AAAA\r\n");
+  m_site.Settings("");
+  m_site.install().Write("users/alice/access.ini", "[Information]\r\nAgentKey=v1:AAAA\r\n");
   EXPECT_EQ(Post("Login", "txUserName=alice&txPassword=secret").body, "welcome|alice|---|");
 }
 
 TEST_F(LoginCommandTest, RefusedSameClientLoginExtendsTheSession) {
   AddAlice();
-  site_.Settings("LoginTimeout=30\r\n");
+  m_site.Settings("LoginTimeout=30\r\n");
   int64_t now = time(nullptr);
   std::string digest =
-      site_.WriteRecord("alice", "secret", kAddress, kAgent, now - 3600, now - 1200);
+      m_site.WriteRecord("alice", "secret", kAddress, kAgent, now - 3600, now - 1200);
   EXPECT_EQ(Post("Login", "txUserName=alice&txPassword=secret").body, "error||---|code24");
   CCommonInformation information;
   CSessionKey key;
   ASSERT_TRUE(key.Load(information.GetWorkingFolder()));
-  CAccessProfile record(site_.AccessFile("alice").c_str());
+  CAccessProfile record(m_site.AccessFile("alice").c_str());
   ASSERT_TRUE(record.DecodeAgentKey(key));
   EXPECT_GE(record.GetAccessTime(), now);
   CString stored;
@@ -190,7 +190,7 @@ TEST_F(LoginCommandTest, RefusedSameClientLoginExtendsTheSession) {
 
 TEST_F(LoginCommandTest, WithoutCookiesThePageCarriesTheDigest) {
   AddAlice();
-  site_.Settings("UseCookie=FALSE\r\n");
+  m_site.Settings("UseCookie=FALSE\r\n");
   Reply reply = Post("Login", "txUserName=alice&txPassword=secret");
   EXPECT_EQ(reply.headers.find("Set-Cookie"), std::string::npos);
   std::smatch match;

@@ -25,39 +25,39 @@ const char kMessages[] =
 }  // namespace
 
 void LoginFixture::SetUp() {
-  setenv(kRegistryFileVariable, site_.Join("no-registry.ini").c_str(), 1);
+  setenv(kRegistryFileVariable, m_site.Join("no-registry.ini").c_str(), 1);
   net::SetDefaultTimeout(5000);
-  site_.install().Write("message.ini", kMessages);
-  site_.install().Write("_default/_system/userinfo.ini", "[Settings]\r\nUserLevel=_system\r\n");
-  site_.install().Write("_default/_system/mailbox.ini", "[Mailbox]\r\n");
-  site_.install().Write("_default/_system/htmlform/default.css", "body {}\r\n");
+  m_site.install().Write("message.ini", kMessages);
+  m_site.install().Write("_default/_system/userinfo.ini", "[Settings]\r\nUserLevel=_system\r\n");
+  m_site.install().Write("_default/_system/mailbox.ini", "[Mailbox]\r\n");
+  m_site.install().Write("_default/_system/htmlform/default.css", "body {}\r\n");
   WriteTemplates();
   StartMailServer(FakePop3Server::Options());
 }
 
 void LoginFixture::TearDown() {
-  mail_.reset();
+  m_mail.reset();
   net::SetDefaultTimeout(net::kDefaultTimeoutMs);
   unsetenv(kRegistryFileVariable);
 }
 
 void LoginFixture::WriteTemplates() {
   for (const char* name : {"welcome", "logout", "error"}) {
-    site_.install().Write(
+    m_site.install().Write(
         std::string("_default/_system/htmlform/") + name + ".kpx",
         std::string(name) + "|<!--%UserName%-->|<!--%DigestString%-->|<!--%AnyMessage%-->");
   }
 }
 
 void LoginFixture::AddAlice(const std::string& authType, const std::string& extra) {
-  site_.AddUser("alice", "UserName=alice\r\nRcvProtocol=POP3\r\nRcvAuthType=" + authType +
-                             "\r\nRcvServerName=127.0.0.1\r\nRcvPortNumber=" +
-                             std::to_string(mail_->Port()) + "\r\n" + extra);
+  m_site.AddUser("alice", "UserName=alice\r\nRcvProtocol=POP3\r\nRcvAuthType=" + authType +
+                              "\r\nRcvServerName=127.0.0.1\r\nRcvPortNumber=" +
+                              std::to_string(m_mail->Port()) + "\r\n" + extra);
 }
 
 void LoginFixture::StartMailServer(const FakePop3Server::Options& options) {
-  mail_.reset();
-  mail_ = std::make_unique<FakePop3Server>(options);
+  m_mail.reset();
+  m_mail = std::make_unique<FakePop3Server>(options);
 }
 
 LoginFixture::Reply LoginFixture::Post(const std::string& command, const std::string& form,
@@ -90,5 +90,5 @@ std::string LoginFixture::CookieDigest(const Reply& reply) {
 }
 
 bool LoginFixture::HasRecord() const {
-  return std::filesystem::exists(site_.AccessFile("alice"));
+  return std::filesystem::exists(m_site.AccessFile("alice"));
 }

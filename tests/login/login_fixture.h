@@ -42,9 +42,9 @@ class LoginFixture : public ::testing::Test {
 
   // The Digest cookie the reply sets, "" when none.
   static std::string CookieDigest(const Reply& reply);
-  std::string AccessText() const { return ReadFileBytes(site_.AccessFile("alice")); }
+  std::string AccessText() const { return ReadFileBytes(m_site.AccessFile("alice")); }
   bool HasRecord() const;
 
-  SessionInstallation site_;
-  std::unique_ptr<FakePop3Server> mail_;
+  SessionInstallation m_site;
+  std::unique_ptr<FakePop3Server> m_mail;
 };

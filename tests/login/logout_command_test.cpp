@@ -16,13 +16,13 @@ class LogoutCommandTest : public LoginFixture {
  protected:
   void SetUp() override {
     LoginFixture::SetUp();
-    site_.Settings("LoginTimeout=30\r\n");
+    m_site.Settings("LoginTimeout=30\r\n");
   }
   // A session of alice from kAddress, idle for the minutes given.
   std::string Session(int idleMinutes = 0) {
     int64_t now = time(nullptr);
-    return site_.WriteRecord("alice", "secret", kAddress, kAgent, now - 7200,
-                             now - int64_t(idleMinutes) * 60);
+    return m_site.WriteRecord("alice", "secret", kAddress, kAgent, now - 7200,
+                              now - int64_t(idleMinutes) * 60);
   }
   std::map<std::string, std::string> WithCookie(const std::string& digest,
                                                 std::map<std::string, std::string> v = Client()) {
@@ -60,23 +60,23 @@ TEST_F(LogoutCommandTest, LogoutAnswersEachStateOfTheSession) {
 
 TEST_F(LogoutCommandTest, LogoutEmptiesTrashAndPurgesTheCache) {
   AddAlice("NONE", "EmptyTrash=TRUE\r\nExpungeDay=0\r\n");
-  site_.install().Write("users/alice/127.0.0.1/trash/old.mbc", "x");
-  site_.install().Write("users/alice/cache/127.0.0.1/inbox/m1.mbc", "x");
-  site_.install().Write("users/alice/cache/127.0.0.1/inbox/m1/part.txt", "x");
-  site_.install().Write("users/alice/cache/127.0.0.1/kept.txt", "x");
+  m_site.install().Write("users/alice/127.0.0.1/trash/old.mbc", "x");
+  m_site.install().Write("users/alice/cache/127.0.0.1/inbox/m1.mbc", "x");
+  m_site.install().Write("users/alice/cache/127.0.0.1/inbox/m1/part.txt", "x");
+  m_site.install().Write("users/alice/cache/127.0.0.1/kept.txt", "x");
   std::string digest = Session();
   EXPECT_EQ(Post("Logout", "UserName=alice", WithCookie(digest)).body, "logout|alice|---|");
-  EXPECT_FALSE(fs::exists(site_.Join("users/alice/127.0.0.1/trash/old.mbc")));
-  EXPECT_FALSE(fs::exists(site_.Join("users/alice/cache/127.0.0.1/inbox/m1.mbc")));
-  EXPECT_FALSE(fs::exists(site_.Join("users/alice/cache/127.0.0.1/inbox/m1")));
-  EXPECT_TRUE(fs::exists(site_.Join("users/alice/cache/127.0.0.1/kept.txt")));
+  EXPECT_FALSE(fs::exists(m_site.Join("users/alice/127.0.0.1/trash/old.mbc")));
+  EXPECT_FALSE(fs::exists(m_site.Join("users/alice/cache/127.0.0.1/inbox/m1.mbc")));
+  EXPECT_FALSE(fs::exists(m_site.Join("users/alice/cache/127.0.0.1/inbox/m1")));
+  EXPECT_TRUE(fs::exists(m_site.Join("users/alice/cache/127.0.0.1/kept.txt")));
   EXPECT_FALSE(HasRecord());
 }
 
 TEST_F(LogoutCommandTest, UnreachableMailServerStillEndsTheSession) {
   AddAlice();
   std::string digest = Session();
-  mail_->Stop();
+  m_mail->Stop();
   Reply reply = Post("Logout", "UserName=alice", WithCookie(digest));
   EXPECT_EQ(reply.body, "error||---|code7");
   EXPECT_TRUE(Clears(reply));

@@ -21,13 +21,13 @@ namespace fs = std::filesystem;
 class UserEnvironmentTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv(kRegistryFileVariable, install_.Join("no-registry.ini").c_str(), 1);
-    install_.Write("qnshare.ini",
-                   "[Settings]\r\nAllowAddNewUser=TRUE\r\nDefaultUserLevel=gold\r\n");
-    install_.Write("_default/gold/userinfo.ini", "[Settings]\r\nUserLevel=gold\r\n");
-    install_.Write("_default/gold/htmlform/default.css", "gold");
-    install_.Write("_default/_system/mailbox.ini", "[Mailbox]\r\n");
-    install_.Write("_default/_system/htmlform/default.css", "system");
+    setenv(kRegistryFileVariable, m_install.Join("no-registry.ini").c_str(), 1);
+    m_install.Write("qnshare.ini",
+                    "[Settings]\r\nAllowAddNewUser=TRUE\r\nDefaultUserLevel=gold\r\n");
+    m_install.Write("_default/gold/userinfo.ini", "[Settings]\r\nUserLevel=gold\r\n");
+    m_install.Write("_default/gold/htmlform/default.css", "gold");
+    m_install.Write("_default/_system/mailbox.ini", "[Mailbox]\r\n");
+    m_install.Write("_default/_system/htmlform/default.css", "system");
   }
   void TearDown() override { unsetenv(kRegistryFileVariable); }
 
@@ -37,7 +37,7 @@ class UserEnvironmentTest : public ::testing::Test {
     if (user.GetError()) return user.GetError();
     return PrepareUserEnvironment(user);
   }
-  std::string User(const std::string& relative) { return install_.Join("users/taro/" + relative); }
+  std::string User(const std::string& relative) { return m_install.Join("users/taro/" + relative); }
   static unsigned Mode(const std::string& path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0 ? st.st_mode & 0777 : 0;
@@ -47,7 +47,7 @@ class UserEnvironmentTest : public ::testing::Test {
     utimensat(AT_FDCWD, path.c_str(), times, 0);
   }
 
-  TestInstallation install_;
+  TestInstallation m_install;
 };
 
 TEST_F(UserEnvironmentTest, NewUserGetsTheLevelsFilesFallingBackToSystem) {
@@ -65,11 +65,11 @@ TEST_F(UserEnvironmentTest, NewUserGetsTheLevelsFilesFallingBackToSystem) {
 
 TEST_F(UserEnvironmentTest, LaterLoginsRestoreWhatIsMissingAndKeepTheUsersFiles) {
   ASSERT_EQ(Prepare("taro"), RESULT_SUCCESS);
-  install_.Write("users/taro/userinfo.ini", "[Settings]\r\nUserLevel=gold\r\nFullName=own\r\n");
-  install_.Write("users/taro/mailbox.ini", "[Mailbox]\r\nown\r\n");
-  install_.Write("users/taro/htmlform/default.css", "own");
+  m_install.Write("users/taro/userinfo.ini", "[Settings]\r\nUserLevel=gold\r\nFullName=own\r\n");
+  m_install.Write("users/taro/mailbox.ini", "[Mailbox]\r\nown\r\n");
+  m_install.Write("users/taro/htmlform/default.css", "own");
   time_t now = time(nullptr);
-  SetTime(install_.Join("_default/gold/htmlform/default.css"), now - 100);
+  SetTime(m_install.Join("_default/gold/htmlform/default.css"), now - 100);
   SetTime(User("htmlform/default.css"), now - 100);  // same second: kept
   fs::remove_all(User("template"));
   ASSERT_EQ(Prepare("taro"), RESULT_SUCCESS);
@@ -81,22 +81,22 @@ TEST_F(UserEnvironmentTest, LaterLoginsRestoreWhatIsMissingAndKeepTheUsersFiles)
 
   // A deleted mailbox.ini comes back; a level's style sheet edited later replaces the copy.
   fs::remove(User("mailbox.ini"));
-  SetTime(install_.Join("_default/gold/htmlform/default.css"), now - 10);
+  SetTime(m_install.Join("_default/gold/htmlform/default.css"), now - 10);
   ASSERT_EQ(Prepare("taro"), RESULT_SUCCESS);
   EXPECT_EQ(ReadFileBytes(User("mailbox.ini")), "[Mailbox]\r\n");
   EXPECT_EQ(ReadFileBytes(User("htmlform/default.css")), "gold");
 }
 
 TEST_F(UserEnvironmentTest, MissingLevelFilesAndUnmakeableFolders) {
-  fs::remove(install_.Join("_default/gold/htmlform/default.css"));
-  fs::remove(install_.Join("_default/_system/htmlform/default.css"));
+  fs::remove(m_install.Join("_default/gold/htmlform/default.css"));
+  fs::remove(m_install.Join("_default/_system/htmlform/default.css"));
   EXPECT_EQ(Prepare("taro"), E_INVALIDENV);
-  install_.Write("_default/_system/htmlform/default.css", "system");
+  m_install.Write("_default/_system/htmlform/default.css", "system");
   // A file where a sub-folder belongs.
-  install_.Write("users/jiro/userinfo.ini", "[Settings]\r\nUserLevel=gold\r\n");
-  install_.Write("users/jiro/htmlform", "not a folder");
+  m_install.Write("users/jiro/userinfo.ini", "[Settings]\r\nUserLevel=gold\r\n");
+  m_install.Write("users/jiro/htmlform", "not a folder");
   EXPECT_EQ(Prepare("jiro"), E_CREATEFOLDER);
-  EXPECT_TRUE(fs::is_directory(install_.Join("users/jiro/addrbook")));  // made before it
+  EXPECT_TRUE(fs::is_directory(m_install.Join("users/jiro/addrbook")));  // made before it
 }
 
 TEST(CompareFileTimesTest, SecondsDecide) {

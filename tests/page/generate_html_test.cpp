@@ -18,23 +18,23 @@ namespace {
 class GenerateHtmlTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv(kRegistryFileVariable, install_.Join("no-registry.ini").c_str(), 1);
-    install_.Write("_default/_system/userinfo.ini", "[Settings]\r\nMaxAttachFiles=3\r\n");
-    install_.Write("_default/gold/userinfo.ini", "[Settings]\r\nMaxAttachFiles=9\r\n");
-    install_.Write("users/taro/userinfo.ini", "[Settings]\r\nUserLevel=gold\r\nUserName=acct\r\n");
-    information_ = std::make_unique<CCommonInformation>();
-    ASSERT_EQ(information_->GetError(), 0);
-    page_.SetInformation(information_.get());
+    setenv(kRegistryFileVariable, m_install.Join("no-registry.ini").c_str(), 1);
+    m_install.Write("_default/_system/userinfo.ini", "[Settings]\r\nMaxAttachFiles=3\r\n");
+    m_install.Write("_default/gold/userinfo.ini", "[Settings]\r\nMaxAttachFiles=9\r\n");
+    m_install.Write("users/taro/userinfo.ini", "[Settings]\r\nUserLevel=gold\r\nUserName=acct\r\n");
+    m_information = std::make_unique<CCommonInformation>();
+    ASSERT_EQ(m_information->GetError(), 0);
+    m_page.SetInformation(m_information.get());
   }
   void TearDown() override { unsetenv(kRegistryFileVariable); }
 
   int Prepare(const GenerateHtmlRequest& request) {
-    return PreparePage(*information_, nullptr, request, page_);
+    return PreparePage(*m_information, nullptr, request, m_page);
   }
 
-  TestInstallation install_;
-  std::unique_ptr<CCommonInformation> information_;
-  CTemplatePage page_;
+  TestInstallation m_install;
+  std::unique_ptr<CCommonInformation> m_information;
+  CTemplatePage m_page;
 };
 
 TEST_F(GenerateHtmlTest, TemplateIsTheBaseNameOfFileName) {
@@ -73,13 +73,13 @@ TEST_F(GenerateHtmlTest, LevelComesFromUserLevel) {
       {"gold", "~", E_INVALIDPARAMETER, "gold"},
   };
   for (const auto& c : cases) {
-    page_.Initialize();
-    page_.SetInformation(information_.get());
+    m_page.Initialize();
+    m_page.SetInformation(m_information.get());
     GenerateHtmlRequest request;
     request.pszUserLevel = c.userLevel;
     request.pszFileName = c.fileName;
     EXPECT_EQ(Prepare(request), c.result) << c.userLevel;
-    EXPECT_EQ(page_.GetLevel(), c.level) << c.userLevel;
+    EXPECT_EQ(m_page.GetLevel(), c.level) << c.userLevel;
   }
 }
 
@@ -95,24 +95,24 @@ TEST_F(GenerateHtmlTest, ANamedUserNeedsASession) {
       {"../users/taro", E_NOUSER},
   };
   for (const auto& c : cases) {
-    page_.Initialize();
-    page_.SetInformation(information_.get());
+    m_page.Initialize();
+    m_page.SetInformation(m_information.get());
     GenerateHtmlRequest request;
     request.pszUserName = c.userName;
     request.pszUserLevel = "gold";
     request.pszFileName = "a.kpx";
     EXPECT_EQ(Prepare(request), c.result) << c.userName;
-    EXPECT_EQ(page_.GetUserName(), "") << c.userName;
-    EXPECT_EQ(page_.GetAccountName(), "") << c.userName;
-    EXPECT_EQ(page_.GetLevel(), "_system") << c.userName;
-    EXPECT_EQ(page_.GetUserProfile(), nullptr) << c.userName;
+    EXPECT_EQ(m_page.GetUserName(), "") << c.userName;
+    EXPECT_EQ(m_page.GetAccountName(), "") << c.userName;
+    EXPECT_EQ(m_page.GetLevel(), "_system") << c.userName;
+    EXPECT_EQ(m_page.GetUserProfile(), nullptr) << c.userName;
   }
 }
 
 TEST_F(GenerateHtmlTest, GivenValuesAreHandedOn) {
-  page_.SetSecondMailbox("old");
-  page_.SetPreviousNumber("1");
-  page_.SetNextUid("u");
+  m_page.SetSecondMailbox("old");
+  m_page.SetPreviousNumber("1");
+  m_page.SetNextUid("u");
   GenerateHtmlRequest request;
   request.pszFileName = "a.kpx";
   request.pszDigest = "d";
@@ -121,30 +121,30 @@ TEST_F(GenerateHtmlTest, GivenValuesAreHandedOn) {
   request.pszUid = "uid5";
   request.pszToAddress = "to@example.jp";
   EXPECT_EQ(Prepare(request), 0);
-  EXPECT_EQ(page_.GetDigest(), "d");
-  EXPECT_EQ(page_.GetMailbox(), "inbox");
-  EXPECT_EQ(page_.GetSecondMailbox(), "");
-  EXPECT_EQ(page_.GetMessageNumber(), "5");
-  EXPECT_EQ(page_.GetPreviousNumber(), "");
-  EXPECT_EQ(page_.GetMessageUid(), "uid5");
-  EXPECT_EQ(page_.GetNextUid(), "");
-  EXPECT_EQ(page_.GetAddressText(), "to@example.jp");
+  EXPECT_EQ(m_page.GetDigest(), "d");
+  EXPECT_EQ(m_page.GetMailbox(), "inbox");
+  EXPECT_EQ(m_page.GetSecondMailbox(), "");
+  EXPECT_EQ(m_page.GetMessageNumber(), "5");
+  EXPECT_EQ(m_page.GetPreviousNumber(), "");
+  EXPECT_EQ(m_page.GetMessageUid(), "uid5");
+  EXPECT_EQ(m_page.GetNextUid(), "");
+  EXPECT_EQ(m_page.GetAddressText(), "to@example.jp");
   // "~" is a value not given: the field keeps what it had.
   GenerateHtmlRequest none;
   none.pszFileName = "a.kpx";
   EXPECT_EQ(Prepare(none), 0);
-  EXPECT_EQ(page_.GetMailbox(), "inbox");
-  EXPECT_EQ(page_.GetAddressText(), "to@example.jp");
+  EXPECT_EQ(m_page.GetMailbox(), "inbox");
+  EXPECT_EQ(m_page.GetAddressText(), "to@example.jp");
 }
 
 TEST_F(GenerateHtmlTest, LevelInformation) {
-  CLevelInformation gold(information_.get(), "gold");
+  CLevelInformation gold(m_information.get(), "gold");
   ASSERT_NE(gold.GetProfile(), nullptr);
   EXPECT_EQ(gold.GetProfile()->GetMaxAttachFiles(), 9u);
-  CLevelInformation silver(information_.get(), "silver");
+  CLevelInformation silver(m_information.get(), "silver");
   ASSERT_NE(silver.GetProfile(), nullptr);
   EXPECT_EQ(silver.GetProfile()->GetMaxAttachFiles(), 3u);
-  CLevelInformation empty(information_.get(), "");
+  CLevelInformation empty(m_information.get(), "");
   EXPECT_EQ(empty.GetLevel(), "_system");
   EXPECT_EQ(empty.GetError(), 0);
   CString path;

@@ -38,13 +38,13 @@ std::vector<std::string> Names(const std::vector<fsys::DirEntry>& entries) {
 class FileSystemTest : public ::testing::Test {
  protected:
   // A CP932 path inside the temporary folder, written with '\' separators.
-  std::string P(const std::string& rest) const { return tmp_.path() + "\\" + rest; }
-  std::string D(const std::string& rest) const { return tmp_.Join(rest); }
+  std::string P(const std::string& rest) const { return m_tmp.path() + "\\" + rest; }
+  std::string D(const std::string& rest) const { return m_tmp.Join(rest); }
   void MakeFile(const std::string& diskPath, const std::string& bytes = "x") {
     WriteFileBytes(diskPath, bytes);
   }
 
-  TempFolder tmp_;
+  TempFolder m_tmp;
 };
 
 TEST_F(FileSystemTest, SplitsOnlyAtSeparatorsOutsideDoubleByteCharacters) {
@@ -110,7 +110,7 @@ TEST_F(FileSystemTest, ListsInNameOrderWithTypesAndLeavesOutUnnamableNames) {
   MakeFile(D("\xf0\x9f\x98\x80"));  // a character code page 932 has not
 
   std::vector<fsys::DirEntry> entries;
-  ASSERT_TRUE(fsys::ListDirectory(tmp_.path().c_str(), entries));
+  ASSERT_TRUE(fsys::ListDirectory(m_tmp.path().c_str(), entries));
   EXPECT_EQ(Names(entries), (std::vector<std::string>{"A", "a", "b", "C", "dir", "link"}));
   EXPECT_TRUE(entries[0].IsFile());
   EXPECT_EQ(entries[0].size, 1);
@@ -193,7 +193,7 @@ TEST_F(FileSystemTest, OpenModes) {
   EXPECT_EQ(file.GetLength(), 11);
   ASSERT_TRUE(file.Open(path.c_str(), CFile::kWrite));
   EXPECT_EQ(file.GetLength(), 0);
-  EXPECT_FALSE(file.Open(tmp_.path().c_str(), CFile::kRead));  // a folder
+  EXPECT_FALSE(file.Open(m_tmp.path().c_str(), CFile::kRead));  // a folder
 }
 
 TEST_F(FileSystemTest, TextModeWritesCrLfAndDropsCrBeforeLf) {
@@ -267,7 +267,7 @@ TEST_F(FileSystemTest, CopyKeepsTheTimeAndReplacesOnlyWhenAsked) {
   EXPECT_FALSE(DiskExists(D("x")));
   // Nothing but the files themselves is left behind.
   std::vector<fsys::DirEntry> entries;
-  ASSERT_TRUE(fsys::ListDirectory(tmp_.path().c_str(), entries));
+  ASSERT_TRUE(fsys::ListDirectory(m_tmp.path().c_str(), entries));
   EXPECT_EQ(Names(entries), (std::vector<std::string>{"dir", "from", "link", "To"}));
 }
 

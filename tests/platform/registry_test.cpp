@@ -15,8 +15,8 @@ const char kKey[] = "HKEY_LOCAL_MACHINE\\Software\\Korvalent\\Quorvane";
 class RegistryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    file_ = dir_.Join("registry.ini");
-    setenv(kRegistryFileVariable, file_.c_str(), 1);
+    m_file = m_dir.Join("registry.ini");
+    setenv(kRegistryFileVariable, m_file.c_str(), 1);
     RegistryClearValues();
   }
   void TearDown() override {
@@ -24,12 +24,12 @@ class RegistryTest : public ::testing::Test {
     RegistryClearValues();
   }
 
-  TempFolder dir_;
-  std::string file_;
+  TempFolder m_dir;
+  std::string m_file;
 };
 
 TEST_F(RegistryTest, ReadsTheValueFromTheFileNamedByTheEnvironment) {
-  WriteFileBytes(file_,
+  WriteFileBytes(m_file,
                  "[HKEY_LOCAL_MACHINE\\Software\\Other]\r\nTarget=/wrong\r\n"
                  "[hkey_local_machine\\software\\korvalent\\quorvane]\r\ntarget=/opt/qn\r\n");
   CString value;
@@ -47,7 +47,7 @@ TEST_F(RegistryTest, MissingFileMeansMissingValue) {
 }
 
 TEST_F(RegistryTest, InProcessValueWinsOverTheFile) {
-  WriteFileBytes(file_, std::string("[") + kKey + "]\r\nTarget=/from/file\r\n");
+  WriteFileBytes(m_file, std::string("[") + kKey + "]\r\nTarget=/from/file\r\n");
   RegistrySetValue(kKey, "Target", "/from/option");
   CString value;
   EXPECT_TRUE(

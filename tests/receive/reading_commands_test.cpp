@@ -48,13 +48,14 @@ TEST_F(ReadingCommandsTest, SavedListIsUsedUnlessRefreshIsAsked) {
       {TRUE, true},
   };
   for (const auto& c : cases) {
-    const int listings = mail_->CountCommands("UIDL") + mail_->CountCommands("LIST");
+    const int listings = m_mail->CountCommands("UIDL") + m_mail->CountCommands("LIST");
     StepBench bench;
     ASSERT_EQ(bench.store()->OpenMailbox("inbox"), 0);
     std::unique_ptr<CMessageList> list = GetMessageList(bench.user(), c.refresh);
     ASSERT_TRUE(list);
     EXPECT_EQ(list->GetCount(), 3);
-    EXPECT_EQ(mail_->CountCommands("UIDL") + mail_->CountCommands("LIST") > listings, c.asksServer)
+    EXPECT_EQ(m_mail->CountCommands("UIDL") + m_mail->CountCommands("LIST") > listings,
+              c.asksServer)
         << c.refresh;
   }
 }
@@ -104,7 +105,7 @@ TEST_F(ReadingCommandsTest, MailListOfAMailboxThatCannotBeSelectedShowsNoList) {
 TEST_F(ReadingCommandsTest, MailListWithMailboxesOrdersThemForTheUser) {
   WriteAlice("ShowInboxTop=TRUE\r\nSortMailbox=2\r\n");
   for (const char* name : {"zeta", "trash", "alpha", "draft"}) {
-    std::filesystem::create_directories(site_.Join(std::string("users/alice/127.0.0.1/") + name));
+    std::filesystem::create_directories(m_site.Join(std::string("users/alice/127.0.0.1/") + name));
   }
   StepBench bench;
   ReceivedObjects objects;
@@ -201,8 +202,8 @@ TEST_F(ReadingCommandsTest, CheckNewMailCountsWhatTheSavedListLacks) {
 
 TEST_F(ReadingCommandsTest, OpenFileReadsAMessageOfTheCacheAndKeepsItsRecord) {
   const std::string folder = CacheFolder() + "/127.0.0.1/inbox/u1/2";
-  site_.install().Write("users/alice/cache/127.0.0.1/inbox/u1/2/message.dat",
-                        "Subject: inner\r\nMessage-Id: <inner@test>\r\n\r\nbody\r\n");
+  m_site.install().Write("users/alice/cache/127.0.0.1/inbox/u1/2/message.dat",
+                         "Subject: inner\r\nMessage-Id: <inner@test>\r\n\r\nbody\r\n");
   StepBench bench;
   ReceivedObjects objects;
   DoOpenFile(bench.step(), "inbox", "127.0.0.1/inbox/u1/2/message.dat", objects);
@@ -218,11 +219,11 @@ TEST_F(ReadingCommandsTest, OpenFileReadsAMessageOfTheCacheAndKeepsItsRecord) {
 }
 
 TEST_F(ReadingCommandsTest, OpenFileRefusesEveryFileOutsideTheCacheFolder) {
-  site_.install().Write("users/alice/cache2/message.dat", "Subject: sibling\r\n\r\nx\r\n");
-  site_.install().Write("outside.dat", "Subject: outside\r\n\r\nx\r\n");
+  m_site.install().Write("users/alice/cache2/message.dat", "Subject: sibling\r\n\r\nx\r\n");
+  m_site.install().Write("outside.dat", "Subject: outside\r\n\r\nx\r\n");
   std::filesystem::create_directories(CacheFolder());
-  std::filesystem::create_symlink(site_.Join("outside.dat"), CacheFolder() + "/link.dat");
-  std::filesystem::create_directory_symlink(site_.Join("users/alice"), CacheFolder() + "/up");
+  std::filesystem::create_symlink(m_site.Join("outside.dat"), CacheFolder() + "/link.dat");
+  std::filesystem::create_directory_symlink(m_site.Join("users/alice"), CacheFolder() + "/up");
   for (const char* name :
        {"../cache2/message.dat", "../userinfo.ini", "..\\userinfo.ini", "a/../../userinfo.ini",
         "link.dat", "up/userinfo.ini", "missing.dat", "127.0.0.1", "", "/etc/passwd"}) {

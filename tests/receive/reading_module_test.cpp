@@ -12,7 +12,7 @@ class ReadingModuleTest : public ReceiveFixture {
  protected:
   void SetUp() override {
     ReceiveFixture::SetUp();
-    mail_->AddMessage("u1", kStored);
+    m_mail->AddMessage("u1", kStored);
     AddMessage("u2", "second");
   }
 
@@ -53,17 +53,17 @@ TEST_F(ReadingModuleTest, PagesAndResultsOfTheReadingCommands) {
   }
   // Without a user, and with a session that is not alice's.
   EXPECT_EQ(PostRaw("MailList", "Mailbox=inbox").body, "close|code16||0|~|0");
-  digest_ = "0123456789abcdef0123456789abcdef";
+  m_digest = "0123456789abcdef0123456789abcdef";
   EXPECT_EQ(Post("MailList", "Mailbox=inbox").body, "close|code24||0|~|0");
 }
 
 // Without cookies the pages carry the session in their forms.
 TEST_F(ReadingModuleTest, WithoutCookiesThePageCarriesTheDigest) {
-  site_.Settings("UseCookie=FALSE\r\n");
-  site_.install().Write("_default/_system/htmlform/msg_list.kpx", "<!--%DigestString%-->");
-  site_.install().Write("_default/_system/htmlform/close.kpx", "close");
-  EXPECT_EQ(PostRaw("MailList", "UserName=alice&Mailbox=../elsewhere&Digest=" + digest_).body,
-            digest_);
+  m_site.Settings("UseCookie=FALSE\r\n");
+  m_site.install().Write("_default/_system/htmlform/msg_list.kpx", "<!--%DigestString%-->");
+  m_site.install().Write("_default/_system/htmlform/close.kpx", "close");
+  EXPECT_EQ(PostRaw("MailList", "UserName=alice&Mailbox=../elsewhere&Digest=" + m_digest).body,
+            m_digest);
 }
 
 TEST_F(ReadingModuleTest, CheckNewMailCountsNewMessages) {

@@ -40,52 +40,52 @@ std::map<std::string, std::string> Client(const std::string& digest) {
 }  // namespace
 
 StepBench::StepBench()
-    : request_(Client("")),
-      log_("alice", &information_, request_.context(), "Test", 1),
-      user_(&information_, "alice"),
-      step_(request_.context(), information_, log_, page_) {
-  page_.Initialize();
-  page_.SetInformation(&information_);
-  page_.SetUserName("alice");
-  EXPECT_EQ(user_.ConnectMailStore("alice", "alice", "secret"), 0);
-  step_.SetUserContext(&user_);
-  step_.SetResult(16);
+    : m_request(Client("")),
+      m_log("alice", &m_information, m_request.context(), "Test", 1),
+      m_user(&m_information, "alice"),
+      m_step(m_request.context(), m_information, m_log, m_page) {
+  m_page.Initialize();
+  m_page.SetInformation(&m_information);
+  m_page.SetUserName("alice");
+  EXPECT_EQ(m_user.ConnectMailStore("alice", "alice", "secret"), 0);
+  m_step.SetUserContext(&m_user);
+  m_step.SetResult(16);
 }
 
 void ReceiveFixture::SetUp() {
-  setenv(kRegistryFileVariable, site_.Join("no-registry.ini").c_str(), 1);
+  setenv(kRegistryFileVariable, m_site.Join("no-registry.ini").c_str(), 1);
   net::SetDefaultTimeout(5000);
-  site_.Settings("LoggingLevel=DEBUG\r\n");
-  site_.install().Write("message.ini", kMessages);
-  site_.install().Write("_default/_system/userinfo.ini", "[Settings]\r\nUserLevel=_system\r\n");
+  m_site.Settings("LoggingLevel=DEBUG\r\n");
+  m_site.install().Write("message.ini", kMessages);
+  m_site.install().Write("_default/_system/userinfo.ini", "[Settings]\r\nUserLevel=_system\r\n");
   for (const char* name :
        {"msg_list", "msg_body", "msg_head", "msg_more", "msg_file", "close", "confirm"}) {
-    site_.install().Write(std::string("_default/_system/htmlform/") + name + ".kpx",
-                          std::string(name) + kPageLine);
+    m_site.install().Write(std::string("_default/_system/htmlform/") + name + ".kpx",
+                           std::string(name) + kPageLine);
   }
-  mail_ = std::make_unique<FakePop3Server>(FakePop3Server::Options());
+  m_mail = std::make_unique<FakePop3Server>(FakePop3Server::Options());
   WriteAlice();
   const int64_t now = time(nullptr);
-  digest_ = site_.WriteRecord("alice", "secret", kAddress, kAgent, now, now);
-  ASSERT_FALSE(digest_.empty());
+  m_digest = m_site.WriteRecord("alice", "secret", kAddress, kAgent, now, now);
+  ASSERT_FALSE(m_digest.empty());
 }
 
 void ReceiveFixture::TearDown() {
-  mail_.reset();
+  m_mail.reset();
   net::SetDefaultTimeout(net::kDefaultTimeoutMs);
   unsetenv(kRegistryFileVariable);
 }
 
 void ReceiveFixture::WriteAlice(const std::string& extra) {
-  site_.AddUser("alice",
-                "UserName=alice\r\nRcvProtocol=POP3\r\nRcvAuthType=NONE\r\n"
-                "RcvServerName=127.0.0.1\r\nRcvPortNumber=" +
-                    std::to_string(mail_->Port()) + "\r\n" + extra);
+  m_site.AddUser("alice",
+                 "UserName=alice\r\nRcvProtocol=POP3\r\nRcvAuthType=NONE\r\n"
+                 "RcvServerName=127.0.0.1\r\nRcvPortNumber=" +
+                     std::to_string(m_mail->Port()) + "\r\n" + extra);
 }
 
 void ReceiveFixture::AddMessage(const std::string& uid, const std::string& subject,
                                 const std::string& body) {
-  mail_->AddMessage(
+  m_mail->AddMessage(
       uid, MakeMessageText({"From: Bob <bob@example.com>", "Message-Id: <" + uid + "@test>",
                             "Subject: " + subject, "", body}));
 }
@@ -104,7 +104,7 @@ ReceiveFixture::Reply ReceiveFixture::PostRaw(const std::string& command, const 
   request.method = "POST";
   request.query = command;
   request.body = form;
-  request.serverVariables = Client(digest_);
+  request.serverVariables = Client(m_digest);
   request.serverVariables["CONTENT_TYPE"] = "application/x-www-form-urlencoded";
   ModuleResponse response = CallExtension(PullProc, request);
   std::string body = response.body;
@@ -115,7 +115,7 @@ ReceiveFixture::Reply ReceiveFixture::PostRaw(const std::string& command, const 
 }
 
 std::string ReceiveFixture::LogText() const {
-  std::string path = site_.Join("log/qnshare.log");
+  std::string path = m_site.Join("log/qnshare.log");
   return std::filesystem::exists(path) ? ReadFileBytes(path) : "";
 }
 

@@ -22,18 +22,18 @@
 class StepBench {
  public:
   StepBench();
-  CHandlerStep& step() { return step_; }
-  CTemplatePage& page() { return page_; }
-  CUserContext& user() { return user_; }
-  CMailServer* store() { return user_.GetStore(); }
+  CHandlerStep& step() { return m_step; }
+  CTemplatePage& page() { return m_page; }
+  CUserContext& user() { return m_user; }
+  CMailServer* store() { return m_user.GetStore(); }
 
  private:
-  FakeRequest request_;
-  CCommonInformation information_;
-  CRequestLog log_;
-  CTemplatePage page_;
-  CUserContext user_;
-  CHandlerStep step_;
+  FakeRequest m_request;
+  CCommonInformation m_information;
+  CRequestLog m_log;
+  CTemplatePage m_page;
+  CUserContext m_user;
+  CHandlerStep m_step;
 };
 
 class ReceiveFixture : public ::testing::Test {
@@ -59,13 +59,13 @@ class ReceiveFixture : public ::testing::Test {
   // Without the UserName and Digest fields.
   Reply PostRaw(const std::string& command, const std::string& form);
 
-  std::string CacheFolder() const { return site_.Join("users/alice/cache"); }
+  std::string CacheFolder() const { return m_site.Join("users/alice/cache"); }
   std::string InboxCacheFolder() const { return CacheFolder() + "/127.0.0.1/inbox"; }
   std::string LogText() const;
 
-  SessionInstallation site_;
-  std::unique_ptr<FakePop3Server> mail_;
-  std::string digest_;
+  SessionInstallation m_site;
+  std::unique_ptr<FakePop3Server> m_mail;
+  std::string m_digest;
 };
 
 // The file names in a folder and every folder below it.

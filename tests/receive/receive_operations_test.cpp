@@ -20,19 +20,19 @@ namespace {
 // the one whose number text is refused.
 class RecordingStore : public CMailStore {
  public:
-  explicit RecordingStore(std::string refused = "") : refused_(std::move(refused)) {}
+  explicit RecordingStore(std::string refused = "") : m_refused(std::move(refused)) {}
   BOOL DeleteMessage(const char* seqNo, const char* uid) override {
     calls.push_back(std::string(seqNo) + ":" + uid);
-    return refused_ != seqNo;
+    return m_refused != seqNo;
   }
   BOOL CopyMessage(const char* seqNo, const char* uid, const char* target, BOOL move) override {
     calls.push_back(std::string(seqNo) + ":" + uid + ">" + target + (move ? "!" : ""));
-    return refused_ != seqNo;
+    return m_refused != seqNo;
   }
   std::vector<std::string> calls;
 
  private:
-  std::string refused_;
+  std::string m_refused;
 };
 
 struct SelectionCase {

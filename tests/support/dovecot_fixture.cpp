@@ -167,9 +167,9 @@ std::string Trim(std::string s) {
 
 }  // namespace
 
-DovecotFixture::DovecotFixture() : dir_(new TempFolder) {
-  for (const char* sub : {"run", "state", "home"}) mkdir(dir_->Join(sub).c_str(), 0700);
-  WriteFileBytes(dir_->Join("passwd"), "");
+DovecotFixture::DovecotFixture() : m_dir(new TempFolder) {
+  for (const char* sub : {"run", "state", "home"}) mkdir(m_dir->Join(sub).c_str(), 0700);
+  WriteFileBytes(m_dir->Join("passwd"), "");
 }
 
 DovecotFixture::~DovecotFixture() {
@@ -181,15 +181,15 @@ bool DovecotFixture::IsInstalled() {
 }
 
 const std::string& DovecotFixture::Dir() const {
-  return dir_->path();
+  return m_dir->path();
 }
 
 std::string DovecotFixture::ConfigPath() const {
-  return dir_->Join("dovecot.conf");
+  return m_dir->Join("dovecot.conf");
 }
 
 std::string DovecotFixture::Log() const {
-  return ReadFileBytes(dir_->Join("dovecot.log")) + ReadFileBytes(dir_->Join("dovecot.out"));
+  return ReadFileBytes(m_dir->Join("dovecot.log")) + ReadFileBytes(m_dir->Join("dovecot.out"));
 }
 
 bool DovecotFixture::AddUser(const std::string& user, const std::string& password, bool hashed) {
@@ -200,29 +200,29 @@ bool DovecotFixture::AddUser(const std::string& user, const std::string& passwor
     stored = Trim(out);
   }
   // passwd-file is read again when it changes, so a running server sees the user.
-  return AppendLine(dir_->Join("passwd"), user + ":" + stored);
+  return AppendLine(m_dir->Join("passwd"), user + ":" + stored);
 }
 
 bool DovecotFixture::WriteConfig() {
-  pop3Port_ = FreePort();
-  imapPort_ = FreePort();
-  if (!pop3Port_ || !imapPort_ || pop3Port_ == imapPort_) return false;
+  m_pop3Port = FreePort();
+  m_imapPort = FreePort();
+  if (!m_pop3Port || !m_imapPort || m_pop3Port == m_imapPort) return false;
   std::string text = kConfig;
   ReplaceAll(text, "@DIR@", Dir());
-  ReplaceAll(text, "@POP3_PORT@", std::to_string(pop3Port_));
-  ReplaceAll(text, "@IMAP_PORT@", std::to_string(imapPort_));
+  ReplaceAll(text, "@POP3_PORT@", std::to_string(m_pop3Port));
+  ReplaceAll(text, "@IMAP_PORT@", std::to_string(m_imapPort));
   WriteFileBytes(ConfigPath(), text);
   return true;
 }
 
 bool DovecotFixture::Start(std::string* error) {
-  if (pid_ > 0) return true;
+  if (m_pid > 0) return true;
   // A port taken between the pick and the start makes dovecot exit: pick again.
   for (int attempt = 0; attempt < 3; ++attempt) {
     if (!WriteConfig()) continue;
     ChownTree(Dir(), 65534, 65534);  // nobody:nogroup, the server's own users
-    pid_ = Spawn({kDovecot, "-F", "-c", ConfigPath()}, "", dir_->Join("dovecot.out"));
-    if (pid_ <= 0) break;
+    m_pid = Spawn({kDovecot, "-F", "-c", ConfigPath()}, "", m_dir->Join("dovecot.out"));
+    if (m_pid <= 0) break;
     if (WaitUntilListening(error)) return true;
     Stop();
   }
@@ -234,12 +234,12 @@ bool DovecotFixture::WaitUntilListening(std::string* error) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
   while (std::chrono::steady_clock::now() < deadline) {
     int status = 0;
-    if (waitpid(pid_, &status, WNOHANG) == pid_) {
-      pid_ = -1;  // it ended by itself
+    if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
+      m_pid = -1;  // it ended by itself
       if (error) *error = "dovecot exited: " + Log();
       return false;
     }
-    if (CanConnect(pop3Port_) && CanConnect(imapPort_)) return true;
+    if (CanConnect(m_pop3Port) && CanConnect(m_imapPort)) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   if (error) *error = "dovecot did not listen in time: " + Log();
@@ -247,27 +247,27 @@ bool DovecotFixture::WaitUntilListening(std::string* error) {
 }
 
 void DovecotFixture::Stop() {
-  if (pid_ <= 0) return;
-  kill(pid_, SIGTERM);
+  if (m_pid <= 0) return;
+  kill(m_pid, SIGTERM);
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   int status = 0;
-  while (waitpid(pid_, &status, WNOHANG) == 0) {
+  while (waitpid(m_pid, &status, WNOHANG) == 0) {
     if (std::chrono::steady_clock::now() > deadline) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, &status, 0);
+      kill(m_pid, SIGKILL);
+      waitpid(m_pid, &status, 0);
       break;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  pid_ = -1;
+  m_pid = -1;
 }
 
 bool DovecotFixture::Doveadm(const std::vector<std::string>& args, const std::string& stdinPath,
                              std::string* out) {
   std::vector<std::string> argv = {kDoveadm};
-  if (pid_ > 0) argv.insert(argv.end(), {"-c", ConfigPath()});
+  if (m_pid > 0) argv.insert(argv.end(), {"-c", ConfigPath()});
   argv.insert(argv.end(), args.begin(), args.end());
-  std::string outputPath = dir_->Join("doveadm.out");
+  std::string outputPath = m_dir->Join("doveadm.out");
   pid_t pid = Spawn(argv, stdinPath, outputPath);
   if (pid <= 0) return false;
   bool ok = WaitFor(pid) == 0;
@@ -277,8 +277,8 @@ bool DovecotFixture::Doveadm(const std::vector<std::string>& args, const std::st
 
 bool DovecotFixture::Deliver(const std::string& user, const std::string& message,
                              const std::string& mailbox) {
-  if (pid_ <= 0) return false;
-  std::string path = dir_->Join("message-" + std::to_string(++deliveries_) + ".eml");
+  if (m_pid <= 0) return false;
+  std::string path = m_dir->Join("message-" + std::to_string(++m_deliveries) + ".eml");
   WriteFileBytes(path, message);
   bool ok = Doveadm({"save", "-u", user, "-m", mailbox}, path, nullptr);
   unlink(path.c_str());
@@ -287,7 +287,7 @@ bool DovecotFixture::Deliver(const std::string& user, const std::string& message
 
 int DovecotFixture::MessageCount(const std::string& user, const std::string& mailbox) {
   std::string out;
-  if (pid_ <= 0 || !Doveadm({"mailbox", "status", "-u", user, "messages", mailbox}, "", &out)) {
+  if (m_pid <= 0 || !Doveadm({"mailbox", "status", "-u", user, "messages", mailbox}, "", &out)) {
     return -1;
   }
   // "messages=N"

@@ -32,7 +32,7 @@ class DovecotFixture {
   bool Start(std::string* error = nullptr);
   // Ends the server it started and waits for it; safe to call twice.
   void Stop();
-  bool IsRunning() const { return pid_ > 0; }
+  bool IsRunning() const { return m_pid > 0; }
 
   // Delivers one message (bytes as they would stand in a file) to a mailbox.
   bool Deliver(const std::string& user, const std::string& message,
@@ -40,8 +40,8 @@ class DovecotFixture {
   // The number of messages in the mailbox, or -1 when it cannot be asked.
   int MessageCount(const std::string& user, const std::string& mailbox = "INBOX");
 
-  uint16_t Pop3Port() const { return pop3Port_; }
-  uint16_t ImapPort() const { return imapPort_; }
+  uint16_t Pop3Port() const { return m_pop3Port; }
+  uint16_t ImapPort() const { return m_imapPort; }
   const std::string& Dir() const;
   // The server's log, for failure messages.
   std::string Log() const;
@@ -55,9 +55,9 @@ class DovecotFixture {
                std::string* out);
   bool WaitUntilListening(std::string* error);
 
-  std::unique_ptr<TempFolder> dir_;
-  uint16_t pop3Port_ = 0;
-  uint16_t imapPort_ = 0;
-  pid_t pid_ = -1;
-  int deliveries_ = 0;
+  std::unique_ptr<TempFolder> m_dir;
+  uint16_t m_pop3Port = 0;
+  uint16_t m_imapPort = 0;
+  pid_t m_pid = -1;
+  int m_deliveries = 0;
 };

@@ -79,8 +79,8 @@ std::string MakeMessageText(const std::vector<std::string>& lines) {
   return text;
 }
 
-FakePop3Server::FakePop3Server(const Options& options) : options_(options) {
-  thread_ = std::thread([this] { Run(); });
+FakePop3Server::FakePop3Server(const Options& options) : m_options(options) {
+  m_thread = std::thread([this] { Run(); });
 }
 
 FakePop3Server::~FakePop3Server() {
@@ -88,66 +88,66 @@ FakePop3Server::~FakePop3Server() {
 }
 
 void FakePop3Server::Stop() {
-  stop_ = true;
-  if (thread_.joinable()) thread_.join();
-  listener_.Close();
+  m_stop = true;
+  if (m_thread.joinable()) m_thread.join();
+  m_listener.Close();
 }
 
 void FakePop3Server::AddMessage(const std::string& uid, const std::string& text,
                                 const std::string& file) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  messages_.push_back(Stored{Message{uid, text, file}, false});
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_messages.push_back(Stored{Message{uid, text, file}, false});
 }
 
 std::vector<std::string> FakePop3Server::Commands() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return commands_;
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_commands;
 }
 
 int FakePop3Server::CountCommands(const std::string& verb) const {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<std::mutex> lock(m_mutex);
   int count = 0;
-  for (const std::string& c : commands_) {
+  for (const std::string& c : m_commands) {
     if (Upper(Word(c, 0)) == verb) ++count;
   }
   return count;
 }
 
 std::vector<std::string> FakePop3Server::Remaining() const {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<std::mutex> lock(m_mutex);
   std::vector<std::string> uids;
-  for (const Stored& s : messages_) {
+  for (const Stored& s : m_messages) {
     if (!s.deleted) uids.push_back(s.message.uid);
   }
   return uids;
 }
 
 void FakePop3Server::Record(const std::string& line) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  commands_.push_back(line);
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_commands.push_back(line);
 }
 
 void FakePop3Server::Run() {
-  while (!stop_) {
-    int fd = listener_.Accept(100);
+  while (!m_stop) {
+    int fd = m_listener.Accept(100);
     if (fd < 0) continue;
-    ++sessions_;
-    lastPeerPort_ = PeerPort(fd);
+    ++m_sessions;
+    m_lastPeerPort = PeerPort(fd);
     Serve(fd);
     close(fd);
   }
 }
 
 void FakePop3Server::Serve(int fd) {
-  if (!SendText(fd, options_.greeting + "\r\n")) return;
+  if (!SendText(fd, m_options.greeting + "\r\n")) return;
   std::vector<bool> marked;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
-    marked.assign(messages_.size(), false);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    marked.assign(m_messages.size(), false);
   }
   bool loggedIn = false;
   std::string user, pending, line;
-  while (!stop_ && ReadCommandLine(fd, pending, line)) {
+  while (!m_stop && ReadCommandLine(fd, pending, line)) {
     Record(line);
     if (!Answer(fd, line, marked, loggedIn, user)) return;
   }
@@ -158,9 +158,9 @@ bool FakePop3Server::Answer(int fd, const std::string& line, std::vector<bool>& 
                             bool& loggedIn, std::string& user) {
   const std::string verb = Upper(Word(line, 0));
   const std::string arg = Word(line, 1);
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<std::mutex> lock(m_mutex);
   auto present = [&](int n) {
-    return n >= 1 && size_t(n) <= marked.size() && !messages_[size_t(n - 1)].deleted &&
+    return n >= 1 && size_t(n) <= marked.size() && !m_messages[size_t(n - 1)].deleted &&
            !marked[size_t(n - 1)];
   };
   auto ok = [&](const std::string& text) { return SendText(fd, "+OK " + text + "\r\n"); };
@@ -168,7 +168,7 @@ bool FakePop3Server::Answer(int fd, const std::string& line, std::vector<bool>& 
 
   if (verb == "QUIT") {
     for (size_t i = 0; i < marked.size(); ++i) {
-      if (marked[i]) messages_[i].deleted = true;
+      if (marked[i]) m_messages[i].deleted = true;
     }
     ok("bye");
     return false;
@@ -176,19 +176,19 @@ bool FakePop3Server::Answer(int fd, const std::string& line, std::vector<bool>& 
   if (!loggedIn) {
     if (verb == "USER") {
       user = arg;
-      return arg == options_.user ? ok("user") : err();
+      return arg == m_options.user ? ok("user") : err();
     }
-    if (verb == "PASS" && !options_.rpop) {
-      loggedIn = user == options_.user && line.size() > 5 && line.substr(5) == options_.password;
+    if (verb == "PASS" && !m_options.rpop) {
+      loggedIn = user == m_options.user && line.size() > 5 && line.substr(5) == m_options.password;
       return loggedIn ? ok("logged in") : err();
     }
     if (verb == "APOP") {
-      loggedIn = !options_.apopDigest.empty() && arg == options_.user &&
-                 Word(line, 2) == options_.apopDigest;
+      loggedIn = !m_options.apopDigest.empty() && arg == m_options.user &&
+                 Word(line, 2) == m_options.apopDigest;
       return loggedIn ? ok("logged in") : err();
     }
-    if (verb == "RPOP" && options_.rpop) {
-      loggedIn = user == options_.user && arg == options_.user;
+    if (verb == "RPOP" && m_options.rpop) {
+      loggedIn = user == m_options.user && arg == m_options.user;
       return loggedIn ? ok("trusted") : err();
     }
     return err();
@@ -199,13 +199,13 @@ bool FakePop3Server::Answer(int fd, const std::string& line, std::vector<bool>& 
     int count = 0;
     size_t size = 0;
     for (size_t i = 0; i < marked.size(); ++i) {
-      if (present(int(i + 1))) ++count, size += messages_[i].message.text.size();
+      if (present(int(i + 1))) ++count, size += m_messages[i].message.text.size();
     }
     return ok(std::to_string(count) + " " + std::to_string(size));
   }
-  if (verb == "LIST" || (verb == "UIDL" && options_.uidl) || (verb == "XFLN" && options_.xfln)) {
+  if (verb == "LIST" || (verb == "UIDL" && m_options.uidl) || (verb == "XFLN" && m_options.xfln)) {
     auto field = [&](int i) {
-      const Message& m = messages_[size_t(i - 1)].message;
+      const Message& m = m_messages[size_t(i - 1)].message;
       if (verb == "LIST") return std::to_string(m.text.size());
       if (verb == "UIDL") return m.uid;
       return m.uid + " " + m.file;
@@ -217,13 +217,13 @@ bool FakePop3Server::Answer(int fd, const std::string& line, std::vector<bool>& 
     }
     return SendText(fd, listing + ".\r\n");
   }
-  if (verb == "TOP" && options_.top) {
+  if (verb == "TOP" && m_options.top) {
     return present(n) ? SendMessage(fd, n, std::atoi(Word(line, 2).c_str()), false) : err();
   }
   if (verb == "RETR") {
     if (!present(n)) return err();
-    const bool drop = options_.dropAfterRetr == n;
-    return SendMessage(fd, n, -1, drop && options_.dropMidMessage) && !drop;
+    const bool drop = m_options.dropAfterRetr == n;
+    return SendMessage(fd, n, -1, drop && m_options.dropMidMessage) && !drop;
   }
   if (verb == "DELE") {
     if (!present(n)) return err();
@@ -235,7 +235,7 @@ bool FakePop3Server::Answer(int fd, const std::string& line, std::vector<bool>& 
 
 // bodyLines < 0: the whole message. cut: only its first half, then silence.
 bool FakePop3Server::SendMessage(int fd, int number, int bodyLines, bool cut) {
-  std::vector<std::string> lines = SplitLines(messages_[size_t(number - 1)].message.text);
+  std::vector<std::string> lines = SplitLines(m_messages[size_t(number - 1)].message.text);
   std::string reply = "+OK\r\n";
   bool inHeader = true;
   int body = 0;

@@ -46,16 +46,16 @@ class FakePop3Server {
   // session that should see them.
   void AddMessage(const std::string& uid, const std::string& text, const std::string& file = "");
 
-  uint16_t Port() const { return listener_.Port(); }
+  uint16_t Port() const { return m_listener.Port(); }
   // Every command line of every session, in order.
   std::vector<std::string> Commands() const;
   // The commands of the last session that began with this verb.
   int CountCommands(const std::string& verb) const;
   // The uids still on the server.
   std::vector<std::string> Remaining() const;
-  int Sessions() const { return sessions_; }
+  int Sessions() const { return m_sessions; }
   // The client's port of the last session.
-  uint16_t LastPeerPort() const { return lastPeerPort_; }
+  uint16_t LastPeerPort() const { return m_lastPeerPort; }
 
   // Stops accepting and waits for the session thread.
   void Stop();
@@ -73,15 +73,15 @@ class FakePop3Server {
   bool SendMessage(int fd, int number, int lines, bool cut);
   void Record(const std::string& line);
 
-  Options options_;
-  LoopbackListener listener_;
-  mutable std::mutex mutex_;
-  std::vector<Stored> messages_;
-  std::vector<std::string> commands_;
-  std::atomic<bool> stop_{false};
-  std::atomic<int> sessions_{0};
-  std::atomic<uint16_t> lastPeerPort_{0};
-  std::thread thread_;
+  Options m_options;
+  LoopbackListener m_listener;
+  mutable std::mutex m_mutex;
+  std::vector<Stored> m_messages;
+  std::vector<std::string> m_commands;
+  std::atomic<bool> m_stop{false};
+  std::atomic<int> m_sessions{0};
+  std::atomic<uint16_t> m_lastPeerPort{0};
+  std::thread m_thread;
 };
 
 // Joins header and body lines into message text with CR LF line ends.

@@ -21,13 +21,13 @@ int GetVariable(void* conn, const char* name, char* buf, uint32_t* size) {
 }  // namespace
 
 FakeRequest::FakeRequest(std::map<std::string, std::string> variables)
-    : variables_(std::move(variables)) {
-  ecb_.cbSize = sizeof ecb_;
-  ecb_.ConnID = &variables_;
-  ecb_.lpszMethod = "GET";
-  ecb_.lpszQueryString = "";
-  ecb_.lpszPathInfo = "";
-  ecb_.GetServerVariable = GetVariable;
-  context_ = std::make_unique<CHttpServerContext>(nullptr, &ecb_);
-  context_->SetStream(std::make_unique<std::string>());
+    : m_variables(std::move(variables)) {
+  m_ecb.cbSize = sizeof m_ecb;
+  m_ecb.ConnID = &m_variables;
+  m_ecb.lpszMethod = "GET";
+  m_ecb.lpszQueryString = "";
+  m_ecb.lpszPathInfo = "";
+  m_ecb.GetServerVariable = GetVariable;
+  m_context = std::make_unique<CHttpServerContext>(nullptr, &m_ecb);
+  m_context->SetStream(std::make_unique<std::string>());
 }

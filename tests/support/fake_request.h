@@ -14,13 +14,13 @@ class FakeRequest {
   FakeRequest(const FakeRequest&) = delete;
   FakeRequest& operator=(const FakeRequest&) = delete;
 
-  std::map<std::string, std::string>& variables() { return variables_; }
-  CHttpServerContext* context() { return context_.get(); }
+  std::map<std::string, std::string>& variables() { return m_variables; }
+  CHttpServerContext* context() { return m_context.get(); }
   // The header part the code added so far.
-  std::string headers() const { return context_->GetHeaderPart(); }
+  std::string headers() const { return m_context->GetHeaderPart(); }
 
  private:
-  std::map<std::string, std::string> variables_;
-  QN_EXTENSION_CONTROL_BLOCK ecb_{};
-  std::unique_ptr<CHttpServerContext> context_;
+  std::map<std::string, std::string> m_variables;
+  QN_EXTENSION_CONTROL_BLOCK m_ecb{};
+  std::unique_ptr<CHttpServerContext> m_context;
 };

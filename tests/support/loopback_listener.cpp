@@ -9,18 +9,18 @@
 #include <cerrno>
 
 LoopbackListener::LoopbackListener(int backlog) {
-  fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd_ < 0) return;
+  m_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (m_fd < 0) return;
   sockaddr_in a{};
   a.sin_family = AF_INET;
   a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   socklen_t len = sizeof a;
-  if (bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(fd_, backlog) != 0 ||
-      getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+  if (bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(m_fd, backlog) != 0 ||
+      getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
     Close();
     return;
   }
-  port_ = ntohs(a.sin_port);
+  m_port = ntohs(a.sin_port);
 }
 
 LoopbackListener::~LoopbackListener() {
@@ -28,22 +28,22 @@ LoopbackListener::~LoopbackListener() {
 }
 
 void LoopbackListener::LimitReceiveBuffer(int bytes) {
-  if (fd_ >= 0) setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
+  if (m_fd >= 0) setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
 }
 
 int LoopbackListener::Accept(int timeoutMs) {
-  if (fd_ < 0) return -1;
-  pollfd p{fd_, POLLIN, 0};
+  if (m_fd < 0) return -1;
+  pollfd p{m_fd, POLLIN, 0};
   int rc;
   do rc = poll(&p, 1, timeoutMs);
   while (rc < 0 && errno == EINTR);
   if (rc <= 0) return -1;
-  return accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+  return accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC);
 }
 
 void LoopbackListener::Close() {
-  if (fd_ >= 0) close(fd_);
-  fd_ = -1;
+  if (m_fd >= 0) close(m_fd);
+  m_fd = -1;
 }
 
 std::string ReadUntilClosed(int fd, int timeoutMs) {

@@ -11,8 +11,8 @@ class LoopbackListener {
   LoopbackListener(const LoopbackListener&) = delete;
   LoopbackListener& operator=(const LoopbackListener&) = delete;
 
-  bool IsListening() const { return fd_ >= 0; }
-  uint16_t Port() const { return port_; }  // host order
+  bool IsListening() const { return m_fd >= 0; }
+  uint16_t Port() const { return m_port; }  // host order
   // Receive buffer of the connections accepted later, so that a sender's
   // bytes stay queued on its side until they are read.
   void LimitReceiveBuffer(int bytes);
@@ -22,8 +22,8 @@ class LoopbackListener {
   void Close();
 
  private:
-  int fd_ = -1;
-  uint16_t port_ = 0;
+  int m_fd = -1;
+  uint16_t m_port = 0;
 };
 
 // Bytes the peer sends until it ends the stream; stops early after timeoutMs of silence.

@@ -5,10 +5,10 @@
 #include <unistd.h>
 
 ReservedPortsLock::ReservedPortsLock()
-    : fd_(open("/tmp/quorvane-test-reserved-ports.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
-  if (fd_ >= 0) flock(fd_, LOCK_EX);
+    : m_fd(open("/tmp/quorvane-test-reserved-ports.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
+  if (m_fd >= 0) flock(m_fd, LOCK_EX);
 }
 
 ReservedPortsLock::~ReservedPortsLock() {
-  if (fd_ >= 0) close(fd_);
+  if (m_fd >= 0) close(m_fd);
 }

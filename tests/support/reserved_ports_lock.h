@@ -10,5 +10,5 @@ class ReservedPortsLock {
   ReservedPortsLock& operator=(const ReservedPortsLock&) = delete;
 
  private:
-  int fd_;
+  int m_fd;
 };

@@ -9,13 +9,13 @@
 
 TempFolder::TempFolder() {
   std::string pattern = (std::filesystem::temp_directory_path() / "qn-test-XXXXXX").string();
-  if (mkdtemp(&pattern[0])) path_ = pattern;
-  EXPECT_FALSE(path_.empty()) << "mkdtemp failed";
+  if (mkdtemp(&pattern[0])) m_path = pattern;
+  EXPECT_FALSE(m_path.empty()) << "mkdtemp failed";
 }
 
 TempFolder::~TempFolder() {
   std::error_code ignored;
-  if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+  if (!m_path.empty()) std::filesystem::remove_all(m_path, ignored);
 }
 
 std::string ReadFileBytes(const std::string& path) {

@@ -11,7 +11,7 @@ const char kInstallKey[] = "HKEY_LOCAL_MACHINE\\Software\\Korvalent\\Quorvane";
 }  // namespace
 
 TestInstallation::TestInstallation() {
-  SetTarget(dir_.path());
+  SetTarget(m_dir.path());
 }
 
 TestInstallation::~TestInstallation() {

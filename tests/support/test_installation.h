@@ -14,14 +14,14 @@ class TestInstallation {
   TestInstallation(const TestInstallation&) = delete;
   TestInstallation& operator=(const TestInstallation&) = delete;
 
-  const std::string& path() const { return dir_.path(); }
+  const std::string& path() const { return m_dir.path(); }
   // path() + "/" + relative ('/' separators, UTF-8 names).
-  std::string Join(const std::string& relative) const { return dir_.Join(relative); }
+  std::string Join(const std::string& relative) const { return m_dir.Join(relative); }
   // Writes a file, making its missing folders.
   void Write(const std::string& relative, const std::string& bytes) const;
   // Points Target somewhere else (or at nothing, with an empty text).
   static void SetTarget(const std::string& value);
 
  private:
-  TempFolder dir_;
+  TempFolder m_dir;
 };

@@ -25,16 +25,16 @@ class MessageListSortTest : public ::testing::Test {
     auto message = ParseMessage(headers + "\n\nbody");
     message->SetSequenceNumber(sequence);
     message->SetSize(size);
-    list_.Append(std::move(message));
+    m_list.Append(std::move(message));
   }
   std::vector<int> Order(int sortType, BOOL reverse) {
-    std::unique_ptr<std::vector<CMimeEntity*>> sorted = SortMessageList(&list_, sortType, reverse);
+    std::unique_ptr<std::vector<CMimeEntity*>> sorted = SortMessageList(&m_list, sortType, reverse);
     std::vector<int> sequences;
     for (CMimeEntity* message : *sorted) sequences.push_back(message->GetSequenceNumber());
     return sequences;
   }
 
-  CMessageList list_;
+  CMessageList m_list;
 };
 
 // Characters compare whole: a double-byte character by its 16-bit value, so
@@ -53,11 +53,11 @@ TEST_F(MessageListSortTest, SubjectsCompareShiftJisCharacters) {
   Add(9, "Subject: ~");
   Add(10, "Subject: " + Jis("%B"));   // 0x8361
   Add(11, "Subject: " + Jis("%\""));  // 0x8341: trail byte 'A'
-  ASSERT_EQ(std::string(list_.GetAt(10)->SubjectText()), "");
+  ASSERT_EQ(std::string(m_list.GetAt(10)->SubjectText()), "");
   EXPECT_EQ(Order(kSortSubject, FALSE), (std::vector<int>{1, 6, 2, 4, 9, 8, 3, 5, 7, 11, 10}));
   EXPECT_EQ(Order(kSortSubject, TRUE), (std::vector<int>{10, 11, 7, 5, 3, 8, 9, 4, 2, 6, 1}));
   // The sort keeps the decoded text in the message.
-  EXPECT_EQ(std::string(list_.GetAt(10)->SubjectText()), "\x83\x41");
+  EXPECT_EQ(std::string(m_list.GetAt(10)->SubjectText()), "\x83\x41");
 }
 
 // Every order is total: equal keys, sizes included, keep sequence order
@@ -99,7 +99,7 @@ TEST_F(MessageListSortTest, EveryKeyForwardAndReversed) {
 TEST_F(MessageListSortTest, EmptyOrMissingListGivesEmptyVector) {
   for (int sortType = 0; sortType <= 5; ++sortType) {
     for (BOOL reverse : {FALSE, TRUE}) {
-      EXPECT_TRUE(SortMessageList(&list_, sortType, reverse)->empty());
+      EXPECT_TRUE(SortMessageList(&m_list, sortType, reverse)->empty());
       EXPECT_TRUE(SortMessageList(nullptr, sortType, reverse)->empty());
     }
   }

@@ -17,33 +17,33 @@
 class PageFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv(kRegistryFileVariable, install_.Join("no-registry.ini").c_str(), 1);
-    information_ = std::make_unique<CCommonInformation>();
-    ASSERT_EQ(information_->GetError(), 0);
-    page_.SetInformation(information_.get());
+    setenv(kRegistryFileVariable, m_install.Join("no-registry.ini").c_str(), 1);
+    m_information = std::make_unique<CCommonInformation>();
+    ASSERT_EQ(m_information->GetError(), 0);
+    m_page.SetInformation(m_information.get());
   }
   void TearDown() override { unsetenv(kRegistryFileVariable); }
 
   // A file of a level's form folder.
   void Form(const std::string& level, const std::string& name, const std::string& bytes) {
-    install_.Write("_default/" + level + "/htmlform/" + name, bytes);
+    m_install.Write("_default/" + level + "/htmlform/" + name, bytes);
   }
   // Renders a template of the _system level's form folder.
   std::string RenderText(const std::string& bytes) {
     Form("_system", "page.kpx", bytes);
     CStringPageOutput output;
-    EXPECT_TRUE(page_.Render("page.kpx", output));
+    EXPECT_TRUE(m_page.Render("page.kpx", output));
     return output.GetText();
   }
   std::string Expand(const char* line) {
     CStringPageOutput output;
-    page_.ExpandLine(line, output);
+    m_page.ExpandLine(line, output);
     return output.GetText();
   }
 
-  TestInstallation install_;
-  std::unique_ptr<CCommonInformation> information_;
-  CTemplatePage page_;
+  TestInstallation m_install;
+  std::unique_ptr<CCommonInformation> m_information;
+  CTemplatePage m_page;
 };
 
 // A message parsed from its text (lines separated by "\n").

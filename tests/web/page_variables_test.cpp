@@ -19,11 +19,11 @@ const char kEscaped[] = "&lt;b&gt;&quot;&amp;&#39;x";
 class PageVariablesTest : public PageFixture {
  protected:
   void UseSettings(const std::string& lines) {
-    install_.Write("settings.ini", "[Settings]\r\n" + lines);
-    page_.SetUserProfile(std::make_unique<CUserProfile>(install_.Join("settings.ini").c_str()));
+    m_install.Write("settings.ini", "[Settings]\r\n" + lines);
+    m_page.SetUserProfile(std::make_unique<CUserProfile>(m_install.Join("settings.ini").c_str()));
   }
   std::string Message(int code) {
-    page_.SetResultCode(code);
+    m_page.SetResultCode(code);
     return Expand("<!--%AnyMessage%-->");
   }
 };
@@ -65,29 +65,29 @@ TEST_F(PageVariablesTest, FormFolderUrls) {
       {"gold", "", "<!--%CurrentURL-->a'b<!--%-->", "../_default/gold/htmlform/a&#39;b"},
   };
   for (const auto& c : cases) {
-    page_.SetLevel(c.level);
-    page_.SetUserName(c.user);
+    m_page.SetLevel(c.level);
+    m_page.SetUserName(c.user);
     EXPECT_EQ(Expand(c.line), c.text) << c.line;
   }
 }
 
 // Every text that comes from outside is escaped, whichever field holds it.
 TEST_F(PageVariablesTest, TextsFromOutsideAreEscaped) {
-  install_.Write("qnshare.ini", "[Settings]\r\nUseCookie=FALSE\r\n");
+  m_install.Write("qnshare.ini", "[Settings]\r\nUseCookie=FALSE\r\n");
   CCommonInformation noCookie;
-  page_.SetInformation(&noCookie);
+  m_page.SetInformation(&noCookie);
   std::vector<CMailboxEntry> list(1);
   list[0].Name = kHostile;
   auto message = ParseMessage(std::string("Message-Id: <") + kHostile + ">\n\nbody");
-  page_.SetUserName(kHostile);
-  page_.SetAccountName(kHostile);
-  page_.SetDigest(kHostile);
-  page_.SetAddressText(kHostile);
-  page_.SetMailbox(kHostile);
-  page_.SetMessage(message.get());
-  page_.SetMessageArgument(0, kHostile);
-  page_.SetResultCode(E_UNKNOWN);
-  install_.Write("message.ini", "[Messages]\r\nE_UNKNOWN=[%0]\r\n");
+  m_page.SetUserName(kHostile);
+  m_page.SetAccountName(kHostile);
+  m_page.SetDigest(kHostile);
+  m_page.SetAddressText(kHostile);
+  m_page.SetMailbox(kHostile);
+  m_page.SetMessage(message.get());
+  m_page.SetMessageArgument(0, kHostile);
+  m_page.SetResultCode(E_UNKNOWN);
+  m_install.Write("message.ini", "[Messages]\r\nE_UNKNOWN=[%0]\r\n");
   const char* lines[] = {
       "<!--%UserName%-->",      "<!--%LoginName%-->",    "<!--%DigestString%-->",
       "<!--%MailToAddress%-->", "<!--%Mailbox_Name%-->", "<!--%Mailbox_Title%-->",
@@ -99,7 +99,7 @@ TEST_F(PageVariablesTest, TextsFromOutsideAreEscaped) {
     EXPECT_EQ(text.find(kHostile), std::string::npos) << line;
   }
   EXPECT_EQ(Expand("<!--%CurrentURL%-->"), std::string("../users/") + kEscaped + "/htmlform");
-  page_.SetMailboxList(&list);
+  m_page.SetMailboxList(&list);
   EXPECT_EQ(RenderText("<!--%REPEAT_MAILBOX%-->\r\n<!--%Mailbox_Name%-->|<!--%Mailbox_Title%-->\r\n"
                        "<!--%REPEATDONE_%-->"),
             std::string(kEscaped) + "|" + kEscaped + "\r\n");
@@ -109,19 +109,19 @@ TEST_F(PageVariablesTest, TextsFromOutsideAreEscaped) {
 // string, not even after the attribute's and the URL's decoding.
 TEST_F(PageVariablesTest, ForwardLinkValuesAreEscapedForTheScriptFirst) {
   auto message = ParseMultipart();
-  page_.SetMessage(message.get());
-  page_.SetForwardMode(TRUE);
+  m_page.SetMessage(message.get());
+  m_page.SetForwardMode(TRUE);
   UseSettings("ForwardBody=1\r\n");
-  page_.SetAddressText("a');alert(1);//\\%27");
+  m_page.SetAddressText("a');alert(1);//\\%27");
   RenderText(
       "<!--%DEFINE_FORWARDLINK%-->\r\n"
       "<A href=\"<!--%MailToAddress%-->\">\r\n"
       "<A href=\"JavaScript:WinOpenFile('<!--%MailToAddress%-->')\">\r\n"
       "<!--%DEFINEDONE_%-->");
   // Forwardable parts: the attachment (line 0), then the embedded message (line 1).
-  page_.SetRepeatIndex(0);
+  m_page.SetRepeatIndex(0);
   EXPECT_EQ(Expand("<!--%Display_ForwardLink%-->"), "<A href=\"a&#39;);alert(1);//\\%27\">");
-  page_.SetRepeatIndex(1);
+  m_page.SetRepeatIndex(1);
   EXPECT_EQ(Expand("<!--%Display_ForwardLink%-->"),
             "<A href=\"JavaScript:WinOpenFile('a\\x27);alert(1);//\\x5c\\x2527')\">");
   // Outside the link the same value is plainly HTML-escaped again.
@@ -132,13 +132,13 @@ TEST_F(PageVariablesTest, ForwardLinkValuesAreEscapedForTheScriptFirst) {
 }
 
 TEST_F(PageVariablesTest, DigestOnlyWithoutCookies) {
-  page_.SetDigest("0123abcd");
+  m_page.SetDigest("0123abcd");
   EXPECT_EQ(Expand("<!--%DigestString%-->"), "---");
-  page_.SetInformation(nullptr);
+  m_page.SetInformation(nullptr);
   EXPECT_EQ(Expand("<!--%DigestString%-->"), "---");
-  install_.Write("qnshare.ini", "[Settings]\r\nUseCookie=FALSE\r\n");
+  m_install.Write("qnshare.ini", "[Settings]\r\nUseCookie=FALSE\r\n");
   CCommonInformation noCookie;
-  page_.SetInformation(&noCookie);
+  m_page.SetInformation(&noCookie);
   EXPECT_EQ(Expand("<!--%DigestString%-->"), "0123abcd");
 }
 
@@ -146,44 +146,44 @@ TEST_F(PageVariablesTest, AnyMessageFileLookUp) {
   auto text = [](const char* where) {
     return std::string("[Messages]\r\nE_NOLOGIN=") + where + "\r\n";
   };
-  page_.SetResultCode(E_NOLOGIN);
+  m_page.SetResultCode(E_NOLOGIN);
   std::string builtIn = Expand("<!--%AnyMessage%-->");
   EXPECT_FALSE(builtIn.empty());
-  install_.Write("message.ini", text("install"));
+  m_install.Write("message.ini", text("install"));
   EXPECT_EQ(Expand("<!--%AnyMessage%-->"), "install");
-  install_.Write("_default/_system/message.ini", text("system"));
+  m_install.Write("_default/_system/message.ini", text("system"));
   EXPECT_EQ(Expand("<!--%AnyMessage%-->"), "system");
-  page_.SetLevel("gold");
-  install_.Write("_default/gold/message.ini", text("gold"));
+  m_page.SetLevel("gold");
+  m_install.Write("_default/gold/message.ini", text("gold"));
   EXPECT_EQ(Expand("<!--%AnyMessage%-->"), "gold");
-  page_.SetUserName("taro");
-  install_.Write("users/taro/message.ini", text("taro"));
+  m_page.SetUserName("taro");
+  m_install.Write("users/taro/message.ini", text("taro"));
   EXPECT_EQ(Expand("<!--%AnyMessage%-->"), "taro");
   // A user name that is no folder name reaches no file of its own.
-  page_.SetUserName("../users/taro");
+  m_page.SetUserName("../users/taro");
   EXPECT_EQ(Expand("<!--%AnyMessage%-->"), "gold");
-  page_.SetInformation(nullptr);
+  m_page.SetInformation(nullptr);
   EXPECT_EQ(Expand("<!--%AnyMessage%-->"), builtIn);
 }
 
 TEST_F(PageVariablesTest, AnyMessagePlaceholders) {
-  install_.Write("message.ini",
-                 "[Messages]\r\nE_ALREADYLOGIN=in use by %1\r\nI_CREATEMAILBOX=made %1 %2\r\n"
-                 "I_RENAMEMAILBOX=%1 to %2\r\nE_NOFILE=%0/%1/%2 %9%1\r\n");
-  page_.SetUserName("taro");
+  m_install.Write("message.ini",
+                  "[Messages]\r\nE_ALREADYLOGIN=in use by %1\r\nI_CREATEMAILBOX=made %1 %2\r\n"
+                  "I_RENAMEMAILBOX=%1 to %2\r\nE_NOFILE=%0/%1/%2 %9%1\r\n");
+  m_page.SetUserName("taro");
   EXPECT_EQ(Message(E_ALREADYLOGIN), "in use by taro(*)");
-  page_.SetAccountName("acct");
+  m_page.SetAccountName("acct");
   EXPECT_EQ(Message(E_ALREADYLOGIN), "in use by acct");
-  page_.SetUserName("");
-  page_.SetAccountName("");
+  m_page.SetUserName("");
+  m_page.SetAccountName("");
   EXPECT_EQ(Message(E_ALREADYLOGIN), "in use by (unknown)");
-  page_.SetMailbox("box");
-  page_.SetSecondMailbox("new");
+  m_page.SetMailbox("box");
+  m_page.SetSecondMailbox("new");
   EXPECT_EQ(Message(I_CREATEMAILBOX), "made box %2");
   EXPECT_EQ(Message(I_RENAMEMAILBOX), "box to new");
   // Arguments fill their placeholders once; what they bring is not searched.
-  page_.SetMessageArgument(0, "%1");
-  page_.SetMessageArgument(1, "one");
+  m_page.SetMessageArgument(0, "%1");
+  m_page.SetMessageArgument(1, "one");
   EXPECT_EQ(Message(E_NOFILE), "%1/one/%2 %9one");
   EXPECT_EQ(Message(RESULT_SUCCESS), "");
   EXPECT_EQ(Message(99), "");
@@ -193,26 +193,26 @@ TEST_F(PageVariablesTest, CommandResult) {
   for (int code = 0; code <= kLastResultCode; ++code) {
     bool success = code == 0 || code == 33 || code == 35 || code == 37 || code == 39 ||
                    code == 42 || code == 44 || code == 46;
-    page_.SetResultCode(code);
+    m_page.SetResultCode(code);
     EXPECT_EQ(Expand("<!--%CommandResult%-->"), success ? "true" : "false") << code;
   }
 }
 
 TEST_F(PageVariablesTest, MailboxTitles) {
-  page_.SetMailbox("OUTGOING");
+  m_page.SetMailbox("OUTGOING");
   EXPECT_EQ(Expand("<!--%Mailbox_Title%-->"), "\x91\x97\x90\x4d\x91\xd2\x8b\x40\x94\xa0");
-  page_.SetMailbox("");
+  m_page.SetMailbox("");
   EXPECT_EQ(Expand("<!--%Mailbox_Title%-->"), "");
-  install_.Write(
+  m_install.Write(
       "users/taro/mailbox.ini",
       "[Mailbox]\r\nMailboxTitle=2\r\nMailboxTitle0=inbox,Mine\r\nMailboxTitle1=work\r\n");
-  page_.SetTitleFilePath(install_.Join("users/taro/mailbox.ini").c_str());
+  m_page.SetTitleFilePath(m_install.Join("users/taro/mailbox.ini").c_str());
   const struct {
     const char* mailbox;
     const char* title;
   } cases[] = {{"INBOX", "Mine"}, {"work", "work"}, {"trash", "trash"}};
   for (const auto& c : cases) {
-    page_.SetMailbox(c.mailbox);
+    m_page.SetMailbox(c.mailbox);
     EXPECT_EQ(Expand("<!--%Mailbox_Title%-->"), c.title) << c.mailbox;
   }
 }
@@ -220,11 +220,11 @@ TEST_F(PageVariablesTest, MailboxTitles) {
 TEST_F(PageVariablesTest, MessageValues) {
   EXPECT_EQ(Expand("<!--%MessageId%-->"), "~");
   auto without = ParseMessage("Subject: x\n\nbody");
-  page_.SetMessage(without.get());
+  m_page.SetMessage(without.get());
   EXPECT_EQ(Expand("<!--%MessageId%-->|<!--%Display_MailSize-->1<!--%-->"), "~|0 KBytes");
   auto with = ParseMessage("Message-Id: <abc@example.jp>\n\nbody");
   with->SetSize(5000);
-  page_.SetMessage(with.get());
+  m_page.SetMessage(with.get());
   EXPECT_EQ(Expand("<!--%MessageId%-->|<!--%Display_MailSize-->1,\"B\",\"KB\"<!--%-->|"
                    "<!--%Display_MailSize%-->"),
             "abc@example.jp|4KB|5000 Bytes");
@@ -235,7 +235,7 @@ TEST_F(PageVariablesTest, UserSettingsAndCounts) {
   UseSettings("SignaturePost=2\r\nPriority=High\r\n");
   std::string shown = Expand("<!--%SignaturePost%-->|<!--%Priority%-->");
   EXPECT_EQ(shown.substr(0, 2), "2|");
-  page_.SetNewMailCount(7);
+  m_page.SetNewMailCount(7);
   EXPECT_EQ(Expand("<!--%NewMailCount%-->|<!--%Mailbox_Count%-->|<!--%Mailbox_SeqNo%-->"), "7|0|0");
 }
 

@@ -90,18 +90,18 @@ class QnExtensionTest : public ::testing::Test {
  protected:
   void SetUp() override {
     RegistryClearValues();
-    setenv("QUORVANE_REGISTRY", temp_.Join("registry.ini").c_str(), 1);
-    WriteFileBytes(temp_.Join("registry.ini"), "");
+    setenv("QUORVANE_REGISTRY", m_temp.Join("registry.ini").c_str(), 1);
+    WriteFileBytes(m_temp.Join("registry.ini"), "");
   }
   void TearDown() override { unsetenv("QUORVANE_REGISTRY"); }
 
   void SetTarget(const std::string& folder) {
     WriteFileBytes(
-        temp_.Join("registry.ini"),
+        m_temp.Join("registry.ini"),
         "[HKEY_LOCAL_MACHINE\\Software\\Korvalent\\Quorvane]\r\nTarget=" + folder + "\r\n");
   }
 
-  TempFolder temp_;
+  TempFolder m_temp;
 };
 
 TEST_F(QnExtensionTest, PercentUEscapesArriveAsShiftJis) {
@@ -139,14 +139,14 @@ TEST_F(QnExtensionTest, MissingTargetStopsTheSkeletonWith19) {
   EXPECT_EQ(r.body, page);
 
   // A Target that names a file is no installation folder either.
-  WriteFileBytes(temp_.Join("file"), "x");
-  SetTarget(temp_.Join("file"));
+  WriteFileBytes(m_temp.Join("file"), "x");
+  SetTarget(m_temp.Join("file"));
   EXPECT_EQ(Get("Skeleton").body, page);
 }
 
 TEST_F(QnExtensionTest, ErrorPageTextComesFromMessageIni) {
-  SetTarget(temp_.path());
-  WriteFileBytes(temp_.Join("message.ini"),
+  SetTarget(m_temp.path());
+  WriteFileBytes(m_temp.Join("message.ini"),
                  "[Messages]\r\nE_NOUSER=" + Sjis("利用者がいません") + "\r\nE_NOLOGIN=\r\n");
   struct Case {
     const char* query;
@@ -169,10 +169,10 @@ TEST_F(QnExtensionTest, ErrorPageTextComesFromMessageIni) {
 // is the bare error page of its code, a missing parameter's ahead of the
 // session's.
 TEST_F(QnExtensionTest, RawResponseFailuresGiveTheBarePageOfTheirCode) {
-  SetTarget(temp_.path());
-  WriteFileBytes(temp_.Join("qnshare.ini"), "[Settings]\r\n");
-  std::filesystem::create_directories(temp_.Join("users/taro"));
-  WriteFileBytes(temp_.Join("users/taro/userinfo.ini"), "[Settings]\r\n");
+  SetTarget(m_temp.path());
+  WriteFileBytes(m_temp.Join("qnshare.ini"), "[Settings]\r\n");
+  std::filesystem::create_directories(m_temp.Join("users/taro"));
+  WriteFileBytes(m_temp.Join("users/taro/userinfo.ini"), "[Settings]\r\n");
   const std::string missing =
       ErrorPage(Sjis("起動されたパラメータが違います。内部エラーが発生しました。"));
   const std::string noSession = ErrorPage(Sjis("ログインされていません。"));

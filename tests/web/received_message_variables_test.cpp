@@ -42,14 +42,14 @@ class ZoneScope {
  public:
   explicit ZoneScope(const char* zone) {
     const char* old = getenv("TZ");
-    had_ = old != nullptr;
-    if (had_) old_ = old;
+    m_had = old != nullptr;
+    if (m_had) m_old = old;
     setenv("TZ", zone, 1);
     tzset();
   }
   ~ZoneScope() {
-    if (had_) {
-      setenv("TZ", old_.c_str(), 1);
+    if (m_had) {
+      setenv("TZ", m_old.c_str(), 1);
     } else {
       unsetenv("TZ");
     }
@@ -57,26 +57,26 @@ class ZoneScope {
   }
 
  private:
-  bool had_ = false;
-  std::string old_;
+  bool m_had = false;
+  std::string m_old;
 };
 
 class ReceivedMessageTest : public PageFixture {
  protected:
   void UseSettings(const std::string& lines) {
-    install_.Write("settings.ini", "[Settings]\r\n" + lines);
-    page_.SetUserProfile(std::make_unique<CUserProfile>(install_.Join("settings.ini").c_str()));
+    m_install.Write("settings.ini", "[Settings]\r\n" + lines);
+    m_page.SetUserProfile(std::make_unique<CUserProfile>(m_install.Join("settings.ini").c_str()));
   }
   // The message shown by a message page, its parts cached under inbox\12.
   CMimeEntity* ShowMessage(const std::string& name) {
-    shown_ = LoadMessage(name);
-    shown_->SetCacheLocation(CFolderLocation(CString("inbox\\12")));
-    page_.SetMessage(shown_.get());
-    return shown_.get();
+    m_shown = LoadMessage(name);
+    m_shown->SetCacheLocation(CFolderLocation(CString("inbox\\12")));
+    m_page.SetMessage(m_shown.get());
+    return m_shown.get();
   }
-  std::string CacheFile(const std::string& relative) { return install_.Join(relative); }
+  std::string CacheFile(const std::string& relative) { return m_install.Join(relative); }
 
-  std::unique_ptr<CMimeEntity> shown_;
+  std::unique_ptr<CMimeEntity> m_shown;
 };
 
 TEST_F(ReceivedMessageTest, JapaneseHeadersAreShownInShiftJis) {
@@ -101,10 +101,10 @@ TEST_F(ReceivedMessageTest, JapaneseHeadersAreShownInShiftJis) {
       {"<!--%RcvMsg_PartCount%-->", "0"},
   };
   for (const auto& c : cases) EXPECT_EQ(Expand(c.line), c.text) << c.line;
-  page_.SetMessageNumber("7");
-  page_.SetMessageUid("u<7>");
-  page_.SetPreviousNumber("6");
-  page_.SetNextUid("u'8");
+  m_page.SetMessageNumber("7");
+  m_page.SetMessageUid("u<7>");
+  m_page.SetPreviousNumber("6");
+  m_page.SetNextUid("u'8");
   EXPECT_EQ(Expand("<!--%RcvMsg_SeqNo%-->,<!--%RcvMsg_UID%-->,<!--%RcvMsg_PrevSeqNo%-->,"
                    "<!--%RcvMsg_NextSeqNo%-->,<!--%RcvMsg_NextUID%-->"),
             "7,u&lt;7&gt;,6,,u&#39;8");
@@ -114,10 +114,10 @@ TEST_F(ReceivedMessageTest, JapaneseHeadersAreShownInShiftJis) {
 // shown and never runs.
 TEST_F(ReceivedMessageTest, HostileHeaderValuesAreEscaped) {
   ShowMessage("hostile_headers.eml");
-  page_.SetMessage(nullptr);
+  m_page.SetMessage(nullptr);
   CMessageList list;
-  list.Append(std::move(shown_));
-  page_.SetMessageList(&list);
+  list.Append(std::move(m_shown));
+  m_page.SetMessageList(&list);
   const std::string page = RenderText(
       "<!--%REPEAT_MESSAGE%-->\r\n"
       "<!--%RcvMsg_Subject%-->|<!--%RcvMsg_From%-->|<!--%RcvMsg_UID%-->|<!--%RcvMsg_Date%-->\r\n"
@@ -127,8 +127,8 @@ TEST_F(ReceivedMessageTest, HostileHeaderValuesAreEscaped) {
             "&lt;script&gt;alert(1)&lt;/script&gt;|"
             "a&#39;&quot;&gt;&lt;script&gt;x@example.jp|\r\n");
   // On a message page: To, the Resent- form of Cc, and the raw header and body.
-  page_.SetMessageList(nullptr);
-  page_.SetMessage(list.GetAt(0));
+  m_page.SetMessageList(nullptr);
+  m_page.SetMessage(list.GetAt(0));
   EXPECT_EQ(Expand("<!--%RcvMsg_To%-->"), "&lt;img src=x onerror=alert(1)&gt;&#39;&quot;&amp;");
   EXPECT_EQ(Expand("<!--%RcvMsg_Cc%-->"), "&quot;Q&amp;A&quot; &lt;qa@example.jp&gt;");
   const std::string header = Expand("<!--%RcvMsg_OrgHeader%-->");
@@ -167,8 +167,8 @@ TEST_F(ReceivedMessageTest, DateFormats) {
 TEST_F(ReceivedMessageTest, SubjectArgumentStandsInForAMissingSubject) {
   const char* line = "<!--%RcvMsg_Subject-->(no subject)<!--%-->";
   EXPECT_EQ(Expand(line), "(no subject)");
-  shown_ = ParseMessage("From: a@example.jp\n\nbody");
-  page_.SetMessage(shown_.get());
+  m_shown = ParseMessage("From: a@example.jp\n\nbody");
+  m_page.SetMessage(m_shown.get());
   EXPECT_EQ(Expand(line), "(no subject)");
   EXPECT_EQ(Expand("<!--%RcvMsg_Subject%-->"), "");
   ShowMessage("japanese_headers.eml");
@@ -188,9 +188,9 @@ TEST_F(ReceivedMessageTest, ListPageShowsEachSortedEntry) {
     if (i == 1) message->SetKey("key-2");
     list.Append(std::move(message));
   }
-  page_.SetMessageList(&list);
-  page_.SetSortType(kSortSize);
-  page_.SetSortReverse(TRUE);
+  m_page.SetMessageList(&list);
+  m_page.SetSortType(kSortSize);
+  m_page.SetSortReverse(TRUE);
   EXPECT_EQ(RenderText("<!--%RcvMsg_SeqNo%-->\r\n"
                        "<!--%REPEAT_MESSAGE%-->\r\n"
                        "<!--%RcvMsg_SeqNo%-->|<!--%RcvMsg_UID%-->|<!--%RcvMsg_Size%-->|"
@@ -204,14 +204,14 @@ TEST_F(ReceivedMessageTest, ListPageShowsEachSortedEntry) {
                 "2|key-2|200|a@example.jp||4|\r\n"
                 "1|20050603090507.1234@example.jp|100|" +
                 kYamadaTaro + "|2005/06/03 09:05:07|0|\r\n\r\n");
-  EXPECT_EQ(page_.GetSortedMessages(), nullptr);
+  EXPECT_EQ(m_page.GetSortedMessages(), nullptr);
 }
 
 // Attachments are listed in part order; their files are decoded into the
 // part's own folder in the user's cache on first use, and only pictures are
 // shown as themselves.
 TEST_F(ReceivedMessageTest, AttachmentRows) {
-  page_.SetUserName("taro");
+  m_page.SetUserName("taro");
   ShowMessage("attachments.eml");
   const std::string rows = RenderText(
       "<!--%REPEAT_MULTIATTACH%-->\r\n"
@@ -238,7 +238,7 @@ TEST_F(ReceivedMessageTest, AttachmentRows) {
 // Bodies need the page's own message, the user's settings and a cache; the
 // inline rows render the parts that are not attachments, in part order.
 TEST_F(ReceivedMessageTest, BodiesRenderThePagesMessage) {
-  page_.SetUserName("taro");
+  m_page.SetUserName("taro");
   ShowMessage("attachments.eml");
   const char* inlineRows =
       "<!--%REPEAT_MULTIINLINE%-->\r\n[<!--%RcvMsg_InlineBody%-->]\r\n<!--%REPEATDONE_%-->";
@@ -258,9 +258,9 @@ TEST_F(ReceivedMessageTest, BodiesRenderThePagesMessage) {
   EXPECT_EQ(body.find("<script>"), std::string::npos) << body;
   // A list page has no message of its own.
   CMessageList list;
-  list.Append(std::move(shown_));
-  page_.SetMessage(nullptr);
-  page_.SetMessageList(&list);
+  list.Append(std::move(m_shown));
+  m_page.SetMessage(nullptr);
+  m_page.SetMessageList(&list);
   EXPECT_EQ(RenderText("<!--%REPEAT_MESSAGE%-->\r\n[<!--%RcvMsg_Body%-->]\r\n<!--%REPEATDONE_%-->"),
             "[]\r\n");
 }
@@ -277,19 +277,19 @@ TEST_F(ReceivedMessageTest, RepeatPartsCountInlinePartsAndAttachmentsApart) {
       {0, 0, 0}, {1, 0, 3}, {2, 0, -1}, {0, 1, 1}, {1, 1, 2}, {2, 1, -1}, {-1, 0, -1}, {-1, 1, -1},
   };
   for (const auto& c : cases) {
-    page_.SetRepeatIndex(c.repeatIndex);
+    m_page.SetRepeatIndex(c.repeatIndex);
     int partNumber = -1;
-    CMimeEntity* part = page_.GetRepeatPart(c.attachments, &partNumber);
+    CMimeEntity* part = m_page.GetRepeatPart(c.attachments, &partNumber);
     EXPECT_EQ(part ? partNumber : -1, c.partNumber) << c.repeatIndex << "/" << c.attachments;
-    if (part) EXPECT_EQ(part, shown_->GetPart(c.partNumber));
+    if (part) EXPECT_EQ(part, m_shown->GetPart(c.partNumber));
   }
-  page_.SetRepeatIndex(-1);
+  m_page.SetRepeatIndex(-1);
 }
 
 // A stored name that climbs or holds URL syntax still names a file inside
 // the part's folder, linked so that the browser asks for that file.
 TEST_F(ReceivedMessageTest, AttachmentNamesStayInTheirFolder) {
-  page_.SetUserName("taro");
+  m_page.SetUserName("taro");
   CMimeEntity* message = ShowMessage("attachments.eml");
   const struct {
     const char* name;
@@ -312,7 +312,7 @@ TEST_F(ReceivedMessageTest, AttachmentNamesStayInTheirFolder) {
   EXPECT_FALSE(fsys::Exists(CacheFile("up.pdf").c_str()));
   EXPECT_FALSE(fsys::Exists(CacheFile("users/up.pdf").c_str()));
   // Without a user there is no cache: no link, and no file anywhere.
-  page_.SetUserName("");
+  m_page.SetUserName("");
   EXPECT_EQ(RenderText("<!--%REPEAT_MULTIATTACH%-->\r\n<!--%RcvMsg_AttachLink%-->"
                        "<!--%RcvMsg_AttachDisp%-->\r\n<!--%REPEATDONE_%-->"),
             "../_default/_system/htmlform/images/attach.gif\r\n"

@@ -123,16 +123,16 @@ const char kPassword[] = "s3cret";
 class SessionCheckTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv(kRegistryFileVariable, site_.Join("no-registry.ini").c_str(), 1);
-    site_.AddUser("alice");
+    setenv(kRegistryFileVariable, m_site.Join("no-registry.ini").c_str(), 1);
+    m_site.AddUser("alice");
   }
   void TearDown() override { unsetenv(kRegistryFileVariable); }
 
   // A record of a login from kAddress and kAgent, last used idle minutes ago.
   std::string Login(int idleMinutes = 0) {
     int64_t now = time(nullptr);
-    return site_.WriteRecord("alice", kPassword, kAddress, kAgent, now - 3600,
-                             now - int64_t(idleMinutes) * 60);
+    return m_site.WriteRecord("alice", kPassword, kAddress, kAgent, now - 3600,
+                              now - int64_t(idleMinutes) * 60);
   }
 
   struct Outcome {
@@ -151,7 +151,7 @@ class SessionCheckTest : public ::testing::Test {
     return {{"REMOTE_ADDR", kAddress}, {"HTTP_USER_AGENT", kAgent}};
   }
 
-  SessionInstallation site_;
+  SessionInstallation m_site;
 };
 
 TEST_F(SessionCheckTest, SessionHoldsOnlyForItsClientUserAndDigest) {
@@ -201,7 +201,7 @@ TEST_F(SessionCheckTest, SessionHoldsOnlyForItsClientUserAndDigest) {
   }
 
   // With cookies off, only the parameter counts.
-  site_.Settings("UseCookie=FALSE\r\n");
+  m_site.Settings("UseCookie=FALSE\r\n");
   EXPECT_EQ(Check(with("HTTP_COOKIE", ("Digest=" + digest).c_str()), "alice", "~").error,
             E_ALREADYLOGIN);
   EXPECT_EQ(Check(with("HTTP_COOKIE", "Digest=0"), "alice", digest).error, 0);
@@ -209,40 +209,40 @@ TEST_F(SessionCheckTest, SessionHoldsOnlyForItsClientUserAndDigest) {
 
 TEST_F(SessionCheckTest, FailedChecksLeaveTheRecordAsItWas) {
   EXPECT_EQ(Check(Client(), "alice", "0").error, E_NOLOGIN);
-  EXPECT_FALSE(std::filesystem::exists(site_.AccessFile("alice")));
+  EXPECT_FALSE(std::filesystem::exists(m_site.AccessFile("alice")));
 
   std::string digest = Login(5);
-  std::string before = ReadFileBytes(site_.AccessFile("alice"));
+  std::string before = ReadFileBytes(m_site.AccessFile("alice"));
   auto other = Client();
   other["REMOTE_ADDR"] = "198.51.100.1";
   EXPECT_EQ(Check(other, "alice", digest).error, E_ALREADYLOGIN);
   EXPECT_EQ(Check(Client(), "ALICE", digest).error, E_ALREADYLOGIN);
-  EXPECT_EQ(ReadFileBytes(site_.AccessFile("alice")), before);
+  EXPECT_EQ(ReadFileBytes(m_site.AccessFile("alice")), before);
 
   // A record sealed with another server key belongs to no session given out.
-  std::filesystem::remove(site_.Join("work/session.key"));
+  std::filesystem::remove(m_site.Join("work/session.key"));
   EXPECT_EQ(Check(Client(), "alice", digest).error, E_ALREADYLOGIN);
-  EXPECT_EQ(ReadFileBytes(site_.AccessFile("alice")), before);
+  EXPECT_EQ(ReadFileBytes(m_site.AccessFile("alice")), before);
 }
 
 TEST_F(SessionCheckTest, IdleTimeOutExpiresOrRefreshes) {
-  site_.Settings("LoginTimeout=30\r\n");
+  m_site.Settings("LoginTimeout=30\r\n");
   std::string digest = Login(31);
-  std::string before = ReadFileBytes(site_.AccessFile("alice"));
+  std::string before = ReadFileBytes(m_site.AccessFile("alice"));
   EXPECT_EQ(Check(Client(), "alice", digest).error, E_SESSIONTIMEOUT);
-  EXPECT_EQ(ReadFileBytes(site_.AccessFile("alice")), before);
+  EXPECT_EQ(ReadFileBytes(m_site.AccessFile("alice")), before);
 
   digest = Login(29);
-  before = ReadFileBytes(site_.AccessFile("alice"));
+  before = ReadFileBytes(m_site.AccessFile("alice"));
   time_t now = time(nullptr);
   EXPECT_EQ(Check(Client(), "alice", digest).error, 0);
-  std::string after = ReadFileBytes(site_.AccessFile("alice"));
+  std::string after = ReadFileBytes(m_site.AccessFile("alice"));
   EXPECT_NE(after, before);
   {
     CCommonInformation information;
     CSessionKey key;
     ASSERT_TRUE(key.Load(information.GetWorkingFolder()));
-    CAccessProfile record(site_.AccessFile("alice").c_str());
+    CAccessProfile record(m_site.AccessFile("alice").c_str());
     ASSERT_TRUE(record.DecodeAgentKey(key));
     EXPECT_GE(record.GetAccessTime(), now);
     EXPECT_EQ(record.GetPassword(), kPassword);
@@ -254,14 +254,14 @@ TEST_F(SessionCheckTest, IdleTimeOutExpiresOrRefreshes) {
   EXPECT_EQ(Check(Client(), "alice", digest).error, 0);
 
   // LoginTimeout=0: a record idle for a year passes and is never touched.
-  site_.Settings("LoginTimeout=0\r\n");
+  m_site.Settings("LoginTimeout=0\r\n");
   digest = Login(365 * 24 * 60);
-  before = ReadFileBytes(site_.AccessFile("alice"));
+  before = ReadFileBytes(m_site.AccessFile("alice"));
   EXPECT_EQ(Check(Client(), "alice", digest).error, 0);
-  EXPECT_EQ(ReadFileBytes(site_.AccessFile("alice")), before);
+  EXPECT_EQ(ReadFileBytes(m_site.AccessFile("alice")), before);
 
   // A negative time-out means the default of 1800 minutes.
-  site_.Settings("LoginTimeout=-5\r\n");
+  m_site.Settings("LoginTimeout=-5\r\n");
   digest = Login(1799);
   EXPECT_EQ(Check(Client(), "alice", digest).error, 0);
   digest = Login(1801);
@@ -287,7 +287,7 @@ TEST_F(SessionCheckTest, RefreshesNeverBringBackADeletedRecordNorMixRecords) {
     CSessionLock lock(MakeUserFolderPath(information, "alice"), CSessionLock::kShared);
     CSessionKey key;
     ASSERT_TRUE(key.Load(information.GetWorkingFolder()));
-    CAccessProfile record(site_.AccessFile("alice").c_str());
+    CAccessProfile record(m_site.AccessFile("alice").c_str());
     ASSERT_TRUE(record.DecodeAgentKey(key));
     CString stored;
     ComputeStoredDigest(record, stored);
@@ -298,24 +298,24 @@ TEST_F(SessionCheckTest, RefreshesNeverBringBackADeletedRecordNorMixRecords) {
     CCommonInformation information;
     CSessionLock lock(MakeUserFolderPath(information, "alice"), CSessionLock::kExclusive);
     ASSERT_TRUE(lock.IsLocked());
-    std::remove(site_.AccessFile("alice").c_str());
+    std::remove(m_site.AccessFile("alice").c_str());
   }
   int after = passed;
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   stop = true;
   for (std::thread& t : requests) t.join();
-  EXPECT_FALSE(std::filesystem::exists(site_.AccessFile("alice")));
+  EXPECT_FALSE(std::filesystem::exists(m_site.AccessFile("alice")));
   EXPECT_LE(passed - after, 6);  // at most the checks already past the lock
 }
 
 TEST_F(SessionCheckTest, ReadOnlyCheckOfServedFiles) {
-  site_.Settings("LoginTimeout=30\r\n");
+  m_site.Settings("LoginTimeout=30\r\n");
   std::string digest = Login(3);
-  std::string before = ReadFileBytes(site_.AccessFile("alice"));
+  std::string before = ReadFileBytes(m_site.AccessFile("alice"));
   CCommonInformation information;
   SessionRequest request{"alice", kAddress, kAgent, digest.c_str()};
   EXPECT_TRUE(SessionAllowsRead(information, "alice", request));
-  EXPECT_EQ(ReadFileBytes(site_.AccessFile("alice")), before);  // no refresh
+  EXPECT_EQ(ReadFileBytes(m_site.AccessFile("alice")), before);  // no refresh
 
   SessionRequest other = request;
   other.address = "192.0.2.99";

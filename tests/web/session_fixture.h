@@ -15,17 +15,17 @@ class SessionInstallation {
  public:
   SessionInstallation() { Settings(""); }
 
-  TestInstallation& install() { return install_; }
-  std::string Join(const std::string& relative) const { return install_.Join(relative); }
+  TestInstallation& install() { return m_install; }
+  std::string Join(const std::string& relative) const { return m_install.Join(relative); }
 
   void Settings(const std::string& lines) const {
-    install_.Write("qnshare.ini", "[Settings]\r\n" + lines);
+    m_install.Write("qnshare.ini", "[Settings]\r\n" + lines);
   }
   void AddUser(const std::string& name, const std::string& lines = "") const {
-    install_.Write("users/" + name + "/userinfo.ini", "[Settings]\r\n" + lines);
+    m_install.Write("users/" + name + "/userinfo.ini", "[Settings]\r\n" + lines);
   }
   std::string AccessFile(const std::string& user) const {
-    return install_.Join("users/" + user + "/access.ini");
+    return m_install.Join("users/" + user + "/access.ini");
   }
 
   // A record as a login from the client writes it; its digest.
@@ -49,5 +49,5 @@ class SessionInstallation {
   }
 
  private:
-  TestInstallation install_;
+  TestInstallation m_install;
 };

@@ -16,17 +16,17 @@ const std::string kUnknown = "<!--__UNKNOWN_TAG__-->";
 class TemplatePageTest : public PageFixture {
  protected:
   void SetMailboxes(const std::vector<const char*>& names) {
-    mailboxes_.clear();
+    m_mailboxes.clear();
     for (const char* name : names) {
       CMailboxEntry entry;
-      entry.Index = int(mailboxes_.size());
+      entry.Index = int(m_mailboxes.size());
       entry.Name = name;
-      mailboxes_.push_back(entry);
+      m_mailboxes.push_back(entry);
     }
-    page_.SetMailboxList(&mailboxes_);
+    m_page.SetMailboxList(&m_mailboxes);
   }
 
-  std::vector<CMailboxEntry> mailboxes_;
+  std::vector<CMailboxEntry> m_mailboxes;
 };
 
 TEST_F(TemplatePageTest, LinesAreCopiedWithCrLf) {
@@ -92,14 +92,14 @@ TEST_F(TemplatePageTest, RepeatBlocks) {
       {"a stray end line is a line", "<!--%REPEATDONE_%-->", kUnknown + "\r\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(RenderText(c.bytes), c.text) << c.name;
-  EXPECT_EQ(page_.GetRepeatIndex(), -1);
+  EXPECT_EQ(m_page.GetRepeatIndex(), -1);
 }
 
 TEST_F(TemplatePageTest, RepeatPastTheListWritesNothingForTheExtraRows) {
   SetMailboxes({"inbox"});
-  install_.Write("_default/_system/userinfo.ini", "[Settings]\r\nMaxAttachFiles=3\r\n");
-  page_.SetUserProfile(
-      std::make_unique<CUserProfile>((install_.path() + "/_default/_system/userinfo.ini").c_str()));
+  m_install.Write("_default/_system/userinfo.ini", "[Settings]\r\nMaxAttachFiles=3\r\n");
+  m_page.SetUserProfile(std::make_unique<CUserProfile>(
+      (m_install.path() + "/_default/_system/userinfo.ini").c_str()));
   EXPECT_EQ(RenderText("<!--%REPEAT_MAXATTACHFILES%-->\r\n"
                        "[<!--%MAILBOX_NAME%-->|<!--%MAILBOX_TITLE%-->]\r\n"
                        "<!--%REPEATDONE_%-->"),
@@ -108,7 +108,7 @@ TEST_F(TemplatePageTest, RepeatPastTheListWritesNothingForTheExtraRows) {
 
 TEST_F(TemplatePageTest, ConditionBlocks) {
   auto multipart = ParseMultipart();
-  page_.SetMessage(multipart.get());
+  m_page.SetMessage(multipart.get());
   const struct {
     const char* name;
     std::string bytes;
@@ -138,13 +138,13 @@ TEST_F(TemplatePageTest, DefineBlocksReplaceEntriesInOrder) {
                        "<!--%REPEAT_MAILBOX%-->\r\n<!--%REPEATDONE_%-->\r\n"
                        "<!--%DISPLAY_MAILBOXIMAGE%-->"),
             "none 0\r\n");
-  EXPECT_EQ(page_.GetMailboxImageLines()[1], "first");
+  EXPECT_EQ(m_page.GetMailboxImageLines()[1], "first");
   // A shorter block keeps the later entries; an unknown name drops its block.
   RenderText(
       "<!--%DEFINE_PRIORITY%-->\r\nP0\r\n<!--%DEFINEDONE_%-->\r\n"
       "<!--%DEFINE_NOSUCH%-->\r\nZ\r\n<!--%DEFINEDONE_%-->");
-  EXPECT_EQ(page_.GetPriorityLines()[0], "P0");
-  EXPECT_EQ(page_.GetPriorityLines()[4], "&nbsp;");
+  EXPECT_EQ(m_page.GetPriorityLines()[0], "P0");
+  EXPECT_EQ(m_page.GetPriorityLines()[4], "&nbsp;");
   EXPECT_EQ(Expand("<!--%DISPLAY_PRIORITY%-->"), "&nbsp;");
 }
 
@@ -163,12 +163,12 @@ TEST_F(TemplatePageTest, DisplayLinesFollowTheMessage) {
             "<INPUT type='checkbox' name='ck' value=''>&nbsp;<IMG "
             "src='../_default/_system/htmlform/images/mail.gif' name='img'>");
   auto read = ParseMultipart("Status: RO\nX-Priority: 1\n");
-  page_.SetMessage(read.get());
+  m_page.SetMessage(read.get());
   EXPECT_NE(Expand("<!--%DISPLAY_MAILIMAGE%-->").find("images/seen_at.gif'"), std::string::npos);
   EXPECT_EQ(Expand("<!--%DISPLAY_PRIORITY%-->"),
             "<IMG src='../_default/_system/htmlform/images/red.gif'>");
   auto plain = ParseMessage("X-Priority: 5\n\nbody");
-  page_.SetMessage(plain.get());
+  m_page.SetMessage(plain.get());
   EXPECT_NE(Expand("<!--%DISPLAY_MAILIMAGE%-->").find("images/mail.gif'"), std::string::npos);
   EXPECT_NE(Expand("<!--%DISPLAY_PRIORITY%-->").find("images/blue.gif'"), std::string::npos);
 }
@@ -176,34 +176,34 @@ TEST_F(TemplatePageTest, DisplayLinesFollowTheMessage) {
 TEST_F(TemplatePageTest, PartCountsOfTheMessage) {
   EXPECT_EQ(RenderText("<!--%REPEAT_MULTIPART%-->\r\np\r\n<!--%REPEATDONE_%-->"), "");
   auto message = ParseMultipart();
-  page_.SetMessage(message.get());
-  EXPECT_EQ(page_.GetPartCount(), 3);
+  m_page.SetMessage(message.get());
+  EXPECT_EQ(m_page.GetPartCount(), 3);
   EXPECT_EQ(RenderText("<!--%REPEAT_MULTIINLINE%-->\r\ni\r\n<!--%REPEATDONE_%-->\r\n"
                        "<!--%REPEAT_MULTIATTACH%-->\r\na\r\n<!--%REPEATDONE_%-->"),
             "i\r\ni\r\na\r\n");
   // Forwarding offers the attachment and the embedded message.
-  EXPECT_EQ(page_.GetForwardPartCount(), 0);
-  install_.Write("fwd.ini", "[Settings]\r\nForwardBody=1\r\n");
-  page_.SetUserProfile(std::make_unique<CUserProfile>(install_.Join("fwd.ini").c_str()));
-  page_.SetForwardMode(TRUE);
-  EXPECT_EQ(page_.GetForwardPartCount(), 2);
+  EXPECT_EQ(m_page.GetForwardPartCount(), 0);
+  m_install.Write("fwd.ini", "[Settings]\r\nForwardBody=1\r\n");
+  m_page.SetUserProfile(std::make_unique<CUserProfile>(m_install.Join("fwd.ini").c_str()));
+  m_page.SetForwardMode(TRUE);
+  EXPECT_EQ(m_page.GetForwardPartCount(), 2);
 }
 
 TEST_F(TemplatePageTest, TemplatesAreReadFromTheLevelsFormFolder) {
   Form("_system", "sub/menu.kpx", "system menu");
   Form("gold", "menu.kpx", "gold menu");
-  page_.SetLevel("gold");
+  m_page.SetLevel("gold");
   CStringPageOutput output;
-  EXPECT_TRUE(page_.Render("menu.kpx", output));
-  page_.SetLevel("");
-  EXPECT_TRUE(page_.Render("sub/menu.kpx", output));
-  EXPECT_TRUE(page_.Render("sub\\menu.kpx", output));
+  EXPECT_TRUE(m_page.Render("menu.kpx", output));
+  m_page.SetLevel("");
+  EXPECT_TRUE(m_page.Render("sub/menu.kpx", output));
+  EXPECT_TRUE(m_page.Render("sub\\menu.kpx", output));
   EXPECT_EQ(output.GetText(), "gold menu\r\nsystem menu\r\nsystem menu\r\n");
-  EXPECT_EQ(page_.GetErrorCode(), 0);
+  EXPECT_EQ(m_page.GetErrorCode(), 0);
 }
 
 TEST_F(TemplatePageTest, SelectFormFolderFallsBackToTheSystemLevel) {
-  install_.Write("users/taro/htmlform/default.css", "");
+  m_install.Write("users/taro/htmlform/default.css", "");
   Form("gold", "x.kpx", "");
   const struct {
     const char* user;
@@ -215,13 +215,13 @@ TEST_F(TemplatePageTest, SelectFormFolderFallsBackToTheSystemLevel) {
       {"", "silver", "", "_system"},    {"", "", "", "_system"},
   };
   for (const auto& c : cases) {
-    page_.SetUserName(c.user);
-    page_.SetAccountName(c.user);
-    page_.SetLevel(c.level);
-    page_.SelectFormFolder();
-    EXPECT_EQ(page_.GetUserName(), c.user_after) << c.user << "/" << c.level;
-    EXPECT_EQ(page_.GetAccountName(), c.user_after) << c.user << "/" << c.level;
-    EXPECT_EQ(page_.GetLevel(), c.level_after) << c.user << "/" << c.level;
+    m_page.SetUserName(c.user);
+    m_page.SetAccountName(c.user);
+    m_page.SetLevel(c.level);
+    m_page.SelectFormFolder();
+    EXPECT_EQ(m_page.GetUserName(), c.user_after) << c.user << "/" << c.level;
+    EXPECT_EQ(m_page.GetAccountName(), c.user_after) << c.user << "/" << c.level;
+    EXPECT_EQ(m_page.GetLevel(), c.level_after) << c.user << "/" << c.level;
   }
 }
 

@@ -16,16 +16,16 @@ class TemplatePathTest : public PageFixture {
     PageFixture::SetUp();
     Form("_system", "ok.kpx", "ok");
     Form("_system", "sub/menu.kpx", "menu");
-    install_.Write("_default/_system/htmlform2/x.kpx", "sibling");
-    install_.Write("_default/_system/userinfo.ini", "[Settings]\r\n");
-    install_.Write("secret.txt", "secret");
+    m_install.Write("_default/_system/htmlform2/x.kpx", "sibling");
+    m_install.Write("_default/_system/userinfo.ini", "[Settings]\r\n");
+    m_install.Write("secret.txt", "secret");
   }
 
   // The text rendered for a name, or "FAILED" with nothing written.
   std::string Try(const char* name) {
     CStringPageOutput output;
-    if (page_.Render(name, output)) return output.GetText();
-    EXPECT_EQ(page_.GetErrorCode(), E_NOFILE) << name;
+    if (m_page.Render(name, output)) return output.GetText();
+    EXPECT_EQ(m_page.GetErrorCode(), E_NOFILE) << name;
     EXPECT_EQ(output.GetText(), "") << name;
     return "FAILED";
   }
@@ -35,8 +35,8 @@ TEST_F(TemplatePathTest, NamesMustStayInsideTheFormFolder) {
   // Present, but its path is longer than a template path may be.
   std::string deep = std::string(120, 'd') + "/" + std::string(120, 'e') + "/x.kpx";
   Form("_system", deep, "deep");
-  ASSERT_EQ(symlink(install_.Join("secret.txt").c_str(),
-                    install_.Join("_default/_system/htmlform/link.kpx").c_str()),
+  ASSERT_EQ(symlink(m_install.Join("secret.txt").c_str(),
+                    m_install.Join("_default/_system/htmlform/link.kpx").c_str()),
             0);
   const struct {
     std::string name;
@@ -64,13 +64,13 @@ TEST_F(TemplatePathTest, NamesMustStayInsideTheFormFolder) {
 }
 
 TEST_F(TemplatePathTest, ALevelThatIsNoFolderNameHasNoTemplates) {
-  install_.Write("_default/htmlform/ok.kpx", "up");
-  install_.Write("x/htmlform/ok.kpx", "out");
+  m_install.Write("_default/htmlform/ok.kpx", "up");
+  m_install.Write("x/htmlform/ok.kpx", "out");
   for (const char* level : {"..", "../../x", "_system/..", "a\\..\\.."}) {
-    page_.SetLevel(level);
+    m_page.SetLevel(level);
     EXPECT_EQ(Try("ok.kpx"), "FAILED") << level;
   }
-  page_.SetLevel("");
+  m_page.SetLevel("");
   EXPECT_EQ(Try("ok.kpx"), "ok\r\n");
 }
 

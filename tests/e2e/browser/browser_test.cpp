@@ -93,14 +93,14 @@ class BrowserTest : public ::testing::Test {
     if (!missing.empty() && std::getenv("CI")) FAIL() << missing;
     if (!missing.empty()) GTEST_SKIP() << missing;
     if (!DovecotFixture::IsInstalled()) GTEST_SKIP() << "dovecot is not installed";
-    ASSERT_TRUE(dovecot_.AddUser(kUser, kPassword));
+    ASSERT_TRUE(m_dovecot.AddUser(kUser, kPassword));
     std::string error;
-    ASSERT_TRUE(dovecot_.Start(&error)) << error;
+    ASSERT_TRUE(m_dovecot.Start(&error)) << error;
     for (const fs::path& message : Messages()) {
-      ASSERT_TRUE(dovecot_.Deliver(kUser, ReadAll(message))) << message;
+      ASSERT_TRUE(m_dovecot.Deliver(kUser, ReadAll(message))) << message;
     }
     PointNewUsersAtDovecot();
-    ASSERT_TRUE(server_.Start(install_.Path(), RealModuleDir())) << server_.Log();
+    ASSERT_TRUE(m_server.Start(m_install.Path(), RealModuleDir())) << m_server.Log();
   }
 
   // The sample mailbox, in the order it arrives.
@@ -116,10 +116,10 @@ class BrowserTest : public ::testing::Test {
   // As scripts/demo does: new users are allowed and take the _system
   // level's settings, POP3 with USER/PASS at the test's dovecot.
   void PointNewUsersAtDovecot() {
-    std::string shared = install_.Path() + "/qnshare.ini";
+    std::string shared = m_install.Path() + "/qnshare.ini";
     ASSERT_TRUE(WriteProfileString(shared.c_str(), "Settings", "AllowAddNewUser", "TRUE"));
-    std::string ini = install_.Path() + "/_default/_system/userinfo.ini";
-    std::string port = std::to_string(dovecot_.Pop3Port());
+    std::string ini = m_install.Path() + "/_default/_system/userinfo.ini";
+    std::string port = std::to_string(m_dovecot.Pop3Port());
     const ProfileKeyValue values[] = {
         {"RcvProtocol", "POP3"},
         {"RcvAuthType", "NONE"},
@@ -138,20 +138,20 @@ class BrowserTest : public ::testing::Test {
     fs::create_directories(out);
     std::string log = (out / "steps.log").string();
     int status = RunInOwnGroup({kPython, QN_BROWSER_STEPS, scenario, "--url",
-                                "http://127.0.0.1:" + std::to_string(server_.Port()), "--user",
+                                "http://127.0.0.1:" + std::to_string(m_server.Port()), "--user",
                                 kUser, "--password", kPassword, "--out", out.string(), "--install",
-                                install_.Path(), "--data", QN_TEST_DATA "/browser"},
+                                m_install.Path(), "--data", QN_TEST_DATA "/browser"},
                                log);
     std::string steps = ReadAll(log);
     EXPECT_EQ(status, 0) << (status < 0 ? "the steps were ended after their time\n" : "") << steps
                          << "\nqnhttpd log:\n"
-                         << server_.Log();
+                         << m_server.Log();
     if (status == 0) std::cout << steps;
   }
 
-  DovecotFixture dovecot_;
-  InstallCopy install_;
-  QnHttpd server_;
+  DovecotFixture m_dovecot;
+  InstallCopy m_install;
+  QnHttpd m_server;
 };
 
 // Open "/", a wrong password, the right one, log out, and the page left

@@ -56,12 +56,12 @@ class InlineAttachmentTest : public ::testing::Test {
   }
   Texts Run(const std::string& body) { return Run(body, Location()); }
 
-  CFolderLocation Location() const { return CFolderLocation(folder_.path() + "/m/1", "c/m/1"); }
+  CFolderLocation Location() const { return CFolderLocation(m_folder.path() + "/m/1", "c/m/1"); }
   std::string Saved(const std::string& relative) const {
-    return ReadFileBytes(folder_.Join("m/1/" + relative));
+    return ReadFileBytes(m_folder.Join("m/1/" + relative));
   }
   bool Exists(const std::string& relative) const {
-    return access(folder_.Join("m/1/" + relative).c_str(), F_OK) == 0;
+    return access(m_folder.Join("m/1/" + relative).c_str(), F_OK) == 0;
   }
 
   // Marks what arrives on the link receiver.
@@ -73,7 +73,7 @@ class InlineAttachmentTest : public ::testing::Test {
     }
   };
 
-  TempFolder folder_;
+  TempFolder m_folder;
 };
 
 std::string Link(const std::string& url, const std::string& name) {
@@ -147,8 +147,8 @@ TEST_F(InlineAttachmentTest, PartEndingInsideABlockSavesWhatCame) {
 // A file of that name already in the cache stays as it is; names that need it
 // are escaped for the URL and for the page.
 TEST_F(InlineAttachmentTest, ExistingFileKeptAndUrlEscaped) {
-  ASSERT_EQ(system(("mkdir -p '" + folder_.Join("m/1/_0") + "'").c_str()), 0);
-  WriteFileBytes(folder_.Join("m/1/_0/100% #1.txt"), "old");
+  ASSERT_EQ(system(("mkdir -p '" + m_folder.Join("m/1/_0") + "'").c_str()), 0);
+  WriteFileBytes(m_folder.Join("m/1/_0/100% #1.txt"), "old");
   EXPECT_EQ(Run("begin 644 100% #1.txt\n!>```\nend\n"),
             Texts({Link("c/m/1/_0/100%25%20%231.txt", "100% #1.txt")}));
   EXPECT_EQ(Saved("_0/100% #1.txt"), "old");

@@ -22,7 +22,7 @@ const char kCacheUrl[] = "../users/u/cache";
 
 class RenderTest : public ::testing::Test {
  protected:
-  CFolderLocation Base() const { return CFolderLocation(cache_.path(), kCacheUrl); }
+  CFolderLocation Base() const { return CFolderLocation(m_cache.path(), kCacheUrl); }
 
   std::string Render(CMimeEntity& entity, int index, int displayHtml, bool usePreTag,
                      int hint = CMimeEntity::kHintNone) {
@@ -38,10 +38,10 @@ class RenderTest : public ::testing::Test {
   }
 
   bool Exists(const std::string& relative) const {
-    return access(cache_.Join(relative).c_str(), F_OK) == 0;
+    return access(m_cache.Join(relative).c_str(), F_OK) == 0;
   }
 
-  TempFolder cache_;
+  TempFolder m_cache;
 };
 
 struct ChainCase {
@@ -90,7 +90,7 @@ TEST_F(RenderTest, MailHtmlIsSanitised) {
   }
   EXPECT_NE(html.find("<img src=\"../users/u/cache/inbox/12/3/photo.PNG\">"), std::string::npos)
       << html;
-  EXPECT_EQ(ReadFileBytes(cache_.Join("inbox/12/3/photo.PNG")), "\x89PNG\r\n\x1a\n");
+  EXPECT_EQ(ReadFileBytes(m_cache.Join("inbox/12/3/photo.PNG")), "\x89PNG\r\n\x1a\n");
 }
 
 TEST_F(RenderTest, AttachmentsLinkTheirDecodedFiles) {
@@ -103,7 +103,7 @@ TEST_F(RenderTest, AttachmentsLinkTheirDecodedFiles) {
   EXPECT_EQ(Render(message, 3, 0, true),
             "<A href=\"../users/u/cache/inbox/12/4/report%201%23.pdf\" "
             "target=\"_new\">report 1#.pdf</A>\r\n");
-  EXPECT_EQ(ReadFileBytes(cache_.Join("inbox/12/4/report 1#.pdf")), "%PDF-");
+  EXPECT_EQ(ReadFileBytes(m_cache.Join("inbox/12/4/report 1#.pdf")), "%PDF-");
 }
 
 // The embedded message is saved as it stands, each line ending in CR LF, and
@@ -116,7 +116,7 @@ TEST_F(RenderTest, EmbeddedMessageSavedAndLinked) {
             "src=\"../_default/_system/htmlform/images/message.gif\" "
             "alt=\"\x83\x81\x81\x5B\x83\x8B\x82\xCC\x93\xE0\x97\x65\" width=\"48\" "
             "height=\"48\"></A>\r\n");
-  EXPECT_EQ(ReadFileBytes(cache_.Join("inbox/12/5/message.dat")),
+  EXPECT_EQ(ReadFileBytes(m_cache.Join("inbox/12/5/message.dat")),
             "From: b@example.jp\r\nSubject: inner\r\n\r\ninner body\r\n");
 }
 
@@ -205,7 +205,7 @@ TEST_F(RenderTest, InlineFileInHtmlKeepsItsPlace) {
   EXPECT_EQ(Render(message, -1, 0, false),
             "<b>before</b><BR>\r\n<A href=\"../users/u/cache/inbox/9/_0/a.txt\" "
             "target=\"_new\">a.txt</A><BR>\r\n<i>after</i><BR>\r\n");
-  EXPECT_EQ(ReadFileBytes(cache_.Join("inbox/9/_0/a.txt")), "x");
+  EXPECT_EQ(ReadFileBytes(m_cache.Join("inbox/9/_0/a.txt")), "x");
 }
 
 }  // namespace

@@ -20,33 +20,33 @@ typedef std::vector<std::string> Log;
 class CFakeClient : public CMailServer {
  public:
   CFakeClient(const std::string& name, int port, bool accept, Log& log)
-      : CMailServer("127.0.0.1"), name_(name), accept_(accept), log_(log) {
-    log_.push_back(name_ + ":" + std::to_string(port));
+      : CMailServer("127.0.0.1"), m_name(name), m_accept(accept), m_log(log) {
+    m_log.push_back(m_name + ":" + std::to_string(port));
   }
-  ~CFakeClient() override { log_.push_back(name_ + ":deleted"); }
+  ~CFakeClient() override { m_log.push_back(m_name + ":deleted"); }
   int Connect() override { return RESULT_SUCCESS; }
   int Login(const char* user, const char* password) override {
     SetConnected(TRUE);
-    if (!accept_ || std::string(password) != "secret") return E_LOGIN;
+    if (!m_accept || std::string(password) != "secret") return E_LOGIN;
     SetLoggedIn(TRUE);
     return RESULT_SUCCESS;
   }
   BOOL Quit() override {
-    log_.push_back(name_ + ":quit");
+    m_log.push_back(m_name + ":quit");
     return CMailServer::Quit();
   }
   std::unique_ptr<CMessageList> GetMessageList() override {
     auto list = std::make_unique<CMessageList>();
     list->SetListText(
-        (name_ + ":" + std::to_string(GetCacheMode()) + ":" + GetCacheParam().str()).c_str());
+        (m_name + ":" + std::to_string(GetCacheMode()) + ":" + GetCacheParam().str()).c_str());
     return list;
   }
   int CountNewMessages() override { return 7; }
 
  private:
-  std::string name_;
-  bool accept_;
-  Log& log_;
+  std::string m_name;
+  bool m_accept;
+  Log& m_log;
 };
 
 CMailClientFactory FakeFactory(const std::vector<std::string>& accepted, Log& log) {

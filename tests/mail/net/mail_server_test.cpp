@@ -24,11 +24,11 @@ class CTestServer : public CMailServer {
 class MailServerConnectionTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_ = net::GetDefaultTimeout();
+    m_saved = net::GetDefaultTimeout();
     net::SetDefaultTimeout(300);
   }
-  void TearDown() override { net::SetDefaultTimeout(saved_); }
-  int saved_ = 0;
+  void TearDown() override { net::SetDefaultTimeout(m_saved); }
+  int m_saved = 0;
 };
 
 TEST_F(MailServerConnectionTest, ReadsRepliesLineByLineWhateverTheirPieces) {
@@ -111,16 +111,16 @@ TEST_F(MailServerConnectionTest, ConnectFailuresGiveTheSocketCodes) {
 class MailServerFoldersTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    user_ = tmp_.Join("users/taro");
-    ASSERT_EQ(0, system(("mkdir -p '" + user_ + "/cache'").c_str()));
+    m_user = m_tmp.Join("users/taro");
+    ASSERT_EQ(0, system(("mkdir -p '" + m_user + "/cache'").c_str()));
   }
   bool SetFolders(CMailServer& server) {
     return server.SetUserFolders(
-        CFolderLocation(user_.c_str(), "../users/taro"),
-        CFolderLocation((user_ + "/cache").c_str(), "../users/taro/cache"));
+        CFolderLocation(m_user.c_str(), "../users/taro"),
+        CFolderLocation((m_user + "/cache").c_str(), "../users/taro/cache"));
   }
-  TempFolder tmp_;
-  std::string user_;
+  TempFolder m_tmp;
+  std::string m_user;
 };
 
 TEST_F(MailServerFoldersTest, MailboxesAreFoldersInTheMailAndTheCacheTree) {
@@ -128,13 +128,13 @@ TEST_F(MailServerFoldersTest, MailboxesAreFoldersInTheMailAndTheCacheTree) {
   EXPECT_EQ(server.OpenMailbox("inbox"), E_NOMAILBOX) << "no folders yet";
   ASSERT_TRUE(SetFolders(server));
   EXPECT_EQ(server.GetStoreName(), "127.0.0.1");
-  EXPECT_TRUE(fs::is_directory(user_ + "/cache/127.0.0.1"));
+  EXPECT_TRUE(fs::is_directory(m_user + "/cache/127.0.0.1"));
 
   ASSERT_EQ(server.OpenMailbox("a/b"), RESULT_SUCCESS);
-  EXPECT_TRUE(fs::is_directory(user_ + "/127.0.0.1/a/b"));
-  EXPECT_TRUE(fs::is_directory(user_ + "/cache/127.0.0.1/a/b"));
+  EXPECT_TRUE(fs::is_directory(m_user + "/127.0.0.1/a/b"));
+  EXPECT_TRUE(fs::is_directory(m_user + "/cache/127.0.0.1/a/b"));
   const CString listPath = server.GetServerCache().GetServerListPath();
-  EXPECT_EQ(listPath, (user_ + "/cache\\127.0.0.1\\a\\b\\$_list_$.dat").c_str());
+  EXPECT_EQ(listPath, (m_user + "/cache\\127.0.0.1\\a\\b\\$_list_$.dat").c_str());
   EXPECT_EQ(server.GetCurrentMailboxLocation().GetUrl(), "127.0.0.1/a/b");
 
   ASSERT_EQ(server.OpenMailbox(""), RESULT_SUCCESS);
@@ -144,16 +144,16 @@ TEST_F(MailServerFoldersTest, MailboxesAreFoldersInTheMailAndTheCacheTree) {
   EXPECT_EQ(cache.current.GetPath(), cache.storeRoot.GetPath());
 
   EXPECT_EQ(server.OpenMailbox("../../x"), E_NOMAILBOX);
-  EXPECT_FALSE(fs::exists(tmp_.Join("users/x")));
+  EXPECT_FALSE(fs::exists(m_tmp.Join("users/x")));
 
   // A host given by a name that cannot be looked up names its folder itself;
   // one that would leave the user's folder names none.
   CTestServer named("no-such-host.invalid", 110);
   ASSERT_TRUE(SetFolders(named));
-  EXPECT_TRUE(fs::is_directory(user_ + "/no-such-host.invalid"));
+  EXPECT_TRUE(fs::is_directory(m_user + "/no-such-host.invalid"));
   CTestServer hostile("../evil", 110);
   EXPECT_FALSE(SetFolders(hostile));
-  EXPECT_FALSE(fs::exists(tmp_.Join("users/evil")));
+  EXPECT_FALSE(fs::exists(m_tmp.Join("users/evil")));
 }
 
 }  // namespace

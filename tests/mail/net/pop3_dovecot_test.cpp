@@ -18,31 +18,31 @@ class Pop3Dovecot : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     if (!DovecotFixture::IsInstalled()) return;
-    dovecot_ = new DovecotFixture;
-    dovecot_->AddUser("alice", "s3cret");
-    dovecot_->AddUser("hashed", "h4shed", true);  // no APOP for this one
+    m_dovecot = new DovecotFixture;
+    m_dovecot->AddUser("alice", "s3cret");
+    m_dovecot->AddUser("hashed", "h4shed", true);  // no APOP for this one
     std::string error;
-    if (!dovecot_->Start(&error)) {
+    if (!m_dovecot->Start(&error)) {
       ADD_FAILURE() << error;
       TearDownTestSuite();
     }
   }
   static void TearDownTestSuite() {
-    delete dovecot_;
-    dovecot_ = nullptr;
+    delete m_dovecot;
+    m_dovecot = nullptr;
   }
   void SetUp() override {
     if (!DovecotFixture::IsInstalled()) GTEST_SKIP() << "dovecot is not installed";
-    ASSERT_TRUE(dovecot_) << "dovecot did not start";
+    ASSERT_TRUE(m_dovecot) << "dovecot did not start";
   }
 
-  static uint16_t Port() { return dovecot_->Pop3Port(); }
+  static uint16_t Port() { return m_dovecot->Pop3Port(); }
 
   // A user of its own for each test, with messages in its inbox.
   static void AddUserWithMail(const std::string& user, const Strings& subjects) {
-    ASSERT_TRUE(dovecot_->AddUser(user, "pw"));
+    ASSERT_TRUE(m_dovecot->AddUser(user, "pw"));
     for (const std::string& subject : subjects) {
-      ASSERT_TRUE(dovecot_->Deliver(user, MakeMessage(subject)));
+      ASSERT_TRUE(m_dovecot->Deliver(user, MakeMessage(subject)));
     }
   }
 
@@ -54,14 +54,14 @@ class Pop3Dovecot : public ::testing::Test {
 
   template <class Client>
   std::unique_ptr<Client> Open(const char* user, BOOL keepOnServer) {
-    return folders_.Open(std::make_unique<Client>("127.0.0.1", Port(), keepOnServer), user, "pw");
+    return m_folders.Open(std::make_unique<Client>("127.0.0.1", Port(), keepOnServer), user, "pw");
   }
 
-  static DovecotFixture* dovecot_;
-  Pop3UserFolders folders_;
+  static DovecotFixture* m_dovecot;
+  Pop3UserFolders m_folders;
 };
 
-DovecotFixture* Pop3Dovecot::dovecot_ = nullptr;
+DovecotFixture* Pop3Dovecot::m_dovecot = nullptr;
 
 TEST_F(Pop3Dovecot, Logins) {
   const struct {
@@ -119,16 +119,16 @@ TEST_F(Pop3Dovecot, MirrorsTheInboxAndEmptiesTheServer) {
   list->GetAt(2)->GetHeaderValue("Subject", subject);
   EXPECT_EQ(subject, "third");
   for (const std::string& key : KeysOf(list.get())) {
-    EXPECT_TRUE(folders_.HasMessageFile("inbox", key)) << key;
+    EXPECT_TRUE(m_folders.HasMessageFile("inbox", key)) << key;
   }
   // The dot-stuffed line came back with one dot.
   const std::string key = KeysOf(list.get())[0];
   ASSERT_TRUE(client->GetMessage("1", key.c_str()));
-  const std::string cached = ReadFileBytes(folders_.CacheFolder("inbox") + "/" + key + ".mbc");
+  const std::string cached = ReadFileBytes(m_folders.CacheFolder("inbox") + "/" + key + ".mbc");
   EXPECT_NE(cached.find(".a line that begins"), std::string::npos);
   EXPECT_EQ(cached.find("..a line that begins"), std::string::npos);
   EndSession(*client);
-  EXPECT_EQ(dovecot_->MessageCount("mirror"), 0);
+  EXPECT_EQ(m_dovecot->MessageCount("mirror"), 0);
 
   // The mirror stands without the server's copies.
   client = Open<CPop3Server>("mirror", FALSE);
@@ -141,9 +141,9 @@ TEST_F(Pop3Dovecot, LeaveOnServerKeepsMessagesUntilTheUserDeletesThem) {
   const Strings keys = KeysOf(client->GetMessageList().get());
   ASSERT_EQ(keys.size(), 2u);
   EndSession(*client);
-  EXPECT_EQ(dovecot_->MessageCount("keeper"), 2);
+  EXPECT_EQ(m_dovecot->MessageCount("keeper"), 2);
 
-  ASSERT_TRUE(dovecot_->Deliver("keeper", MakeMessage("three")));
+  ASSERT_TRUE(m_dovecot->Deliver("keeper", MakeMessage("three")));
   client = Open<CApopServer>("keeper", TRUE);
   EXPECT_EQ(client->CountNewMessages(), 1);
   const Strings again = KeysOf(client->GetMessageList().get());
@@ -151,8 +151,8 @@ TEST_F(Pop3Dovecot, LeaveOnServerKeepsMessagesUntilTheUserDeletesThem) {
   EXPECT_EQ(Strings(again.begin(), again.begin() + 2), keys);
   EXPECT_TRUE(client->DeleteMessage("1", keys[0].c_str()));
   EndSession(*client);
-  EXPECT_EQ(dovecot_->MessageCount("keeper"), 2);
-  EXPECT_TRUE(folders_.HasMessageFile("trash", keys[0]));
+  EXPECT_EQ(m_dovecot->MessageCount("keeper"), 2);
+  EXPECT_TRUE(m_folders.HasMessageFile("trash", keys[0]));
 }
 
 }  // namespace

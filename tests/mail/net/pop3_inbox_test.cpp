@@ -36,13 +36,13 @@ class Pop3Inbox : public ::testing::Test {
  protected:
   // One request: log in, list the inbox, end the session.
   Strings ListOnce(FakePop3Server& server, BOOL keepOnServer) {
-    auto client = folders_.OpenPop3(server.Port(), keepOnServer);
+    auto client = m_folders.OpenPop3(server.Port(), keepOnServer);
     std::unique_ptr<CMessageList> list = client->GetMessageList();
     EndSession(*client);
     return KeysOf(list.get());
   }
 
-  Pop3UserFolders folders_;
+  Pop3UserFolders m_folders;
 };
 
 TEST_F(Pop3Inbox, TakesInEveryMessageThenDeletesThemOnTheServer) {
@@ -50,10 +50,10 @@ TEST_F(Pop3Inbox, TakesInEveryMessageThenDeletesThemOnTheServer) {
   server.AddMessage("u1", Message("one@x", "one"));
   server.AddMessage("u2", Message("two@x", "two"));
   EXPECT_EQ(ListOnce(server, FALSE), (Strings{"u1", "u2"}));
-  EXPECT_TRUE(folders_.HasMessageFile("inbox", "u1"));
-  EXPECT_TRUE(folders_.HasMessageFile("inbox", "u2"));
-  EXPECT_TRUE(std::filesystem::exists(folders_.MailFolder("inbox") + "/$_mail_$.dat"));
-  EXPECT_TRUE(std::filesystem::exists(folders_.CacheFolder("inbox") + "/$_list_$.dat"));
+  EXPECT_TRUE(m_folders.HasMessageFile("inbox", "u1"));
+  EXPECT_TRUE(m_folders.HasMessageFile("inbox", "u2"));
+  EXPECT_TRUE(std::filesystem::exists(m_folders.MailFolder("inbox") + "/$_mail_$.dat"));
+  EXPECT_TRUE(std::filesystem::exists(m_folders.CacheFolder("inbox") + "/$_list_$.dat"));
   // Both messages were saved before the first deletion went out.
   const Strings commands = server.Commands();
   EXPECT_LT(IndexOf(commands, "RETR 2"), IndexOf(commands, "DELE 1"));
@@ -123,7 +123,7 @@ TEST_F(Pop3Inbox, AConnectionLostMidMessageSavesAndDeletesNothing) {
   server.AddMessage("u1", Message("one@x", "one"));
   server.AddMessage("u2", Message("two@x", "two"));
   EXPECT_TRUE(ListOnce(server, FALSE).empty());
-  EXPECT_FALSE(folders_.HasMessageFile("inbox", "u1"));
+  EXPECT_FALSE(m_folders.HasMessageFile("inbox", "u1"));
   EXPECT_EQ(server.CountCommands("DELE"), 0);
   EXPECT_EQ(server.Remaining(), (Strings{"u1", "u2"}));
 }
@@ -171,7 +171,7 @@ TEST_F(Pop3Inbox, UniqueIdsMatchExactly) {
   second.AddMessage("ABC", Message("upper@x", "upper"));
   EXPECT_EQ(ListOnce(second, FALSE), (Strings{"abc"}));
   EXPECT_EQ(second.Remaining(), (Strings{"ABC"}));
-  auto client = folders_.OpenPop3(second.Port(), TRUE);
+  auto client = m_folders.OpenPop3(second.Port(), TRUE);
   std::unique_ptr<CMimeEntity> kept = client->GetMessage("1", "abc");
   ASSERT_TRUE(kept);
   EXPECT_EQ(Subject(*kept), "lower");
@@ -186,10 +186,10 @@ TEST_F(Pop3Inbox, IdsThatAreNoFileNamesKeepTheirOwnMessages) {
   const Strings keys = ListOnce(server, TRUE);
   ASSERT_EQ(keys.size(), 3u);
   EXPECT_NE(keys[0], keys[1]);
-  for (const std::string& key : keys) EXPECT_TRUE(folders_.HasMessageFile("inbox", key)) << key;
+  for (const std::string& key : keys) EXPECT_TRUE(m_folders.HasMessageFile("inbox", key)) << key;
 
   // Deleting one reaches exactly its own message on the server.
-  auto client = folders_.OpenPop3(server.Port(), TRUE);
+  auto client = m_folders.OpenPop3(server.Port(), TRUE);
   std::unique_ptr<CMimeEntity> second = client->GetMessage("2", keys[1].c_str());
   ASSERT_TRUE(second);
   EXPECT_EQ(Subject(*second), "percent");
@@ -202,31 +202,31 @@ TEST_F(Pop3Inbox, ShownMessagesAreCopiedToTheCacheUnderTheirOwnId) {
   FakePop3Server server({});
   server.AddMessage("u1", Message("one@x", "one"));
   server.AddMessage("u2", Message("two@x", "two"));
-  auto client = folders_.OpenPop3(server.Port(), TRUE);
+  auto client = m_folders.OpenPop3(server.Port(), TRUE);
   ASSERT_TRUE(client->GetMessageList());
   std::unique_ptr<CMimeEntity> shown = client->GetMessage("1", "u1");
   ASSERT_TRUE(shown);
   EXPECT_EQ(Subject(*shown), "one");
-  EXPECT_TRUE(std::filesystem::exists(folders_.CacheFolder("inbox") + "/u1.mbc"));
+  EXPECT_TRUE(std::filesystem::exists(m_folders.CacheFolder("inbox") + "/u1.mbc"));
   // The dot-stuffed body line came back with one dot.
-  EXPECT_NE(ReadFileBytes(folders_.CacheFolder("inbox") + "/u1.mbc").find(".a line"),
+  EXPECT_NE(ReadFileBytes(m_folders.CacheFolder("inbox") + "/u1.mbc").find(".a line"),
             std::string::npos);
   EXPECT_FALSE(client->GetMessage("1", "u2"));  // the first message is not u2
-  EXPECT_FALSE(std::filesystem::exists(folders_.CacheFolder("inbox") + "/u2.mbc"));
+  EXPECT_FALSE(std::filesystem::exists(m_folders.CacheFolder("inbox") + "/u2.mbc"));
 }
 
 TEST_F(Pop3Inbox, DeletingAnInboxMessageMovesItToTrashAndOffTheServer) {
   FakePop3Server server({});
   server.AddMessage("u1", Message("one@x", "one"));
   server.AddMessage("u2", Message("two@x", "two"));
-  auto client = folders_.OpenPop3(server.Port(), TRUE);
+  auto client = m_folders.OpenPop3(server.Port(), TRUE);
   ASSERT_TRUE(client->GetMessageList());
   ASSERT_TRUE(client->GetMessage("1", "u1"));
   EXPECT_TRUE(client->DeleteMessage("1", "u1"));
-  EXPECT_TRUE(folders_.HasMessageFile("trash", "u1"));
-  EXPECT_FALSE(folders_.HasMessageFile("inbox", "u1"));
-  EXPECT_FALSE(std::filesystem::exists(folders_.CacheFolder("inbox") + "/u1.mbc"));
-  EXPECT_FALSE(std::filesystem::exists(folders_.CacheFolder("inbox") + "/$_list_$.dat"));
+  EXPECT_TRUE(m_folders.HasMessageFile("trash", "u1"));
+  EXPECT_FALSE(m_folders.HasMessageFile("inbox", "u1"));
+  EXPECT_FALSE(std::filesystem::exists(m_folders.CacheFolder("inbox") + "/u1.mbc"));
+  EXPECT_FALSE(std::filesystem::exists(m_folders.CacheFolder("inbox") + "/$_list_$.dat"));
   EndSession(*client);
   EXPECT_EQ(server.Remaining(), (Strings{"u2"}));
 }
@@ -234,12 +234,12 @@ TEST_F(Pop3Inbox, DeletingAnInboxMessageMovesItToTrashAndOffTheServer) {
 TEST_F(Pop3Inbox, MovingAnInboxMessageDeletesItOnTheServer) {
   FakePop3Server server({});
   server.AddMessage("u1", Message("one@x", "one"));
-  auto client = folders_.OpenPop3(server.Port(), TRUE);
+  auto client = m_folders.OpenPop3(server.Port(), TRUE);
   ASSERT_TRUE(client->GetMessageList());
   EXPECT_TRUE(client->CopyMessage("1", "u1", "inbox", TRUE));  // onto itself: stays
   EXPECT_TRUE(client->CopyMessage("1", "u1", "saved", TRUE));
-  EXPECT_TRUE(folders_.HasMessageFile("saved", "u1"));
-  EXPECT_FALSE(folders_.HasMessageFile("inbox", "u1"));
+  EXPECT_TRUE(m_folders.HasMessageFile("saved", "u1"));
+  EXPECT_FALSE(m_folders.HasMessageFile("inbox", "u1"));
   EndSession(*client);
   EXPECT_TRUE(server.Remaining().empty());
   EXPECT_EQ(server.CountCommands("DELE"), 1);
@@ -249,7 +249,7 @@ TEST_F(Pop3Inbox, CountsMessagesTheLastListingDidNotShow) {
   FakePop3Server server({});
   server.AddMessage("u1", Message("one@x", "one"));
   server.AddMessage("u2", Message("two@x", "two"));
-  auto client = folders_.OpenPop3(server.Port(), TRUE);
+  auto client = m_folders.OpenPop3(server.Port(), TRUE);
   EXPECT_EQ(client->CountNewMessages(), 2);  // no list yet: all are new
   ASSERT_TRUE(client->GetMessageList());
   EXPECT_EQ(client->OpenMailbox("draft"), RESULT_SUCCESS);
@@ -259,18 +259,18 @@ TEST_F(Pop3Inbox, CountsMessagesTheLastListingDidNotShow) {
   EndSession(*client);
 
   server.AddMessage("u3", Message("three@x", "three"));
-  client = folders_.OpenPop3(server.Port(), TRUE);
+  client = m_folders.OpenPop3(server.Port(), TRUE);
   EXPECT_EQ(client->CountNewMessages(), 1);
 }
 
 TEST_F(Pop3Inbox, AnEmptyInboxHasNoListFiles) {
   FakePop3Server server({});
   server.AddMessage("u1", Message("one@x", "one"));
-  auto client = folders_.OpenPop3(server.Port(), FALSE);
+  auto client = m_folders.OpenPop3(server.Port(), FALSE);
   ASSERT_TRUE(client->GetMessageList());
   ASSERT_TRUE(client->DeleteMessage("1", "u1"));
   EXPECT_FALSE(client->GetMessageList());
-  EXPECT_FALSE(std::filesystem::exists(folders_.CacheFolder("inbox") + "/$_list_$.dat"));
+  EXPECT_FALSE(std::filesystem::exists(m_folders.CacheFolder("inbox") + "/$_list_$.dat"));
 }
 
 }  // namespace

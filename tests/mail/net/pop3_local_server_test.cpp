@@ -33,22 +33,22 @@ CString Subject(const CMimeEntity& message) {
 class Pop3LocalServer : public ::testing::Test {
  protected:
   Pop3LocalServer() {
-    std::filesystem::create_directories(spool_);
-    std::filesystem::create_directories(outside_);
+    std::filesystem::create_directories(m_spool);
+    std::filesystem::create_directories(m_outside);
   }
 
   // A client for "localhost" with the spool root set (or none).
   std::unique_ptr<CPop3Server> Open(FakePop3Server& server, const std::string& root) {
     auto client = std::make_unique<CPop3Server>("localhost", server.Port(), TRUE);
     client->SetLocalSpoolRoot(root.c_str());
-    return folders_.Open(std::move(client));
+    return m_folders.Open(std::move(client));
   }
 
-  std::string Spool(const std::string& name) const { return spool_ + "/" + name; }
+  std::string Spool(const std::string& name) const { return m_spool + "/" + name; }
 
-  Pop3UserFolders folders_;
-  const std::string spool_ = folders_.temp().Join("spool");
-  const std::string outside_ = folders_.temp().Join("outside");
+  Pop3UserFolders m_folders;
+  const std::string m_spool = m_folders.temp().Join("spool");
+  const std::string m_outside = m_folders.temp().Join("outside");
 };
 
 TEST_F(Pop3LocalServer, ReadsTheNamedFilesInsteadOfFetching) {
@@ -59,7 +59,7 @@ TEST_F(Pop3LocalServer, ReadsTheNamedFilesInsteadOfFetching) {
   FakePop3Server server(options);
   server.AddMessage("id1", Message("from server", {"x"}), Spool("m1"));
   server.AddMessage("id2", Message("from server", {"y"}), "\"m2\"");  // quoted, relative
-  auto client = Open(server, spool_);
+  auto client = Open(server, m_spool);
   ASSERT_TRUE(client->IsLocalServerMode());
   std::unique_ptr<CMessageList> list = client->GetMessageList();
   EXPECT_EQ(KeysOf(list.get()), (Strings{"id1", "id2"}));
@@ -69,17 +69,17 @@ TEST_F(Pop3LocalServer, ReadsTheNamedFilesInsteadOfFetching) {
   ASSERT_TRUE(first);
   EXPECT_EQ(Subject(*first), "from file");
   EXPECT_EQ(first->GetSize(), int(std::filesystem::file_size(Spool("m1"))));
-  const std::string saved = ReadFileBytes(folders_.CacheFolder("inbox") + "/id1.mbc");
+  const std::string saved = ReadFileBytes(m_folders.CacheFolder("inbox") + "/id1.mbc");
   EXPECT_NE(saved.find(".stuffed"), std::string::npos);
   EXPECT_EQ(saved.find("..stuffed"), std::string::npos);
   EXPECT_EQ(saved.find("after the end"), std::string::npos);
 }
 
 TEST_F(Pop3LocalServer, FilesOutsideTheSpoolRootAreNeverRead) {
-  WriteFileBytes(outside_ + "/secret", Message("secret", {"do not read"}));
-  std::filesystem::create_symlink(outside_ + "/secret", Spool("link"));
-  const Strings names = {outside_ + "/secret", "../outside/secret", "link",
-                         spool_ + "/../outside/secret"};
+  WriteFileBytes(m_outside + "/secret", Message("secret", {"do not read"}));
+  std::filesystem::create_symlink(m_outside + "/secret", Spool("link"));
+  const Strings names = {m_outside + "/secret", "../outside/secret", "link",
+                         m_spool + "/../outside/secret"};
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
     Pop3UserFolders folders;
@@ -88,7 +88,7 @@ TEST_F(Pop3LocalServer, FilesOutsideTheSpoolRootAreNeverRead) {
     FakePop3Server server(options);
     server.AddMessage("id1", Message("from server", {"fetched"}), name);
     auto client = std::make_unique<CPop3Server>("localhost", server.Port(), TRUE);
-    client->SetLocalSpoolRoot(spool_.c_str());
+    client->SetLocalSpoolRoot(m_spool.c_str());
     client = folders.Open(std::move(client));
     std::unique_ptr<CMessageList> list = client->GetMessageList();
     EXPECT_EQ(KeysOf(list.get()), Strings{"id1"});
@@ -120,7 +120,7 @@ TEST_F(Pop3LocalServer, AMissingFileFallsBackToTheNetwork) {
   FakePop3Server server(options);
   server.AddMessage("id1", Message("from server", {"y"}), Spool("m1"));
   server.AddMessage("id2", Message("from server", {"z"}), Spool("gone"));
-  auto client = Open(server, spool_);
+  auto client = Open(server, m_spool);
   EXPECT_EQ(KeysOf(client->GetMessageList().get()), (Strings{"id1", "id2"}));
   // The first message's file was read and saved; only the second was fetched.
   EXPECT_EQ(server.CountCommands("RETR"), 1);

@@ -21,32 +21,32 @@
 class Pop3UserFolders {
  public:
   Pop3UserFolders() {
-    std::filesystem::create_directories(temp_.Join("users/alice/cache"));
+    std::filesystem::create_directories(m_temp.Join("users/alice/cache"));
     // A silent server fails a test quickly instead of holding it.
     net::SetDefaultTimeout(5000);
   }
   ~Pop3UserFolders() { net::SetDefaultTimeout(net::kDefaultTimeoutMs); }
 
   CFolderLocation Root() const {
-    return CFolderLocation(temp_.Join("users/alice"), "../users/alice");
+    return CFolderLocation(m_temp.Join("users/alice"), "../users/alice");
   }
   CFolderLocation Cache() const {
-    return CFolderLocation(temp_.Join("users/alice/cache"), "../users/alice/cache");
+    return CFolderLocation(m_temp.Join("users/alice/cache"), "../users/alice/cache");
   }
   // users/alice/<server>/<mailbox> and users/alice/cache/<server>/<mailbox>.
   std::string MailFolder(const std::string& mailbox,
                          const std::string& server = "127.0.0.1") const {
-    return temp_.Join("users/alice/" + server + "/" + mailbox);
+    return m_temp.Join("users/alice/" + server + "/" + mailbox);
   }
   std::string CacheFolder(const std::string& mailbox,
                           const std::string& server = "127.0.0.1") const {
-    return temp_.Join("users/alice/cache/" + server + "/" + mailbox);
+    return m_temp.Join("users/alice/cache/" + server + "/" + mailbox);
   }
   bool HasMessageFile(const std::string& mailbox, const std::string& key,
                       const std::string& server = "127.0.0.1") const {
     return std::filesystem::exists(MailFolder(mailbox, server) + "/" + key + ".mbc");
   }
-  const TempFolder& temp() const { return temp_; }
+  const TempFolder& temp() const { return m_temp; }
 
   // Connects, logs in, sets the folders and selects the inbox.
   template <class Client>
@@ -63,7 +63,7 @@ class Pop3UserFolders {
   }
 
  private:
-  TempFolder temp_;
+  TempFolder m_temp;
 };
 
 // Ends the session as a request does: the QUIT commits the deletions.

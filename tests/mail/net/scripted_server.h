@@ -13,8 +13,8 @@
 class ScriptedServer {
  public:
   explicit ScriptedServer(std::function<void(int fd)> script)
-      : thread_([this, script] {
-          int fd = listener_.Accept(5000);
+      : m_thread([this, script] {
+          int fd = m_listener.Accept(5000);
           if (fd < 0) return;
           script(fd);
           close(fd);
@@ -23,15 +23,15 @@ class ScriptedServer {
   ScriptedServer(const ScriptedServer&) = delete;
   ScriptedServer& operator=(const ScriptedServer&) = delete;
 
-  int Port() const { return listener_.Port(); }
+  int Port() const { return m_listener.Port(); }
   // Waits until the script has run.
   void Join() {
-    if (thread_.joinable()) thread_.join();
+    if (m_thread.joinable()) m_thread.join();
   }
 
  private:
-  LoopbackListener listener_;
-  std::thread thread_;
+  LoopbackListener m_listener;
+  std::thread m_thread;
 };
 
 // False once the peer has gone.

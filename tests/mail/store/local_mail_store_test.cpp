@@ -23,17 +23,17 @@ namespace {
 class LocalMailStoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    user_ = outer_.Join("user");
-    ASSERT_EQ(0, mkdir(user_.c_str(), 0700));
-    ASSERT_TRUE(store_.SetRootFolders(CFolderLocation(user_.c_str()), "srv", TRUE));
-    ASSERT_EQ(store_.OpenMailbox("inbox"), RESULT_SUCCESS);
+    m_user = m_outer.Join("user");
+    ASSERT_EQ(0, mkdir(m_user.c_str(), 0700));
+    ASSERT_TRUE(m_store.SetRootFolders(CFolderLocation(m_user.c_str()), "srv", TRUE));
+    ASSERT_EQ(m_store.OpenMailbox("inbox"), RESULT_SUCCESS);
   }
-  std::string Box(const std::string& name = "inbox") const { return user_ + "/srv/" + name; }
+  std::string Box(const std::string& name = "inbox") const { return m_user + "/srv/" + name; }
   std::string InBox(const std::string& file, const std::string& name = "inbox") const {
     return Box(name) + "/" + file;
   }
   bool Exists(const std::string& path) const { return fs::exists(path); }
-  std::unique_ptr<CMessageList> List() { return store_.GetMessageList(); }
+  std::unique_ptr<CMessageList> List() { return m_store.GetMessageList(); }
   // Every path below a folder, relative to it.
   static std::set<std::string> Tree(const std::string& folder) {
     std::set<std::string> paths;
@@ -50,9 +50,9 @@ class LocalMailStoreTest : public ::testing::Test {
     return list;
   }
 
-  TempFolder outer_;
-  std::string user_;
-  CLocalMailStore store_;
+  TempFolder m_outer;
+  std::string m_user;
+  CLocalMailStore m_store;
 };
 
 const char kThreeMessages[] =
@@ -95,7 +95,7 @@ TEST_F(LocalMailStoreTest, SpoolImportSavesListsAndKeepsTheUnfinishedTail) {
   EXPECT_TRUE(std::regex_match(generated, std::regex("[0-9a-f]{8}@.+"))) << generated;
   EXPECT_EQ(list->GetListText(), "three@x");
 
-  auto third = store_.GetMessage("3", "three@x");
+  auto third = m_store.GetMessage("3", "three@x");
   ASSERT_TRUE(third);
   EXPECT_EQ(third->GetBodyLines()[0], "..dot stays");
 
@@ -128,7 +128,7 @@ TEST_F(LocalMailStoreTest, SpoolImportDropsListedMessagesAndKeepsUnsavedOnes) {
       "Message-Id: <blocked@x>\n\nkeep me\n.\n";
   auto list = Deliver(spool);
   ASSERT_EQ(list->GetCount(), 1);
-  EXPECT_EQ(store_.GetMessage("1", "")->GetBodyLines()[0], "first copy");
+  EXPECT_EQ(m_store.GetMessage("1", "")->GetBodyLines()[0], "first copy");
   EXPECT_EQ(ReadFileBytes(InBox(".__mail__.bak")), spool) << "the spool was still taken in";
   EXPECT_EQ(ReadFileBytes(InBox(".__mail__.")), "Message-Id: <blocked@x>\r\n\r\nkeep me\r\n.\r\n");
 
@@ -151,8 +151,8 @@ TEST_F(LocalMailStoreTest, MessageIdsThatCannotBeFileNamesGetGeneratedIds) {
   }
   EXPECT_EQ(files.size(), 2u) << "each its own id";
   for (const std::string& file : files) EXPECT_TRUE(Exists(InBox(file)));
-  EXPECT_EQ(Tree(outer_.path()).count("evil@x.mbc"), 0u);
-  EXPECT_EQ(store_.GetMessage("1", "")->FindHeader("Message-Id")->GetStoredValue(),
+  EXPECT_EQ(Tree(m_outer.path()).count("evil@x.mbc"), 0u);
+  EXPECT_EQ(m_store.GetMessage("1", "")->FindHeader("Message-Id")->GetStoredValue(),
             "<../../../evil@x>");
 }
 
@@ -169,7 +169,7 @@ TEST_F(LocalMailStoreTest, BinarySpoolsStayAndNulBytesLaterOnBecomeBlanks) {
   late += std::string("nul\0here\n.\n", 11);
   WriteFileBytes(InBox(".__mail__."), late);
   ASSERT_EQ(List()->GetCount(), 1);
-  auto message = store_.GetMessage("1", "late@x");
+  auto message = m_store.GetMessage("1", "late@x");
   ASSERT_TRUE(message);
   EXPECT_EQ(message->GetBodyLines()[40], "nul here");
 }
@@ -189,11 +189,11 @@ TEST_F(LocalMailStoreTest, AnImportThatDidNotFinishIsTakenInFirst) {
 TEST_F(LocalMailStoreTest, GetMessageFindsBySequenceNumberAndMarksRead) {
   Deliver("Message-Id: <Mixed@X>\nStatus: U\n\nbody\n.\n");
   for (const char* seq : {"0", "2", "-1", "1x", "", "99999999999"}) {
-    EXPECT_FALSE(store_.GetMessage(seq, "")) << seq;
+    EXPECT_FALSE(m_store.GetMessage(seq, "")) << seq;
   }
-  EXPECT_FALSE(store_.GetMessage("1", "other@x"));
+  EXPECT_FALSE(m_store.GetMessage("1", "other@x"));
   EXPECT_EQ(List()->GetAt(0)->GetReadStatus(), 0);
-  auto message = store_.GetMessage("1", "mixed@x");  // keys from Message-Ids ignore case
+  auto message = m_store.GetMessage("1", "mixed@x");  // keys from Message-Ids ignore case
   ASSERT_TRUE(message);
   EXPECT_EQ(message->GetSequenceNumber(), 1);
   EXPECT_EQ(List()->GetAt(0)->GetReadStatus(), 1) << "the index is marked";
@@ -202,9 +202,9 @@ TEST_F(LocalMailStoreTest, GetMessageFindsBySequenceNumberAndMarksRead) {
   EXPECT_EQ(again->GetReadState(), 1) << "the message file is marked";
 
   // A store of a POP server's unique ids compares them exactly.
-  store_.SetKeyMatch(KeyMatch::kExact);
-  EXPECT_FALSE(store_.GetMessage("1", "mixed@x"));
-  EXPECT_TRUE(store_.GetMessage("1", "Mixed@X"));
+  m_store.SetKeyMatch(KeyMatch::kExact);
+  EXPECT_FALSE(m_store.GetMessage("1", "mixed@x"));
+  EXPECT_TRUE(m_store.GetMessage("1", "Mixed@X"));
 }
 
 TEST_F(LocalMailStoreTest, AMissingOrUnreadableIndexIsRebuiltFromTheMessageFiles) {
@@ -223,44 +223,44 @@ TEST_F(LocalMailStoreTest, AMissingOrUnreadableIndexIsRebuiltFromTheMessageFiles
 
 TEST_F(LocalMailStoreTest, DeleteMovesToTrashAndDeletesThereForGood) {
   Deliver("Message-Id: <m@x>\n\nhello\n.\n");
-  ASSERT_TRUE(store_.DeleteMessage("1", "m@x"));
+  ASSERT_TRUE(m_store.DeleteMessage("1", "m@x"));
   EXPECT_FALSE(Exists(InBox("m@x.mbc")));
   EXPECT_EQ(List()->GetCount(), 0);
   EXPECT_TRUE(Exists(InBox("m@x.mbc", "trash")));
 
-  ASSERT_EQ(store_.OpenMailbox("trash"), RESULT_SUCCESS);
+  ASSERT_EQ(m_store.OpenMailbox("trash"), RESULT_SUCCESS);
   ASSERT_EQ(List()->GetCount(), 1);
-  ASSERT_TRUE(store_.DeleteMessage("1", ""));
+  ASSERT_TRUE(m_store.DeleteMessage("1", ""));
   EXPECT_FALSE(Exists(InBox("m@x.mbc", "trash")));
   EXPECT_EQ(List()->GetCount(), 0);
-  EXPECT_FALSE(store_.DeleteMessage("1", ""));
+  EXPECT_FALSE(m_store.DeleteMessage("1", ""));
 }
 
 TEST_F(LocalMailStoreTest, CopyAndMoveRemoveNothingBeforeTheCopyIsSaved) {
   Deliver("Message-Id: <m@x>\n\nhello\n.\n");
-  ASSERT_TRUE(store_.CopyMessage("1", "m@x", "work", FALSE));
+  ASSERT_TRUE(m_store.CopyMessage("1", "m@x", "work", FALSE));
   EXPECT_TRUE(Exists(InBox("m@x.mbc")));
   EXPECT_TRUE(Exists(InBox("m@x.mbc", "work")));
-  ASSERT_TRUE(store_.CopyMessage("1", "m@x", "work", FALSE)) << "already there";
+  ASSERT_TRUE(m_store.CopyMessage("1", "m@x", "work", FALSE)) << "already there";
 
   // Into its own mailbox a move is no move at all.
-  ASSERT_TRUE(store_.CopyMessage("1", "m@x", "inbox", TRUE));
+  ASSERT_TRUE(m_store.CopyMessage("1", "m@x", "inbox", TRUE));
   EXPECT_TRUE(Exists(InBox("m@x.mbc")));
 
   // The target lists the message but lost its file: it is copied again
   // before the source goes.
   fs::remove(InBox("m@x.mbc", "work"));
-  ASSERT_TRUE(store_.CopyMessage("1", "m@x", "work", TRUE));
+  ASSERT_TRUE(m_store.CopyMessage("1", "m@x", "work", TRUE));
   EXPECT_FALSE(Exists(InBox("m@x.mbc")));
-  ASSERT_EQ(store_.OpenMailbox("work"), RESULT_SUCCESS);
+  ASSERT_EQ(m_store.OpenMailbox("work"), RESULT_SUCCESS);
   auto list = List();
   ASSERT_EQ(list->GetCount(), 1);
-  EXPECT_EQ(store_.GetMessage("1", "m@x")->GetBodyLines()[0], "hello");
+  EXPECT_EQ(m_store.GetMessage("1", "m@x")->GetBodyLines()[0], "hello");
 
   // A copy that cannot be saved leaves the source as it was.
-  ASSERT_EQ(0, mkdir((user_ + "/srv/full").c_str(), 0700));
-  ASSERT_EQ(0, mkdir((user_ + "/srv/full/m@x.mbc").c_str(), 0700));
-  EXPECT_FALSE(store_.CopyMessage("1", "m@x", "full", TRUE));
+  ASSERT_EQ(0, mkdir((m_user + "/srv/full").c_str(), 0700));
+  ASSERT_EQ(0, mkdir((m_user + "/srv/full/m@x.mbc").c_str(), 0700));
+  EXPECT_FALSE(m_store.CopyMessage("1", "m@x", "full", TRUE));
   EXPECT_TRUE(Exists(InBox("m@x.mbc", "work")));
   EXPECT_EQ(List()->GetCount(), 1);
 }
@@ -269,17 +269,17 @@ TEST_F(LocalMailStoreTest, EmptyFolderDeletesMessagesAndIndexButKeepsSpools) {
   Deliver("Message-Id: <m@x>\n\n.\n");
   WriteFileBytes(InBox(".__mail__.add"), std::string(3000, '\x01'));  // stays: binary
   WriteFileBytes(InBox("notes.txt"), "x");
-  ASSERT_TRUE(store_.EmptyMailbox("inbox"));
+  ASSERT_TRUE(m_store.EmptyMailbox("inbox"));
   EXPECT_EQ(Tree(Box()), (std::set<std::string>{".__mail__.add", ".__mail__.bak", "notes.txt"}));
-  EXPECT_TRUE(store_.EmptyMailbox("none"));
+  EXPECT_TRUE(m_store.EmptyMailbox("none"));
 }
 
 TEST_F(LocalMailStoreTest, FolderOperations) {
-  ASSERT_TRUE(store_.MakeMailbox("work/2024"));
-  ASSERT_TRUE(store_.MakeMailbox("trash"));
-  ASSERT_EQ(0, mkdir((user_ + "/srv/.hidden").c_str(), 0700));
-  fs::create_directory_symlink(outer_.path(), user_ + "/srv/link");
-  auto tree = store_.GetMailboxTree();
+  ASSERT_TRUE(m_store.MakeMailbox("work/2024"));
+  ASSERT_TRUE(m_store.MakeMailbox("trash"));
+  ASSERT_EQ(0, mkdir((m_user + "/srv/.hidden").c_str(), 0700));
+  fs::create_directory_symlink(m_outer.path(), m_user + "/srv/link");
+  auto tree = m_store.GetMailboxTree();
   ASSERT_TRUE(tree);
   std::vector<std::string> names;
   for (const CMailboxEntry& e : *tree) {
@@ -290,55 +290,55 @@ TEST_F(LocalMailStoreTest, FolderOperations) {
 
   // Renaming onto an existing mailbox moves nothing.
   WriteFileBytes(InBox("keep.mbc", "work"), "x");
-  EXPECT_FALSE(store_.ChangeMailboxName("work", "trash"));
-  EXPECT_FALSE(store_.ChangeMailboxName("work", "TRASH"));
-  EXPECT_FALSE(store_.ChangeMailboxName("none", "other"));
+  EXPECT_FALSE(m_store.ChangeMailboxName("work", "trash"));
+  EXPECT_FALSE(m_store.ChangeMailboxName("work", "TRASH"));
+  EXPECT_FALSE(m_store.ChangeMailboxName("none", "other"));
   EXPECT_TRUE(Exists(InBox("keep.mbc", "work")));
-  ASSERT_TRUE(store_.ChangeMailboxName("work", "Work"));
-  ASSERT_TRUE(store_.ChangeMailboxName("Work", "old"));
+  ASSERT_TRUE(m_store.ChangeMailboxName("work", "Work"));
+  ASSERT_TRUE(m_store.ChangeMailboxName("Work", "old"));
   EXPECT_TRUE(Exists(InBox("keep.mbc", "old")));
 
   // A mailbox goes only when it holds no message; a left-over index does not count.
-  EXPECT_FALSE(store_.DeleteMailbox("old"));
+  EXPECT_FALSE(m_store.DeleteMailbox("old"));
   fs::remove(InBox("keep.mbc", "old"));
-  EXPECT_FALSE(store_.DeleteMailbox("old")) << "it still holds a mailbox";
+  EXPECT_FALSE(m_store.DeleteMailbox("old")) << "it still holds a mailbox";
   WriteFileBytes(InBox("$_mail_$.dat", "old/2024"), "x");
-  EXPECT_TRUE(store_.DeleteMailbox("old/2024"));
-  EXPECT_TRUE(store_.DeleteMailbox("old"));
+  EXPECT_TRUE(m_store.DeleteMailbox("old/2024"));
+  EXPECT_TRUE(m_store.DeleteMailbox("old"));
   EXPECT_FALSE(Exists(Box("old")));
-  EXPECT_FALSE(store_.DeleteMailbox("old"));
+  EXPECT_FALSE(m_store.DeleteMailbox("old"));
 }
 
 TEST_F(LocalMailStoreTest, NamesThatLeaveTheUserFolderAreRefused) {
   Deliver("Message-Id: <m@x>\n\n.\n");
-  ASSERT_EQ(0, mkdir((user_ + "/srv/sub").c_str(), 0700));
-  fs::create_directory_symlink(outer_.path(), user_ + "/srv/link");
-  const std::set<std::string> before = Tree(outer_.path());
+  ASSERT_EQ(0, mkdir((m_user + "/srv/sub").c_str(), 0700));
+  fs::create_directory_symlink(m_outer.path(), m_user + "/srv/link");
+  const std::set<std::string> before = Tree(m_outer.path());
   const char* names[] = {"../x", "a/../../b", "..",   ".",      "\\",   "a\\b",
                          ":",    "c:x",       "/abs", "a//b",   "a/",   ".hidden",
                          "link", "link/x",    "",     "sub/..", "x\x01"};
   for (const char* name : names) {
     SCOPED_TRACE(name);
     if (*name) {
-      EXPECT_EQ(store_.OpenMailbox(name), E_NOMAILBOX);
+      EXPECT_EQ(m_store.OpenMailbox(name), E_NOMAILBOX);
     }
-    EXPECT_FALSE(store_.MakeMailbox(name));
-    EXPECT_FALSE(store_.DeleteMailbox(name));
-    EXPECT_FALSE(store_.EmptyMailbox(name));
-    EXPECT_FALSE(store_.ChangeMailboxName("sub", name));
-    EXPECT_FALSE(store_.ChangeMailboxName(name, "new"));
-    EXPECT_FALSE(store_.CopyMessage("1", "", name, TRUE));
+    EXPECT_FALSE(m_store.MakeMailbox(name));
+    EXPECT_FALSE(m_store.DeleteMailbox(name));
+    EXPECT_FALSE(m_store.EmptyMailbox(name));
+    EXPECT_FALSE(m_store.ChangeMailboxName("sub", name));
+    EXPECT_FALSE(m_store.ChangeMailboxName(name, "new"));
+    EXPECT_FALSE(m_store.CopyMessage("1", "", name, TRUE));
   }
-  EXPECT_EQ(Tree(outer_.path()), before);
-  EXPECT_EQ(store_.GetCurrentMailboxName(), "inbox") << "a refused name selects nothing";
+  EXPECT_EQ(Tree(m_outer.path()), before);
+  EXPECT_EQ(m_store.GetCurrentMailboxName(), "inbox") << "a refused name selects nothing";
   EXPECT_EQ(List()->GetCount(), 1);
 }
 
 TEST_F(LocalMailStoreTest, AViewCopiesTheStorePartAndStartsWithoutAnIndexPath) {
   Deliver("Message-Id: <m@x>\n\n.\n");
-  store_.SetCacheMode(1);
-  store_.SetCacheParam("param");
-  CLocalMailStore view(store_);
+  m_store.SetCacheMode(1);
+  m_store.SetCacheParam("param");
+  CLocalMailStore view(m_store);
   EXPECT_EQ(view.GetStoreName(), "srv");
   EXPECT_EQ(view.GetCurrentMailboxName(), "inbox");
   EXPECT_EQ(view.GetCacheMode(), 1);

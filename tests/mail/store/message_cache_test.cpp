@@ -50,12 +50,12 @@ std::string ExpectedMultipartFile() {
 class MessageCacheTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(0, system(("mkdir -p '" + tmp_.Join("srv/inbox") + "'").c_str()));
+    ASSERT_EQ(0, system(("mkdir -p '" + m_tmp.Join("srv/inbox") + "'").c_str()));
   }
-  std::string Folder() const { return tmp_.Join("srv/inbox"); }
+  std::string Folder() const { return m_tmp.Join("srv/inbox"); }
   std::string FilePath(const std::string& id) const { return Folder() + "/" + id + ".mbc"; }
   bool Save(CMimeEntity& entity, const char* id, int mode = 0) {
-    return SaveMessageCache(entity, CFolderLocation(tmp_.path().c_str()),
+    return SaveMessageCache(entity, CFolderLocation(m_tmp.path().c_str()),
                             CFolderLocation("srv\\inbox"), id, mode, "p");
   }
   std::unique_ptr<CMimeEntity> Load(const char* id) {
@@ -70,7 +70,7 @@ class MessageCacheTest : public ::testing::Test {
     return message;
   }
 
-  TempFolder tmp_;
+  TempFolder m_tmp;
 };
 
 TEST_F(MessageCacheTest, WritesTheFormatByteForByteAndReadsItBack) {
@@ -172,7 +172,7 @@ TEST_F(MessageCacheTest, RecordsNestedBeyondTheCapAreRefused) {
 
 TEST_F(MessageCacheTest, IdsThatCannotBeFileNamesHaveNoCacheFile) {
   auto message = SampleMessage();
-  WriteFileBytes(tmp_.Join("srv/x.mbc"), "keep");
+  WriteFileBytes(m_tmp.Join("srv/x.mbc"), "keep");
   for (const char* id : {"", ".", "..", "..\\x", "a/b", "a\\b", "c:", "\x01"}) {
     SCOPED_TRACE(id);
     EXPECT_FALSE(Save(*message, id));
@@ -180,10 +180,10 @@ TEST_F(MessageCacheTest, IdsThatCannotBeFileNamesHaveNoCacheFile) {
     CString path("unchanged");
     EXPECT_FALSE(MakeMessageCachePath(Folder().c_str(), id, path));
     EXPECT_TRUE(path.IsEmpty());
-    DeleteMessageCache(Folder().c_str(), id, tmp_.path().c_str());
+    DeleteMessageCache(Folder().c_str(), id, m_tmp.path().c_str());
   }
-  DeleteMessageCache(Folder().c_str(), "../x", tmp_.path().c_str());
-  EXPECT_EQ(ReadFileBytes(tmp_.Join("srv/x.mbc")), "keep");
+  DeleteMessageCache(Folder().c_str(), "../x", m_tmp.path().c_str());
+  EXPECT_EQ(ReadFileBytes(m_tmp.Join("srv/x.mbc")), "keep");
 }
 
 TEST_F(MessageCacheTest, DeletionStaysInsideTheGuardFolder) {
@@ -199,10 +199,10 @@ TEST_F(MessageCacheTest, DeletionStaysInsideTheGuardFolder) {
   EXPECT_TRUE(FileExists(FilePath("k1").c_str()));
   EXPECT_FALSE(RemoveCacheFolder(Folder().c_str(), other.Join("cache").c_str()));
 
-  DeleteMessageCache(Folder().c_str(), "k1", tmp_.path().c_str());
+  DeleteMessageCache(Folder().c_str(), "k1", m_tmp.path().c_str());
   EXPECT_FALSE(FileExists(FilePath("k1").c_str()));
   EXPECT_FALSE(FileExists((Folder() + "/k1").c_str()));
-  EXPECT_TRUE(RemoveCacheFolder(Folder().c_str(), tmp_.path().c_str()));
+  EXPECT_TRUE(RemoveCacheFolder(Folder().c_str(), m_tmp.path().c_str()));
   EXPECT_FALSE(FileExists(Folder().c_str()));
 }
 

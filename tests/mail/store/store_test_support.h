@@ -17,40 +17,40 @@ std::unique_ptr<CMimeEntity> ParseMessage(const std::string& text);
 class Bytes {
  public:
   Bytes& Word(uint16_t v) {
-    bytes_ += char(v & 0xFF);
-    bytes_ += char(v >> 8);
+    m_bytes += char(v & 0xFF);
+    m_bytes += char(v >> 8);
     return *this;
   }
   Bytes& Int(int32_t v) {
-    for (int i = 0; i < 4; ++i) bytes_ += char((uint32_t(v) >> (8 * i)) & 0xFF);
+    for (int i = 0; i < 4; ++i) m_bytes += char((uint32_t(v) >> (8 * i)) & 0xFF);
     return *this;
   }
   Bytes& Flag(bool v) {
-    bytes_ += char(v ? 1 : 0);
+    m_bytes += char(v ? 1 : 0);
     return *this;
   }
   // A version-257 string.
   Bytes& Str(std::string_view s) {
     if (s.size() < 0xFFFF) {
       Word(uint16_t(s.size()));
-      bytes_.append(s);
+      m_bytes.append(s);
     } else {
       Word(0xFFFF);
-      bytes_.append(s);
-      bytes_ += '\0';
+      m_bytes.append(s);
+      m_bytes += '\0';
     }
     return *this;
   }
   // A version-256 string.
   Bytes& OldStr(std::string_view s) {
-    bytes_.append(s);
-    bytes_ += '\0';
+    m_bytes.append(s);
+    m_bytes += '\0';
     return *this;
   }
-  const std::string& str() const { return bytes_; }
+  const std::string& str() const { return m_bytes; }
 
  private:
-  std::string bytes_;
+  std::string m_bytes;
 };
 
 }  // namespace storetest
