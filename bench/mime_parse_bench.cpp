@@ -19,6 +19,7 @@
 #include <string>
 
 #include "mail/mime/mime_entity.h"
+#include "platform/decimal.h"
 
 // --- Counting allocator: live and peak heap bytes of this process ---------
 namespace {
@@ -211,8 +212,14 @@ long MaxRssKb() {
   if (!status) return -1;
   char line[256];
   long kb = -1;
+  const size_t prefix = sizeof("VmHWM:") - 1;
+  int64_t value = 0;
   while (std::fgets(line, sizeof(line), status)) {
-    if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1) break;
+    if (std::strncmp(line, "VmHWM:", prefix) == 0 &&
+        decimal::Parse(line + prefix, decimal::Rules(), &value)) {
+      kb = long(value);
+      break;
+    }
   }
   std::fclose(status);
   return kb;

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "platform/decimal.h"
+
 namespace {
 
 ExtensionRequest* Self(void* conn) {
@@ -12,14 +14,13 @@ ExtensionRequest* Self(void* conn) {
 
 // "200 OK" -> 200; 0 when the text does not begin with a three-digit code.
 int ParseStatusCode(const char* text) {
-  if (!text) return 0;
-  int code = 0, digits = 0;
-  while (text[digits] >= '0' && text[digits] <= '9' && digits < 4) {
-    code = code * 10 + (text[digits] - '0');
-    ++digits;
-  }
-  if (digits != 3 || (text[3] != '\0' && text[3] != ' ')) return 0;
-  return code;
+  decimal::Rules rules = decimal::DigitsOnly(0, 999);
+  rules.wholeText = false;  // the reason phrase follows
+  int64_t code = 0;
+  const char* end = nullptr;
+  if (!text || !decimal::Parse(text, rules, &code, &end)) return 0;
+  if (end - text != 3 || (*end != '\0' && *end != ' ')) return 0;
+  return int(code);
 }
 
 bool FinalCode(int code) {

@@ -5,19 +5,21 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/decimal.h"
 #include "platform/extension_block.h"
 
 namespace {
 
+// Digits only, at most twenty of them, within max.
 bool ParseNumber(const std::string& text, uint64_t max, uint64_t* out) {
-  if (text.empty() || text.size() > 20) return false;
-  uint64_t v = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    v = v * 10 + static_cast<uint64_t>(c - '0');
-    if (v > max) return false;
+  if (text.size() > 20) return false;
+  int64_t v = 0;
+  const char* end = nullptr;
+  if (!decimal::Parse(text.c_str(), decimal::DigitsOnly(0, int64_t(max)), &v, &end) ||
+      end != text.c_str() + text.size()) {
+    return false;
   }
-  *out = v;
+  *out = uint64_t(v);
   return true;
 }
 

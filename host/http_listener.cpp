@@ -15,6 +15,7 @@
 #include "host/request_target.h"
 #include "host/static_file.h"
 #include "host/static_rules.h"
+#include "platform/decimal.h"
 #include "platform/descriptor_io.h"
 
 namespace {
@@ -100,13 +101,16 @@ uint64_t AnnouncedLength(MHD_Connection* c, const std::string& method) {
   if (te) return QN_UNKNOWN_LENGTH;
   const char* cl = Header(c, MHD_HTTP_HEADER_CONTENT_LENGTH);
   if (!cl) return method == "POST" ? QN_UNKNOWN_LENGTH : 0;
-  uint64_t n = 0;
-  for (const char* p = cl; *p; ++p) {
-    if (*p < '0' || *p > '9') return QN_UNKNOWN_LENGTH;
-    n = n * 10 + static_cast<uint64_t>(*p - '0');
-    if (n >= QN_UNKNOWN_LENGTH) return UINT64_MAX;  // beyond any limit
-  }
-  return n;
+  if (!*cl) return 0;
+  decimal::Rules rules = decimal::DigitsOnly(0, INT64_MAX);
+  rules.wholeText = false;
+  rules.saturate = true;
+  int64_t n = 0;
+  const char* end = nullptr;
+  if (!decimal::Parse(cl, rules, &n, &end)) return QN_UNKNOWN_LENGTH;
+  // Too many digits say too long even when other text follows them.
+  if (uint64_t(n) >= QN_UNKNOWN_LENGTH) return UINT64_MAX;  // beyond any limit
+  return *end ? QN_UNKNOWN_LENGTH : uint64_t(n);
 }
 
 // Small files go out from memory with their headers in one send; larger

@@ -34,6 +34,11 @@ CFile::~CFile() {
   CFile::Close();
 }
 
+void CFile::Adopt(FileDescriptor* file) {
+  Close();
+  m_fd = file->Release();
+}
+
 BOOL CFile::Open(const char* path, OpenMode mode, fsys::Visibility visibility) {
   Close();
   std::string disk = fsys::ToDiskPath(path);

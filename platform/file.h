@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/file_descriptor.h"
 #include "platform/file_system.h"
 #include "platform/types.h"
 
@@ -30,6 +31,9 @@ class CFile {
   virtual void Close();
   bool IsOpen() const { return m_fd >= 0; }
   int GetHandle() const { return m_fd; }
+  // Takes over the descriptor file holds (one the confined open gave),
+  // closing the one held before.
+  void Adopt(FileDescriptor* file);
 
   // Bytes read (0 at the end of the file), or -1 on failure.
   virtual int Read(void* buffer, int count);

@@ -9,6 +9,7 @@
 #include "base/user_profile.h"
 #include "mail/mime/mime_entity.h"
 #include "mail/store/mailbox_entry.h"
+#include "platform/confined_path.h"
 #include "platform/file.h"
 #include "platform/file_system.h"
 #include "web/html_output.h"
@@ -154,8 +155,11 @@ BOOL CTemplatePage::Render(const char* name, CPageOutput& output) {
   m_nError = E_NOFILE;
   CString path;
   if (!FindTemplate(name, path)) return FALSE;
+  FileDescriptor fd;
+  uint64_t size = 0;
+  if (!confined::OpenRegularFile(path.str(), &fd, &size)) return FALSE;
   CFile file;
-  if (!file.Open(path, CFile::kRead)) return FALSE;
+  file.Adopt(&fd);
   CTemplateReader reader(file);
   RenderLines(reader, output);
   file.Close();
@@ -164,14 +168,16 @@ BOOL CTemplatePage::Render(const char* name, CPageOutput& output) {
 }
 
 // The template of the page's level: a level that is not one folder name
-// has no folder, and the name must lead to a file inside the folder.
+// has no folder, and the name must lead to a file inside the folder. path is
+// that file on disk as checked, for the confined open.
 BOOL CTemplatePage::FindTemplate(const char* name, CString& path) const {
   if (!m_pInformation || !name || !*name) return FALSE;
   CString level = GetFormLevel();
   if (!IsValidName(level, NameKind::kLevel)) return FALSE;
   CString folder;
   m_pInformation->MakePath("_default", level, "htmlform", nullptr, folder);
-  return ResolveTemplatePath(folder, name, path) && fsys::IsFile(path);
+  path = TemplateFileOnDisk(folder, name).c_str();
+  return path.IsEmpty() ? FALSE : TRUE;
 }
 
 void CTemplatePage::RenderLines(CTemplateReader& reader, CPageOutput& output) {

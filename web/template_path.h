@@ -3,6 +3,8 @@
 // folder, both as a path and on disk (links resolved). The comparison is
 // exact, so no letter-case or sibling-folder trick leads out of it.
 #pragma once
+#include <string>
+
 #include "platform/cstring.h"
 #include "platform/types.h"
 
@@ -13,6 +15,11 @@ constexpr int kMaxTemplatePath = 259;
 // TRUE with the normalised path to open when the file lies inside the folder
 // and exists; FALSE otherwise.
 BOOL ResolveTemplatePath(const char* folder, const char* name, CString& path);
+
+// The file on disk, links resolved, that ResolveTemplatePath accepts for
+// folder and name; empty when it refuses them. Opening this very path
+// without following a link opens what was checked.
+std::string TemplateFileOnDisk(const char* folder, const char* name);
 
 // The absolute form of a path with "." and ".." resolved and '/' between
 // components; FALSE when ".." would climb above the root.

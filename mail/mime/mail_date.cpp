@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/decimal.h"
 #include "platform/sjis.h"
 
 namespace {
@@ -49,14 +50,11 @@ const char* SkipBlanks(const char* p) {
 // The decimal integer at p (leading blanks and a sign allowed, 0 without digits),
 // held to a range where no later arithmetic can overflow.
 int Integer(const char* p) {
-  p = SkipBlanks(p);
-  bool negative = *p == '-';
-  if (*p == '+' || *p == '-') ++p;
-  long long n = 0;
-  for (; IsDigit(*p); ++p) {
-    if (n < 100000000) n = n * 10 + (*p - '0');
-  }
-  return int(negative ? -n : n);
+  decimal::Rules rules;
+  rules.min = -999999999;
+  rules.max = 999999999;
+  int64_t n = 0;
+  return decimal::Parse(p, rules, &n) ? int(n) : 0;
 }
 
 // The text after the next ' ' with its blanks skipped, or null when there is none.

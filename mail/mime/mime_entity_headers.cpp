@@ -4,6 +4,7 @@
 #include "mail/mime/header_decoder.h"
 #include "mail/mime/mail_date.h"
 #include "mail/mime/mime_entity.h"
+#include "platform/decimal.h"
 
 bool CMimeEntity::GetHeaderValue(const char* name, CString& out) const {
   CString raw(out);
@@ -55,16 +56,7 @@ int CMimeEntity::GetReadStatus() {
 
 namespace {
 
-// The leading decimal number of text, kept within int range.
-long LeadingNumber(const char* text) {
-  bool negative = *text == '-';
-  if (negative) ++text;
-  long n = 0;
-  while (*text >= '0' && *text <= '9' && n < 1000000) n = n * 10 + (*text++ - '0');
-  return negative ? -n : n;
-}
-
-int PriorityFromNumber(long n) {
+int PriorityFromNumber(int64_t n) {
   if (n < 2) return 1;
   if (n > 4) return 5;
   return static_cast<int>(n);
@@ -78,7 +70,7 @@ int CMimeEntity::GetPriority() {
   GetHeaderValue("X-Priority", value);
   const char first = value.IsEmpty() ? '\0' : value[0];
   if ((first >= '0' && first <= '9') || first == '-') {
-    m_priority = PriorityFromNumber(LeadingNumber(value.c_str()));
+    m_priority = PriorityFromNumber(decimal::ToInt64(value.c_str()));
     return m_priority;
   }
   value.Empty();

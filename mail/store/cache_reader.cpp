@@ -97,3 +97,11 @@ std::unique_ptr<CCacheReader> CreateCacheReader(CCacheInput& input, int version,
   }
   return nullptr;
 }
+
+std::unique_ptr<CCacheReader> OpenCacheFile(CCacheInput& input, uint16_t& version, uint16_t& mode,
+                                            CString& cacheParam) {
+  if (!input.ReadWord(version) || !input.ReadWord(mode)) return nullptr;
+  std::unique_ptr<CCacheReader> reader = CreateCacheReader(input, version, mode);
+  if (!reader || !reader->ReadString(cacheParam)) return nullptr;
+  return reader;
+}

@@ -69,3 +69,12 @@ std::unique_ptr<CCacheWriter> CreateCacheWriter(std::ostream& stream, int mode) 
   if (mode == kCacheModeScrambled) return std::make_unique<CScrambledCacheWriter>(stream);
   return std::make_unique<CCacheWriter>(stream);
 }
+
+std::unique_ptr<CCacheWriter> StartCacheFile(std::ostream& stream, int mode,
+                                             const char* cacheParam) {
+  std::unique_ptr<CCacheWriter> writer = CreateCacheWriter(stream, mode);
+  writer->WriteWord(CCacheWriter::kVersion);
+  writer->WriteWord(uint16_t(mode));
+  writer->WriteCacheText(cacheParam ? cacheParam : "");
+  return writer;
+}

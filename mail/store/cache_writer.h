@@ -44,3 +44,8 @@ class CScrambledCacheWriter : public CCacheWriter {
 constexpr int kCacheModePlain = 0;
 constexpr int kCacheModeScrambled = 1;
 std::unique_ptr<CCacheWriter> CreateCacheWriter(std::ostream& stream, int mode);
+
+// The writer of a new cache file, with what every cache file opens with
+// already written: the version, the string mode and the cache parameter.
+std::unique_ptr<CCacheWriter> StartCacheFile(std::ostream& stream, int mode,
+                                             const char* cacheParam);

@@ -19,10 +19,7 @@ const char kCacheExtension[] = ".mbc";
 bool WriteCacheFile(const CMimeEntity& entity, const char* path, int mode, const char* cacheParam) {
   CReplacementFile file;
   if (!file.Open(path, fsys::Visibility::kPrivate)) return false;
-  std::unique_ptr<CCacheWriter> writer = CreateCacheWriter(file.GetStream(), mode);
-  writer->WriteWord(CCacheWriter::kVersion);
-  writer->WriteWord(uint16_t(mode));
-  writer->WriteCacheText(cacheParam ? cacheParam : "");
+  std::unique_ptr<CCacheWriter> writer = StartCacheFile(file.GetStream(), mode, cacheParam);
   WriteCacheRecord(entity, *writer);
   return file.Commit();
 }
@@ -54,10 +51,9 @@ bool LoadMessageCache(CMimeEntity& entity, const char* folderPath, const char* i
   if (!file.Open(path, CFile::kRead)) return false;
   CCacheInput input(file);
   uint16_t version = 0, mode = 0;
-  if (!input.ReadWord(version) || !input.ReadWord(mode)) return false;
-  std::unique_ptr<CCacheReader> reader = CreateCacheReader(input, version, mode);
   CString cacheParam;
-  if (!reader || !reader->ReadString(cacheParam)) return false;
+  std::unique_ptr<CCacheReader> reader = OpenCacheFile(input, version, mode, cacheParam);
+  if (!reader) return false;
   if (version == CCacheReader::kVersion) return ReadCacheRecordV257(entity, *reader);
   if (!ReadCacheRecordV256(entity, *reader)) return false;
   file.Close();

@@ -44,10 +44,7 @@ bool CMessageList::RemoveByMessageId(const char* id, KeyMatch match) {
 bool CMessageList::Save(const char* path, int mode, const char* cacheParam) const {
   CReplacementFile file;
   if (!file.Open(path, fsys::Visibility::kPrivate)) return false;
-  std::unique_ptr<CCacheWriter> writer = CreateCacheWriter(file.GetStream(), mode);
-  writer->WriteWord(CCacheWriter::kVersion);
-  writer->WriteWord(uint16_t(mode));
-  writer->WriteCacheText(cacheParam ? cacheParam : "");
+  std::unique_ptr<CCacheWriter> writer = StartCacheFile(file.GetStream(), mode, cacheParam);
   writer->WriteCacheText(m_listText.str());
   writer->WriteInt(GetCount());
   for (const auto& message : m_messages) WriteSummary(*message, *writer);
@@ -68,14 +65,10 @@ bool CMessageList::ReadList(const char* path) {
   if (!path || !*path || !file.Open(path, CFile::kRead)) return false;
   CCacheInput input(file);
   uint16_t version = 0, mode = 0;
-  if (!input.ReadWord(version) || !input.ReadWord(mode)) return false;
-  std::unique_ptr<CCacheReader> reader = CreateCacheReader(input, version, mode);
   CString cacheParam;
+  std::unique_ptr<CCacheReader> reader = OpenCacheFile(input, version, mode, cacheParam);
   int32_t count;
-  if (!reader || !reader->ReadString(cacheParam) || !reader->ReadString(m_listText) ||
-      !reader->ReadCount(count)) {
-    return false;
-  }
+  if (!reader || !reader->ReadString(m_listText) || !reader->ReadCount(count)) return false;
   for (int32_t i = 0; i < count; ++i) {
     auto message = std::make_unique<CMimeEntity>();
     if (!ReadSummary(*message, *reader)) return false;

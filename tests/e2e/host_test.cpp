@@ -108,6 +108,7 @@ TEST_F(HostTest, ResponseIsAssembledFromTheModulesAnswer) {
       {"sent=404", 404, "text/plain", "sent"},
       {"sent=299", 299, "text/plain", "sent"},
       {"sent=42", 500, "text/plain", "sent"},
+      {"sent=2000", 500, "text/plain", "sent"},
       {"status=413", 413, "text/html; charset=Shift_JIS", ""},
       {"fail", 500, "text/html; charset=Shift_JIS", ""},
   };

@@ -38,6 +38,8 @@ TEST_F(TemplatePathTest, NamesMustStayInsideTheFormFolder) {
   ASSERT_EQ(symlink(m_install.Join("secret.txt").c_str(),
                     m_install.Join("_default/_system/htmlform/link.kpx").c_str()),
             0);
+  ASSERT_EQ(symlink("sub/menu.kpx", m_install.Join("_default/_system/htmlform/inner.kpx").c_str()),
+            0);
   const struct {
     std::string name;
     const char* text;
@@ -58,6 +60,7 @@ TEST_F(TemplatePathTest, NamesMustStayInsideTheFormFolder) {
       {"", "FAILED"},
       {"missing.kpx", "FAILED"},
       {"link.kpx", "FAILED"},
+      {"inner.kpx", "menu\r\n"},  // a link that stays inside the folder
       {deep, "FAILED"},
   };
   for (const auto& c : cases) EXPECT_EQ(Try(c.name.c_str()), c.text) << c.name;

@@ -50,6 +50,9 @@ const DateCase kCases[] = {
     {"1 Jan 0150 12:00 GMT", false, 0},
     {"18 Jan 2038 23:59:59 -1200", false, 0},  // past 2^31 - 1 once the zone is taken off
     {"1 Jan 1970 00:00 +0900", true, -9 * 3600},
+    // A number too long to be a field is held at nine digits.
+    {"1 Jan 1970 00:00:98765432109876543210 GMT", true, 999999999},
+    {"1 Jan 1970 00:00:-98765432109876543210 GMT", true, -999999999},
     // Missing or broken parts.
     {"15 Jun 2004", false, 0},
     {"Tue, 15 Jun", false, 0},

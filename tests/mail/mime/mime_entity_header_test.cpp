@@ -31,6 +31,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PriorityCase{"NineIsLowest", "X-Priority: 9", 5},
                       PriorityCase{"Negative", "X-Priority: -7", 1},
                       PriorityCase{"HugeNumber", "X-Priority: 98765432109876543210", 5},
+                      PriorityCase{"HugeNegative", "X-Priority: -98765432109876543210", 1},
+                      PriorityCase{"MinusWithoutDigits", "X-Priority: -x", 1},
                       PriorityCase{"WordFallsToMsmail", "X-Priority: high\nX-Msmail-Priority: LOW",
                                    5},
                       PriorityCase{"MsmailHigh", "X-MSMail-Priority: High", 1},
