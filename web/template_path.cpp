@@ -18,24 +18,24 @@ bool IsInsideOnDisk(const CString& file, const CString& folder) {
 
 }  // namespace
 
-BOOL NormalisePath(const char* path, CString& normalised) {
+bool NormalisePath(const char* path, CString& normalised) {
   confined::Components parts;
-  if (!confined::Normalise(path, parts)) return FALSE;
+  if (!confined::Normalise(path, parts)) return false;
   normalised = confined::JoinAbsolute(parts);
-  return TRUE;
+  return true;
 }
 
-BOOL ResolveTemplatePath(const char* folder, const char* name, CString& path) {
+bool ResolveTemplatePath(const char* folder, const char* name, CString& path) {
   confined::Components folderParts, fileParts;
   CString joined = JoinPath(folder, name);
   if (!confined::Normalise(folder, folderParts) || !confined::Normalise(joined, fileParts)) {
-    return FALSE;
+    return false;
   }
   CString file = confined::JoinAbsolute(fileParts);
   if (file.GetLength() > kMaxTemplatePath || !confined::IsBelow(fileParts, folderParts)) {
-    return FALSE;
+    return false;
   }
-  if (!IsInsideOnDisk(file, confined::JoinAbsolute(folderParts))) return FALSE;
+  if (!IsInsideOnDisk(file, confined::JoinAbsolute(folderParts))) return false;
   path = file;
-  return TRUE;
+  return true;
 }

@@ -10,10 +10,10 @@
 constexpr int kMaxTemplatePath = 259;
 
 // folder: the form folder; name: the template's name (sub-folders allowed).
-// TRUE with the normalised path to open when the file lies inside the folder
-// and exists; FALSE otherwise.
-BOOL ResolveTemplatePath(const char* folder, const char* name, CString& path);
+// true with the normalised path to open when the file lies inside the folder
+// and exists; false otherwise.
+bool ResolveTemplatePath(const char* folder, const char* name, CString& path);
 
 // The absolute form of a path with "." and ".." resolved and '/' between
-// components; FALSE when ".." would climb above the root.
-BOOL NormalisePath(const char* path, CString& normalised);
+// components; false when ".." would climb above the root.
+bool NormalisePath(const char* path, CString& normalised);
