@@ -12,7 +12,7 @@ void CQnEntryExtension::Login(CHttpServerContext* ctxt, LPTSTR next, LPTSTR erro
     CUserContext& user = *step.GetUserContext();
     CLoginSession session(user);
     const char* typed = IsParameterGiven(password) ? password : "";
-    BOOL renew = step.GetInformation().GetEnableReLogin();
+    bool renew = step.GetInformation().GetEnableReLogin();
     if ((renew || session.CheckDuplicateLogin(ctxt, userName, typed)) &&
         session.CreateSession(ctxt, typed, renew)) {
       step.GetPage().SetDigest(user.GetDigest());

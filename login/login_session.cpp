@@ -26,37 +26,37 @@ bool IsLiveRecord(CUserContext& context, CAccessProfile& record, int64_t now) {
 
 }  // namespace
 
-BOOL CLoginSession::CheckDuplicateLogin(CHttpServerContext* ctxt, const char* loginName,
+bool CLoginSession::CheckDuplicateLogin(CHttpServerContext* ctxt, const char* loginName,
                                         const char* password) {
   CSessionLock lock(m_context.GetUserFolder(), CSessionLock::kExclusive);
-  if (!lock.IsLocked() || !FileExists(m_context.GetAccessPath())) return TRUE;
+  if (!lock.IsLocked() || !FileExists(m_context.GetAccessPath())) return true;
   CAccessProfile record(m_context.GetAccessPath());
-  if (!IsLiveRecord(m_context, record, time(nullptr))) return TRUE;
+  if (!IsLiveRecord(m_context, record, time(nullptr))) return true;
   SessionRequest request;
-  ReadSessionRequest(ctxt, FALSE, loginName, nullptr, request);
+  ReadSessionRequest(ctxt, false, loginName, nullptr, request);
   CString stored, current;
   ComputeStoredDigest(record, stored);
   ComputeRequestDigest(record, request, password, current);
   // The same client trying again extends its live session.
   if (SecretsEqual(stored, current)) m_context.CheckTimeout(record);
   m_context.SetError(E_ALREADYLOGIN);
-  return FALSE;
+  return false;
 }
 
-BOOL CLoginSession::CreateSession(CHttpServerContext* ctxt, const char* password, BOOL renew) {
+bool CLoginSession::CreateSession(CHttpServerContext* ctxt, const char* password, bool renew) {
   CUserInformation* user = m_context.GetUser();
   if (m_context.ConnectMailStore(user->GetLoginName(), user->GetAccountName(), password)) {
-    return FALSE;
+    return false;
   }
   if (int code = PrepareUserEnvironment(*user)) {
     m_context.SetError(code);
-    return FALSE;
+    return false;
   }
   CSessionLock lock(m_context.GetUserFolder(), CSessionLock::kExclusive);
   const CSessionKey* key = m_context.GetSessionKey();
   if (!lock.IsLocked() || !key) {
     m_context.SetError(E_INVALIDENV);
-    return FALSE;
+    return false;
   }
   int64_t now = time(nullptr);
   CAccessProfile record(m_context.GetAccessPath());
@@ -64,10 +64,10 @@ BOOL CLoginSession::CreateSession(CHttpServerContext* ctxt, const char* password
   bool live = FileExists(m_context.GetAccessPath()) && IsLiveRecord(m_context, record, now);
   if (live && !renew) {
     m_context.SetError(E_ALREADYLOGIN);
-    return FALSE;
+    return false;
   }
   CString stored;
-  CString nowText = CDateTimeFormat(now).GetDateTimeText(FALSE);
+  CString nowText = CDateTimeFormat(now).GetDateTimeText(false);
   int64_t loginTime = now;
   CString sessionValue;
   if (live) {
@@ -81,26 +81,26 @@ BOOL CLoginSession::CreateSession(CHttpServerContext* ctxt, const char* password
   record.SetAccessTimeText(nowText);
   record.SetUserName(user->GetLoginName());
   SessionRequest request;
-  ReadSessionRequest(ctxt, FALSE, user->GetLoginName(), nullptr, request);
+  ReadSessionRequest(ctxt, false, user->GetLoginName(), nullptr, request);
   record.SetHostAddress(request.address);
   record.SetBrowserName(request.userAgent);
   CString digest;
   if (!record.SetAgentKey(*key, password, loginTime, now, sessionValue)) {
     m_context.SetError(E_INVALIDENV);
-    return FALSE;
+    return false;
   }
   ComputeStoredDigest(record, digest);
   // A renewal from another client, user name or password leaves the live
   // record as it was.
   if (live && !SecretsEqual(digest, stored)) {
     m_context.SetError(E_ALREADYLOGIN);
-    return FALSE;
+    return false;
   }
   if (!record.SaveRecord()) {
     m_context.SetError(E_INVALIDENV);
-    return FALSE;
+    return false;
   }
   m_context.SetDigest(digest);
   m_context.SetError(RESULT_SUCCESS);
-  return TRUE;
+  return true;
 }

@@ -22,7 +22,7 @@ constexpr std::chrono::milliseconds kPasswordFailureDelay(1000);
 
 }  // namespace
 
-BOOL CLoginSession::CloseSession() {
+bool CLoginSession::CloseSession() {
   CUserInformation* user = m_context.GetUser();
   CMailServer* store = m_context.GetStore();
   if (user && user->GetProfile() && store) {
@@ -32,15 +32,15 @@ BOOL CLoginSession::CloseSession() {
   return DeleteSessionFile();
 }
 
-BOOL CLoginSession::DeleteSessionFile() {
+bool CLoginSession::DeleteSessionFile() {
   CSessionLock lock(m_context.GetUserFolder(), CSessionLock::kExclusive);
   fsys::RemoveFile(m_context.GetAccessPath());
   m_context.SetError(RESULT_SUCCESS);
-  return TRUE;
+  return true;
 }
 
-BOOL CLoginSession::CheckSessionPassword(const char* password) {
-  BOOL equal = FALSE;
+bool CLoginSession::CheckSessionPassword(const char* password) {
+  bool equal = false;
   {
     CSessionLock lock(m_context.GetUserFolder(), CSessionLock::kShared);
     const CSessionKey* key = m_context.GetSessionKey();
@@ -50,8 +50,8 @@ BOOL CLoginSession::CheckSessionPassword(const char* password) {
       equal = SecretsEqual(record.GetPassword(), password);
     }
   }
-  if (equal) return TRUE;
+  if (equal) return true;
   std::this_thread::sleep_for(kPasswordFailureDelay);
   m_context.SetError(E_INVALIDPASSWORD);
-  return FALSE;
+  return false;
 }

@@ -41,7 +41,7 @@ int PrepareUserFolder(const CUserInformation& user) {
 }
 
 // A file of the user's level, or of _system.
-BOOL FindLevelFile(const CUserInformation& user, const char* sub, const char* fileName,
+bool FindLevelFile(const CUserInformation& user, const char* sub, const char* fileName,
                    CString& path) {
   return Information(user).FindUserFile(nullptr, user.GetLevel(), sub, nullptr, fileName, path);
 }
@@ -67,11 +67,11 @@ int PrepareStyleSheet(const CUserInformation& user) {
 
 }  // namespace
 
-BOOL PrepareUserFolders(const CUserInformation& user) {
+bool PrepareUserFolders(const CUserInformation& user) {
   for (const SubFolder& sub : kSubFolders) {
-    if (!CreateDirectoryTree(UserPath(user, sub.name, nullptr), sub.visibility)) return FALSE;
+    if (!CreateDirectoryTree(UserPath(user, sub.name, nullptr), sub.visibility)) return false;
   }
-  return TRUE;
+  return true;
 }
 
 int PrepareUserEnvironment(const CUserInformation& user) {

@@ -12,8 +12,8 @@ class CUserInformation;
 int PrepareUserEnvironment(const CUserInformation& user);
 
 // addrbook, htmlform and template under the user's folder, each kept or made;
-// TRUE when all three exist.
-BOOL PrepareUserFolders(const CUserInformation& user);
+// true when all three exist.
+bool PrepareUserFolders(const CUserInformation& user);
 
 // 0 when either file is missing or both were last written in the same
 // second, -1 when a is older, 1 when a is newer.

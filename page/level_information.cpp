@@ -15,7 +15,7 @@ CLevelInformation::CLevelInformation(CCommonInformation* information, const char
 
 CLevelInformation::~CLevelInformation() = default;
 
-BOOL CLevelInformation::GetFilePath(const char* fileName, CString& path) const {
-  if (!m_pInformation) return FALSE;
+bool CLevelInformation::GetFilePath(const char* fileName, CString& path) const {
+  if (!m_pInformation) return false;
   return m_pInformation->FindUserFile(nullptr, m_strLevel, nullptr, nullptr, fileName, path);
 }

@@ -24,9 +24,9 @@ class CLevelInformation {
   // neither exists.
   CUserProfile* GetProfile() const { return m_pProfile.get(); }
 
-  // The level's file of that name, else the _system level's; FALSE when
+  // The level's file of that name, else the _system level's; false when
   // neither exists or there is no configuration.
-  BOOL GetFilePath(const char* fileName, CString& path) const;
+  bool GetFilePath(const char* fileName, CString& path) const;
 
  private:
   int m_nError = 0;

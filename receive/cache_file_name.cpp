@@ -27,16 +27,16 @@ CString StripExtension(const std::string& fileName) {
 
 }  // namespace
 
-BOOL SplitCacheFileName(const char* fileName, CacheFileName& name) {
+bool SplitCacheFileName(const char* fileName, CacheFileName& name) {
   name = CacheFileName();
   bool absolute = false;
   confined::Components parts;
   if (!confined::AppendNormalised(fsys::SplitPath(fileName ? fileName : "", &absolute), parts) ||
       parts.empty()) {
-    return FALSE;
+    return false;
   }
   name.strRelative = JoinComponents(parts, parts.size());
   name.strFolder = JoinComponents(parts, parts.size() - 1);
   name.strBaseName = StripExtension(parts.back());
-  return TRUE;
+  return true;
 }

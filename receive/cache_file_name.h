@@ -11,7 +11,7 @@ struct CacheFileName {
 };
 
 // Reads the name ('/' and '\' both separate; "." and ".." are worked out
-// within the name itself). FALSE when nothing is left of it or it climbs
+// within the name itself). false when nothing is left of it or it climbs
 // above its top. The caller still checks the joined path on disk, where
 // links may lead elsewhere.
-BOOL SplitCacheFileName(const char* fileName, CacheFileName& name);
+bool SplitCacheFileName(const char* fileName, CacheFileName& name);

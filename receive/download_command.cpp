@@ -19,17 +19,17 @@ constexpr int kLogLevel = 1;
 constexpr int kBlockSize = 1024;
 const char kHeaderFormat[] = "Content-Type: octet/stream\r\nContent-Length: %lld\r\n\r\n";
 
-// Sends the file as the whole response; FALSE (nothing sent) when it cannot
+// Sends the file as the whole response; false (nothing sent) when it cannot
 // be opened or sized.
-BOOL SendDownloadFile(CHttpServerContext* ctxt, const CString& path) {
+bool SendDownloadFile(CHttpServerContext* ctxt, const CString& path) {
   CFile file;
-  if (!file.Open(path, CFile::kRead)) return FALSE;
+  if (!file.Open(path, CFile::kRead)) return false;
   const int64_t size = file.GetLength();
-  if (size < 0) return FALSE;
+  if (size < 0) return false;
   CString header;
   header.Format(kHeaderFormat, static_cast<long long>(size));
   ctxt->ClearSendHeaders();
-  if (!ctxt->SendResponseHeader(header)) return TRUE;  // the client is gone
+  if (!ctxt->SendResponseHeader(header)) return true;  // the client is gone
   char block[kBlockSize];
   int64_t left = size;
   while (left > 0) {
@@ -37,7 +37,7 @@ BOOL SendDownloadFile(CHttpServerContext* ctxt, const CString& path) {
     if (count <= 0 || !ctxt->WriteClient(block, DWORD(count))) break;
     left -= count;
   }
-  return TRUE;
+  return true;
 }
 
 // The message of the selected mailbox written out and sent: 0, or 31 when

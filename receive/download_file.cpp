@@ -52,8 +52,8 @@ class CFileStreamBuffer : public std::streambuf {
 };
 
 // A name no other file of the folder has, created empty and open for writing.
-BOOL CreateUniqueFile(const char* folder, const char* uid, CFile& file, CString& path) {
-  if (sodium_init() < 0) return FALSE;
+bool CreateUniqueFile(const char* folder, const char* uid, CFile& file, CString& path) {
+  if (sodium_init() < 0) return false;
   CString prefix;
   if (IsValidMessageKey(uid) && CString(uid).GetLength() <= kLongestIdInName) {
     prefix = CString(uid) + ".";
@@ -64,16 +64,16 @@ BOOL CreateUniqueFile(const char* folder, const char* uid, CFile& file, CString&
     randombytes_buf(value, sizeof value);
     sodium_bin2hex(hex, sizeof hex, value, sizeof value);
     path = JoinPath(folder, prefix + hex + kExtension);
-    if (file.Open(path, CFile::kCreateNew)) return TRUE;
+    if (file.Open(path, CFile::kCreateNew)) return true;
   }
   path.Empty();
-  return FALSE;
+  return false;
 }
 
 }  // namespace
 
 BOOL WriteDownloadFile(CMimeEntity& entity, const char* folder, const char* uid, CString& path,
-                       BOOL raw) {
+                       bool raw) {
   path.Empty();
   if (!folder || !*folder) return FALSE;
   CFile file;
@@ -81,7 +81,7 @@ BOOL WriteDownloadFile(CMimeEntity& entity, const char* folder, const char* uid,
   if (!CreateUniqueFile(folder, uid, file, created)) return FALSE;
   CFileStreamBuffer buffer(file);
   std::ostream stream(&buffer);
-  entity.WriteToStream(stream, raw != FALSE);
+  entity.WriteToStream(stream, raw);
   stream.flush();
   // The file lives for one request: it needs no sync to the disk.
   bool written = !buffer.Failed() && stream.good();

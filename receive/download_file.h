@@ -11,10 +11,10 @@ class CMimeEntity;
 
 // Writes the message (header fields and body as stored when raw, decoded and
 // converted otherwise; CR LF line ends) into a new download file in folder.
-// TRUE with path naming the file when every byte was written; FALSE with path
+// true with path naming the file when every byte was written; false with path
 // empty otherwise, and then no file is left.
 BOOL WriteDownloadFile(CMimeEntity& entity, const char* folder, const char* uid, CString& path,
-                       BOOL raw);
+                       bool raw);
 
 // Deletes the download file when its request is done with it.
 class CDownloadFileRemover {

@@ -4,12 +4,12 @@
 #include "mail/mime/mime_entity.h"
 #include "platform/file.h"
 
-BOOL ReadMessageFile(const char* path, CMimeEntity& entity) {
+bool ReadMessageFile(const char* path, CMimeEntity& entity) {
   CFile file;
-  if (!file.Open(path, CFile::kRead)) return FALSE;
+  if (!file.Open(path, CFile::kRead)) return false;
   CFileReader reader(file);
   CString line;
   while (reader.ReadLine(line, 0)) entity.FeedLine(line.c_str(), size_t(line.GetLength()));
   entity.FinishParse();
-  return TRUE;
+  return true;
 }

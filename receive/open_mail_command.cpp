@@ -12,27 +12,27 @@
 namespace {
 
 // Steps both commands share, once the mailbox was asked for: fetch the
-// message. FALSE when there is nothing more to do; result and template are
+// message. false when there is nothing more to do; result and template are
 // then set.
-BOOL FetchMessage(CHandlerStep& step, const CMailboxSelection& selection, LPCTSTR mailbox,
+bool FetchMessage(CHandlerStep& step, const CMailboxSelection& selection, LPCTSTR mailbox,
                   LPCTSTR seqNo, const CString& uid, ReceivedObjects& objects) {
   if (!selection.IsSelected()) {
     step.SetResult(RESULT_SUCCESS);
     step.UseError();
-    return FALSE;
+    return false;
   }
   FillMailboxFields(step, mailbox);
   objects.pMessage = GetStore(step)->GetMessage(seqNo, uid);
   if (!objects.pMessage) {
     step.SetResult(E_NOMAIL);
     step.UseError();
-    return FALSE;
+    return false;
   }
   CTemplatePage& page = step.GetPage();
   page.SetMessage(objects.pMessage.get());
   page.SetMessageNumber(seqNo);
   page.SetMessageUid(uid);
-  return TRUE;
+  return true;
 }
 
 }  // namespace

@@ -7,12 +7,12 @@
 #include "base/text_utils.h"
 #include "platform/decimal.h"
 
-BOOL SplitSelectionLists(const char* seqNos, const char* uids, CStringList& numbers,
+bool SplitSelectionLists(const char* seqNos, const char* uids, CStringList& numbers,
                          CStringList& ids) {
   numbers.RemoveAll();
   ids.RemoveAll();
-  SplitToList(seqNos ? seqNos : "", numbers, ',', TRUE);
-  SplitToList(uids ? uids : "", ids, ',', TRUE);
+  SplitToList(seqNos ? seqNos : "", numbers, ',', true);
+  SplitToList(uids ? uids : "", ids, ',', true);
   return numbers.GetCount() > 0 && numbers.GetCount() == ids.GetCount();
 }
 

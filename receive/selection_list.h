@@ -6,8 +6,8 @@
 #include "platform/types.h"
 
 // Cuts both texts at ',' (blanks trimmed, empty and repeated items dropped).
-// TRUE when they pair: the same number of items, at least one.
-BOOL SplitSelectionLists(const char* seqNos, const char* uids, CStringList& numbers,
+// true when they pair: the same number of items, at least one.
+bool SplitSelectionLists(const char* seqNos, const char* uids, CStringList& numbers,
                          CStringList& ids);
 
 // A sequence number read as decimal: optional leading blanks and sign, then

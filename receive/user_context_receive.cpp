@@ -20,11 +20,11 @@ std::unique_ptr<CMessageList> LoadSavedList(const CMailServer& store) {
 
 }  // namespace
 
-std::unique_ptr<CMessageList> GetMessageList(CUserContext& user, BOOL refresh) {
+std::unique_ptr<CMessageList> GetMessageList(CUserContext& user, bool refresh) {
   return GetMessageList(user.GetStore(), refresh);
 }
 
-std::unique_ptr<CMessageList> GetMessageList(CMailServer* store, BOOL refresh) {
+std::unique_ptr<CMessageList> GetMessageList(CMailServer* store, bool refresh) {
   if (!store) return nullptr;
   if (!refresh) {
     if (std::unique_ptr<CMessageList> saved = LoadSavedList(*store)) return saved;
@@ -36,16 +36,16 @@ BOOL RemoveMessages(CUserContext& user, const char* seqNos, const char* uids) {
   return RemoveMessages(user.GetStore(), seqNos, uids);
 }
 
-BOOL RemoveMessages(CMailStore* store, const char* seqNos, const char* uids) {
-  if (!store) return FALSE;
+bool RemoveMessages(CMailStore* store, const char* seqNos, const char* uids) {
+  if (!store) return false;
   CStringList numbers, ids;
-  if (!SplitSelectionLists(seqNos, uids, numbers, ids)) return FALSE;
+  if (!SplitSelectionLists(seqNos, uids, numbers, ids)) return false;
   CMessageKeyHeap heap;
   auto id = ids.begin();
   for (const CString& number : numbers) {
     heap.Push(CMessageKey{ReadSequenceNumber(number), number, *id++});
   }
-  BOOL removed = FALSE;
+  bool removed = false;
   while (!heap.IsEmpty()) {
     const CMessageKey& top = heap.Top();
     removed = store->DeleteMessage(top.numberText, top.uid);
@@ -56,16 +56,16 @@ BOOL RemoveMessages(CMailStore* store, const char* seqNos, const char* uids) {
 }
 
 BOOL CopyMessages(CUserContext& user, const char* seqNos, const char* uids, const char* target,
-                  BOOL move) {
+                  bool move) {
   return CopyMessages(user.GetStore(), seqNos, uids, target, move);
 }
 
-BOOL CopyMessages(CMailStore* store, const char* seqNos, const char* uids, const char* target,
-                  BOOL move) {
-  if (!store) return FALSE;
+bool CopyMessages(CMailStore* store, const char* seqNos, const char* uids, const char* target,
+                  bool move) {
+  if (!store) return false;
   CStringList numbers, ids;
-  if (!SplitSelectionLists(seqNos, uids, numbers, ids)) return FALSE;
-  BOOL copied = FALSE;
+  if (!SplitSelectionLists(seqNos, uids, numbers, ids)) return false;
+  bool copied = false;
   auto id = ids.begin();
   for (const CString& number : numbers) {
     copied = store->CopyMessage(number, *id++, target, move);
@@ -75,16 +75,16 @@ BOOL CopyMessages(CMailStore* store, const char* seqNos, const char* uids, const
 }
 
 BOOL DownloadMessage(CUserContext& user, const char* seqNo, const char* uid, CString& path,
-                     BOOL raw) {
+                     bool raw) {
   return DownloadMessage(user.GetStore(), seqNo, uid, path, raw);
 }
 
-BOOL DownloadMessage(CMailServer* store, const char* seqNo, const char* uid, CString& path,
-                     BOOL raw) {
+bool DownloadMessage(CMailServer* store, const char* seqNo, const char* uid, CString& path,
+                     bool raw) {
   path.Empty();
-  if (!store) return FALSE;
+  if (!store) return false;
   std::unique_ptr<CMimeEntity> message = store->GetMessage(seqNo, uid);
-  if (!message) return FALSE;
+  if (!message) return false;
   return WriteDownloadFile(*message, store->GetServerCache().GetFolders().current.GetPath(), uid,
                            path, raw);
 }

@@ -18,31 +18,31 @@ class CUserContext;
 // Without refresh the list the store saved last time, when it can be read;
 // else the store asks the server (and saves the fresh list). Null when there
 // is no store or no list.
-std::unique_ptr<CMessageList> GetMessageList(CUserContext& user, BOOL refresh);
-std::unique_ptr<CMessageList> GetMessageList(CMailServer* store, BOOL refresh);
+std::unique_ptr<CMessageList> GetMessageList(CUserContext& user, bool refresh);
+std::unique_ptr<CMessageList> GetMessageList(CMailServer* store, bool refresh);
 
 // Removes the paired messages, highest sequence number first, and stops at
-// the first the store refuses. FALSE when the lists do not pair (nothing is
+// the first the store refuses. false when the lists do not pair (nothing is
 // removed) or a removal was refused.
 BOOL RemoveMessages(CUserContext& user, const char* seqNos, const char* uids);
-BOOL RemoveMessages(CMailStore* store, const char* seqNos, const char* uids);
+bool RemoveMessages(CMailStore* store, const char* seqNos, const char* uids);
 
 // Copies (or moves) the paired messages in list order into target and stops
-// at the first the store refuses. FALSE when the lists do not pair or a copy
+// at the first the store refuses. false when the lists do not pair or a copy
 // was refused; what was done before stays done.
 BOOL CopyMessages(CUserContext& user, const char* seqNos, const char* uids, const char* target,
-                  BOOL move);
-BOOL CopyMessages(CMailStore* store, const char* seqNos, const char* uids, const char* target,
-                  BOOL move);
+                  bool move);
+bool CopyMessages(CMailStore* store, const char* seqNos, const char* uids, const char* target,
+                  bool move);
 
 // Writes the message into a new download file in the cache folder of the
-// selected mailbox. TRUE with path naming the file when it was written
-// whole; FALSE when the store has no such message or the file could not be
+// selected mailbox. true with path naming the file when it was written
+// whole; false when the store has no such message or the file could not be
 // written (and then no file is left).
 BOOL DownloadMessage(CUserContext& user, const char* seqNo, const char* uid, CString& path,
-                     BOOL raw);
-BOOL DownloadMessage(CMailServer* store, const char* seqNo, const char* uid, CString& path,
-                     BOOL raw);
+                     bool raw);
+bool DownloadMessage(CMailServer* store, const char* seqNo, const char* uid, CString& path,
+                     bool raw);
 
 // The numbers and keys of the entries before and after position in the
 // store's saved list; each text stays as it was when there is no such entry

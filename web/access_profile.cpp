@@ -51,7 +51,7 @@ bool ParseTime(const char*& p, char separator, int64_t& value) {
 
 CAccessProfile::CAccessProfile(const char* path) {
   Reset();
-  Open(path, TRUE);
+  Open(path, true);
   SetSection(kSection);
   DefineProfileItems(*this, kItems, kItemCount, m_nIndex);
 }
@@ -73,10 +73,10 @@ void CAccessProfile::ForgetDecoded() {
   Wipe(m_strPassword);
 }
 
-BOOL CAccessProfile::DecodeAgentKey(const CSessionKey& key) {
+bool CAccessProfile::DecodeAgentKey(const CSessionKey& key) {
   ForgetDecoded();
   CString text;
-  if (!key.Open(GetAgentKey(), text)) return FALSE;
+  if (!key.Open(GetAgentKey(), text)) return false;
   const char* p = text.c_str();
   int64_t login = 0, access = 0;
   const char* colon = std::strchr(p, ':');
@@ -88,10 +88,10 @@ BOOL CAccessProfile::DecodeAgentKey(const CSessionKey& key) {
     m_strPassword = CString(colon + 1);
   }
   Wipe(text);
-  return ok ? TRUE : FALSE;
+  return ok ? true : false;
 }
 
-BOOL CAccessProfile::SetAgentKey(const CSessionKey& key, const char* password, int64_t loginTime,
+bool CAccessProfile::SetAgentKey(const CSessionKey& key, const char* password, int64_t loginTime,
                                  int64_t accessTime, const char* sessionValue) {
   // The arguments may be our own decoded values, which are cleared first.
   CString keptPassword(password);
@@ -104,7 +104,7 @@ BOOL CAccessProfile::SetAgentKey(const CSessionKey& key, const char* password, i
   Wipe(text);
   if (sealed.IsEmpty()) {
     Wipe(keptPassword);
-    return FALSE;
+    return false;
   }
   SetValue(kAgentKey, sealed);
   m_nLoginTime = loginTime;
@@ -112,10 +112,10 @@ BOOL CAccessProfile::SetAgentKey(const CSessionKey& key, const char* password, i
   m_strSessionValue = keptValue;
   m_strPassword = keptPassword;
   Wipe(keptPassword);
-  return TRUE;
+  return true;
 }
 
-BOOL CAccessProfile::SaveRecord() {
+bool CAccessProfile::SaveRecord() {
   ProfileKeyValue entries[kItemCount];
   CString values[kItemCount];
   for (int n = 0; n < kItemCount; ++n) {
@@ -123,7 +123,7 @@ BOOL CAccessProfile::SaveRecord() {
     bool keep = n != kDigestString && !values[n].IsEmpty();
     entries[n] = {kItems[n].key, keep ? values[n].c_str() : nullptr};
   }
-  if (!WriteProfileStrings(GetPath(), kSection, entries, kItemCount)) return FALSE;
+  if (!WriteProfileStrings(GetPath(), kSection, entries, kItemCount)) return false;
   // The rewrite keeps the file's mode; the record is private whatever it was.
   return chmod(fsys::ToDiskPath(GetPath()).c_str(), fsys::FileMode(fsys::Visibility::kPrivate)) ==
          0;

@@ -44,10 +44,10 @@ class CAccessProfile : public CProfileStore {
   CString GetBrowserName() const { return GetStringValue(m_nIndex[kBrowserName]); }
   void SetBrowserName(const char* name) { SetValue(kBrowserName, name); }
 
-  // Opens AgentKey with the server key; FALSE when it is missing, was sealed
+  // Opens AgentKey with the server key; false when it is missing, was sealed
   // by another key, was altered or does not hold the expected text. The
-  // decoded values below are valid only after a TRUE.
-  BOOL DecodeAgentKey(const CSessionKey& key);
+  // decoded values below are valid only after a true.
+  bool DecodeAgentKey(const CSessionKey& key);
   int64_t GetLoginTime() const { return m_nLoginTime; }
   int64_t GetAccessTime() const { return m_nAccessTime; }
   const CString& GetSessionValue() const { return m_strSessionValue; }
@@ -55,13 +55,13 @@ class CAccessProfile : public CProfileStore {
   const CString& GetPassword() const { return m_strPassword; }
 
   // Keeps the values as the decoded ones and seals them into AgentKey;
-  // FALSE without a loaded key.
-  BOOL SetAgentKey(const CSessionKey& key, const char* password, int64_t loginTime,
+  // false without a loaded key.
+  bool SetAgentKey(const CSessionKey& key, const char* password, int64_t loginTime,
                    int64_t accessTime, const char* sessionValue);
 
   // Writes the whole record in one rewrite of the file: empty values and
   // DigestString are left out, and the file stays private.
-  BOOL SaveRecord();
+  bool SaveRecord();
 
  private:
   void SetValue(Item item, const char* value);

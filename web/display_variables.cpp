@@ -64,7 +64,7 @@ void WriteDisplayPriority(CTemplatePage& page, const CString&, CPageOutput& outp
 
 CString FormatMailSize(uint32_t size, const char* argument) {
   CStringList items;
-  SplitQuotedToList(argument, items, ',', FALSE);
+  SplitQuotedToList(argument, items, ',', false);
   if (items.IsEmpty()) items.AddTail("0");
   int mode = decimal::ToInt32(items.GetHead());
   if (mode < 0 || mode > 3) mode = 0;

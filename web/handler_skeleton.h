@@ -36,7 +36,7 @@ struct HandlerCommand {
   // Step 8: how the command opens the user's mail store; null opens none.
   // The command names it, so that the mail clients link only into the
   // modules whose commands open a store.
-  BOOL (CUserContext::*pfnOpenMailStore)() = nullptr;
+  bool (CUserContext::*pfnOpenMailStore)() = nullptr;
   // The login commands build the user context and check the session (or
   // not) in their own way; the skeleton then stops after step 6.
   bool bChecksSession = true;

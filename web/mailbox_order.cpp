@@ -69,7 +69,7 @@ bool CMailboxOrder::TitleLess(const MailboxSortKey& a, const MailboxSortKey& b) 
   return CompareNoCase(a.strTitle, b.strTitle) < 0;
 }
 
-void SortMailboxList(CMailboxList& list, BOOL showInboxTop, int sortMailbox,
+void SortMailboxList(CMailboxList& list, bool showInboxTop, int sortMailbox,
                      const CMailboxProfile* titles) {
   std::vector<MailboxSortKey> keys;
   keys.reserve(list.size());
@@ -85,7 +85,7 @@ void AttachMailboxList(CTemplatePage& page, CMailboxList* list) {
   page.SetMailboxList(list);
   const CUserProfile* settings = page.GetUserProfile();
   if (!list || !settings) return;
-  BOOL showInboxTop = settings->GetShowInboxTop();
+  bool showInboxTop = settings->GetShowInboxTop();
   int sortMailbox = settings->GetSortMailbox();
   if (!showInboxTop && sortMailbox == kStoreOrder) return;
   SortMailboxList(*list, showInboxTop, sortMailbox, page.GetMailboxProfile());

@@ -26,7 +26,7 @@ MailboxSortKey MakeMailboxSortKey(const CMailboxEntry& entry, const CMailboxProf
 // compare equal, so the order stays strict.
 class CMailboxOrder {
  public:
-  CMailboxOrder(BOOL showInboxTop, int sortMailbox)
+  CMailboxOrder(bool showInboxTop, int sortMailbox)
       : m_bShowInboxTop(showInboxTop), m_nSortMailbox(sortMailbox) {}
   bool operator()(const MailboxSortKey& a, const MailboxSortKey& b) const;
 
@@ -34,12 +34,12 @@ class CMailboxOrder {
   bool SpecialFirst(const MailboxSortKey& a, const MailboxSortKey& b, bool first) const;
   static bool TitleLess(const MailboxSortKey& a, const MailboxSortKey& b);
 
-  BOOL m_bShowInboxTop;
+  bool m_bShowInboxTop;
   int m_nSortMailbox;
 };
 
 // Sorts the list in place with CMailboxOrder.
-void SortMailboxList(CMailboxList& list, BOOL showInboxTop, int sortMailbox,
+void SortMailboxList(CMailboxList& list, bool showInboxTop, int sortMailbox,
                      const CMailboxProfile* titles);
 
 // The page keeps the list (which stays the caller's) and, when it has user

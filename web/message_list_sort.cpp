@@ -105,7 +105,7 @@ bool IsKnownSort(int sortType) {
 }  // namespace
 
 std::unique_ptr<std::vector<CMimeEntity*>> SortMessageList(CMessageList* list, int sortType,
-                                                           BOOL reverse) {
+                                                           bool reverse) {
   auto sorted = std::make_unique<std::vector<CMimeEntity*>>();
   if (!list || list->GetCount() == 0) return sorted;
   const bool keyed = IsKnownSort(sortType);

@@ -25,4 +25,4 @@ enum MessageSortType {
 // set orders by descending sequence number. Keys are computed once per
 // message and kept in it. A null or empty list gives an empty vector.
 std::unique_ptr<std::vector<CMimeEntity*>> SortMessageList(CMessageList* list, int sortType,
-                                                           BOOL reverse);
+                                                           bool reverse);

@@ -32,7 +32,7 @@ CString DebugDateText(const struct tm& local) {
 }  // namespace
 
 CString FormatMessageDate(time_t time, const CString& dateFormat) {
-  CString systemText = CDateTimeFormat(time).GetDateTimeText(FALSE);
+  CString systemText = CDateTimeFormat(time).GetDateTimeText(false);
   if (dateFormat.IsEmpty()) return systemText;
   struct tm local = {};
   if (!localtime_r(&time, &local)) return CString();

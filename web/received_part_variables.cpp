@@ -21,7 +21,7 @@ void RenderBody(CTemplatePage& page, int partIndex, CPageOutput& output) {
   if (!message || !profile || !page.GetUserCacheLocation(cache)) return;
   CHtmlOutputFilter sink(output);
   message->RenderPartHtml(&sink, cache, partIndex, profile->GetRcvCharCodeNumber(),
-                          profile->GetDisplayHtml(), profile->GetUsePreTag() != FALSE);
+                          profile->GetDisplayHtml(), profile->GetUsePreTag() != false);
 }
 
 // The decoded file of the attachment at the repeat index, made when it is

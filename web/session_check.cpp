@@ -35,11 +35,11 @@ void ComputeDigest(const CAccessProfile& record, const char* address, const char
 
 }  // namespace
 
-BOOL GetServerVariableString(CHttpServerContext* ctxt, const char* name, CString& text) {
+bool GetServerVariableString(CHttpServerContext* ctxt, const char* name, CString& text) {
   return ctxt && ctxt->GetServerVariable(name, text);
 }
 
-void ReadSessionRequest(CHttpServerContext* ctxt, BOOL useCookie, const char* userName,
+void ReadSessionRequest(CHttpServerContext* ctxt, bool useCookie, const char* userName,
                         const char* digestParameter, SessionRequest& request) {
   request.userName = userName;
   GetServerVariableString(ctxt, "REMOTE_ADDR", request.address);
@@ -67,14 +67,14 @@ int MatchSessionRecord(const CAccessProfile& record, const SessionRequest& reque
   ComputeStoredDigest(record, storedDigest);
   ComputeRequestDigest(record, request, record.GetPassword(), requestDigest);
   // Both comparisons always run, so the time taken tells nothing.
-  BOOL stored = SecretsEqual(storedDigest, request.digest);
-  BOOL current = SecretsEqual(requestDigest, request.digest);
+  bool stored = SecretsEqual(storedDigest, request.digest);
+  bool current = SecretsEqual(requestDigest, request.digest);
   return stored && current ? RESULT_SUCCESS : E_ALREADYLOGIN;
 }
 
-BOOL IsIdleTimeout(int64_t lastAccess, int64_t now, int timeoutMinutes) {
-  if (timeoutMinutes == 0) return FALSE;
-  return now > lastAccess + int64_t(timeoutMinutes) * 60 ? TRUE : FALSE;
+bool IsIdleTimeout(int64_t lastAccess, int64_t now, int timeoutMinutes) {
+  if (timeoutMinutes == 0) return false;
+  return now > lastAccess + int64_t(timeoutMinutes) * 60 ? true : false;
 }
 
 CString MakeUserFolderPath(const CCommonInformation& information, const char* loginName) {
@@ -89,14 +89,14 @@ CString MakeAccessFilePath(const CCommonInformation& information, const char* lo
   return path;
 }
 
-BOOL SessionAllowsRead(const CCommonInformation& information, const char* loginName,
+bool SessionAllowsRead(const CCommonInformation& information, const char* loginName,
                        const SessionRequest& request) {
   if (information.GetError() != RESULT_SUCCESS || !IsValidName(loginName, NameKind::kUser)) {
-    return FALSE;
+    return false;
   }
   CSessionLock lock(MakeUserFolderPath(information, loginName), CSessionLock::kShared);
   CString path = MakeAccessFilePath(information, loginName);
-  if (!lock.IsLocked() || !FileExists(path)) return FALSE;
+  if (!lock.IsLocked() || !FileExists(path)) return false;
   CSessionKey key;
   CAccessProfile record(path);
   CString digest;

@@ -19,13 +19,13 @@ struct SessionRequest {
   CString digest;     // the digest the request gives
 };
 
-// A server variable; FALSE, and text unchanged, when the server has none.
-BOOL GetServerVariableString(CHttpServerContext* ctxt, const char* name, CString& text);
+// A server variable; false, and text unchanged, when the server has none.
+bool GetServerVariableString(CHttpServerContext* ctxt, const char* name, CString& text);
 
 // The request's client, and its digest: the Digest cookie when cookies are
 // in use and the request sends one, else the digest parameter ("~" and null
 // give none).
-void ReadSessionRequest(CHttpServerContext* ctxt, BOOL useCookie, const char* userName,
+void ReadSessionRequest(CHttpServerContext* ctxt, bool useCookie, const char* userName,
                         const char* digestParameter, SessionRequest& request);
 
 // The digest of a decoded record as the login made it.
@@ -42,7 +42,7 @@ int MatchSessionRecord(const CAccessProfile& record, const SessionRequest& reque
 
 // Idle for longer than the time-out: now is later than the last access plus
 // the minutes. A time-out of 0 never expires.
-BOOL IsIdleTimeout(int64_t lastAccess, int64_t now, int timeoutMinutes);
+bool IsIdleTimeout(int64_t lastAccess, int64_t now, int timeoutMinutes);
 
 // users\<login name> and its access.ini under the installation folder.
 CString MakeUserFolderPath(const CCommonInformation& information, const char* loginName);
@@ -50,5 +50,5 @@ CString MakeAccessFilePath(const CCommonInformation& information, const char* lo
 
 // The check of a request for a user's served files: the record exists,
 // matches the request and is not idle too long. It rewrites nothing.
-BOOL SessionAllowsRead(const CCommonInformation& information, const char* loginName,
+bool SessionAllowsRead(const CCommonInformation& information, const char* loginName,
                        const SessionRequest& request);

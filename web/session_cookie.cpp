@@ -15,8 +15,8 @@ const char kBlanks[] = " \t";
 
 }  // namespace
 
-BOOL FindDigestCookie(const char* cookieHeader, CString& digest) {
-  if (!cookieHeader) return FALSE;
+bool FindDigestCookie(const char* cookieHeader, CString& digest) {
+  if (!cookieHeader) return false;
   const char* p = cookieHeader;
   while (*p) {
     p += std::strspn(p, kBlanks);
@@ -29,11 +29,11 @@ BOOL FindDigestCookie(const char* cookieHeader, CString& digest) {
         CString value(equals + 1, int(p + entry - equals - 1));
         value.Trim();
         digest = value;
-        return TRUE;
+        return true;
       }
     }
     p += entry;
     if (*p == ';') ++p;
   }
-  return FALSE;
+  return false;
 }

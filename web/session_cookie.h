@@ -10,6 +10,6 @@ extern const char kSetDigestCookieFormat[];
 extern const char kClearDigestCookie[];
 
 // The value of the first cookie named Digest (in any letter case) in a Cookie
-// header, a list of "name=value" entries separated by ';' and blanks. FALSE
+// header, a list of "name=value" entries separated by ';' and blanks. false
 // when there is none.
-BOOL FindDigestCookie(const char* cookieHeader, CString& digest);
+bool FindDigestCookie(const char* cookieHeader, CString& digest);

@@ -34,9 +34,9 @@ CString MakeSessionValue() {
   return CString(hex);
 }
 
-BOOL SecretsEqual(const char* a, const char* b) {
-  if (!a || !b) return FALSE;
+bool SecretsEqual(const char* a, const char* b) {
+  if (!a || !b) return false;
   size_t length = std::strlen(a);
-  if (length == 0 || length != std::strlen(b)) return FALSE;
-  return sodium_memcmp(a, b, length) == 0 ? TRUE : FALSE;
+  if (length == 0 || length != std::strlen(b)) return false;
+  return sodium_memcmp(a, b, length) == 0 ? true : false;
 }

@@ -31,4 +31,4 @@ CString MakeSessionValue();
 // Equal secrets (digests, passwords), compared in time that does not depend
 // on where they differ; texts of different lengths, or empty ones, are never
 // equal.
-BOOL SecretsEqual(const char* a, const char* b);
+bool SecretsEqual(const char* a, const char* b);

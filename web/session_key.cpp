@@ -73,21 +73,21 @@ CSessionKey::~CSessionKey() {
   sodium_memzero(m_key, sizeof m_key);
 }
 
-BOOL CSessionKey::Load(const char* workingFolder) {
-  m_bLoaded = FALSE;
-  if (sodium_init() < 0 || !workingFolder || !*workingFolder) return FALSE;
+bool CSessionKey::Load(const char* workingFolder) {
+  m_bLoaded = false;
+  if (sodium_init() < 0 || !workingFolder || !*workingFolder) return false;
   std::string path = fsys::ToDiskPath(JoinPath(workingFolder, kKeyFileName));
   // A second round reads the key that another process linked first.
   for (int round = 0; round < 2; ++round) {
     KeyRead read = ReadKeyFile(path, m_key);
     if (read == KeyRead::kRead) {
-      m_bLoaded = TRUE;
-      return TRUE;
+      m_bLoaded = true;
+      return true;
     }
     if (read == KeyRead::kFailed || CreateKeyFile(path) == KeyCreate::kFailed) break;
   }
   sodium_memzero(m_key, sizeof m_key);
-  return FALSE;
+  return false;
 }
 
 CString CSessionKey::Seal(const CString& text) const {
@@ -104,9 +104,9 @@ CString CSessionKey::Seal(const CString& text) const {
   return CString(kSealPrefix + base64);
 }
 
-BOOL CSessionKey::Open(const char* sealed, CString& text) const {
+bool CSessionKey::Open(const char* sealed, CString& text) const {
   if (!m_bLoaded || !sealed || std::strncmp(sealed, kSealPrefix, kSealPrefixLength) != 0) {
-    return FALSE;
+    return false;
   }
   const char* base64 = sealed + kSealPrefixLength;
   size_t base64Length = std::strlen(base64);
@@ -115,16 +115,16 @@ BOOL CSessionKey::Open(const char* sealed, CString& text) const {
   if (sodium_base642bin(box.data(), box.size(), base64, base64Length, nullptr, &boxLength, nullptr,
                         kBase64Variant) != 0 ||
       boxLength < crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES) {
-    return FALSE;
+    return false;
   }
   const unsigned char* nonce = box.data();
   size_t cipherLength = boxLength - crypto_secretbox_NONCEBYTES;
   std::vector<unsigned char> plain(cipherLength - crypto_secretbox_MACBYTES + 1, 0);
   if (crypto_secretbox_open_easy(plain.data(), nonce + crypto_secretbox_NONCEBYTES, cipherLength,
                                  nonce, m_key) != 0) {
-    return FALSE;
+    return false;
   }
   text = CString(reinterpret_cast<const char*>(plain.data()), int(plain.size() - 1));
   sodium_memzero(plain.data(), plain.size());
-  return TRUE;
+  return true;
 }

@@ -16,16 +16,16 @@ class CSessionKey {
   CSessionKey& operator=(const CSessionKey&) = delete;
 
   // Reads the key of the working folder, making it first when there is none.
-  // FALSE when it cannot be read or made, or the file is not a key.
-  BOOL Load(const char* workingFolder);
-  BOOL IsLoaded() const { return m_bLoaded; }
+  // false when it cannot be read or made, or the file is not a key.
+  bool Load(const char* workingFolder);
+  bool IsLoaded() const { return m_bLoaded; }
 
   // The sealed form of the text; empty without a key.
   CString Seal(const CString& text) const;
-  // FALSE when the text was not sealed by this key or was altered.
-  BOOL Open(const char* sealed, CString& text) const;
+  // false when the text was not sealed by this key or was altered.
+  bool Open(const char* sealed, CString& text) const;
 
  private:
   unsigned char m_key[crypto_secretbox_KEYBYTES];
-  BOOL m_bLoaded = FALSE;
+  bool m_bLoaded = false;
 };

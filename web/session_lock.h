@@ -11,14 +11,14 @@ class CSessionLock {
  public:
   enum Mode { kShared, kExclusive };
 
-  // Locks the folder; IsLocked is FALSE when it does not exist or cannot be
+  // Locks the folder; IsLocked is false when it does not exist or cannot be
   // locked (then there is no record to protect either).
   CSessionLock(const char* userFolder, Mode mode);
   ~CSessionLock();
   CSessionLock(const CSessionLock&) = delete;
   CSessionLock& operator=(const CSessionLock&) = delete;
 
-  BOOL IsLocked() const { return m_lock.IsLocked() ? TRUE : FALSE; }
+  bool IsLocked() const { return m_lock.IsLocked() ? true : false; }
 
  private:
   FileDescriptor m_fd;

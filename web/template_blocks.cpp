@@ -183,9 +183,9 @@ std::vector<CString> ReadBlock(CTemplateReader& reader, const char* endMarker) {
 
 }  // namespace
 
-BOOL StartsWithMarker(const char* line, const char* marker) {
+bool StartsWithMarker(const char* line, const char* marker) {
   size_t n = std::strlen(marker);
-  if (strnlen(line, n) < n) return FALSE;
+  if (strnlen(line, n) < n) return false;
   return sjis::CompareNoCase(line, n, marker, n) == 0;
 }
 

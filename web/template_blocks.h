@@ -19,8 +19,8 @@ constexpr const char kDefineDoneMarker[] = "<!--%DEFINEDONE_";
 constexpr const char kConditionMarker[] = "<!--%CONDITION_";
 constexpr const char kConditionDoneMarker[] = "<!--%CONDITIONDONE_";
 
-// TRUE when line begins with marker, ignoring ASCII case.
-BOOL StartsWithMarker(const char* line, const char* marker);
+// true when line begins with marker, ignoring ASCII case.
+bool StartsWithMarker(const char* line, const char* marker);
 
 // name: the text after the REPEAT marker. Reads the block's lines up to its
 // end line and writes them once per repetition; an unknown name or an empty

@@ -120,15 +120,15 @@ void CTemplatePage::Initialize() {
   m_strPreviousUid.Empty();
   m_strNextUid.Empty();
   m_strSignature.Empty();
-  m_bReplyMode = FALSE;
-  m_bForwardMode = FALSE;
+  m_bReplyMode = false;
+  m_bForwardMode = false;
   m_strAddress.Empty();
   m_pMailTemplate.reset();
   m_nResultCode = 0;
   for (CString& argument : m_messageArguments) argument.Empty();
   m_nRepeatIndex = -1;
   m_nSortType = 0;
-  m_bSortReverse = FALSE;
+  m_bSortReverse = false;
   m_pSortedMessages.reset();
   m_nTemplateListKind = -1;
   m_pTemplateList.reset();
@@ -170,14 +170,14 @@ BOOL CTemplatePage::Render(const char* name, CPageOutput& output) {
 // The template of the page's level: a level that is not one folder name
 // has no folder, and the name must lead to a file inside the folder. path is
 // that file on disk as checked, for the confined open.
-BOOL CTemplatePage::FindTemplate(const char* name, CString& path) const {
-  if (!m_pInformation || !name || !*name) return FALSE;
+bool CTemplatePage::FindTemplate(const char* name, CString& path) const {
+  if (!m_pInformation || !name || !*name) return false;
   CString level = GetFormLevel();
-  if (!IsValidName(level, NameKind::kLevel)) return FALSE;
+  if (!IsValidName(level, NameKind::kLevel)) return false;
   CString folder;
   m_pInformation->MakePath("_default", level, "htmlform", nullptr, folder);
   path = TemplateFileOnDisk(folder, name).c_str();
-  return path.IsEmpty() ? FALSE : TRUE;
+  return !path.IsEmpty();
 }
 
 void CTemplatePage::RenderLines(CTemplateReader& reader, CPageOutput& output) {
@@ -301,13 +301,13 @@ CMimeEntity* CTemplatePage::GetRepeatPart(int attachments, int* partNumber) cons
 
 // users\<user>\cache and ../users/<user>/cache; a user name that cannot be
 // one folder name has no cache.
-BOOL CTemplatePage::GetUserCacheLocation(CFolderLocation& location) const {
-  if (!m_pInformation || !IsValidName(m_strUserName, NameKind::kUser)) return FALSE;
+bool CTemplatePage::GetUserCacheLocation(CFolderLocation& location) const {
+  if (!m_pInformation || !IsValidName(m_strUserName, NameKind::kUser)) return false;
   CString path, url;
   m_pInformation->MakePath("users", m_strUserName, "cache", nullptr, path);
   m_pInformation->MakeUrl("users", m_strUserName, "cache", nullptr, url);
   location = CFolderLocation(path, url);
-  return TRUE;
+  return true;
 }
 
 int CTemplatePage::GetForwardPartCount() const {

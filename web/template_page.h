@@ -43,7 +43,7 @@ class CTemplatePage {
   void Initialize();
 
   // Renders the named template of the level's form folder into the
-  // response; FALSE (error code 17) when it cannot be found or read, and
+  // response; false (error code 17) when it cannot be found or read, and
   // then nothing has been written.
   BOOL Render(const char* name, CHttpServerContext* ctxt);
   BOOL Render(const char* name, CPageOutput& output);
@@ -76,9 +76,9 @@ class CTemplatePage {
   // past the last such part.
   CMimeEntity* GetRepeatPart(int attachments, int* partNumber) const;
   // The user's cache folder, where a message's decoded parts are kept, with
-  // its URL. FALSE without configuration or a user name that can be a
+  // its URL. false without configuration or a user name that can be a
   // folder.
-  BOOL GetUserCacheLocation(CFolderLocation& location) const;
+  bool GetUserCacheLocation(CFolderLocation& location) const;
   // The parts a forward offers: with ForwardBody 1 the attachments and
   // embedded messages of the current message, with 2 one; 0 otherwise.
   int GetForwardPartCount() const;
@@ -137,10 +137,10 @@ class CTemplatePage {
   void SetNextUid(const char* uid) { m_strNextUid = uid; }
   const CString& GetSignatureText() const { return m_strSignature; }
   void SetSignatureText(const char* text) { m_strSignature = text; }
-  BOOL GetReplyMode() const { return m_bReplyMode; }
-  void SetReplyMode(BOOL reply) { m_bReplyMode = reply; }
-  BOOL GetForwardMode() const { return m_bForwardMode; }
-  void SetForwardMode(BOOL forward) { m_bForwardMode = forward; }
+  bool GetReplyMode() const { return m_bReplyMode; }
+  void SetReplyMode(bool reply) { m_bReplyMode = reply; }
+  bool GetForwardMode() const { return m_bForwardMode; }
+  void SetForwardMode(bool forward) { m_bForwardMode = forward; }
   const CString& GetAddressText() const { return m_strAddress; }
   void SetAddressText(const char* text) { m_strAddress = text; }
   CMimeEntity* GetMailTemplate() const { return m_pMailTemplate.get(); }
@@ -155,8 +155,8 @@ class CTemplatePage {
   void SetRepeatIndex(int index) { m_nRepeatIndex = index; }
   int GetSortType() const { return m_nSortType; }
   void SetSortType(int type) { m_nSortType = type; }
-  BOOL GetSortReverse() const { return m_bSortReverse; }
-  void SetSortReverse(BOOL reverse) { m_bSortReverse = reverse; }
+  bool GetSortReverse() const { return m_bSortReverse; }
+  void SetSortReverse(bool reverse) { m_bSortReverse = reverse; }
   // The message list in display order, alive only while a MESSAGE block is
   // expanded.
   std::vector<CMimeEntity*>* GetSortedMessages() const { return m_pSortedMessages.get(); }
@@ -175,7 +175,7 @@ class CTemplatePage {
   CString* GetForwardLinkLines() { return m_forwardLinkLines; }
 
  private:
-  BOOL FindTemplate(const char* name, CString& path) const;
+  bool FindTemplate(const char* name, CString& path) const;
   void RenderLines(CTemplateReader& reader, CPageOutput& output);
   void SetInitialDefineLines();
 
@@ -201,15 +201,15 @@ class CTemplatePage {
   CString m_strPreviousUid;
   CString m_strNextUid;
   CString m_strSignature;
-  BOOL m_bReplyMode;
-  BOOL m_bForwardMode;
+  bool m_bReplyMode;
+  bool m_bForwardMode;
   CString m_strAddress;
   std::unique_ptr<CMimeEntity> m_pMailTemplate;
   int m_nResultCode;
   CString m_messageArguments[kMessageArgumentCount];
   int m_nRepeatIndex;
   int m_nSortType;
-  BOOL m_bSortReverse;
+  bool m_bSortReverse;
   std::unique_ptr<std::vector<CMimeEntity*>> m_pSortedMessages;  // the entities are not owned
   int m_nTemplateListKind;
   std::unique_ptr<std::vector<TemplateListEntry>> m_pTemplateList;

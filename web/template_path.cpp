@@ -36,15 +36,15 @@ std::string Resolve(const char* folder, const char* name, CString& path) {
 
 }  // namespace
 
-BOOL NormalisePath(const char* path, CString& normalised) {
+bool NormalisePath(const char* path, CString& normalised) {
   confined::Components parts;
-  if (!confined::Normalise(path, parts)) return FALSE;
+  if (!confined::Normalise(path, parts)) return false;
   normalised = confined::JoinAbsolute(parts);
-  return TRUE;
+  return true;
 }
 
-BOOL ResolveTemplatePath(const char* folder, const char* name, CString& path) {
-  return Resolve(folder, name, path).empty() ? FALSE : TRUE;
+bool ResolveTemplatePath(const char* folder, const char* name, CString& path) {
+  return !Resolve(folder, name, path).empty();
 }
 
 std::string TemplateFileOnDisk(const char* folder, const char* name) {

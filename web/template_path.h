@@ -12,9 +12,9 @@
 constexpr int kMaxTemplatePath = 259;
 
 // folder: the form folder; name: the template's name (sub-folders allowed).
-// TRUE with the normalised path to open when the file lies inside the folder
-// and exists; FALSE otherwise.
-BOOL ResolveTemplatePath(const char* folder, const char* name, CString& path);
+// true with the normalised path to open when the file lies inside the folder
+// and exists; false otherwise.
+bool ResolveTemplatePath(const char* folder, const char* name, CString& path);
 
 // The file on disk, links resolved, that ResolveTemplatePath accepts for
 // folder and name; empty when it refuses them. Opening this very path
@@ -22,5 +22,5 @@ BOOL ResolveTemplatePath(const char* folder, const char* name, CString& path);
 std::string TemplateFileOnDisk(const char* folder, const char* name);
 
 // The absolute form of a path with "." and ".." resolved and '/' between
-// components; FALSE when ".." would climb above the root.
-BOOL NormalisePath(const char* path, CString& normalised);
+// components; false when ".." would climb above the root.
+bool NormalisePath(const char* path, CString& normalised);

@@ -13,9 +13,9 @@ class CTemplateReader {
   // The file stays the caller's and must stay open while the reader is used.
   explicit CTemplateReader(CFile& file) : m_reader(file) {}
 
-  // The next line; FALSE at the end of the file when no byte was read (a
+  // The next line; false at the end of the file when no byte was read (a
   // read error counts as the end of the file).
-  BOOL ReadLine(CString& line);
+  bool ReadLine(CString& line);
 
  private:
   CFileReader m_reader;

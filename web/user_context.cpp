@@ -38,19 +38,19 @@ const CSessionKey* CUserContext::GetSessionKey() {
   return m_key.IsLoaded() ? &m_key : nullptr;
 }
 
-BOOL CUserContext::CheckSession(CHttpServerContext* ctxt, const char* userName,
+bool CUserContext::CheckSession(CHttpServerContext* ctxt, const char* userName,
                                 const char* digest) {
-  if (m_strAccessPath.IsEmpty()) return FALSE;  // no user: the error stays
+  if (m_strAccessPath.IsEmpty()) return false;  // no user: the error stays
   m_nError = RESULT_SUCCESS;
   CSessionLock lock(m_strUserFolder, CSessionLock::kExclusive);
   if (!lock.IsLocked() || !FileExists(m_strAccessPath)) {
     m_nError = E_NOLOGIN;
-    return FALSE;
+    return false;
   }
   const CSessionKey* key = GetSessionKey();
   if (!key) {
     m_nError = E_INVALIDENV;
-    return FALSE;
+    return false;
   }
   CAccessProfile record(m_strAccessPath);
   SessionRequest request;
@@ -65,19 +65,19 @@ BOOL CUserContext::CheckSession(CHttpServerContext* ctxt, const char* userName,
   return m_nError == RESULT_SUCCESS;
 }
 
-BOOL CUserContext::CheckTimeout(CAccessProfile& record) {
+bool CUserContext::CheckTimeout(CAccessProfile& record) {
   int minutes = m_pInformation->GetLoginTimeout();
-  if (minutes == 0) return FALSE;
+  if (minutes == 0) return false;
   int64_t now = time(nullptr);
-  if (IsIdleTimeout(record.GetAccessTime(), now, minutes)) return TRUE;
+  if (IsIdleTimeout(record.GetAccessTime(), now, minutes)) return true;
   const CSessionKey* key = GetSessionKey();
   // Under the lock, a record a logout deleted stays deleted.
   if (key && FileExists(m_strAccessPath)) {
-    record.SetAccessTimeText(CDateTimeFormat(now).GetDateTimeText(FALSE));
+    record.SetAccessTimeText(CDateTimeFormat(now).GetDateTimeText(false));
     if (record.SetAgentKey(*key, record.GetPassword(), record.GetLoginTime(), now,
                            record.GetSessionValue())) {
       record.SaveRecord();
     }
   }
-  return FALSE;
+  return false;
 }

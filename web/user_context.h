@@ -40,19 +40,19 @@ class CUserContext {
   // The session holds for this request: the record exists (else 25), both of
   // its digests equal the given one (else 24) and it is not idle too long
   // (else 26); the record's access time is then refreshed. The error is set.
-  BOOL CheckSession(CHttpServerContext* ctxt, const char* userName, const char* digest);
-  // TRUE when the record's idle time ran out; otherwise refreshes and saves
+  bool CheckSession(CHttpServerContext* ctxt, const char* userName, const char* digest);
+  // true when the record's idle time ran out; otherwise refreshes and saves
   // the record. The caller holds the user's session lock.
-  BOOL CheckTimeout(CAccessProfile& record);
+  bool CheckTimeout(CAccessProfile& record);
 
   // Opens the mail store with the password kept in the record.
-  BOOL OpenMailStore();
+  bool OpenMailStore();
   // The store factory: creates, connects and logs in the client for the
   // user's receive settings; the code is returned and kept as the error.
   int ConnectMailStore(const char* loginName, const char* accountName, const char* password);
   // Selects a mailbox of the open store (none: the default one); 13 without
   // a store.
-  BOOL OpenMailbox(const char* mailbox);
+  bool OpenMailbox(const char* mailbox);
 
   // The server key of the installation, loaded on first use; null when it
   // cannot be read or made.
@@ -61,7 +61,7 @@ class CUserContext {
  private:
   std::unique_ptr<CMailServer> CreateMailClient(const char* accountName, const char* password);
   int LogInMailClient(const char* accountName, const char* password);
-  BOOL SetStoreFolders();
+  bool SetStoreFolders();
 
   int m_nError;
   CCommonInformation* m_pInformation;  // not owned

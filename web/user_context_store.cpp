@@ -31,7 +31,7 @@ CMailClientFactory MakeClientFactory(const CCommonInformation& information) {
 
 }  // namespace
 
-BOOL CUserContext::OpenMailStore() {
+bool CUserContext::OpenMailStore() {
   CString password;
   {
     CSessionLock lock(m_strUserFolder, CSessionLock::kShared);
@@ -74,7 +74,7 @@ std::unique_ptr<CMailServer> CUserContext::CreateMailClient(const char* accountN
   CUserProfile* settings = m_pUser->GetProfile();
   CString host = settings->GetRcvServerName();
   int port = int(settings->GetRcvPortNumber());
-  BOOL keep = settings->GetLeaveOnServer();
+  bool keep = settings->GetLeaveOnServer();
   switch (settings->GetRcvProtocolNumber()) {
     case kPop2:
       return factory.pop2 ? factory.pop2(host, port) : nullptr;
@@ -87,7 +87,7 @@ std::unique_ptr<CMailServer> CUserContext::CreateMailClient(const char* accountN
           return factory.apop(host, port, keep);
         case kRpop: {
           CCommonProfile* shared = m_pInformation->GetProfile();
-          BOOL enabled = shared && shared->GetEnableRpop();
+          bool enabled = shared && shared->GetEnableRpop();
           return std::make_unique<CRpopServer>(host, port, keep, enabled);
         }
         default:
@@ -100,14 +100,14 @@ std::unique_ptr<CMailServer> CUserContext::CreateMailClient(const char* accountN
   }
 }
 
-BOOL CUserContext::SetStoreFolders() {
+bool CUserContext::SetStoreFolders() {
   CString url;
   m_pInformation->MakeUrl("users", m_pUser->GetLoginName(), nullptr, nullptr, url);
   CFolderLocation root(m_strUserFolder, url);
   return m_pStore->SetUserFolders(root, CFolderLocation::Join(root, "cache"));
 }
 
-BOOL CUserContext::OpenMailbox(const char* mailbox) {
+bool CUserContext::OpenMailbox(const char* mailbox) {
   m_nError = m_pStore ? m_pStore->OpenMailbox(mailbox) : E_NOMAILBOX;
   return m_nError == RESULT_SUCCESS;
 }

@@ -4,13 +4,13 @@
 
 #include "base/md5.h"
 
-BOOL GetTimestamp(const char* greeting, CString& timestamp) {
-  if (!greeting) return FALSE;
+bool GetTimestamp(const char* greeting, CString& timestamp) {
+  if (!greeting) return false;
   const char* open = std::strchr(greeting, '<');
   const char* close = open ? std::strchr(open, '>') : nullptr;
-  if (!close) return FALSE;
+  if (!close) return false;
   timestamp = CString(open, int(close - open + 1));
-  return TRUE;
+  return true;
 }
 
 CString MakeApopDigest(const char* timestamp, const char* secret) {

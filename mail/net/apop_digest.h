@@ -6,8 +6,8 @@
 #include "platform/types.h"
 
 // The greeting's text from its first '<' to the next '>', both included;
-// FALSE (timestamp left as it was) when there is none.
-BOOL GetTimestamp(const char* greeting, CString& timestamp);
+// false (timestamp left as it was) when there is none.
+bool GetTimestamp(const char* greeting, CString& timestamp);
 
 // 32 lowercase hex digits of MD5(timestamp + secret), over any length.
 CString MakeApopDigest(const char* timestamp, const char* secret);

@@ -17,6 +17,6 @@ int CApopServer::Login(const char* user, const char* password) {
     return E_LOGIN;
   }
   if (!ExpectOk()) return E_AUTHENTICATION;
-  SetLoggedIn(TRUE);
+  SetLoggedIn(true);
   return RESULT_SUCCESS;
 }

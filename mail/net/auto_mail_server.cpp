@@ -13,7 +13,7 @@ std::unique_ptr<CMailServer> TryMailClient(std::unique_ptr<CMailServer> client, 
 }
 
 std::unique_ptr<CMailServer> CreatePop3Server(const char* host, int port, const char* user,
-                                              const char* password, BOOL keepOnServer,
+                                              const char* password, bool keepOnServer,
                                               const CMailClientFactory& factory) {
   for (const CMailClientFactory::PopBuilder* build : {&factory.apop, &factory.pop3}) {
     if (!*build) continue;
@@ -24,7 +24,7 @@ std::unique_ptr<CMailServer> CreatePop3Server(const char* host, int port, const 
   return nullptr;
 }
 
-CAutoMailServer::CAutoMailServer(const char* host, int configuredPort, BOOL keepOnServer,
+CAutoMailServer::CAutoMailServer(const char* host, int configuredPort, bool keepOnServer,
                                  const CMailClientFactory& factory)
     : CMailServer(host),
       m_hostText(host),
@@ -118,7 +118,7 @@ BOOL CAutoMailServer::DeleteMessage(const char* seqNo, const char* uid) {
 }
 
 BOOL CAutoMailServer::CopyMessage(const char* seqNo, const char* uid, const char* target,
-                                  BOOL move) {
+                                  bool move) {
   return m_client ? m_client->CopyMessage(seqNo, uid, target, move) : FALSE;
 }
 
@@ -130,7 +130,7 @@ int CAutoMailServer::Disconnect() {
   return m_client ? m_client->Disconnect() : E_SERVERTYPE;
 }
 
-BOOL CAutoMailServer::EndLogin() {
+bool CAutoMailServer::EndLogin() {
   return m_client ? m_client->EndLogin() : FALSE;
 }
 

@@ -12,7 +12,7 @@ class CAutoMailServer : public CMailServer {
  public:
   // configuredPort: the port the user configured, 0 when none; it decides
   // which protocol is tried first (109 POP2, 110 POP3, else IMAP4).
-  CAutoMailServer(const char* host, int configuredPort, BOOL keepOnServer,
+  CAutoMailServer(const char* host, int configuredPort, bool keepOnServer,
                   const CMailClientFactory& factory = DefaultMailClientFactory());
   ~CAutoMailServer() override;
 
@@ -27,7 +27,7 @@ class CAutoMailServer : public CMailServer {
   std::unique_ptr<CMessageList> GetMessageList() override;
   std::unique_ptr<CMimeEntity> GetMessage(const char* seqNo, const char* uid) override;
   BOOL DeleteMessage(const char* seqNo, const char* uid) override;
-  BOOL CopyMessage(const char* seqNo, const char* uid, const char* target, BOOL move) override;
+  BOOL CopyMessage(const char* seqNo, const char* uid, const char* target, bool move) override;
 
   // Always 0: the clients connect inside Login.
   int Connect() override;
@@ -35,7 +35,7 @@ class CAutoMailServer : public CMailServer {
   int Disconnect() override;
   // 0 once a client logged in, else 8 (E_LOGIN).
   int Login(const char* user, const char* password) override;
-  BOOL EndLogin() override;
+  bool EndLogin() override;
   int CountNewMessages() override;
   BOOL Quit() override;
   BOOL SetUserFolders(const CFolderLocation& root, const CFolderLocation& cache) override;
@@ -52,7 +52,7 @@ class CAutoMailServer : public CMailServer {
   // still reaches the server.
   CString m_hostText;
   int m_configuredPort;
-  BOOL m_keepOnServer;
+  bool m_keepOnServer;
   CMailClientFactory m_factory;
 };
 
@@ -61,5 +61,5 @@ std::unique_ptr<CMailServer> TryMailClient(std::unique_ptr<CMailServer> client, 
                                            const char* password);
 // APOP first, then USER and PASS; none when neither logs in.
 std::unique_ptr<CMailServer> CreatePop3Server(
-    const char* host, int port, const char* user, const char* password, BOOL keepOnServer,
+    const char* host, int port, const char* user, const char* password, bool keepOnServer,
     const CMailClientFactory& factory = DefaultMailClientFactory());

@@ -28,17 +28,17 @@ int SizeOf(const CFile& file) {
 
 }  // namespace
 
-BOOL ResolveSpoolFile(const char* root, const char* name, CString& path) {
-  if (!root || !*root || !name || !*name || HasControlByte(name)) return FALSE;
+bool ResolveSpoolFile(const char* root, const char* name, CString& path) {
+  if (!root || !*root || !name || !*name || HasControlByte(name)) return false;
   CString candidate = IsAbsolute(name) ? CString(name) : JoinPath(root, name);
-  if (!IsPathInside(candidate, root)) return FALSE;
+  if (!IsPathInside(candidate, root)) return false;
   path = candidate;
-  return TRUE;
+  return true;
 }
 
-BOOL ReadSpoolHeaders(const char* path, CMimeEntity& entity) {
+bool ReadSpoolHeaders(const char* path, CMimeEntity& entity) {
   CFile file;
-  if (!file.Open(path, CFile::kRead)) return FALSE;
+  if (!file.Open(path, CFile::kRead)) return false;
   CFileReader reader(file);
   CString line;
   while (reader.ReadLine(line, CFileReader::kDefaultLineLength)) {
@@ -47,12 +47,12 @@ BOOL ReadSpoolHeaders(const char* path, CMimeEntity& entity) {
   }
   entity.FinishParse();
   entity.SetSize(SizeOf(file));
-  return TRUE;
+  return true;
 }
 
-BOOL ReadSpoolMessage(const char* path, CMimeEntity& entity) {
+bool ReadSpoolMessage(const char* path, CMimeEntity& entity) {
   CFile file;
-  if (!file.Open(path, CFile::kRead)) return FALSE;
+  if (!file.Open(path, CFile::kRead)) return false;
   CFileReader reader(file);
   CString line;
   while (reader.ReadLine(line, CFileReader::kDefaultLineLength)) {
@@ -62,5 +62,5 @@ BOOL ReadSpoolMessage(const char* path, CMimeEntity& entity) {
   }
   entity.FinishParse();
   entity.SetSize(SizeOf(file));
-  return TRUE;
+  return true;
 }

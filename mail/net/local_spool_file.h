@@ -8,13 +8,13 @@
 class CMimeEntity;
 
 // The path of the file a reply names: an absolute name as it stands, a
-// relative one below the root. FALSE when the root is empty or the resolved
+// relative one below the root. false when the root is empty or the resolved
 // path does not lie inside it.
-BOOL ResolveSpoolFile(const char* root, const char* name, CString& path);
+bool ResolveSpoolFile(const char* root, const char* name, CString& path);
 
 // The header lines up to and including the first empty line (lines of at
 // most 1023 bytes); the entity's size becomes the file's size.
-BOOL ReadSpoolHeaders(const char* path, CMimeEntity& entity);
+bool ReadSpoolHeaders(const char* path, CMimeEntity& entity);
 // The whole message: a lone "." ends it, a leading dot is dropped; the
 // entity's size becomes the file's size.
-BOOL ReadSpoolMessage(const char* path, CMimeEntity& entity);
+bool ReadSpoolMessage(const char* path, CMimeEntity& entity);

@@ -11,7 +11,7 @@
 
 struct CMailClientFactory {
   typedef std::function<std::unique_ptr<CMailServer>(const char* host, int port)> Builder;
-  typedef std::function<std::unique_ptr<CMailServer>(const char* host, int port, BOOL keepOnServer)>
+  typedef std::function<std::unique_ptr<CMailServer>(const char* host, int port, bool keepOnServer)>
       PopBuilder;
 
   Builder pop2;

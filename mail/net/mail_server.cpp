@@ -9,14 +9,14 @@
 
 CMailServer::CMailServer(const char* service, int defaultPort, const char* host, int configuredPort)
     : m_port(GetServicePort(service, "tcp", defaultPort, configuredPort)),
-      m_connected(FALSE),
-      m_loggedIn(FALSE),
+      m_connected(false),
+      m_loggedIn(false),
       m_serverCache(*this) {
   SetHost(host);
 }
 
 CMailServer::CMailServer(const char* host)
-    : m_port(0), m_connected(FALSE), m_loggedIn(FALSE), m_serverCache(*this) {
+    : m_port(0), m_connected(false), m_loggedIn(false), m_serverCache(*this) {
   SetHost(host);
 }
 
@@ -25,8 +25,8 @@ CMailServer::~CMailServer() = default;
 void CMailServer::SetHost(const char* host) {
   m_socket.Reset();
   m_reader.Attach(INVALID_SOCKET);
-  m_connected = FALSE;
-  m_loggedIn = FALSE;
+  m_connected = false;
+  m_loggedIn = false;
   m_hostName.Empty();
   m_address.Empty();
   if (IsDottedAddress(host)) {
@@ -38,7 +38,7 @@ void CMailServer::SetHost(const char* host) {
   }
 }
 
-int CMailServer::OpenConnection(BOOL reservedPort) {
+int CMailServer::OpenConnection(bool reservedPort) {
   m_socket.Reset(OpenSocket());
   if (!m_socket.IsValid()) return E_SOCKETOPEN;
   const CString& peer = m_address.IsEmpty() ? m_hostName : m_address;
@@ -48,7 +48,7 @@ int CMailServer::OpenConnection(BOOL reservedPort) {
 }
 
 int CMailServer::Connect() {
-  return OpenConnection(FALSE);
+  return OpenConnection(false);
 }
 
 int CMailServer::Disconnect() {
@@ -57,9 +57,9 @@ int CMailServer::Disconnect() {
   return RESULT_SUCCESS;
 }
 
-BOOL CMailServer::EndLogin() {
-  BOOL was = m_loggedIn;
-  m_loggedIn = FALSE;
+bool CMailServer::EndLogin() {
+  bool was = m_loggedIn;
+  m_loggedIn = false;
   return was;
 }
 
@@ -68,14 +68,14 @@ int CMailServer::CountNewMessages() {
 }
 
 BOOL CMailServer::Quit() {
-  BOOL was = m_connected;
-  m_connected = FALSE;
+  bool was = m_connected;
+  m_connected = false;
   return was;
 }
 
 BOOL CMailServer::SetUserFolders(const CFolderLocation& root, const CFolderLocation& cache) {
   const CString& name = m_address.IsEmpty() ? m_hostName : m_address;
-  if (!SetRootFolders(root, name, TRUE)) return FALSE;
+  if (!SetRootFolders(root, name, true)) return FALSE;
   return m_serverCache.SetFolders(cache, name);
 }
 
@@ -96,30 +96,30 @@ int CMailServer::OpenMailbox(const char* name) {
   return RESULT_SUCCESS;
 }
 
-BOOL CMailServer::ReadReplyChar(char expected, CString& line) {
+bool CMailServer::ReadReplyChar(char expected, CString& line) {
   CString reply;
-  if (!m_reader.ReadLine(reply)) return FALSE;
+  if (!m_reader.ReadLine(reply)) return false;
   line = reply;
   return !line.IsEmpty() && line[0] == expected;
 }
 
-BOOL CMailServer::ExpectReplyChar(char expected) {
+bool CMailServer::ExpectReplyChar(char expected) {
   CString line;
   return ReadReplyChar(expected, line);
 }
 
-BOOL CMailServer::ReadReplyPrefix(const char* prefix, int length, CString& line) {
+bool CMailServer::ReadReplyPrefix(const char* prefix, int length, CString& line) {
   CString reply;
-  if (!m_reader.ReadLine(reply)) return FALSE;
+  if (!m_reader.ReadLine(reply)) return false;
   line = reply;
   if (!prefix || length < 0 || line.GetLength() < length || int(std::strlen(prefix)) < length) {
-    return FALSE;
+    return false;
   }
   return sjis::CompareNoCase(line.c_str(), size_t(length), prefix, size_t(length)) == 0;
 }
 
-BOOL CMailServer::SendCommand(const char* format, ...) {
-  if (!m_socket.IsValid() || !format) return FALSE;
+bool CMailServer::SendCommand(const char* format, ...) {
+  if (!m_socket.IsValid() || !format) return false;
   CString line;
   va_list args;
   va_start(args, format);

@@ -30,14 +30,14 @@ class CMailServer : public CMailStore {
   virtual int Disconnect();
   virtual int Login(const char* user, const char* password) = 0;
   // Clears the logged-in state; the state it had.
-  virtual BOOL EndLogin();
+  virtual bool EndLogin();
   virtual int CountNewMessages();
   // Clears the connected state; the state it had. Clients send their
   // protocol's closing command first.
   virtual BOOL Quit();
   // root: the user's folder; cache: its cache folder, handed to the server
   // cache. The store's folders are named after the server's address (its
-  // host name when the address is unknown); FALSE when that name is refused
+  // host name when the address is unknown); false when that name is refused
   // or a folder cannot be made.
   virtual BOOL SetUserFolders(const CFolderLocation& root, const CFolderLocation& cache);
 
@@ -46,38 +46,38 @@ class CMailServer : public CMailStore {
   // looked up for its address.
   void SetHost(const char* host);
   // Opens and connects the socket (from a reserved local port when asked).
-  int OpenConnection(BOOL reservedPort);
+  int OpenConnection(bool reservedPort);
 
-  // Reply lines: TRUE when a line was read and it begins as expected. A
+  // Reply lines: true when a line was read and it begins as expected. A
   // line that cannot be read (closed, silent, endless) is a refused reply.
-  BOOL ReadReplyChar(char expected, CString& line);
-  BOOL ExpectReplyChar(char expected);
+  bool ReadReplyChar(char expected, CString& line);
+  bool ExpectReplyChar(char expected);
   // The first length characters equal the prefix's, ASCII case ignored.
-  BOOL ReadReplyPrefix(const char* prefix, int length, CString& line);
+  bool ReadReplyPrefix(const char* prefix, int length, CString& line);
   // One raw reply line.
-  BOOL ReadReplyLine(CString& line) { return m_reader.ReadLine(line); }
+  bool ReadReplyLine(CString& line) { return m_reader.ReadLine(line); }
   CSocketReader& GetReader() { return m_reader; }
   // One command line; a line holding CR, LF or NUL is refused unsent.
-  BOOL SendCommand(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  bool SendCommand(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
   const CString& GetHostName() const { return m_hostName; }
   const CString& GetAddress() const { return m_address; }
   WORD GetPort() const { return m_port; }  // network byte order
   SOCKET GetSocket() const { return m_socket.Get(); }
-  BOOL IsConnected() const { return m_connected; }
-  BOOL IsLoggedIn() const { return m_loggedIn; }
+  bool IsConnected() const { return m_connected; }
+  bool IsLoggedIn() const { return m_loggedIn; }
   const CServerCache& GetServerCache() const { return m_serverCache; }
 
  protected:
-  void SetConnected(BOOL connected) { m_connected = connected; }
-  void SetLoggedIn(BOOL loggedIn) { m_loggedIn = loggedIn; }
+  void SetConnected(bool connected) { m_connected = connected; }
+  void SetLoggedIn(bool loggedIn) { m_loggedIn = loggedIn; }
 
   CString m_hostName;
   CString m_address;
   WORD m_port;
   net::SocketHandle m_socket;
   CSocketReader m_reader;
-  BOOL m_connected;
-  BOOL m_loggedIn;
+  bool m_connected;
+  bool m_loggedIn;
   CServerCache m_serverCache;
 };

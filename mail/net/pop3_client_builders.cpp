@@ -9,7 +9,7 @@ namespace {
 
 template <class Client>
 CMailClientFactory::PopBuilder Builder(const std::string& spoolRoot) {
-  return [spoolRoot](const char* host, int port, BOOL keepOnServer) {
+  return [spoolRoot](const char* host, int port, bool keepOnServer) {
     auto client = std::make_unique<Client>(host, port, keepOnServer);
     client->SetLocalSpoolRoot(spoolRoot.c_str());
     return std::unique_ptr<CMailServer>(std::move(client));

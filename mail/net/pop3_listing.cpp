@@ -29,16 +29,16 @@ CString NextField(const char*& p) {
 
 }  // namespace
 
-BOOL SplitListingLine(const CString& line, long& number, CString& rest) {
+bool SplitListingLine(const CString& line, long& number, CString& rest) {
   int blank = line.Find(' ');
-  if (blank < 0) return FALSE;
+  if (blank < 0) return false;
   number = ReadNumber(line.Left(blank));
-  if (number <= 0) return FALSE;
+  if (number <= 0) return false;
   rest = SkipBlanks(line.c_str() + blank + 1);
-  return TRUE;
+  return true;
 }
 
-BOOL ParseXflnFields(const char* text, CXflnEntry& entry) {
+bool ParseXflnFields(const char* text, CXflnEntry& entry) {
   const char* p = text;
   CString number = NextField(p);
   entry.Number = ReadNumber(number);
@@ -46,7 +46,7 @@ BOOL ParseXflnFields(const char* text, CXflnEntry& entry) {
   p = SkipBlanks(p);
   if (*p == '"') {
     const char* close = std::strchr(p + 1, '"');
-    if (!close) return FALSE;
+    if (!close) return false;
     entry.FileName = CString(p + 1, int(close - p - 1));
   } else {
     entry.FileName = NextField(p);

@@ -5,9 +5,9 @@
 #include "platform/types.h"
 
 // Splits at the first blank into the message number (decimal) and the rest
-// without its leading white space. FALSE for a line without a blank or
+// without its leading white space. false for a line without a blank or
 // without a message number above 0.
-BOOL SplitListingLine(const CString& line, long& number, CString& rest);
+bool SplitListingLine(const CString& line, long& number, CString& rest);
 
 struct CXflnEntry {
   long Number = 0;
@@ -16,6 +16,6 @@ struct CXflnEntry {
 };
 
 // Message number, id and file name separated by runs of blanks; a file name
-// in double quotes loses them and may hold blanks. FALSE when a field is
+// in double quotes loses them and may hold blanks. false when a field is
 // missing or the number is not above 0.
-BOOL ParseXflnFields(const char* text, CXflnEntry& entry);
+bool ParseXflnFields(const char* text, CXflnEntry& entry);

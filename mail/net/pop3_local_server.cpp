@@ -26,11 +26,11 @@ std::unique_ptr<CMimeEntity> CPop3Server::FetchLocalHeaders(long number, int seq
   return entity;
 }
 
-// FALSE when the listing fails or a file cannot be read; messages taken in
+// false when the listing fails or a file cannot be read; messages taken in
 // before stay in the list and on disk.
-BOOL CPop3Server::FetchLocalServer(CMessageList& list) {
+bool CPop3Server::FetchLocalServer(CMessageList& list) {
   std::vector<CString> lines;
-  if (!SendCommand(QN_POP3_XFLN) || !ExpectOk() || !ReadListing(lines)) return FALSE;
+  if (!SendCommand(QN_POP3_XFLN) || !ExpectOk() || !ReadListing(lines)) return false;
   int seqNo = list.GetCount() + 1;
   for (const CString& line : lines) {
     CXflnEntry entry;
@@ -43,10 +43,10 @@ BOOL CPop3Server::FetchLocalServer(CMessageList& list) {
     message->SetKey(key);
     if (!ResolveSpoolFile(m_spoolRoot, entry.FileName, path) || !ReadSpoolMessage(path, *message) ||
         !SaveAndCheck(*message, key)) {
-      return FALSE;
+      return false;
     }
     list.Append(std::move(message));
     ++seqNo;
   }
-  return TRUE;
+  return true;
 }

@@ -19,7 +19,7 @@ CPop3Server::CPop3Server(const char* host, int configuredPort, BOOL keepOnServer
 CPop3Server::~CPop3Server() = default;
 
 int CPop3Server::OpenMailbox(const char* name) {
-  const BOOL inbox = !name || !*name || CString(name).CompareNoCase("inbox") == 0;
+  const bool inbox = !name || !*name || CString(name).CompareNoCase("inbox") == 0;
   int result = CMailServer::OpenMailbox(name);
   if (result == RESULT_SUCCESS) m_isInbox = inbox;
   return result;
@@ -56,62 +56,62 @@ int CPop3Server::Login(const char* user, const char* password) {
   if (!ExpectOk()) return E_AUTHENTICATION;
   if (!SendCommand(QN_POP3_PASS, password)) return E_LOGIN;
   if (!ExpectOk()) return E_AUTHENTICATION;
-  SetLoggedIn(TRUE);
+  SetLoggedIn(true);
   return RESULT_SUCCESS;
 }
 
 BOOL CPop3Server::Quit() {
   if (!m_connected) return FALSE;
-  m_connected = FALSE;
+  m_connected = false;
   return SendCommand(QN_POP3_QUIT) && ExpectOk();
 }
 
-BOOL CPop3Server::AcceptGreeting(CString& greeting) {
-  if (!ReadReplyPrefix(pop3::kOk, pop3::kOkLength, greeting)) return FALSE;
-  SetConnected(TRUE);
-  return TRUE;
+bool CPop3Server::AcceptGreeting(CString& greeting) {
+  if (!ReadReplyPrefix(pop3::kOk, pop3::kOkLength, greeting)) return false;
+  SetConnected(true);
+  return true;
 }
 
-BOOL CPop3Server::ExpectOk() {
+bool CPop3Server::ExpectOk() {
   CString line;
   return ExpectOk(line);
 }
 
-BOOL CPop3Server::ExpectOk(CString& line) {
+bool CPop3Server::ExpectOk(CString& line) {
   return ReadReplyPrefix(pop3::kOk, pop3::kOkLength, line);
 }
 
-BOOL CPop3Server::ReaderBroken() {
+bool CPop3Server::ReaderBroken() {
   return GetReader().GetLastStatus() != net::IoStatus::kOk;
 }
 
-BOOL CPop3Server::ReadListing(std::vector<CString>& lines) {
+bool CPop3Server::ReadListing(std::vector<CString>& lines) {
   lines.clear();
   CString line;
   while (ReadReplyLine(line)) {
-    if (line.CompareNoCase(pop3::kEndLine) == 0) return TRUE;
+    if (line.CompareNoCase(pop3::kEndLine) == 0) return true;
     lines.push_back(line);
   }
-  return FALSE;
+  return false;
 }
 
-BOOL CPop3Server::ReadIdListing(std::vector<CString>& ids) {
+bool CPop3Server::ReadIdListing(std::vector<CString>& ids) {
   std::vector<CString> lines;
-  if (!ReadListing(lines)) return FALSE;
+  if (!ReadListing(lines)) return false;
   ids.clear();
   for (const CString& line : lines) {
     int blank = line.Find(' ');
     if (blank >= 0) ids.push_back(line.Mid(blank + 1));
   }
-  return TRUE;
+  return true;
 }
 
-BOOL CPop3Server::ReadMessageLines(CMimeEntity& entity) {
+bool CPop3Server::ReadMessageLines(CMimeEntity& entity) {
   CString line;
   while (ReadReplyLine(line)) {
     if (line.CompareNoCase(pop3::kEndLine) == 0) {
       entity.FinishParse();
-      return TRUE;
+      return true;
     }
     const bool stuffed = line.GetLength() >= 2 && line[0] == '.' && line[1] == '.';
     if (stuffed) {
@@ -120,5 +120,5 @@ BOOL CPop3Server::ReadMessageLines(CMimeEntity& entity) {
       entity.FeedLine(line.str());
     }
   }
-  return FALSE;
+  return false;
 }

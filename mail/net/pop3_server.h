@@ -42,7 +42,7 @@ class CPop3Server : public CMailServer {
   std::unique_ptr<CMessageList> GetMessageList() override;
   std::unique_ptr<CMimeEntity> GetMessage(const char* seqNo, const char* uid) override;
   BOOL DeleteMessage(const char* seqNo, const char* uid) override;
-  BOOL CopyMessage(const char* seqNo, const char* uid, const char* target, BOOL move) override;
+  BOOL CopyMessage(const char* seqNo, const char* uid, const char* target, bool move) override;
 
   // USER and PASS: 0, 8 (E_LOGIN: no greeting, or a line not sent) or 12
   // (E_AUTHENTICATION: refused, or a user or password no command line can
@@ -53,19 +53,19 @@ class CPop3Server : public CMailServer {
 
  protected:
   // The greeting, which must begin with "+OK"; sets the connected state.
-  BOOL AcceptGreeting(CString& greeting);
-  BOOL ExpectOk();
-  BOOL ExpectOk(CString& line);
+  bool AcceptGreeting(CString& greeting);
+  bool ExpectOk();
+  bool ExpectOk(CString& line);
   // The lines of a multi-line reply up to its end line ".".
-  BOOL ReadListing(std::vector<CString>& lines);
+  bool ReadListing(std::vector<CString>& lines);
   // The same keeping of each line the text after its first blank.
-  BOOL ReadIdListing(std::vector<CString>& ids);
+  bool ReadIdListing(std::vector<CString>& ids);
   // A multi-line reply as a message; a leading ".." loses one dot.
-  BOOL ReadMessageLines(CMimeEntity& entity);
+  bool ReadMessageLines(CMimeEntity& entity);
 
-  // "UIDL" answered (TRUE, id mode) or else "LIST" answered; FALSE when
+  // "UIDL" answered (true, id mode) or else "LIST" answered; false when
   // neither is, or the listing breaks off.
-  BOOL ReadServerListing(std::vector<CString>& lines, BOOL& idMode);
+  bool ReadServerListing(std::vector<CString>& lines, bool& idMode);
   long GetMessageSize(long number);
   std::unique_ptr<CMimeEntity> FetchHeaders(long number, int seqNo);
   std::unique_ptr<CMimeEntity> FetchHeadersByTop(long number, int seqNo);
@@ -73,16 +73,16 @@ class CPop3Server : public CMailServer {
   std::unique_ptr<CMimeEntity> FetchMessage(long number, int seqNo);
   // The message's headers by any road (headers, else the whole message).
   std::unique_ptr<CMimeEntity> FetchIdentity(long number, int seqNo);
-  BOOL DeleteOnServer(long number);
-  BOOL DeleteOnServerById(const char* uid);
-  // The keys of the server's messages; FALSE when the server lists none.
-  BOOL ListServerIds(std::vector<CString>& keys);
-  BOOL FetchNewMessages(CMessageList& list);
-  BOOL FetchLocalServer(CMessageList& list);
+  bool DeleteOnServer(long number);
+  bool DeleteOnServerById(const char* uid);
+  // The keys of the server's messages; false when the server lists none.
+  bool ListServerIds(std::vector<CString>& keys);
+  bool FetchNewMessages(CMessageList& list);
+  bool FetchLocalServer(CMessageList& list);
 
  private:
-  BOOL TakeInMessage(CMessageList& list, std::unique_ptr<CMimeEntity> header, long number,
-                     const CString& key, BOOL idMode, int seqNo);
+  bool TakeInMessage(CMessageList& list, std::unique_ptr<CMimeEntity> header, long number,
+                     const CString& key, bool idMode, int seqNo);
   // Saves the message as its file in the inbox folder and reads it back.
   bool SaveAndCheck(CMimeEntity& message, const CString& key);
   // Writes the inbox index (deletes it for an empty list).
@@ -94,7 +94,7 @@ class CPop3Server : public CMailServer {
   CString KeyAt(const char* seqNo) const;
   void RemoveCachedMessage(const char* key);
   bool IsCurrentMailbox(const char* name) const;
-  BOOL ReaderBroken();
+  bool ReaderBroken();
 
   BOOL m_isInbox;
   BOOL m_localHost;

@@ -21,9 +21,9 @@ CString IdentityKey(const CMimeEntity& entity) {
 
 }  // namespace
 
-BOOL CPop3Server::ReadServerListing(std::vector<CString>& lines, BOOL& idMode) {
+bool CPop3Server::ReadServerListing(std::vector<CString>& lines, bool& idMode) {
   idMode = SendCommand(QN_POP3_UIDL) && ExpectOk();
-  if (!idMode && !(SendCommand(QN_POP3_LIST) && ExpectOk())) return FALSE;
+  if (!idMode && !(SendCommand(QN_POP3_LIST) && ExpectOk())) return false;
   return ReadListing(lines);
 }
 
@@ -66,15 +66,15 @@ std::unique_ptr<CMimeEntity> CPop3Server::FetchIdentity(long number, int seqNo) 
   return entity ? std::move(entity) : FetchMessage(number, seqNo);
 }
 
-BOOL CPop3Server::DeleteOnServer(long number) {
+bool CPop3Server::DeleteOnServer(long number) {
   return SendCommand(QN_POP3_DELE, number) && ExpectOk();
 }
 
 // A message that is no longer on the server counts as deleted.
-BOOL CPop3Server::DeleteOnServerById(const char* uid) {
+bool CPop3Server::DeleteOnServerById(const char* uid) {
   std::vector<CString> lines;
-  BOOL idMode = FALSE;
-  if (!uid || !*uid || !ReadServerListing(lines, idMode)) return FALSE;
+  bool idMode = false;
+  if (!uid || !*uid || !ReadServerListing(lines, idMode)) return false;
   for (const CString& line : lines) {
     long number = 0;
     CString rest;
@@ -85,28 +85,28 @@ BOOL CPop3Server::DeleteOnServerById(const char* uid) {
     } else {
       std::unique_ptr<CMimeEntity> entity = FetchIdentity(number, 0);
       if (!entity) {
-        if (ReaderBroken()) return FALSE;
+        if (ReaderBroken()) return false;
         continue;
       }
       key = IdentityKey(*entity);
     }
     if (key.Compare(uid) == 0) return DeleteOnServer(number);
   }
-  return TRUE;
+  return true;
 }
 
-BOOL CPop3Server::ListServerIds(std::vector<CString>& keys) {
+bool CPop3Server::ListServerIds(std::vector<CString>& keys) {
   keys.clear();
   if (SendCommand(QN_POP3_UIDL) && ExpectOk()) {
     std::vector<CString> ids;
-    if (!ReadIdListing(ids)) return FALSE;
+    if (!ReadIdListing(ids)) return false;
     for (const CString& id : ids) {
       if (!id.IsEmpty()) keys.push_back(MakePop3Key(id));
     }
     return !keys.empty();
   }
   CString line;
-  if (!SendCommand(QN_POP3_STAT) || !ExpectOk(line)) return FALSE;
+  if (!SendCommand(QN_POP3_STAT) || !ExpectOk(line)) return false;
   const long count = line.GetLength() > 4 ? long(decimal::ToInt64(line.c_str() + 4)) : 0;
   for (long number = 1; number <= count && !ReaderBroken(); ++number) {
     std::unique_ptr<CMimeEntity> entity = FetchIdentity(number, 0);

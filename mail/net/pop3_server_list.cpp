@@ -49,7 +49,7 @@ std::unique_ptr<CMessageList> CPop3Server::GetMessageList() {
   if (m_isInbox) {
     list = EmptyIfNone(std::move(list));
     m_pendingDeletes.clear();
-    BOOL changed = FALSE;
+    bool changed = false;
     if (IsLocalServerMode()) {
       changed = FetchLocalServer(*list);
       if (!changed) list = EmptyIfNone(CLocalMailStore(*this).GetMessageList());
@@ -63,12 +63,12 @@ std::unique_ptr<CMessageList> CPop3Server::GetMessageList() {
   return list;
 }
 
-BOOL CPop3Server::FetchNewMessages(CMessageList& list) {
+bool CPop3Server::FetchNewMessages(CMessageList& list) {
   std::vector<CString> lines;
-  BOOL idMode = FALSE;
-  if (!ReadServerListing(lines, idMode)) return FALSE;
+  bool idMode = false;
+  if (!ReadServerListing(lines, idMode)) return false;
   int seqNo = list.GetCount() + 1;
-  BOOL added = FALSE;
+  bool added = false;
   for (const CString& line : lines) {
     long number = 0;
     CString rest;
@@ -92,27 +92,27 @@ BOOL CPop3Server::FetchNewMessages(CMessageList& list) {
     if (idMode) header = FetchIdentity(number, seqNo);
     if (!header) continue;
     if (TakeInMessage(list, std::move(header), number, key, idMode, seqNo)) {
-      added = TRUE;
+      added = true;
       ++seqNo;
     }
   }
   return added;
 }
 
-BOOL CPop3Server::TakeInMessage(CMessageList& list, std::unique_ptr<CMimeEntity> header,
-                                long number, const CString& key, BOOL idMode, int seqNo) {
+bool CPop3Server::TakeInMessage(CMessageList& list, std::unique_ptr<CMimeEntity> header,
+                                long number, const CString& key, bool idMode, int seqNo) {
   if (idMode) header->SetSize(int(GetMessageSize(number)));
   std::unique_ptr<CMimeEntity> message = FetchMessage(number, seqNo);
-  if (!message) return FALSE;
+  if (!message) return false;
   message->SetSize(header->GetSize());
   message->SetKey(key);
-  if (!SaveAndCheck(*message, key)) return FALSE;
+  if (!SaveAndCheck(*message, key)) return false;
   message.reset();
   header->SetSequenceNumber(seqNo);
   header->SetKey(key);
   list.Append(std::move(header));
   if (!m_keepOnServer) m_pendingDeletes.push_back(number);
-  return TRUE;
+  return true;
 }
 
 bool CPop3Server::SaveAndCheck(CMimeEntity& message, const CString& key) {

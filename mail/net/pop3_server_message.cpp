@@ -75,7 +75,7 @@ BOOL CPop3Server::DeleteMessage(const char* seqNo, const char* uid) {
   return TRUE;
 }
 
-BOOL CPop3Server::CopyMessage(const char* seqNo, const char* uid, const char* target, BOOL move) {
+BOOL CPop3Server::CopyMessage(const char* seqNo, const char* uid, const char* target, bool move) {
   CString key = HasUid(uid) ? CString(uid) : KeyAt(seqNo);
   if (!CLocalMailStore(*this).CopyMessage(seqNo, uid, target, move)) return FALSE;
   // A move onto its own mailbox leaves the message where it was.

@@ -2,6 +2,6 @@
 
 #include <cstring>
 
-BOOL IsSafeProtocolArgument(const char* text) {
+bool IsSafeProtocolArgument(const char* text) {
   return text && std::strpbrk(text, "\r\n") == nullptr;
 }

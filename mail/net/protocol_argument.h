@@ -2,6 +2,6 @@
 #pragma once
 #include "platform/types.h"
 
-// FALSE for a text holding CR or LF (a NUL ends a C text): such a text would
+// false for a text holding CR or LF (a NUL ends a C text): such a text would
 // end the command line early and smuggle a second command to the server.
-BOOL IsSafeProtocolArgument(const char* text);
+bool IsSafeProtocolArgument(const char* text);

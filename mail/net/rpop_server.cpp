@@ -6,7 +6,7 @@
 
 int CRpopServer::Connect() {
   if (!m_enabled) return E_SERVERAUTH;
-  return OpenConnection(TRUE);
+  return OpenConnection(true);
 }
 
 int CRpopServer::Login(const char* user, const char* password) {
@@ -18,6 +18,6 @@ int CRpopServer::Login(const char* user, const char* password) {
   if (!ExpectOk()) return E_AUTHENTICATION;
   if (!SendCommand(QN_POP3_RPOP, user)) return E_LOGIN;
   if (!ExpectOk()) return E_AUTHENTICATION;
-  SetLoggedIn(TRUE);
+  SetLoggedIn(true);
   return RESULT_SUCCESS;
 }

@@ -7,7 +7,7 @@
 
 class CRpopServer : public CPop3Server {
  public:
-  CRpopServer(const char* host, int configuredPort, BOOL keepOnServer, BOOL enabled = FALSE)
+  CRpopServer(const char* host, int configuredPort, BOOL keepOnServer, bool enabled = false)
       : CPop3Server(host, configuredPort, keepOnServer), m_enabled(enabled) {}
 
   // From a local port below 1024; 10 (E_SERVERAUTH) when RPOP is not allowed.
@@ -16,5 +16,5 @@ class CRpopServer : public CPop3Server {
   int Login(const char* user, const char* password) override;
 
  private:
-  BOOL m_enabled;
+  bool m_enabled;
 };

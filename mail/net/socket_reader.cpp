@@ -31,12 +31,12 @@ bool CSocketReader::Fill() {
   return true;
 }
 
-BOOL CSocketReader::ReadLine(CString& line) {
+bool CSocketReader::ReadLine(CString& line) {
   std::string text;
   for (;;) {
     if (m_position >= m_filled && !Fill()) {
       // A timed-out or failed receive ends no line; the end of the stream does.
-      if (text.empty() || m_status != net::IoStatus::kClosed) return FALSE;
+      if (text.empty() || m_status != net::IoStatus::kClosed) return false;
       break;
     }
     // A whole run of the buffer at a time: a long line costs no call per byte.
@@ -50,27 +50,27 @@ BOOL CSocketReader::ReadLine(CString& line) {
     m_position += int(n) + (lf ? 1 : 0);
     if (text.size() > m_maxLine) {
       Stop(net::IoStatus::kFailed);
-      return FALSE;
+      return false;
     }
     if (lf) break;
   }
   line = CString(std::move(text));
-  return TRUE;
+  return true;
 }
 
-BOOL CSocketReader::ReadBytes(std::string& out, size_t count) {
+bool CSocketReader::ReadBytes(std::string& out, size_t count) {
   if (count > m_maxLine) {
     Stop(net::IoStatus::kFailed);
-    return FALSE;
+    return false;
   }
   std::string bytes;
   bytes.reserve(count);
   while (bytes.size() < count) {
-    if (m_position >= m_filled && !Fill()) return FALSE;
+    if (m_position >= m_filled && !Fill()) return false;
     const size_t n = std::min(count - bytes.size(), size_t(m_filled - m_position));
     bytes.append(m_buffer + m_position, n);
     m_position += int(n);
   }
   out = std::move(bytes);
-  return TRUE;
+  return true;
 }

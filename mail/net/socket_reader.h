@@ -25,12 +25,12 @@ class CSocketReader {
   void Attach(SOCKET socket);
   void SetMaxLineLength(size_t bytes) { m_maxLine = bytes; }
 
-  // One line without its line end. FALSE, with line unchanged, when the
+  // One line without its line end. false, with line unchanged, when the
   // stream ended before any byte of it, a receive failed or timed out, or the
   // line grew beyond the cap.
-  BOOL ReadLine(CString& line);
-  // Exactly count bytes as they come (a literal of a reply); FALSE as above.
-  BOOL ReadBytes(std::string& out, size_t count);
+  bool ReadLine(CString& line);
+  // Exactly count bytes as they come (a literal of a reply); false as above.
+  bool ReadBytes(std::string& out, size_t count);
 
   // Why the last read failed: kTimedOut for a silent server, kClosed at the
   // end of the stream, kFailed for a failed receive or an endless line.

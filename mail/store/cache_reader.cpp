@@ -56,7 +56,7 @@ bool CCacheReader::ReadString(std::string& out) {
   if (!ReadStoredString(out)) return false;
   if (m_scrambled) {
     CByteBuffer plain;
-    out = ScrambleText(plain, out.c_str(), FALSE);
+    out = ScrambleText(plain, out.c_str(), false);
   }
   return true;
 }

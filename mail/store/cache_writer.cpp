@@ -61,7 +61,7 @@ void CCacheWriter::WriteFlag(bool value) {
 
 void CScrambledCacheWriter::WriteCacheText(std::string_view text) {
   CByteBuffer scrambled;
-  ScrambleText(scrambled, WithoutNul(text).c_str(), TRUE);
+  ScrambleText(scrambled, WithoutNul(text).c_str(), true);
   WriteEncoded(reinterpret_cast<const char*>(scrambled.GetData()));
 }
 

@@ -93,16 +93,16 @@ std::unique_ptr<CMessageList> CLocalMailStore::GetMessageList() {
   return list;
 }
 
-BOOL CLocalMailStore::FindInIndex(CMessageList& list, const char* seqNo, const char* uid,
+bool CLocalMailStore::FindInIndex(CMessageList& list, const char* seqNo, const char* uid,
                                   CString& key) {
-  if (m_folders.current.GetPath().IsEmpty()) return FALSE;
+  if (m_folders.current.GetPath().IsEmpty()) return false;
   SetIndexPath();
   LoadOrRebuildIndex(m_folders.current.GetPath(), list);
   const int n = ParseSeqNo(seqNo);
   CMimeEntity* entry = list.GetAt(n - 1);
-  if (n < 1 || !entry) return FALSE;
+  if (n < 1 || !entry) return false;
   key = GetMessageKey(*entry);
-  if (!IsValidMessageKey(key)) return FALSE;
+  if (!IsValidMessageKey(key)) return false;
   return !uid || !*uid || KeysEqual(uid, key, m_keyMatch);
 }
 
@@ -142,7 +142,7 @@ BOOL CLocalMailStore::DeleteMessage(const char* seqNo, const char* uid) {
 }
 
 BOOL CLocalMailStore::CopyMessage(const char* seqNo, const char* uid, const char* target,
-                                  BOOL move) {
+                                  bool move) {
   CMessageList list;
   CString key;
   if (!FindInIndex(list, seqNo, uid, key)) return FALSE;
@@ -157,25 +157,25 @@ BOOL CLocalMailStore::CopyMessage(const char* seqNo, const char* uid, const char
   return move ? RemoveFromMailbox(list, key) : TRUE;
 }
 
-// TRUE only once the target holds the message file and lists it.
-BOOL CLocalMailStore::CopyToMailbox(CMessageList& list, const CString& key, const char* target) {
-  if (!list.FindByMessageId(key, m_keyMatch)) return FALSE;
+// true only once the target holds the message file and lists it.
+bool CLocalMailStore::CopyToMailbox(CMessageList& list, const CString& key, const char* target) {
+  if (!list.FindByMessageId(key, m_keyMatch)) return false;
   CFolderLocation folder;
   if (ResolveMailboxFolder(m_folders.storeRoot, target, fsys::Visibility::kPrivate, folder) != 0 ||
       IsSamePath(folder.GetPath(), m_folders.current.GetPath())) {
-    return FALSE;
+    return false;
   }
   CMessageList targetList;
   LoadOrRebuildIndex(folder.GetPath(), targetList);
   CString targetFile;
   MakeMessageCachePath(folder.GetPath(), key, targetFile);
   const bool listed = targetList.FindByMessageId(key, m_keyMatch) != nullptr;
-  if (listed && FileExists(targetFile)) return TRUE;
+  if (listed && FileExists(targetFile)) return true;
   auto message = std::make_unique<CMimeEntity>();
-  if (!LoadMessageCache(*message, m_folders.current.GetPath(), key)) return FALSE;
+  if (!LoadMessageCache(*message, m_folders.current.GetPath(), key)) return false;
   if (!SaveMessageCache(*message, m_folders.root, GetMailboxLocation(target), key, m_cacheMode,
                         m_cacheParam)) {
-    return FALSE;
+    return false;
   }
   if (!listed) {
     message->SetSequenceNumber(targetList.GetCount() + 1);
@@ -184,13 +184,13 @@ BOOL CLocalMailStore::CopyToMailbox(CMessageList& list, const CString& key, cons
   return targetList.Save(JoinPath(folder.GetPath(), kIndexName), m_cacheMode, m_cacheParam);
 }
 
-BOOL CLocalMailStore::RemoveFromMailbox(CMessageList& list, const CString& key) {
-  if (!list.RemoveByMessageId(key, m_keyMatch)) return FALSE;
+bool CLocalMailStore::RemoveFromMailbox(CMessageList& list, const CString& key) {
+  if (!list.RemoveByMessageId(key, m_keyMatch)) return false;
   CString file;
-  if (!MakeMessageCachePath(m_folders.current.GetPath(), key, file)) return FALSE;
+  if (!MakeMessageCachePath(m_folders.current.GetPath(), key, file)) return false;
   if (FileExists(file)) {
-    if (!IsPathInside(file, m_folders.storeRoot.GetPath())) return FALSE;
-    if (!fsys::RemoveFile(file) && FileExists(file)) return FALSE;
+    if (!IsPathInside(file, m_folders.storeRoot.GetPath())) return false;
+    if (!fsys::RemoveFile(file) && FileExists(file)) return false;
   }
   return SaveIndex(list);
 }

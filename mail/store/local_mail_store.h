@@ -27,31 +27,31 @@ class CLocalMailStore : public CMailStore {
   std::unique_ptr<CMessageList> GetMessageList() override;
   std::unique_ptr<CMimeEntity> GetMessage(const char* seqNo, const char* uid) override;
   BOOL DeleteMessage(const char* seqNo, const char* uid) override;
-  BOOL CopyMessage(const char* seqNo, const char* uid, const char* target, BOOL move) override;
+  BOOL CopyMessage(const char* seqNo, const char* uid, const char* target, bool move) override;
 
   // Folder operations on mailboxes below a root (the POP clients call them
   // for their own mailboxes). Every name passes the mailbox-name rule and
   // every path they touch lies inside the root.
   // The mailboxes under the root, depth first, or null when there is none.
   static std::unique_ptr<CMailboxList> ListFolderTree(const char* root);
-  static BOOL MakeFolder(const char* root, const char* name);
+  static bool MakeFolder(const char* root, const char* name);
   // Removes a mailbox that holds no message: no folder and no file but its index.
-  static BOOL RemoveFolder(const char* root, const char* name);
-  // FALSE when the old mailbox is missing or the new name is taken.
-  static BOOL RenameFolder(const char* root, const char* oldName, const char* newName);
-  // Deletes the message files and the index; spool files stay. TRUE when the
+  static bool RemoveFolder(const char* root, const char* name);
+  // false when the old mailbox is missing or the new name is taken.
+  static bool RenameFolder(const char* root, const char* oldName, const char* newName);
+  // Deletes the message files and the index; spool files stay. true when the
   // mailbox does not exist.
-  static BOOL EmptyFolder(const char* root, const char* name);
+  static bool EmptyFolder(const char* root, const char* name);
 
  private:
   // The index of the current mailbox; a missing or unreadable one is rebuilt
-  // from the message files. TRUE when it was rebuilt.
+  // from the message files. true when it was rebuilt.
   static bool LoadOrRebuildIndex(const CString& folder, CMessageList& list);
   void SetIndexPath();
   bool SaveIndex(const CMessageList& list) const;
 
   // Spool import: see local_mail_store_spool.cpp.
-  BOOL ImportSpool(const char* spoolName, const char* workName, const char* backupName,
+  bool ImportSpool(const char* spoolName, const char* workName, const char* backupName,
                    CMessageList& list);
   bool TakeInSpool(const CString& work, const CString& spool, const CString& backup,
                    CMessageList& list);
@@ -59,10 +59,10 @@ class CLocalMailStore : public CMailStore {
   ImportResult ImportMessage(std::unique_ptr<CMimeEntity> message, CMessageList& list);
   CString GenerateMessageId() const;
 
-  BOOL FindInIndex(CMessageList& list, const char* seqNo, const char* uid, CString& key);
+  bool FindInIndex(CMessageList& list, const char* seqNo, const char* uid, CString& key);
   void MarkRead(CMimeEntity& message, const CString& key, CMessageList& index);
-  BOOL CopyToMailbox(CMessageList& list, const CString& key, const char* target);
-  BOOL RemoveFromMailbox(CMessageList& list, const CString& key);
+  bool CopyToMailbox(CMessageList& list, const CString& key, const char* target);
+  bool RemoveFromMailbox(CMessageList& list, const CString& key);
 
   CString m_indexPath;
 };

@@ -52,46 +52,46 @@ std::unique_ptr<CMailboxList> CLocalMailStore::ListFolderTree(const char* root) 
   return list;
 }
 
-BOOL CLocalMailStore::MakeFolder(const char* root, const char* name) {
+bool CLocalMailStore::MakeFolder(const char* root, const char* name) {
   CString path;
-  if (!MailboxPath(root, name, path)) return FALSE;
+  if (!MailboxPath(root, name, path)) return false;
   if (!IsDirectory(path)) CreateDirectoryTree(path);
   return IsDirectory(path) && IsPathInside(path, root);
 }
 
-BOOL CLocalMailStore::RemoveFolder(const char* root, const char* name) {
+bool CLocalMailStore::RemoveFolder(const char* root, const char* name) {
   CString path;
-  if (!MailboxPath(root, name, path) || !IsDirectory(path)) return FALSE;
+  if (!MailboxPath(root, name, path) || !IsDirectory(path)) return false;
   std::vector<fsys::DirEntry> entries;
-  if (!fsys::ListDirectory(path, entries)) return FALSE;
+  if (!fsys::ListDirectory(path, entries)) return false;
   // An index left by messages that have all gone does not keep a mailbox.
   for (const fsys::DirEntry& entry : entries) {
-    if (entry.IsDirectory() || entry.name.CompareNoCase(kIndexName) != 0) return FALSE;
+    if (entry.IsDirectory() || entry.name.CompareNoCase(kIndexName) != 0) return false;
   }
   for (const fsys::DirEntry& entry : entries) fsys::RemoveFile(JoinPath(path, entry.name));
   return fsys::RemoveDirectory(path);
 }
 
-BOOL CLocalMailStore::RenameFolder(const char* root, const char* oldName, const char* newName) {
+bool CLocalMailStore::RenameFolder(const char* root, const char* oldName, const char* newName) {
   CString from, to;
-  if (!MailboxPath(root, oldName, from) || !MailboxPath(root, newName, to)) return FALSE;
-  if (!IsDirectory(from)) return FALSE;
+  if (!MailboxPath(root, oldName, from) || !MailboxPath(root, newName, to)) return false;
+  if (!IsDirectory(from)) return false;
   // A change of letter case alone names the same folder and is allowed.
-  if (FileExists(to) && !IsSamePath(from, to)) return FALSE;
+  if (FileExists(to) && !IsSamePath(from, to)) return false;
   return fsys::Rename(from, to);
 }
 
-BOOL CLocalMailStore::EmptyFolder(const char* root, const char* name) {
+bool CLocalMailStore::EmptyFolder(const char* root, const char* name) {
   CString path;
-  if (!MailboxPath(root, name, path)) return FALSE;
-  if (!IsDirectory(path)) return TRUE;
+  if (!MailboxPath(root, name, path)) return false;
+  if (!IsDirectory(path)) return true;
   std::vector<fsys::DirEntry> entries;
-  if (!fsys::ListDirectory(path, entries)) return FALSE;
-  BOOL ok = TRUE;
+  if (!fsys::ListDirectory(path, entries)) return false;
+  bool ok = true;
   for (const fsys::DirEntry& entry : entries) {
     if (!entry.IsFile()) continue;
     if (!IsMessageFile(entry.name) && entry.name.CompareNoCase(kIndexName) != 0) continue;
-    if (!fsys::RemoveFile(JoinPath(path, entry.name))) ok = FALSE;
+    if (!fsys::RemoveFile(JoinPath(path, entry.name))) ok = false;
   }
   return ok;
 }

@@ -53,7 +53,7 @@ bool WriteBackToSpool(const CString& spool, const std::string& lines) {
 
 }  // namespace
 
-BOOL CLocalMailStore::ImportSpool(const char* spoolName, const char* workName,
+bool CLocalMailStore::ImportSpool(const char* spoolName, const char* workName,
                                   const char* backupName, CMessageList& list) {
   const CString& folder = m_folders.current.GetPath();
   const CString spool = JoinPath(folder, spoolName);

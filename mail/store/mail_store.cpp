@@ -85,16 +85,16 @@ BOOL CMailStore::DeleteMessage(const char*, const char*) {
   return FALSE;
 }
 
-BOOL CMailStore::CopyMessage(const char*, const char*, const char*, BOOL) {
+BOOL CMailStore::CopyMessage(const char*, const char*, const char*, bool) {
   return FALSE;
 }
 
-BOOL CMailStore::SetRootFolders(const CFolderLocation& root, const char* name, BOOL create) {
-  if (!IsValidMailboxComponent(name)) return FALSE;
+bool CMailStore::SetRootFolders(const CFolderLocation& root, const char* name, bool create) {
+  if (!IsValidMailboxComponent(name)) return false;
   m_storeName = name;
   m_folders.root = root;
   m_folders.storeRoot = CFolderLocation::Join(root, name);
-  if (!create) return TRUE;
+  if (!create) return true;
   return IsDirectory(m_folders.storeRoot.GetPath()) ||
          CreateDirectoryTree(m_folders.storeRoot.GetPath());
 }

@@ -49,11 +49,11 @@ class CMailStore {
   virtual std::unique_ptr<CMessageList> GetMessageList();
   virtual std::unique_ptr<CMimeEntity> GetMessage(const char* seqNo, const char* uid);
   virtual BOOL DeleteMessage(const char* seqNo, const char* uid);
-  virtual BOOL CopyMessage(const char* seqNo, const char* uid, const char* target, BOOL move);
+  virtual BOOL CopyMessage(const char* seqNo, const char* uid, const char* target, bool move);
 
-  // The store's own folder under root, created when asked; FALSE when the
+  // The store's own folder under root, created when asked; false when the
   // name is refused or the folder cannot be created.
-  BOOL SetRootFolders(const CFolderLocation& root, const char* name, BOOL create);
+  bool SetRootFolders(const CFolderLocation& root, const char* name, bool create);
   // The selected mailbox relative to the root: store name and mailbox name.
   CFolderLocation GetCurrentMailboxLocation() const { return GetMailboxLocation(m_currentMailbox); }
   // Any mailbox of the store relative to the root.

@@ -41,29 +41,29 @@ bool IsComponent(const char* name, size_t n, bool leadingDotAllowed) {
 
 }  // namespace
 
-BOOL IsValidMailboxName(const char* name) {
-  if (!name) return FALSE;
+bool IsValidMailboxName(const char* name) {
+  if (!name) return false;
   const size_t length = std::strlen(name);
-  if (length == 0 || length > size_t(kMaxMailboxName)) return FALSE;
+  if (length == 0 || length > size_t(kMaxMailboxName)) return false;
   size_t start = 0;
   for (;;) {
     size_t slash = sjis::FindChar(name, length, '/', start);
     size_t end = slash == sjis::npos ? length : slash;
-    if (!IsComponent(name + start, end - start, false)) return FALSE;
-    if (slash == sjis::npos) return TRUE;
+    if (!IsComponent(name + start, end - start, false)) return false;
+    if (slash == sjis::npos) return true;
     start = slash + 1;
   }
 }
 
-BOOL IsValidMailboxComponent(const char* name) {
-  if (!name) return FALSE;
+bool IsValidMailboxComponent(const char* name) {
+  if (!name) return false;
   const size_t length = std::strlen(name);
   return length <= size_t(kMaxMailboxName) && IsComponent(name, length, false);
 }
 
-BOOL IsValidMessageKey(const char* key) {
-  if (!key) return FALSE;
+bool IsValidMessageKey(const char* key) {
+  if (!key) return false;
   const size_t length = std::strlen(key);
-  if (!IsComponent(key, length, true)) return FALSE;
+  if (!IsComponent(key, length, true)) return false;
   return cp932::ToUtf8(std::string(key, length)).size() <= kMaxKeyOnDisk;
 }

@@ -5,18 +5,18 @@
 #pragma once
 #include "platform/types.h"
 
-// TRUE for a mailbox name of one or more components joined by '/': no empty,
+// true for a mailbox name of one or more components joined by '/': no empty,
 // "." or ".." component, no component beginning with '.', no '\' (outside
 // double-byte characters) or ':', no control byte, only complete double-byte
 // characters, and no longer than kMaxMailboxName bytes.
-BOOL IsValidMailboxName(const char* name);
+bool IsValidMailboxName(const char* name);
 // The same rule for one component (no '/'): a store's own folder name.
-BOOL IsValidMailboxComponent(const char* name);
+bool IsValidMailboxComponent(const char* name);
 
-// TRUE when the key can name a message file (the key followed by ".mbc") and
+// true when the key can name a message file (the key followed by ".mbc") and
 // its parts folder: one component, not "." or "..", no '\', '/', ':' or
 // control byte, complete double-byte characters, and short enough for a file
 // name on disk.
-BOOL IsValidMessageKey(const char* key);
+bool IsValidMessageKey(const char* key);
 
 constexpr int kMaxMailboxName = 1024;

@@ -74,7 +74,7 @@ void DeleteMessageCache(const char* folderPath, const char* id, const char* guar
   if (FileExists(file) && IsPathInside(file, guardFolder)) fsys::RemoveFile(file);
 }
 
-BOOL RemoveCacheFolder(const char* path, const char* guardFolder) {
-  if (!IsDirectory(path) || !IsPathInside(path, guardFolder)) return FALSE;
+bool RemoveCacheFolder(const char* path, const char* guardFolder) {
+  if (!IsDirectory(path) || !IsPathInside(path, guardFolder)) return false;
   return DeleteDirectoryTree(path);
 }

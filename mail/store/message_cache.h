@@ -25,6 +25,6 @@ bool LoadMessageCache(CMimeEntity& entity, const char* folderPath, const char* i
 // when folderPath lies inside guardFolder (the user's cache or store folder).
 void DeleteMessageCache(const char* folderPath, const char* id, const char* guardFolder);
 // Removes the folder with everything in it, only when it lies inside guardFolder.
-BOOL RemoveCacheFolder(const char* path, const char* guardFolder);
+bool RemoveCacheFolder(const char* path, const char* guardFolder);
 // folder\id.mbc; false, with out empty, for a refused id.
 bool MakeMessageCachePath(const char* folderPath, const char* id, CString& out);

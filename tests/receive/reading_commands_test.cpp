@@ -40,12 +40,12 @@ std::vector<std::string> MailboxNames(const CTemplatePage& page) {
 
 TEST_F(ReadingCommandsTest, SavedListIsUsedUnlessRefreshIsAsked) {
   const struct {
-    BOOL refresh;
+    bool refresh;
     bool asksServer;
   } cases[] = {
-      {FALSE, true},  // no saved list yet
-      {FALSE, false},
-      {TRUE, true},
+      {false, true},  // no saved list yet
+      {false, false},
+      {true, true},
   };
   for (const auto& c : cases) {
     const int listings = m_mail->CountCommands("UIDL") + m_mail->CountCommands("LIST");
@@ -65,12 +65,12 @@ TEST_F(ReadingCommandsTest, MailListSortsByTheRequestOrTheSavedOrder) {
   const struct {
     short sortType, sortReverse;
     int pageType;
-    BOOL pageReverse;
+    bool pageReverse;
   } cases[] = {
-      {-1, 0, 2, TRUE},  // the saved order, whatever the request's reverse flag
-      {3, 1, 3, TRUE},
-      {1, 0, 1, FALSE},
-      {9, 0, 9, FALSE},  // the page treats it as no order
+      {-1, 0, 2, true},  // the saved order, whatever the request's reverse flag
+      {3, 1, 3, true},
+      {1, 0, 1, false},
+      {9, 0, 9, false},  // the page treats it as no order
   };
   for (const auto& c : cases) {
     StepBench bench;

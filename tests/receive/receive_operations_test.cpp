@@ -25,7 +25,7 @@ class RecordingStore : public CMailStore {
     calls.push_back(std::string(seqNo) + ":" + uid);
     return m_refused != seqNo;
   }
-  BOOL CopyMessage(const char* seqNo, const char* uid, const char* target, BOOL move) override {
+  BOOL CopyMessage(const char* seqNo, const char* uid, const char* target, bool move) override {
     calls.push_back(std::string(seqNo) + ":" + uid + ">" + target + (move ? "!" : ""));
     return m_refused != seqNo;
   }
@@ -40,23 +40,23 @@ struct SelectionCase {
   const char* uids;
   const char* refused;
   std::vector<std::string> calls;
-  BOOL result;
+  bool result;
 };
 
 TEST(RemoveMessagesTest, RemovesFromTheHighestNumberDownAndStopsAtARefusal) {
   const SelectionCase cases[] = {
-      {"3,5,4", "c,e,d", "", {"5:e", "4:d", "3:c"}, TRUE},
+      {"3,5,4", "c,e,d", "", {"5:e", "4:d", "3:c"}, true},
       // 3 stays when 4 is refused.
-      {"3,5,4", "c,e,d", "4", {"5:e", "4:d"}, FALSE},
+      {"3,5,4", "c,e,d", "4", {"5:e", "4:d"}, false},
       // Numbers, not texts: 10 goes before 9.
-      {"9,10", "i,j", "", {"10:j", "9:i"}, TRUE},
+      {"9,10", "i,j", "", {"10:j", "9:i"}, true},
       // Blanks around items are trimmed; the number text reaches the store as trimmed.
-      {" 7 , 8 ", "x,y", "", {"8:y", "7:x"}, TRUE},
+      {" 7 , 8 ", "x,y", "", {"8:y", "7:x"}, true},
       // Lists that do not pair remove nothing.
-      {"1,2", "a", "", {}, FALSE},
-      {"1,1", "a,b", "", {}, FALSE},  // the repeated 1 is dropped
-      {"", "", "", {}, FALSE},
-      {",,", "a", "", {}, FALSE},
+      {"1,2", "a", "", {}, false},
+      {"1,1", "a,b", "", {}, false},  // the repeated 1 is dropped
+      {"", "", "", {}, false},
+      {",,", "a", "", {}, false},
   };
   for (const SelectionCase& c : cases) {
     RecordingStore store(c.refused);
@@ -68,9 +68,9 @@ TEST(RemoveMessagesTest, RemovesFromTheHighestNumberDownAndStopsAtARefusal) {
 
 TEST(CopyMessagesTest, CopiesInListOrderAndStopsAtARefusal) {
   const SelectionCase cases[] = {
-      {"3,5,4", "c,e,d", "", {"3:c>work", "5:e>work", "4:d>work"}, TRUE},
-      {"3,5,4", "c,e,d", "5", {"3:c>work", "5:e>work"}, FALSE},
-      {"1,2", "a", "", {}, FALSE},
+      {"3,5,4", "c,e,d", "", {"3:c>work", "5:e>work", "4:d>work"}, true},
+      {"3,5,4", "c,e,d", "5", {"3:c>work", "5:e>work"}, false},
+      {"1,2", "a", "", {}, false},
   };
   for (const SelectionCase& c : cases) {
     RecordingStore store(c.refused);

@@ -36,17 +36,17 @@ const std::vector<std::string> kStoreOrder = {"zeta",  "trash", "Work",   "inbox
 
 TEST(MailboxOrderTest, OrdersBySettings) {
   const struct {
-    BOOL showInboxTop;
+    bool showInboxTop;
     int sortMailbox;
     std::vector<std::string> expected;
   } cases[] = {
-      {TRUE, 0, {"inbox", "zeta", "trash", "Work", "draft", "alpha", "outbox", "outgoing"}},
-      {FALSE, 2, {"inbox", "outbox", "outgoing", "draft", "trash", "alpha", "Work", "zeta"}},
-      {FALSE, 3, {"alpha", "Work", "zeta", "inbox", "outbox", "outgoing", "draft", "trash"}},
-      {TRUE, 3, {"inbox", "alpha", "Work", "zeta", "outbox", "outgoing", "draft", "trash"}},
+      {true, 0, {"inbox", "zeta", "trash", "Work", "draft", "alpha", "outbox", "outgoing"}},
+      {false, 2, {"inbox", "outbox", "outgoing", "draft", "trash", "alpha", "Work", "zeta"}},
+      {false, 3, {"alpha", "Work", "zeta", "inbox", "outbox", "outgoing", "draft", "trash"}},
+      {true, 3, {"inbox", "alpha", "Work", "zeta", "outbox", "outgoing", "draft", "trash"}},
       // Without a title table the standard mailboxes sort by their Japanese
       // titles (ごみ箱, ドラフト, 受信箱, 送信待機箱, 送信箱), after ASCII names.
-      {FALSE, 1, {"alpha", "Work", "zeta", "trash", "draft", "inbox", "outgoing", "outbox"}},
+      {false, 1, {"alpha", "Work", "zeta", "trash", "draft", "inbox", "outgoing", "outbox"}},
   };
   for (const auto& c : cases) {
     CMailboxList list = MakeList(kStoreOrder);
@@ -64,14 +64,14 @@ TEST(MailboxOrderTest, TitlesComeFromTheTitleTable) {
                  "MailboxTitle1=zeta,a-zeta\r\nMailboxTitle2=draft\r\n");
   CMailboxProfile titles(path.c_str());
   CMailboxList list = MakeList({"trash", "zeta", "inbox", "draft", "Tango"});
-  SortMailboxList(list, FALSE, 1, &titles);
+  SortMailboxList(list, false, 1, &titles);
   EXPECT_EQ(Names(list), (std::vector<std::string>{"zeta", "inbox", "draft", "Tango", "trash"}));
 }
 
 // Two names of one special mailbox would each go before the other as the
 // rules read; the order must stay strict or the sort may run off the list.
 TEST(MailboxOrderTest, NamesThatDifferInCaseCompareEqual) {
-  const CMailboxOrder orders[] = {{TRUE, 0}, {TRUE, 2}, {FALSE, 2}, {TRUE, 3}, {FALSE, 1}};
+  const CMailboxOrder orders[] = {{true, 0}, {true, 2}, {false, 2}, {true, 3}, {false, 1}};
   CMailboxList list = MakeList({"inbox", "INBOX", "Trash", "trash", "x", "X"});
   for (const CMailboxOrder& order : orders) {
     for (const CMailboxEntry& a : list) {
@@ -85,7 +85,7 @@ TEST(MailboxOrderTest, NamesThatDifferInCaseCompareEqual) {
   std::vector<std::string> many;
   for (int i = 0; i < 200; ++i) many.push_back(i % 2 ? "INBOX" : "trash");
   CMailboxList big = MakeList(many);
-  SortMailboxList(big, TRUE, 2, nullptr);
+  SortMailboxList(big, true, 2, nullptr);
   EXPECT_EQ(big.size(), 200u);
   EXPECT_EQ(big.front().Name, "INBOX");
   EXPECT_EQ(big.back().Name, "trash");

@@ -27,7 +27,7 @@ class MessageListSortTest : public ::testing::Test {
     message->SetSize(size);
     m_list.Append(std::move(message));
   }
-  std::vector<int> Order(int sortType, BOOL reverse) {
+  std::vector<int> Order(int sortType, bool reverse) {
     std::unique_ptr<std::vector<CMimeEntity*>> sorted = SortMessageList(&m_list, sortType, reverse);
     std::vector<int> sequences;
     for (CMimeEntity* message : *sorted) sequences.push_back(message->GetSequenceNumber());
@@ -98,7 +98,7 @@ TEST_F(MessageListSortTest, EveryKeyForwardAndReversed) {
 
 TEST_F(MessageListSortTest, EmptyOrMissingListGivesEmptyVector) {
   for (int sortType = 0; sortType <= 5; ++sortType) {
-    for (BOOL reverse : {FALSE, TRUE}) {
+    for (bool reverse : {false, true}) {
       EXPECT_TRUE(SortMessageList(&m_list, sortType, reverse)->empty());
       EXPECT_TRUE(SortMessageList(nullptr, sortType, reverse)->empty());
     }

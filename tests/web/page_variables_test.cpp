@@ -110,7 +110,7 @@ TEST_F(PageVariablesTest, TextsFromOutsideAreEscaped) {
 TEST_F(PageVariablesTest, ForwardLinkValuesAreEscapedForTheScriptFirst) {
   auto message = ParseMultipart();
   m_page.SetMessage(message.get());
-  m_page.SetForwardMode(TRUE);
+  m_page.SetForwardMode(true);
   UseSettings("ForwardBody=1\r\n");
   m_page.SetAddressText("a');alert(1);//\\%27");
   RenderText(

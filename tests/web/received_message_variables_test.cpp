@@ -190,7 +190,7 @@ TEST_F(ReceivedMessageTest, ListPageShowsEachSortedEntry) {
   }
   m_page.SetMessageList(&list);
   m_page.SetSortType(kSortSize);
-  m_page.SetSortReverse(TRUE);
+  m_page.SetSortReverse(true);
   EXPECT_EQ(RenderText("<!--%RcvMsg_SeqNo%-->\r\n"
                        "<!--%REPEAT_MESSAGE%-->\r\n"
                        "<!--%RcvMsg_SeqNo%-->|<!--%RcvMsg_UID%-->|<!--%RcvMsg_Size%-->|"

@@ -185,7 +185,7 @@ TEST_F(TemplatePageTest, PartCountsOfTheMessage) {
   EXPECT_EQ(m_page.GetForwardPartCount(), 0);
   m_install.Write("fwd.ini", "[Settings]\r\nForwardBody=1\r\n");
   m_page.SetUserProfile(std::make_unique<CUserProfile>(m_install.Join("fwd.ini").c_str()));
-  m_page.SetForwardMode(TRUE);
+  m_page.SetForwardMode(true);
   EXPECT_EQ(m_page.GetForwardPartCount(), 2);
 }
 

@@ -26,9 +26,9 @@ class CFakeClient : public CMailServer {
   ~CFakeClient() override { m_log.push_back(m_name + ":deleted"); }
   int Connect() override { return RESULT_SUCCESS; }
   int Login(const char* user, const char* password) override {
-    SetConnected(TRUE);
+    SetConnected(true);
     if (!m_accept || std::string(password) != "secret") return E_LOGIN;
-    SetLoggedIn(TRUE);
+    SetLoggedIn(true);
     return RESULT_SUCCESS;
   }
   BOOL Quit() override {
@@ -60,10 +60,10 @@ CMailClientFactory FakeFactory(const std::vector<std::string>& accepted, Log& lo
   factory.pop2 = [&log, accepts](const char*, int port) {
     return std::make_unique<CFakeClient>("pop2", port, accepts("pop2"), log);
   };
-  factory.apop = [&log, accepts](const char*, int port, BOOL) {
+  factory.apop = [&log, accepts](const char*, int port, bool) {
     return std::make_unique<CFakeClient>("apop", port, accepts("apop"), log);
   };
-  factory.pop3 = [&log, accepts](const char*, int port, BOOL) {
+  factory.pop3 = [&log, accepts](const char*, int port, bool) {
     return std::make_unique<CFakeClient>("pop3", port, accepts("pop3"), log);
   };
   factory.imap4 = [&log, accepts](const char*, int port) {
@@ -153,9 +153,9 @@ class CGreetingClient : public CMailServer {
   CGreetingClient(const char* host, int port) : CMailServer("pop3", 110, host, port) {}
   int Login(const char* user, const char*) override {
     if (!ExpectReplyChar('+')) return E_LOGIN;
-    SetConnected(TRUE);
+    SetConnected(true);
     if (!SendCommand("USER %s", user) || !ExpectReplyChar('+')) return E_LOGIN;
-    SetLoggedIn(TRUE);
+    SetLoggedIn(true);
     return RESULT_SUCCESS;
   }
   BOOL Quit() override {
@@ -179,10 +179,10 @@ TEST(AutoMailServerTest, CreatePop3ServerKeepsTheFirstClientThatLogsIn) {
     secondSaw = ReadUntilClosed(fd, 2000);
   });
   CMailClientFactory factory;
-  factory.apop = [&](const char* host, int, BOOL) {
+  factory.apop = [&](const char* host, int, bool) {
     return std::make_unique<CGreetingClient>(host, refusing.Port());
   };
-  factory.pop3 = [&](const char* host, int, BOOL) {
+  factory.pop3 = [&](const char* host, int, bool) {
     return std::make_unique<CGreetingClient>(host, accepting.Port());
   };
   {

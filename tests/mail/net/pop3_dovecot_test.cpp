@@ -53,7 +53,7 @@ class Pop3Dovecot : public ::testing::Test {
   }
 
   template <class Client>
-  std::unique_ptr<Client> Open(const char* user, BOOL keepOnServer) {
+  std::unique_ptr<Client> Open(const char* user, bool keepOnServer) {
     return m_folders.Open(std::make_unique<Client>("127.0.0.1", Port(), keepOnServer), user, "pw");
   }
 

@@ -35,7 +35,7 @@ int IndexOf(const Strings& commands, const std::string& command) {
 class Pop3Inbox : public ::testing::Test {
  protected:
   // One request: log in, list the inbox, end the session.
-  Strings ListOnce(FakePop3Server& server, BOOL keepOnServer) {
+  Strings ListOnce(FakePop3Server& server, bool keepOnServer) {
     auto client = m_folders.OpenPop3(server.Port(), keepOnServer);
     std::unique_ptr<CMessageList> list = client->GetMessageList();
     EndSession(*client);
@@ -171,7 +171,7 @@ TEST_F(Pop3Inbox, UniqueIdsMatchExactly) {
   second.AddMessage("ABC", Message("upper@x", "upper"));
   EXPECT_EQ(ListOnce(second, FALSE), (Strings{"abc"}));
   EXPECT_EQ(second.Remaining(), (Strings{"ABC"}));
-  auto client = m_folders.OpenPop3(second.Port(), TRUE);
+  auto client = m_folders.OpenPop3(second.Port(), true);
   std::unique_ptr<CMimeEntity> kept = client->GetMessage("1", "abc");
   ASSERT_TRUE(kept);
   EXPECT_EQ(Subject(*kept), "lower");
@@ -183,13 +183,13 @@ TEST_F(Pop3Inbox, IdsThatAreNoFileNamesKeepTheirOwnMessages) {
   server.AddMessage("a/b", Message("one@x", "slash"));
   server.AddMessage("a%2Fb", Message("two@x", "percent"));
   server.AddMessage("..", Message("three@x", "dots"));
-  const Strings keys = ListOnce(server, TRUE);
+  const Strings keys = ListOnce(server, true);
   ASSERT_EQ(keys.size(), 3u);
   EXPECT_NE(keys[0], keys[1]);
   for (const std::string& key : keys) EXPECT_TRUE(m_folders.HasMessageFile("inbox", key)) << key;
 
   // Deleting one reaches exactly its own message on the server.
-  auto client = m_folders.OpenPop3(server.Port(), TRUE);
+  auto client = m_folders.OpenPop3(server.Port(), true);
   std::unique_ptr<CMimeEntity> second = client->GetMessage("2", keys[1].c_str());
   ASSERT_TRUE(second);
   EXPECT_EQ(Subject(*second), "percent");
@@ -202,7 +202,7 @@ TEST_F(Pop3Inbox, ShownMessagesAreCopiedToTheCacheUnderTheirOwnId) {
   FakePop3Server server({});
   server.AddMessage("u1", Message("one@x", "one"));
   server.AddMessage("u2", Message("two@x", "two"));
-  auto client = m_folders.OpenPop3(server.Port(), TRUE);
+  auto client = m_folders.OpenPop3(server.Port(), true);
   ASSERT_TRUE(client->GetMessageList());
   std::unique_ptr<CMimeEntity> shown = client->GetMessage("1", "u1");
   ASSERT_TRUE(shown);
@@ -219,7 +219,7 @@ TEST_F(Pop3Inbox, DeletingAnInboxMessageMovesItToTrashAndOffTheServer) {
   FakePop3Server server({});
   server.AddMessage("u1", Message("one@x", "one"));
   server.AddMessage("u2", Message("two@x", "two"));
-  auto client = m_folders.OpenPop3(server.Port(), TRUE);
+  auto client = m_folders.OpenPop3(server.Port(), true);
   ASSERT_TRUE(client->GetMessageList());
   ASSERT_TRUE(client->GetMessage("1", "u1"));
   EXPECT_TRUE(client->DeleteMessage("1", "u1"));
@@ -234,7 +234,7 @@ TEST_F(Pop3Inbox, DeletingAnInboxMessageMovesItToTrashAndOffTheServer) {
 TEST_F(Pop3Inbox, MovingAnInboxMessageDeletesItOnTheServer) {
   FakePop3Server server({});
   server.AddMessage("u1", Message("one@x", "one"));
-  auto client = m_folders.OpenPop3(server.Port(), TRUE);
+  auto client = m_folders.OpenPop3(server.Port(), true);
   ASSERT_TRUE(client->GetMessageList());
   EXPECT_TRUE(client->CopyMessage("1", "u1", "inbox", TRUE));  // onto itself: stays
   EXPECT_TRUE(client->CopyMessage("1", "u1", "saved", TRUE));
@@ -249,7 +249,7 @@ TEST_F(Pop3Inbox, CountsMessagesTheLastListingDidNotShow) {
   FakePop3Server server({});
   server.AddMessage("u1", Message("one@x", "one"));
   server.AddMessage("u2", Message("two@x", "two"));
-  auto client = m_folders.OpenPop3(server.Port(), TRUE);
+  auto client = m_folders.OpenPop3(server.Port(), true);
   EXPECT_EQ(client->CountNewMessages(), 2);  // no list yet: all are new
   ASSERT_TRUE(client->GetMessageList());
   EXPECT_EQ(client->OpenMailbox("draft"), RESULT_SUCCESS);
@@ -259,14 +259,14 @@ TEST_F(Pop3Inbox, CountsMessagesTheLastListingDidNotShow) {
   EndSession(*client);
 
   server.AddMessage("u3", Message("three@x", "three"));
-  client = m_folders.OpenPop3(server.Port(), TRUE);
+  client = m_folders.OpenPop3(server.Port(), true);
   EXPECT_EQ(client->CountNewMessages(), 1);
 }
 
 TEST_F(Pop3Inbox, AnEmptyInboxHasNoListFiles) {
   FakePop3Server server({});
   server.AddMessage("u1", Message("one@x", "one"));
-  auto client = m_folders.OpenPop3(server.Port(), FALSE);
+  auto client = m_folders.OpenPop3(server.Port(), false);
   ASSERT_TRUE(client->GetMessageList());
   ASSERT_TRUE(client->DeleteMessage("1", "u1"));
   EXPECT_FALSE(client->GetMessageList());

@@ -58,7 +58,7 @@ class Pop3UserFolders {
     EXPECT_EQ(client->OpenMailbox("inbox"), RESULT_SUCCESS);
     return client;
   }
-  std::unique_ptr<CPop3Server> OpenPop3(uint16_t port, BOOL keepOnServer) {
+  std::unique_ptr<CPop3Server> OpenPop3(uint16_t port, bool keepOnServer) {
     return Open(std::make_unique<CPop3Server>("127.0.0.1", port, keepOnServer));
   }
 
