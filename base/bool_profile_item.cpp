@@ -6,7 +6,7 @@ void CBoolProfileItem::Load(CProfileStore& store) {
   m_value = store.GetBool(GetKey(), m_default);
 }
 
-BOOL CBoolProfileItem::Save(CProfileStore& store, BOOL force) {
-  if (!ShouldSave(force)) return FALSE;
+bool CBoolProfileItem::Save(CProfileStore& store, bool force) {
+  if (!ShouldSave(force)) return false;
   return store.WriteBool(GetKey(), m_value, m_value != m_default);
 }

@@ -12,14 +12,14 @@ class CByteBuffer {
   CByteBuffer(const CByteBuffer&) = delete;
   CByteBuffer& operator=(const CByteBuffer&) = delete;
 
-  // Stores the byte at the end. FALSE, with nothing stored, when the block
+  // Stores the byte at the end. False, with nothing stored, when the block
   // cannot grow.
-  BOOL AppendByte(BYTE b);
+  bool AppendByte(BYTE b);
   // Appends count bytes (nothing for a count of 0 or less).
-  BOOL Append(const void* bytes, int count);
+  bool Append(const void* bytes, int count);
   // Grows the capacity to at least n bytes, keeping the data; never shrinks.
-  // FALSE when the size cannot be had (beyond an int, or out of memory).
-  BOOL Reserve(int n);
+  // False when the size cannot be had (beyond an int, or out of memory).
+  bool Reserve(int n);
   // Forgets the bytes in use; the block stays.
   void Clear() { m_length = 0; }
 

@@ -34,16 +34,16 @@ CCommonInformation::CCommonInformation() : m_nError(E_TARGETFOLDER) {
 
 CCommonInformation::~CCommonInformation() = default;
 
-BOOL CCommonInformation::GetInstallDirectory(CString& folder) {
+bool CCommonInformation::GetInstallDirectory(CString& folder) {
   CString keyPath;
   keyPath.Format("%s\\%s\\%s", "Software", "Korvalent", "Quorvane");
   char buffer[kInstallFolderRoom] = {};
   if (!ReadRegistryValue(HKEY_LOCAL_MACHINE, keyPath, "Target", buffer, sizeof buffer)) {
-    return FALSE;
+    return false;
   }
-  if (!buffer[0]) return FALSE;
+  if (!buffer[0]) return false;
   folder = buffer;
-  return TRUE;
+  return true;
 }
 
 void CCommonInformation::SetUpWorkingFolder() {
@@ -57,8 +57,8 @@ void CCommonInformation::SetUpWorkingFolder() {
   }
 }
 
-BOOL CCommonInformation::GetUseCookie() const {
-  return m_pProfile ? m_pProfile->GetUseCookie() : TRUE;
+bool CCommonInformation::GetUseCookie() const {
+  return m_pProfile ? m_pProfile->GetUseCookie() : true;
 }
 
 int CCommonInformation::GetLoginTimeout() const {
@@ -67,8 +67,8 @@ int CCommonInformation::GetLoginTimeout() const {
   return minutes < 0 ? kDefaultLoginTimeout : minutes;
 }
 
-BOOL CCommonInformation::GetEnableReLogin() const {
-  return m_pProfile ? m_pProfile->GetEnableReLogin() : FALSE;
+bool CCommonInformation::GetEnableReLogin() const {
+  return m_pProfile ? m_pProfile->GetEnableReLogin() : false;
 }
 
 void CCommonInformation::MakePath(const char* part1, const char* part2, const char* part3,
@@ -94,18 +94,18 @@ void CCommonInformation::MakeUrl(const char* part1, const char* part2, const cha
   }
 }
 
-BOOL CCommonInformation::FindUserFile(const char* loginName, const char* level, const char* part1,
+bool CCommonInformation::FindUserFile(const char* loginName, const char* level, const char* part1,
                                       const char* part2, const char* fileName,
                                       CString& path) const {
   if (loginName && IsValidName(loginName, NameKind::kUser)) {
     MakeFilePath("users", loginName, part1, part2, fileName, path);
-    if (FileExists(path)) return TRUE;
+    if (FileExists(path)) return true;
   }
   CString levelName(level);
   if (IsValidName(levelName, NameKind::kLevel)) {
     MakeFilePath("_default", levelName, part1, part2, fileName, path);
-    if (FileExists(path)) return TRUE;
-    if (levelName.CompareNoCase(kSystemLevel) == 0) return FALSE;
+    if (FileExists(path)) return true;
+    if (levelName.CompareNoCase(kSystemLevel) == 0) return false;
   }
   MakeFilePath("_default", kSystemLevel, part1, part2, fileName, path);
   return FileExists(path);

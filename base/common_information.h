@@ -18,21 +18,21 @@ class CCommonInformation {
 
   int GetError() const { return m_nError; }
 
-  // The registry value naming the installation folder; FALSE when it is
+  // The registry value naming the installation folder; false when it is
   // missing, empty or too long for its 259-byte buffer.
-  static BOOL GetInstallDirectory(CString& folder);
+  static bool GetInstallDirectory(CString& folder);
 
   const CString& GetInstallFolder() const { return m_strInstallFolder; }
   const CString& GetWorkingFolder() const { return m_strWorkingFolder; }
   // The shared settings; null when the installation folder is unknown.
   CCommonProfile* GetProfile() const { return m_pProfile.get(); }
 
-  // UseCookie; TRUE without settings.
-  BOOL GetUseCookie() const;
+  // UseCookie; true without settings.
+  bool GetUseCookie() const;
   // LoginTimeout in minutes; 1800 without settings or when negative.
   int GetLoginTimeout() const;
-  // EnableReLogin; FALSE without settings.
-  BOOL GetEnableReLogin() const;
+  // EnableReLogin; false without settings.
+  bool GetEnableReLogin() const;
 
   // The installation folder joined with each part that is given (null or
   // empty parts are skipped) by '\'.
@@ -50,9 +50,9 @@ class CCommonInformation {
   // name), _default\<level>\part1\part2\file and
   // _default\_system\part1\part2\file (skipped when level is _system). A
   // login name or level that is not one folder name is skipped as if its
-  // file were missing. TRUE when one exists; path then names it, else the
+  // file were missing. True when one exists; path then names it, else the
   // last path tried.
-  BOOL FindUserFile(const char* loginName, const char* level, const char* part1, const char* part2,
+  bool FindUserFile(const char* loginName, const char* level, const char* part1, const char* part2,
                     const char* fileName, CString& path) const;
 
  private:

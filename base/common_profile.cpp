@@ -38,7 +38,7 @@ CCommonProfile::CCommonProfile(const char* path) {
   DefineProfileItems(*this, kItems, kItemCount, m_nIndex);
 }
 
-BOOL CCommonProfile::GetUseCookie() const {
+bool CCommonProfile::GetUseCookie() const {
   return GetBoolItemValue(*this, m_nIndex[kUseCookie]);
 }
 
@@ -46,11 +46,11 @@ int CCommonProfile::GetLoginTimeout() const {
   return GetIntItemValue(*this, m_nIndex[kLoginTimeout]);
 }
 
-BOOL CCommonProfile::GetEnableRpop() const {
+bool CCommonProfile::GetEnableRpop() const {
   return GetBoolItemValue(*this, m_nIndex[kEnableRpop]);
 }
 
-BOOL CCommonProfile::GetEnableReLogin() const {
+bool CCommonProfile::GetEnableReLogin() const {
   return GetBoolItemValue(*this, m_nIndex[kEnableReLogin]);
 }
 
@@ -66,11 +66,11 @@ int CCommonProfile::GetLoggingTimeout() const {
   return GetIntItemValue(*this, m_nIndex[kLoggingTimeout]);
 }
 
-BOOL CCommonProfile::GetVerifyRemoteHost() const {
+bool CCommonProfile::GetVerifyRemoteHost() const {
   return GetBoolItemValue(*this, m_nIndex[kVerifyRemoteHost]);
 }
 
-BOOL CCommonProfile::GetAllowAddNewUser() const {
+bool CCommonProfile::GetAllowAddNewUser() const {
   return GetBoolItemValue(*this, m_nIndex[kAllowAddNewUser]);
 }
 

@@ -33,10 +33,10 @@ class CCommonProfile : public CProfileStore {
 
   int GetIndex(Item item) const { return m_nIndex[item]; }
 
-  BOOL GetUseCookie() const;
+  bool GetUseCookie() const;
   // As written: a negative value is left for the caller to treat.
   int GetLoginTimeout() const;
-  BOOL GetEnableReLogin() const;
+  bool GetEnableReLogin() const;
   CString GetWorkingDirectory() const { return GetStringValue(m_nIndex[kWorkingDirectory]); }
   // The LoggingLevel text; GetLoggingLevel gives its number.
   CString GetLoggingLevelText() const { return GetStringValue(m_nIndex[kLoggingLevel]); }
@@ -47,12 +47,12 @@ class CCommonProfile : public CProfileStore {
   CString GetDateFormat() const { return GetStringValue(m_nIndex[kDateFormat]); }
   CString GetTimeFormat() const { return GetStringValue(m_nIndex[kTimeFormat]); }
   int GetLoggingTimeout() const;
-  BOOL GetVerifyRemoteHost() const;
-  BOOL GetAllowAddNewUser() const;
+  bool GetVerifyRemoteHost() const;
+  bool GetAllowAddNewUser() const;
   CString GetDefaultUserLevel() const { return GetStringValue(m_nIndex[kDefaultUserLevel]); }
   // RPOP proves nothing about the person at the browser: off unless the
   // installation turns it on.
-  BOOL GetEnableRpop() const;
+  bool GetEnableRpop() const;
   // The folder the POP3 local-server mode may read spool files from; empty
   // turns that mode off.
   CString GetLocalSpoolRoot() const { return GetStringValue(m_nIndex[kLocalSpoolRoot]); }

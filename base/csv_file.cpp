@@ -2,24 +2,24 @@
 
 #include "platform/sjis.h"
 
-BOOL CStdioCSVFile::ReadRecord(CStringArray& fields) {
+bool CStdioCSVFile::ReadRecord(CStringArray& fields) {
   CString line;
-  if (!ReadString(line)) return FALSE;
+  if (!ReadString(line)) return false;
   m_cursor = 0;
   m_inQuote = false;
   CString field;
   for (;;) {
-    BOOL finished = ParseField(line, field);
+    bool finished = ParseField(line, field);
     if (m_inQuote) {
       // The quoted field goes on in the next line.
-      if (!ReadString(line)) return FALSE;
+      if (!ReadString(line)) return false;
       m_cursor = 0;
       continue;
     }
     field.Trim();
     fields.Add(field);
     field.Empty();
-    if (finished) return TRUE;
+    if (finished) return true;
   }
 }
 
@@ -35,11 +35,11 @@ void CStdioCSVFile::TakeQuoted(const CString& line, CString& field) {
   m_cursor = quote + 1;
 }
 
-BOOL CStdioCSVFile::ParseField(const CString& line, CString& field) {
+bool CStdioCSVFile::ParseField(const CString& line, CString& field) {
   int len = line.GetLength();
   if (m_cursor >= len) {
     if (m_inQuote) field += "\n";
-    return TRUE;
+    return true;
   }
   if (m_inQuote) {
     field += "\r\n";
@@ -54,7 +54,7 @@ BOOL CStdioCSVFile::ParseField(const CString& line, CString& field) {
     field += line.Mid(m_cursor, end - m_cursor);
     m_cursor = end;
   }
-  if (m_cursor >= len) return TRUE;
+  if (m_cursor >= len) return true;
   m_cursor += int(sjis::CharLength(line.c_str(), size_t(m_cursor), size_t(len)));
   return m_cursor >= len;
 }

@@ -7,13 +7,13 @@
 
 class CStdioCSVFile : public CStdioFile {
  public:
-  // Appends the fields of the next record, each trimmed of blanks. FALSE at
+  // Appends the fields of the next record, each trimmed of blanks. False at
   // the end of the file; fields of an unfinished record stay in the array.
-  BOOL ReadRecord(CStringArray& fields);
+  bool ReadRecord(CStringArray& fields);
 
  protected:
-  // Adds the next field of the line to field; TRUE when the line is finished.
-  BOOL ParseField(const CString& line, CString& field);
+  // Adds the next field of the line to field; true when the line is finished.
+  bool ParseField(const CString& line, CString& field);
 
  private:
   void TakeQuoted(const CString& line, CString& field);

@@ -25,17 +25,17 @@ CString CDateTimeFormat::Format(const char* pattern) const {
   return n ? CString(text, int(n)) : CString();
 }
 
-CString CDateTimeFormat::GetDateText(BOOL longForm) const {
+CString CDateTimeFormat::GetDateText(bool longForm) const {
   return Format(longForm ? kLongDate : kShortDate);
 }
 
-CString CDateTimeFormat::GetTimeText(BOOL withSeconds) const {
+CString CDateTimeFormat::GetTimeText(bool withSeconds) const {
   return Format(withSeconds ? kTimeWithSeconds : kTime);
 }
 
-CString CDateTimeFormat::GetDateTimeText(BOOL longForm) const {
+CString CDateTimeFormat::GetDateTimeText(bool longForm) const {
   CString date = GetDateText(longForm);
-  CString time = GetTimeText(TRUE);
+  CString time = GetTimeText(true);
   if (date.IsEmpty() || time.IsEmpty()) return CString();
   return date + " " + time;
 }

@@ -13,10 +13,10 @@ class CDateTimeFormat {
   explicit CDateTimeFormat(time_t time);
 
   // "" when the instant has no local time (far outside the calendar).
-  CString GetDateText(BOOL longForm) const;
-  CString GetTimeText(BOOL withSeconds) const;
+  CString GetDateText(bool longForm) const;
+  CString GetTimeText(bool withSeconds) const;
   // Date, one blank, time with seconds.
-  CString GetDateTimeText(BOOL longForm) const;
+  CString GetDateTimeText(bool longForm) const;
 
  private:
   CString Format(const char* pattern) const;

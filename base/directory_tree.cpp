@@ -68,10 +68,10 @@ BOOL DeleteDirectoryTree(const char* path) {
 BOOL DeleteFilesInDirectory(const char* path) {
   std::vector<fsys::DirEntry> entries;
   if (!fsys::ListDirectory(path, entries)) return FALSE;
-  BOOL ok = TRUE;
+  bool ok = true;
   for (const fsys::DirEntry& entry : entries) {
     if (entry.IsDirectory()) continue;
-    if (!fsys::RemoveFile(JoinPath(path, entry.name))) ok = FALSE;
+    if (!fsys::RemoveFile(JoinPath(path, entry.name))) ok = false;
   }
   return ok;
 }

@@ -43,12 +43,12 @@ void CFileReader::SwallowLineEnd() {
   }
 }
 
-BOOL CFileReader::ReadLine(CString& line, int maxLength) {
+bool CFileReader::ReadLine(CString& line, int maxLength) {
   std::string text;
   for (;;) {
     int c = TakeByte();
     if (c < 0) {
-      if (text.empty()) return FALSE;
+      if (text.empty()) return false;
       break;
     }
     if (c == '\r') {
@@ -64,5 +64,5 @@ BOOL CFileReader::ReadLine(CString& line, int maxLength) {
     }
   }
   line = CString(std::move(text));
-  return TRUE;
+  return true;
 }

@@ -25,8 +25,8 @@ class CFileReader {
   // Ctrl-Z byte is dropped and the byte after it taken instead; a line that
   // reaches maxLength bytes (no limit when maxLength is 0 or less) is cut
   // there, and a line end right after the cut belongs to the cut, so it gives
-  // no empty line. FALSE at the end of the file when no byte was read.
-  BOOL ReadLine(CString& line, int maxLength = kDefaultLineLength);
+  // no empty line. False at the end of the file when no byte was read.
+  bool ReadLine(CString& line, int maxLength = kDefaultLineLength);
 
  private:
   static constexpr int kBufferSize = 4096;

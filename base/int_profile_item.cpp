@@ -6,7 +6,7 @@ void CIntProfileItem::Load(CProfileStore& store) {
   m_value = store.GetInt(GetKey(), m_default);
 }
 
-BOOL CIntProfileItem::Save(CProfileStore& store, BOOL force) {
-  if (!ShouldSave(force)) return FALSE;
+bool CIntProfileItem::Save(CProfileStore& store, bool force) {
+  if (!ShouldSave(force)) return false;
   return store.WriteInt(GetKey(), m_value, m_value != m_default);
 }

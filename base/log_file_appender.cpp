@@ -17,7 +17,7 @@ namespace {
 // opens rather than chase a rotating file for ever.
 constexpr int kMaxReopens = 16;
 
-// TRUE while the name still leads to the file that is open: a writer that
+// True while the name still leads to the file that is open: a writer that
 // rotated the log while this one waited for the lock has moved it away.
 bool StillNamed(CFile& file, const char* path) {
   struct stat open {
@@ -35,7 +35,7 @@ int FindBackupNumber(const char* path, int backupCount) {
 }
 
 // Called with the lock held: nobody writes to the file while it moves.
-BOOL MoveToBackup(const char* path, int backupCount) {
+bool MoveToBackup(const char* path, int backupCount) {
   return fsys::RenameReplacing(path, MakeLogBackupPath(path, FindBackupNumber(path, backupCount)));
 }
 
@@ -52,7 +52,7 @@ CString MakeLogBackupPath(const char* logPath, int number) {
   return path + suffix;
 }
 
-BOOL AppendLogFile(const LogFileOptions& options, const char* bytes, int length) {
+bool AppendLogFile(const LogFileOptions& options, const char* bytes, int length) {
   // Writers of one process queue here instead of meeting at the file lock,
   // where a collision would cost a whole second of retry; the file lock still
   // orders this process against the other ones.
@@ -63,27 +63,27 @@ BOOL AppendLogFile(const LogFileOptions& options, const char* bytes, int length)
   bool rotated = false;
   for (;;) {
     CFile file;
-    if (!file.Open(options.path, CFile::kOpenOrCreate)) return FALSE;
+    if (!file.Open(options.path, CFile::kOpenOrCreate)) return false;
     CFileLock lock;
     CFileLock::Result locked = lock.TryLock(file.GetHandle(), CFileLock::Mode::kExclusive);
-    if (locked == CFileLock::Result::kFailed) return FALSE;
+    if (locked == CFileLock::Result::kFailed) return false;
     if (locked == CFileLock::Result::kBusy) {
-      if (waited >= options.timeout) return FALSE;
+      if (waited >= options.timeout) return false;
       file.Close();
       std::this_thread::sleep_for(std::chrono::seconds(1));
       ++waited;
       continue;
     }
     if (!StillNamed(file, options.path)) {
-      if (++reopens > kMaxReopens) return FALSE;
+      if (++reopens > kMaxReopens) return false;
       continue;
     }
     int64_t size = file.Seek(0, CFile::kEnd);
-    if (size < 0) return FALSE;
+    if (size < 0) return false;
     // One rotation per line: the line then goes into the new file whatever
     // other writers have put there meanwhile.
     if (!rotated && options.sizeLimit != 0 && uint64_t(size) >= options.sizeLimit) {
-      if (!MoveToBackup(options.path, options.backupCount)) return FALSE;
+      if (!MoveToBackup(options.path, options.backupCount)) return false;
       rotated = true;
       continue;
     }

@@ -21,5 +21,5 @@ CString MakeLogBackupPath(const char* logPath, int number);
 // moved away while this one waited is opened again under its name. When the
 // file holds at least sizeLimit bytes it becomes the first free backup (or
 // backup 0 when all are taken), still under the lock, and the line starts a
-// new file. FALSE when the line is lost.
-BOOL AppendLogFile(const LogFileOptions& options, const char* bytes, int length);
+// new file. False when the line is lost.
+bool AppendLogFile(const LogFileOptions& options, const char* bytes, int length);

@@ -6,7 +6,7 @@ void CLongProfileItem::Load(CProfileStore& store) {
   m_value = store.GetLong(GetKey(), m_default);
 }
 
-BOOL CLongProfileItem::Save(CProfileStore& store, BOOL force) {
-  if (!ShouldSave(force)) return FALSE;
+bool CLongProfileItem::Save(CProfileStore& store, bool force) {
+  if (!ShouldSave(force)) return false;
   return store.WriteLong(GetKey(), m_value, m_value != m_default);
 }

@@ -8,7 +8,7 @@ class CLongProfileItem : public CProfileItem {
       : CProfileItem(key, save), m_default(def), m_value(def) {}
 
   void Load(CProfileStore& store) override;
-  BOOL Save(CProfileStore& store, BOOL force) override;
+  bool Save(CProfileStore& store, bool force) override;
 
   LONG GetValue() const { return m_value; }
   void SetValue(LONG value) { m_value = value; }

@@ -33,12 +33,12 @@ bool IsSingleComponent(const char* name) {
 
 }  // namespace
 
-BOOL IsValidName(const char* name, NameKind kind) {
-  if (!name) return FALSE;
+bool IsValidName(const char* name, NameKind kind) {
+  if (!name) return false;
   switch (kind) {
     case NameKind::kUser:
     case NameKind::kLevel:
-      return IsSingleComponent(name) ? TRUE : FALSE;
+      return IsSingleComponent(name);
   }
-  return FALSE;
+  return false;
 }

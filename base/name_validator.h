@@ -8,8 +8,8 @@ enum class NameKind {
   kLevel,  // a user level's folder under _default
 };
 
-// TRUE when the name is one folder or file name of its kind: not empty, not
+// True when the name is one folder or file name of its kind: not empty, not
 // "." or "..", no '\' (outside double-byte characters), '/', ':' or control
 // byte, and only complete double-byte characters (a broken pair would reach
 // the disk as a replacement character shared by other names).
-BOOL IsValidName(const char* name, NameKind kind);
+bool IsValidName(const char* name, NameKind kind);

@@ -17,8 +17,8 @@ class CProfileItem {
   // Reads the value from the store's section.
   virtual void Load(CProfileStore& store) = 0;
   // Writes the value (or deletes the key when the value is the default);
-  // does nothing and returns FALSE unless force or the save flag is set.
-  virtual BOOL Save(CProfileStore& store, BOOL force) = 0;
+  // does nothing and returns false unless force or the save flag is set.
+  virtual bool Save(CProfileStore& store, bool force) = 0;
 
   const CString& GetKey() const { return m_strKey; }
   BOOL GetSaveFlag() const { return m_bSave; }
@@ -26,7 +26,7 @@ class CProfileItem {
   void SetIndex(int index) { m_nIndex = index; }
 
  protected:
-  BOOL ShouldSave(BOOL force) const { return force || m_bSave; }
+  bool ShouldSave(bool force) const { return force || m_bSave; }
 
  private:
   CString m_strKey;

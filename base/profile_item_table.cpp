@@ -50,9 +50,9 @@ void DefineProfileItems(CProfileStore& store, const ProfileItemDef* defs, int co
   for (int n = 0; n < count; ++n) indexes[n] = store.DefineItem(MakeItem(defs[n]));
 }
 
-BOOL GetBoolItemValue(const CProfileStore& store, int index) {
+bool GetBoolItemValue(const CProfileStore& store, int index) {
   auto* item = ItemAt<CBoolProfileItem>(store, index);
-  return item ? item->GetValue() : FALSE;
+  return item && item->GetValue();
 }
 
 int GetIntItemValue(const CProfileStore& store, int index) {

@@ -21,7 +21,7 @@ void DefineProfileItems(CProfileStore& store, const ProfileItemDef* defs, int co
 
 // Typed values of the item at an index; the type's zero value (an empty list)
 // when the index holds no item of that type.
-BOOL GetBoolItemValue(const CProfileStore& store, int index);
+bool GetBoolItemValue(const CProfileStore& store, int index);
 int GetIntItemValue(const CProfileStore& store, int index);
 UINT GetUIntItemValue(const CProfileStore& store, int index);
 LONG GetLongItemValue(const CProfileStore& store, int index);

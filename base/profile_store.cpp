@@ -79,10 +79,10 @@ UINT CProfileStore::GetUInt(const char* key, UINT def) const {
   return ParseUnsigned32(ReadValue(m_strSection, key, text), value) ? value : def;
 }
 
-BOOL CProfileStore::GetBool(const char* key, BOOL def) const {
+bool CProfileStore::GetBool(const char* key, bool def) const {
   CString text = ReadValue(m_strSection, key, def ? "TRUE" : "FALSE");
-  if (text.CompareNoCase("FALSE") == 0) return FALSE;
-  if (text.CompareNoCase("TRUE") == 0) return TRUE;
+  if (text.CompareNoCase("FALSE") == 0) return false;
+  if (text.CompareNoCase("TRUE") == 0) return true;
   return def;
 }
 
@@ -94,25 +94,25 @@ CString CProfileStore::GetString(const char* key, const char* def) const {
   return ReadValue(m_strSection, key, def);
 }
 
-BOOL CProfileStore::WriteInt(const char* key, int value, BOOL write) {
+BOOL CProfileStore::WriteInt(const char* key, int value, bool write) {
   return WriteString(key, Decimal(value), write);
 }
 
-BOOL CProfileStore::WriteUInt(const char* key, UINT value, BOOL write) {
+BOOL CProfileStore::WriteUInt(const char* key, UINT value, bool write) {
   CString text;
   text.Format("%u", value);
   return WriteString(key, text, write);
 }
 
-BOOL CProfileStore::WriteBool(const char* key, BOOL value, BOOL write) {
+BOOL CProfileStore::WriteBool(const char* key, bool value, bool write) {
   return WriteString(key, value ? "TRUE" : "FALSE", write);
 }
 
-BOOL CProfileStore::WriteLong(const char* key, LONG value, BOOL write) {
+BOOL CProfileStore::WriteLong(const char* key, LONG value, bool write) {
   return WriteString(key, Decimal(value), write);
 }
 
-BOOL CProfileStore::WriteString(const char* key, const char* value, BOOL write) {
+BOOL CProfileStore::WriteString(const char* key, const char* value, bool write) {
   return WriteValue(m_strSection, key, write ? value : nullptr);
 }
 
@@ -134,7 +134,7 @@ CString CProfileStore::GetStringValue(int index) const {
   return item ? item->GetValue() : CString();
 }
 
-void CProfileStore::SaveItems(BOOL force) {
+void CProfileStore::SaveItems(bool force) {
   for (auto& item : m_items) item->Save(*this, force);
 }
 

@@ -33,16 +33,16 @@ class CProfileStore {
   // Typed reads of the store's section.
   int GetInt(const char* key, int def) const;
   UINT GetUInt(const char* key, UINT def) const;
-  BOOL GetBool(const char* key, BOOL def) const;
+  bool GetBool(const char* key, bool def) const;
   LONG GetLong(const char* key, LONG def) const;
   CString GetString(const char* key, const char* def) const;
 
-  // Typed writes: with write FALSE the key is deleted instead.
-  BOOL WriteInt(const char* key, int value, BOOL write);
-  BOOL WriteUInt(const char* key, UINT value, BOOL write);
-  BOOL WriteBool(const char* key, BOOL value, BOOL write);
-  BOOL WriteLong(const char* key, LONG value, BOOL write);
-  BOOL WriteString(const char* key, const char* value, BOOL write);
+  // Typed writes: with write false the key is deleted instead.
+  BOOL WriteInt(const char* key, int value, bool write);
+  BOOL WriteUInt(const char* key, UINT value, bool write);
+  BOOL WriteBool(const char* key, bool value, bool write);
+  BOOL WriteLong(const char* key, LONG value, bool write);
+  BOOL WriteString(const char* key, const char* value, bool write);
 
   // Defines an item: it gets the next index, is read at once and appended.
   // Returns the index, which the set keeps for the item's key.
@@ -53,7 +53,7 @@ class CProfileStore {
   // A copy of the value of the string item at an index ("" for any other).
   CString GetStringValue(int index) const;
 
-  void SaveItems(BOOL force);
+  void SaveItems(bool force);
   void Save();
 
  private:

@@ -18,10 +18,10 @@ namespace {
 constexpr DWORD kVariableRoom = 1024;
 constexpr int kMaxBackupCount = 1000;
 
-CString ReadVariable(CHttpServerContext* context, const char* name, BOOL* found = nullptr) {
+CString ReadVariable(CHttpServerContext* context, const char* name, bool* found = nullptr) {
   char buffer[kVariableRoom] = {};
   DWORD size = sizeof buffer;
-  BOOL ok = context && context->GetServerVariable(name, buffer, &size);
+  bool ok = context && context->GetServerVariable(name, buffer, &size);
   if (found) *found = ok;
   if (!ok) return CString();
   buffer[kVariableRoom - 1] = '\0';
@@ -65,7 +65,7 @@ CRequestLog::CRequestLog(const char* loginUser, CCommonInformation* information,
       m_strPattern(
           "%Date% %Time%,%RemoteAddr%[%RemoteHost%],%LoginUser%,%RequestCommand%,%Result%,"
           "%Description%"),
-      m_bVerifyHost(FALSE),
+      m_bVerifyHost(false),
       m_nMessageLevel(messageLevel),
       m_strCommand(command),
       m_strLoginUser(loginUser ? loginUser : "~") {
@@ -114,7 +114,7 @@ void CRequestLog::SetExtraValue(int index, const char* value) {
   if (index >= 0 && index < kLogExtraCount) m_extras[index] = value;
 }
 
-BOOL CRequestLog::WillWrite() const {
+bool CRequestLog::WillWrite() const {
   return m_nLevel != LOGLEVEL_NONE && m_nMessageLevel >= m_nLevel;
 }
 
@@ -131,8 +131,8 @@ void CRequestLog::Write(int resultCode) {
   WriteLine(result, description);
 }
 
-BOOL CRequestLog::WriteLine(const char* resultText, const char* descriptionText) {
-  if (!WillWrite()) return FALSE;
+bool CRequestLog::WriteLine(const char* resultText, const char* descriptionText) {
+  if (!WillWrite()) return false;
   time_t now = time(nullptr);
   CString line = ExpandLogPattern(
       m_strPattern,
@@ -142,8 +142,8 @@ BOOL CRequestLog::WriteLine(const char* resultText, const char* descriptionText)
   return AppendLine(line, line.GetLength());
 }
 
-BOOL CRequestLog::AppendLine(const char* bytes, int length) {
-  if (m_file.path.IsEmpty()) return FALSE;
+bool CRequestLog::AppendLine(const char* bytes, int length) {
+  if (m_file.path.IsEmpty()) return false;
   return AppendLogFile(m_file, bytes, length);
 }
 
@@ -187,14 +187,14 @@ CString CRequestLog::ClientHost() {
   return m_client.remoteHost;
 }
 
-BOOL CRequestLog::LookupHostName(const char* address, CString& name) {
+bool CRequestLog::LookupHostName(const char* address, CString& name) {
   return GetHostNameByAddress(address, name);
 }
 
 CString CRequestLog::FormatNow(time_t now, const CString& format, bool date) const {
   if (format.IsEmpty()) {
     CDateTimeFormat text(now);
-    return date ? text.GetDateText(FALSE) : text.GetTimeText(TRUE);
+    return date ? text.GetDateText(false) : text.GetTimeText(true);
   }
   struct tm local {};
   if (!localtime_r(&now, &local)) return CString();

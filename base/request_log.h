@@ -15,7 +15,7 @@ struct RequestClient {
   CString userAgent;           // HTTP_USER_AGENT
   CString remoteAddr;          // REMOTE_ADDR
   CString remoteHost;          // REMOTE_HOST
-  BOOL hasRemoteHost = FALSE;  // whether the server gave REMOTE_HOST
+  bool hasRemoteHost = false;  // whether the server gave REMOTE_HOST
 };
 
 class CRequestLog {
@@ -36,11 +36,11 @@ class CRequestLog {
 
   // Writes the line of the result code when the level admits the command.
   void Write(int resultCode);
-  // The level filter, the pattern, CR LF and the append; TRUE when a line was
+  // The level filter, the pattern, CR LF and the append; true when a line was
   // written.
-  BOOL WriteLine(const char* resultText, const char* descriptionText);
-  // Appends bytes to the log file; FALSE when they are lost.
-  BOOL AppendLine(const char* bytes, int length);
+  bool WriteLine(const char* resultText, const char* descriptionText);
+  // Appends bytes to the log file; false when they are lost.
+  bool AppendLine(const char* bytes, int length);
 
   int GetLevel() const { return m_nLevel; }
   const CString& GetLogPath() const { return m_strLogPath; }
@@ -51,10 +51,10 @@ class CRequestLog {
 
  protected:
   // Reverse lookup of a dotted address (a test may stand in for the resolver).
-  virtual BOOL LookupHostName(const char* address, CString& name);
+  virtual bool LookupHostName(const char* address, CString& name);
 
  private:
-  BOOL WillWrite() const;
+  bool WillWrite() const;
   void LoadSettings(const CCommonProfile& profile);
   void ResolveLogPath(const CCommonInformation& information);
   CString FieldValue(LogField field, time_t now, const char* resultText,
@@ -68,7 +68,7 @@ class CRequestLog {
   CString m_strPattern;
   CString m_strDateFormat;
   CString m_strTimeFormat;
-  BOOL m_bVerifyHost;
+  bool m_bVerifyHost;
   int m_nMessageLevel;
   CString m_strLogPath;
   CString m_strMessagePath;

@@ -155,7 +155,7 @@ const char* ScrambleTextWithSeed(CByteBuffer& out, const char* text, WORD seed) 
   return Finish(out);
 }
 
-const char* ScrambleText(CByteBuffer& out, const char* text, BOOL encode) {
+const char* ScrambleText(CByteBuffer& out, const char* text, bool encode) {
   if (encode) return ScrambleTextWithSeed(out, text, ScrambleSeedFromTime(time(nullptr)));
   out.Clear();
   return Unscramble(out, text ? text : "");

@@ -10,7 +10,7 @@
 // With `encode` set, scrambles the NUL-terminated text; with it clear, unscrambles a
 // scrambled text. The buffer is cleared first and receives the result and a NUL; the
 // returned pointer is the buffer's data. Never fails.
-const char* ScrambleText(CByteBuffer& out, const char* text, BOOL encode);
+const char* ScrambleText(CByteBuffer& out, const char* text, bool encode);
 
 // Scrambles with a given seed instead of one taken from the clock.
 const char* ScrambleTextWithSeed(CByteBuffer& out, const char* text, WORD seed);

@@ -72,7 +72,7 @@ SOCKET OpenSocket() {
   return net::OpenTcp();
 }
 
-BOOL ConnectSocket(SOCKET s, LPCSTR host, WORD port, BOOL reservedPort) {
+BOOL ConnectSocket(SOCKET s, LPCSTR host, WORD port, bool reservedPort) {
   if (s == INVALID_SOCKET) return FALSE;
   sockaddr_in peer{};
   if (!net::ResolveIPv4(host, &peer.sin_addr)) return FALSE;
@@ -101,8 +101,8 @@ BOOL SendLine(SOCKET s, LPCSTR format, ...) {
   return formatted && SendLineText(s, CString(std::move(line)));
 }
 
-BOOL SendLineText(SOCKET s, const CString& line) {
-  if (HasLineBreakOrNul(line)) return FALSE;
+bool SendLineText(SOCKET s, const CString& line) {
+  if (HasLineBreakOrNul(line)) return false;
   std::string wire = line.str();
   wire += "\r\n";
   return SendAll(s, wire.data(), wire.size());
@@ -112,19 +112,19 @@ BOOL IsDottedAddress(LPCSTR text) {
   return text && *text && net::ParseDottedIPv4(text, nullptr);
 }
 
-BOOL GetHostNameByAddress(LPCSTR address, CString& name) {
+bool GetHostNameByAddress(LPCSTR address, CString& name) {
   in_addr a{};
   std::string found;
-  if (!net::ParseDottedIPv4(address, &a) || !net::LookupHostName(a, &found)) return FALSE;
+  if (!net::ParseDottedIPv4(address, &a) || !net::LookupHostName(a, &found)) return false;
   name = found.c_str();
-  return TRUE;
+  return true;
 }
 
-BOOL GetHostAddress(LPCSTR host, CString& address) {
+bool GetHostAddress(LPCSTR host, CString& address) {
   in_addr a{};
-  if (!net::ResolveIPv4(host, &a)) return FALSE;
+  if (!net::ResolveIPv4(host, &a)) return false;
   address = net::FormatIPv4(a).c_str();
-  return TRUE;
+  return true;
 }
 
 void GetLocalHostAddress(LPSTR buffer, int size) {

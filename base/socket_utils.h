@@ -21,7 +21,7 @@ SOCKET OpenSocket();
 // Resolves the host (a dotted address is used as it is) and connects within
 // the socket's time-out. With reservedPort the socket is first bound to the
 // highest free local port from 1023 down to 513.
-BOOL ConnectSocket(SOCKET s, LPCSTR host, WORD port, BOOL reservedPort);
+BOOL ConnectSocket(SOCKET s, LPCSTR host, WORD port, bool reservedPort);
 // Shuts both directions down and closes; what was sent still arrives.
 void CloseSocket(SOCKET s);
 
@@ -29,15 +29,15 @@ BOOL SendAll(SOCKET s, const char* bytes, size_t length);
 // One protocol line: the formatted text, never cut, then CR LF. A text that
 // holds CR, LF or NUL would smuggle a second command; it is refused unsent.
 BOOL SendLine(SOCKET s, LPCSTR format, ...) __attribute__((format(printf, 2, 3)));
-BOOL SendLineText(SOCKET s, const CString& line);
+bool SendLineText(SOCKET s, const CString& line);
 
 // TRUE for a non-empty text in four-part dotted decimal form.
 BOOL IsDottedAddress(LPCSTR text);
 // Reverse lookup of a dotted address; name is left as it was unless one is found.
-BOOL GetHostNameByAddress(LPCSTR address, CString& name);
+bool GetHostNameByAddress(LPCSTR address, CString& name);
 // First IPv4 address of a host as dotted text; address is left as it was when
 // the host cannot be resolved.
-BOOL GetHostAddress(LPCSTR host, CString& address);
+bool GetHostAddress(LPCSTR host, CString& address);
 // "[a.b.c.d]" of the local host name's first address, else "unknown"; cut to
 // the buffer and always NUL-terminated.
 void GetLocalHostAddress(LPSTR buffer, int size);

@@ -14,11 +14,11 @@ void CStringListProfileItem::Load(CProfileStore& store) {
   for (int n = 0; n < count; ++n) m_list.AddTail(store.GetString(EntryKey(n), ""));
 }
 
-BOOL CStringListProfileItem::Save(CProfileStore& store, BOOL force) {
-  if (!ShouldSave(force)) return FALSE;
+bool CStringListProfileItem::Save(CProfileStore& store, bool force) {
+  if (!ShouldSave(force)) return false;
   int old = store.GetInt(GetKey(), 0);
   if (old > kMaxReadCount) old = kMaxReadCount;
-  BOOL ok = TRUE;
+  bool ok = true;
   for (int n = 0; n < old; ++n) ok &= store.WriteString(EntryKey(n), nullptr, FALSE);
   int count = m_list.GetCount();
   if (m_nMaxCount > 0 && m_nMaxCount < count) count = m_nMaxCount;

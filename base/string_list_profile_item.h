@@ -15,7 +15,7 @@ class CStringListProfileItem : public CProfileItem {
       : CProfileItem(key, save), m_nMaxCount(maxCount) {}
 
   void Load(CProfileStore& store) override;
-  BOOL Save(CProfileStore& store, BOOL force) override;
+  bool Save(CProfileStore& store, bool force) override;
 
   const CStringList& GetValue() const { return m_list; }
   CStringList& GetList() { return m_list; }

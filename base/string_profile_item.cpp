@@ -6,7 +6,7 @@ void CStringProfileItem::Load(CProfileStore& store) {
   m_value = store.GetString(GetKey(), m_default);
 }
 
-BOOL CStringProfileItem::Save(CProfileStore& store, BOOL force) {
-  if (!ShouldSave(force)) return FALSE;
+bool CStringProfileItem::Save(CProfileStore& store, bool force) {
+  if (!ShouldSave(force)) return false;
   return store.WriteString(GetKey(), m_value, m_value != m_default);
 }

@@ -8,7 +8,7 @@ class CStringProfileItem : public CProfileItem {
       : CProfileItem(key, save), m_default(def), m_value(def) {}
 
   void Load(CProfileStore& store) override;
-  BOOL Save(CProfileStore& store, BOOL force) override;
+  bool Save(CProfileStore& store, bool force) override;
 
   CString GetValue() const { return m_value; }
   void SetValue(const char* value) { m_value = value; }

@@ -35,7 +35,7 @@ BOOL IsBinaryFile(CFile& file) {
   return !lineBreak && n >= kLongestLineRun;
 }
 
-int CountTextLength(CFile& file, BOOL text) {
+int CountTextLength(CFile& file, bool text) {
   if (!text) {
     int64_t size = file.GetLength();
     return size < 0 ? -1 : Clamp(size);

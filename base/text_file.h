@@ -11,4 +11,4 @@ BOOL IsBinaryFile(CFile& file);
 // lines (the reader's line rule, 1023 bytes) of each line's length up to its
 // first NUL plus 1, after which the file is set back to its start. Sizes
 // beyond an int give the largest int; -1 on failure.
-int CountTextLength(CFile& file, BOOL text);
+int CountTextLength(CFile& file, bool text);

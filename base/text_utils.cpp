@@ -6,12 +6,12 @@
 
 namespace {
 
-void AddPiece(CStringList& list, CString piece, BOOL trim) {
+void AddPiece(CStringList& list, CString piece, bool trim) {
   if (trim) piece.Trim();
   if (!piece.IsEmpty() && !list.Contains(piece)) list.AddTail(piece);
 }
 
-void Split(const char* text, CStringList& list, char separator, BOOL trim, bool quoted) {
+void Split(const char* text, CStringList& list, char separator, bool trim, bool quoted) {
   if (!text) return;
   size_t len = std::strlen(text);
   size_t start = 0;
@@ -27,11 +27,11 @@ void Split(const char* text, CStringList& list, char separator, BOOL trim, bool 
 
 }  // namespace
 
-void SplitToList(const char* text, CStringList& list, char separator, BOOL trim) {
+void SplitToList(const char* text, CStringList& list, char separator, bool trim) {
   Split(text, list, separator, trim, false);
 }
 
-void SplitQuotedToList(const char* text, CStringList& list, char separator, BOOL trim) {
+void SplitQuotedToList(const char* text, CStringList& list, char separator, bool trim) {
   Split(text, list, separator, trim, true);
 }
 

@@ -7,10 +7,10 @@
 
 // Cuts the text at every separator; each piece (blanks trimmed when trim is
 // set) that is not empty and not already in the list is appended.
-void SplitToList(const char* text, CStringList& list, char separator, BOOL trim);
+void SplitToList(const char* text, CStringList& list, char separator, bool trim);
 // The same, but a separator between a double quote and the next one does not
 // cut; the quotes stay in the pieces.
-void SplitQuotedToList(const char* text, CStringList& list, char separator, BOOL trim);
+void SplitQuotedToList(const char* text, CStringList& list, char separator, bool trim);
 // Position of part in text with ASCII letters compared without regard to
 // case (double-byte characters as they are), or -1.
 int FindNoCase(const char* text, const char* part);

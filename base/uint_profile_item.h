@@ -8,7 +8,7 @@ class CUIntProfileItem : public CProfileItem {
       : CProfileItem(key, save), m_default(def), m_value(def) {}
 
   void Load(CProfileStore& store) override;
-  BOOL Save(CProfileStore& store, BOOL force) override;
+  bool Save(CProfileStore& store, bool force) override;
 
   UINT GetValue() const { return m_value; }
   void SetValue(UINT value) { m_value = value; }

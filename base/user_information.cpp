@@ -31,32 +31,32 @@ CUserInformation::CUserInformation(CCommonInformation* information, const char* 
 
 CUserInformation::~CUserInformation() = default;
 
-BOOL CUserInformation::FindSettingsFile(const char* loginName, CString& path) {
+bool CUserInformation::FindSettingsFile(const char* loginName, CString& path) {
   CCommonProfile* shared = m_pInformation ? m_pInformation->GetProfile() : nullptr;
   if (!shared) {
     m_nError = E_NOUSER;
-    return FALSE;
+    return false;
   }
   m_pInformation->MakeFilePath("users", loginName, nullptr, nullptr, kUserFile, path);
-  if (FileExists(path)) return TRUE;
+  if (FileExists(path)) return true;
   if (!shared->GetAllowAddNewUser()) {
     m_nError = E_NOUSER;
-    return FALSE;
+    return false;
   }
   // New users take their level's copy; without a usable level there is none.
-  if (!m_bDefaultLevelValid) return FALSE;
+  if (!m_bDefaultLevelValid) return false;
   if (!m_pInformation->FindUserFile(loginName, m_strLevel, nullptr, nullptr, kUserFile, path)) {
-    return FALSE;
+    return false;
   }
-  m_bNewUser = TRUE;
-  return TRUE;
+  m_bNewUser = true;
+  return true;
 }
 
 void CUserInformation::ReadSettings(const char* path) {
   auto profile = std::make_unique<CUserProfile>(path);
   CString level = profile->GetUserLevel();
   if (!IsValidName(level, NameKind::kLevel)) {
-    m_bNewUser = FALSE;
+    m_bNewUser = false;
     return;  // stays E_INVALIDENV
   }
   m_strLevel = level;

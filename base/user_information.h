@@ -25,13 +25,13 @@ class CUserInformation {
   const CString& GetAccountName() const { return m_strAccountName; }
   // Always one folder name under _default.
   const CString& GetLevel() const { return m_strLevel; }
-  BOOL IsNewUser() const { return m_bNewUser; }
+  bool IsNewUser() const { return m_bNewUser; }
   // The user's settings; null unless GetError is 0.
   CUserProfile* GetProfile() const { return m_pProfile.get(); }
   CCommonInformation* GetInformation() const { return m_pInformation; }
 
  private:
-  BOOL FindSettingsFile(const char* loginName, CString& path);
+  bool FindSettingsFile(const char* loginName, CString& path);
   void ReadSettings(const char* path);
 
   int m_nError;
@@ -39,7 +39,7 @@ class CUserInformation {
   CString m_strAccountName;
   CString m_strLevel;
   CCommonInformation* m_pInformation;
-  BOOL m_bNewUser = FALSE;
-  BOOL m_bDefaultLevelValid = TRUE;
+  bool m_bNewUser = false;
+  bool m_bDefaultLevelValid = true;
   std::unique_ptr<CUserProfile> m_pProfile;
 };

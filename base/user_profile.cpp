@@ -95,7 +95,7 @@ void CUserProfile::DefineItems() {
   DefineProfileItems(*this, kItems, kItemCount, m_nIndex);
 }
 
-BOOL CUserProfile::Bool(Item item) const {
+bool CUserProfile::Bool(Item item) const {
   return GetBoolItemValue(*this, m_nIndex[item]);
 }
 

@@ -72,12 +72,12 @@ class CUserProfile : public CProfileStore {
   CString GetUserLevel() const { return Text(kUserLevel); }
   UINT GetMaxAttachFiles() const;
   CString GetSortType() const { return Text(kSortType); }
-  BOOL GetSortReverse() const { return Bool(kSortReverse); }
+  bool GetSortReverse() const { return Bool(kSortReverse); }
   int GetDisplayHtml() const { return Int(kDisplayHtml); }
-  BOOL GetUsePreTag() const { return Bool(kUsePreTag); }
+  bool GetUsePreTag() const { return Bool(kUsePreTag); }
   CString GetDateFormat() const { return Text(kDateFormat); }
   int GetSortMailbox() const { return Int(kSortMailbox); }
-  BOOL GetShowInboxTop() const { return Bool(kShowInboxTop); }
+  bool GetShowInboxTop() const { return Bool(kShowInboxTop); }
   int GetEncryptCache() const { return Int(kEncryptCache); }
   CString GetCryptParam() const { return Text(kCryptParam); }
   int GetExpungeDay() const { return Int(kExpungeDay); }
@@ -85,7 +85,7 @@ class CUserProfile : public CProfileStore {
   CString GetRcvAuthType() const { return Text(kRcvAuthType); }
   CString GetRcvServerName() const { return Text(kRcvServerName); }
   UINT GetRcvPortNumber() const;
-  BOOL GetLeaveOnServer() const { return Bool(kLeaveOnServer); }
+  bool GetLeaveOnServer() const { return Bool(kLeaveOnServer); }
   CString GetSndServerName() const { return Text(kSndServerName); }
   UINT GetSndPortNumber() const;
   CString GetUserName() const { return Text(kUserName); }
@@ -93,21 +93,21 @@ class CUserProfile : public CProfileStore {
   CString GetMailAddress() const { return Text(kMailAddress); }
   CString GetReplyTo() const { return Text(kReplyTo); }
   CString GetRcvCharCode() const { return Text(kRcvCharCode); }
-  BOOL GetBccToSelf() const { return Bool(kBccToSelf); }
-  BOOL GetUseOutbox() const { return Bool(kUseOutbox); }
+  bool GetBccToSelf() const { return Bool(kBccToSelf); }
+  bool GetUseOutbox() const { return Bool(kUseOutbox); }
   CString GetPriority() const { return Text(kPriority); }
   CString GetEncodeType() const { return Text(kEncodeType); }
-  BOOL GetReplyHeaderToCc() const { return Bool(kReplyHeaderToCc); }
-  BOOL GetReplyAction() const { return Bool(kReplyAction); }
-  BOOL GetReplyAllText() const { return Bool(kReplyAllText); }
+  bool GetReplyHeaderToCc() const { return Bool(kReplyHeaderToCc); }
+  bool GetReplyAction() const { return Bool(kReplyAction); }
+  bool GetReplyAllText() const { return Bool(kReplyAllText); }
   CString GetReplyFormat() const { return Text(kReplyFormat); }
   CString GetReplyEndFormat() const { return Text(kReplyEndFormat); }
   CString GetReplyFirst() const { return Text(kReplyFirst); }
   CString GetReplyNext() const { return Text(kReplyNext); }
   CString GetReplyTag() const { return Text(kReplyTag); }
   int GetForwardBody() const { return Int(kForwardBody); }
-  BOOL GetForwardHeader() const { return Bool(kForwardHeader); }
-  BOOL GetForwardAllText() const { return Bool(kForwardAllText); }
+  bool GetForwardHeader() const { return Bool(kForwardHeader); }
+  bool GetForwardAllText() const { return Bool(kForwardAllText); }
   CString GetForwardFormat() const { return Text(kForwardFormat); }
   CString GetForwardEndFormat() const { return Text(kForwardEndFormat); }
   CString GetForwardFirst() const { return Text(kForwardFirst); }
@@ -116,7 +116,7 @@ class CUserProfile : public CProfileStore {
   const CStringList& GetSignature() const;
   int GetSignaturePre() const { return Int(kSignaturePre); }
   int GetSignaturePost() const { return Int(kSignaturePost); }
-  BOOL GetEmptyTrash() const { return Bool(kEmptyTrash); }
+  bool GetEmptyTrash() const { return Bool(kEmptyTrash); }
 
   // Numbers of the choice texts (an unknown text gives the number in
   // brackets): AUTO 0, POP2, POP3, IMAP4 [0]; AUTO 0, APOP, RPOP, CRAM-MD5,
@@ -132,7 +132,7 @@ class CUserProfile : public CProfileStore {
  private:
   void DefineItems();
   CString Text(Item item) const { return GetStringValue(m_nIndex[item]); }
-  BOOL Bool(Item item) const;
+  bool Bool(Item item) const;
   int Int(Item item) const;
 
   int m_nIndex[kItemCount] = {};

@@ -69,7 +69,7 @@ void BM_SortBySubject(benchmark::State& state) {
     state.PauseTiming();
     for (int i = 0; i < list.GetCount(); ++i) list.GetAt(i)->SubjectText().Empty();
     state.ResumeTiming();
-    benchmark::DoNotOptimize(SortMessageList(&list, kSortSubject, FALSE));
+    benchmark::DoNotOptimize(SortMessageList(&list, kSortSubject, false));
   }
 }
 BENCHMARK(BM_SortBySubject)->Arg(10000)->Unit(benchmark::kMillisecond);
@@ -119,7 +119,7 @@ void BM_RenderMessageListPage(benchmark::State& state) {
     page.SetInformation(&information);
     page.SetMessageList(&list);
     page.SetSortType(kSortDate);
-    page.SetSortReverse(TRUE);
+    page.SetSortReverse(true);
     output.Clear();
     page.Render("msg_list.kpx", output);
     benchmark::DoNotOptimize(output.GetText().data());

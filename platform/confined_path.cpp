@@ -157,12 +157,12 @@ bool OpenRegularFile(const std::string& diskPath, FileDescriptor* file, uint64_t
 
 }  // namespace confined
 
-BOOL IsPathInside(const char* path, const char* folder) {
+bool IsPathInside(const char* path, const char* folder) {
   std::string file = confined::ResolveOnDisk(path);
   return !file.empty() && confined::IsBelow(file, confined::ResolveOnDisk(folder));
 }
 
-BOOL IsSamePath(const char* a, const char* b) {
+bool IsSamePath(const char* a, const char* b) {
   std::string first = confined::ResolveOnDisk(a);
   return !first.empty() && first == confined::ResolveOnDisk(b);
 }

@@ -50,7 +50,7 @@ bool OpenRegularFile(const std::string& diskPath, FileDescriptor* file, uint64_t
 
 }  // namespace confined
 
-// TRUE when path lies strictly below folder, both resolved on disk.
-BOOL IsPathInside(const char* path, const char* folder);
-// TRUE when both name the same place once resolved on disk.
-BOOL IsSamePath(const char* a, const char* b);
+// True when path lies strictly below folder, both resolved on disk.
+bool IsPathInside(const char* path, const char* folder);
+// True when both name the same place once resolved on disk.
+bool IsSamePath(const char* a, const char* b);

@@ -88,12 +88,12 @@ bool MatchPattern(const char* name, const char* pattern) {
   return anyExtension && MatchWildcards(name, nlen, pattern, plen - 2);
 }
 
-BOOL ListDirectory(const char* folder, std::vector<DirEntry>& entries) {
+bool ListDirectory(const char* folder, std::vector<DirEntry>& entries) {
   entries.clear();
   std::string disk = ToDiskPath(folder);
-  if (disk.empty()) return FALSE;
+  if (disk.empty()) return false;
   DIR* dir = opendir(disk.c_str());
-  if (!dir) return FALSE;
+  if (!dir) return false;
   while (struct dirent* e = readdir(dir)) {
     if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
     std::string name = cp932::FromUtf8(e->d_name);
@@ -105,22 +105,22 @@ BOOL ListDirectory(const char* folder, std::vector<DirEntry>& entries) {
   closedir(dir);
   std::sort(entries.begin(), entries.end(),
             [](const DirEntry& a, const DirEntry& b) { return NameLess(a.name, b.name); });
-  return TRUE;
+  return true;
 }
 
-BOOL FindFiles(const char* pattern, std::vector<DirEntry>& entries) {
+bool FindFiles(const char* pattern, std::vector<DirEntry>& entries) {
   entries.clear();
   std::string text(pattern ? pattern : "");
   size_t sep = LastSeparator(text);
   std::string folder = sep == sjis::npos ? "." : sep == 0 ? text.substr(0, 1) : text.substr(0, sep);
   std::string mask = sep == sjis::npos ? text : text.substr(sep + 1);
-  if (mask.empty()) return FALSE;
+  if (mask.empty()) return false;
   std::vector<DirEntry> all;
-  if (!ListDirectory(folder.c_str(), all)) return FALSE;
+  if (!ListDirectory(folder.c_str(), all)) return false;
   for (DirEntry& entry : all) {
     if (MatchPattern(entry.name.c_str(), mask.c_str())) entries.push_back(std::move(entry));
   }
-  return TRUE;
+  return true;
 }
 
 }  // namespace fsys

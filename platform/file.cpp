@@ -39,22 +39,22 @@ void CFile::Adopt(FileDescriptor* file) {
   m_fd = file->Release();
 }
 
-BOOL CFile::Open(const char* path, OpenMode mode, fsys::Visibility visibility) {
+bool CFile::Open(const char* path, OpenMode mode, fsys::Visibility visibility) {
   Close();
   std::string disk = fsys::ToDiskPath(path);
-  if (disk.empty()) return FALSE;
+  if (disk.empty()) return false;
   int fd;
   do {
     fd = open(disk.c_str(), OpenFlags(mode) | O_CLOEXEC, fsys::FileMode(visibility));
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return FALSE;
+  if (fd < 0) return false;
   struct stat st;
   if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
     close(fd);  // a folder is no file
-    return FALSE;
+    return false;
   }
   m_fd = fd;
-  return TRUE;
+  return true;
 }
 
 void CFile::Close() {
@@ -67,9 +67,9 @@ int CFile::Read(void* buffer, int count) {
   return int(fdio::ReadSome(m_fd, buffer, size_t(count)));
 }
 
-BOOL CFile::Write(const void* data, int count) {
-  if (m_fd < 0 || count < 0) return FALSE;
-  return fdio::WriteAll(m_fd, data, size_t(count)) ? TRUE : FALSE;
+bool CFile::Write(const void* data, int count) {
+  if (m_fd < 0 || count < 0) return false;
+  return fdio::WriteAll(m_fd, data, size_t(count));
 }
 
 int64_t CFile::Seek(int64_t offset, SeekOrigin origin) {
@@ -85,6 +85,6 @@ int64_t CFile::GetLength() const {
   return int64_t(st.st_size);
 }
 
-BOOL CFile::Flush() {
+bool CFile::Flush() {
   return m_fd >= 0 && fsync(m_fd) == 0;
 }

@@ -26,7 +26,7 @@ class CFile {
   CFile& operator=(const CFile&) = delete;
 
   // Created files get mode 0600, or 0644 when served.
-  virtual BOOL Open(const char* path, OpenMode mode,
+  virtual bool Open(const char* path, OpenMode mode,
                     fsys::Visibility visibility = fsys::Visibility::kPrivate);
   virtual void Close();
   bool IsOpen() const { return m_fd >= 0; }
@@ -37,16 +37,16 @@ class CFile {
 
   // Bytes read (0 at the end of the file), or -1 on failure.
   virtual int Read(void* buffer, int count);
-  // Writes every byte; FALSE when any could not be written.
-  virtual BOOL Write(const void* data, int count);
+  // Writes every byte; false when any could not be written.
+  virtual bool Write(const void* data, int count);
   // The new position, or -1 on failure.
   virtual int64_t Seek(int64_t offset, SeekOrigin origin);
-  BOOL SeekToBegin() { return Seek(0, kBegin) == 0; }
+  bool SeekToBegin() { return Seek(0, kBegin) == 0; }
   int64_t GetPosition() { return Seek(0, kCurrent); }
   // The file's size, or -1 on failure.
   int64_t GetLength() const;
   // Forces written data to the disk.
-  BOOL Flush();
+  bool Flush();
 
  private:
   int m_fd = -1;

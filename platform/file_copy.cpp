@@ -34,19 +34,19 @@ bool Place(CReplacementFile& copy, bool failIfExists) {
 
 namespace fsys {
 
-BOOL CopyFile(const char* from, const char* to, bool failIfExists, Visibility visibility) {
+bool CopyFile(const char* from, const char* to, bool failIfExists, Visibility visibility) {
   std::string source = ToDiskPath(from);
   std::string target = ToDiskPath(to);
-  if (source.empty() || target.empty() || source == target) return FALSE;
+  if (source.empty() || target.empty() || source == target) return false;
   FileDescriptor in(open(source.c_str(), O_RDONLY | O_CLOEXEC));
   struct stat st;
-  if (in.Get() < 0 || fstat(in.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return FALSE;
+  if (in.Get() < 0 || fstat(in.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   CReplacementFile out;
-  if (!out.OpenOnDisk(target, FileMode(visibility))) return FALSE;
+  if (!out.OpenOnDisk(target, FileMode(visibility))) return false;
   const struct timespec times[2] = {st.st_atim, st.st_mtim};
   bool copied =
       CopyBytes(in.Get(), out.GetDescriptor()) && futimens(out.GetDescriptor(), times) == 0;
-  return copied && Place(out, failIfExists) ? TRUE : FALSE;
+  return copied && Place(out, failIfExists);
 }
 
 }  // namespace fsys

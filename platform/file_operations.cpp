@@ -79,67 +79,67 @@ void EmptyFolder(int fd, int depth) {
 
 namespace fsys {
 
-BOOL Exists(const char* path) {
+bool Exists(const char* path) {
   struct stat st;
   return StatPath(path, &st);
 }
 
-BOOL IsDirectory(const char* path) {
+bool IsDirectory(const char* path) {
   struct stat st;
   return StatPath(path, &st) && S_ISDIR(st.st_mode);
 }
 
-BOOL IsFile(const char* path) {
+bool IsFile(const char* path) {
   struct stat st;
   return StatPath(path, &st) && S_ISREG(st.st_mode);
 }
 
-BOOL GetFileStatus(const char* path, int64_t* size, time_t* modified) {
+bool GetFileStatus(const char* path, int64_t* size, time_t* modified) {
   struct stat st;
-  if (!StatPath(path, &st)) return FALSE;
+  if (!StatPath(path, &st)) return false;
   if (size) *size = st.st_size;
   if (modified) *modified = st.st_mtime;
-  return TRUE;
+  return true;
 }
 
-BOOL RemoveFile(const char* path) {
+bool RemoveFile(const char* path) {
   std::string disk = ToDiskPath(path);
   return !disk.empty() && unlink(disk.c_str()) == 0;
 }
 
-BOOL Rename(const char* from, const char* to) {
+bool Rename(const char* from, const char* to) {
   std::string source = ToDiskPath(from);
   std::string target = ToDiskPath(to);
-  if (source.empty() || target.empty()) return FALSE;
+  if (source.empty() || target.empty()) return false;
   if (target == source) {
     // The target resolved to the source itself: a change of letter case only.
     target = LiteralTarget(to);
-    if (target == source) return FALSE;
+    if (target == source) return false;
   }
   return MoveNoReplace(source, target);
 }
 
-BOOL RenameReplacing(const char* from, const char* to) {
+bool RenameReplacing(const char* from, const char* to) {
   std::string source = ToDiskPath(from);
   std::string target = ToDiskPath(to);
   return !source.empty() && !target.empty() && rename(source.c_str(), target.c_str()) == 0;
 }
 
-BOOL MakeDirectory(const char* path, Visibility visibility) {
+bool MakeDirectory(const char* path, Visibility visibility) {
   std::string disk = ToDiskPath(path);
   return !disk.empty() && mkdir(disk.c_str(), FolderMode(visibility)) == 0;
 }
 
-BOOL RemoveDirectory(const char* path) {
+bool RemoveDirectory(const char* path) {
   std::string disk = ToDiskPath(path);
   return !disk.empty() && rmdir(disk.c_str()) == 0;
 }
 
-BOOL RemoveTree(const char* path) {
+bool RemoveTree(const char* path) {
   std::string disk = ToDiskPath(path);
-  if (disk.empty()) return FALSE;
+  if (disk.empty()) return false;
   int fd = open(disk.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return FALSE;
+  if (fd < 0) return false;
   EmptyFolder(fd, 0);
   return rmdir(disk.c_str()) == 0;
 }

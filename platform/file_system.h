@@ -59,40 +59,40 @@ struct DirEntry {
 
 // The entries of a folder ("." and ".." left out) in name order. A name on
 // disk that has no CP932 form is left out: it could not be named back.
-// FALSE when the folder cannot be read.
-BOOL ListDirectory(const char* folder, std::vector<DirEntry>& entries);
+// False when the folder cannot be read.
+bool ListDirectory(const char* folder, std::vector<DirEntry>& entries);
 
 // The entries matching the last component of pattern ("users\taro\*.mbc")
-// in the folder before it, in name order. FALSE when the folder cannot be read.
-BOOL FindFiles(const char* pattern, std::vector<DirEntry>& entries);
+// in the folder before it, in name order. False when the folder cannot be read.
+bool FindFiles(const char* pattern, std::vector<DirEntry>& entries);
 
-// TRUE when a file or folder of that name exists (links are followed).
-BOOL Exists(const char* path);
-BOOL IsDirectory(const char* path);
-BOOL IsFile(const char* path);
-// Size and modification time of an existing file; FALSE when it is missing.
-BOOL GetFileStatus(const char* path, int64_t* size, time_t* modified);
+// True when a file or folder of that name exists (links are followed).
+bool Exists(const char* path);
+bool IsDirectory(const char* path);
+bool IsFile(const char* path);
+// Size and modification time of an existing file; false when it is missing.
+bool GetFileStatus(const char* path, int64_t* size, time_t* modified);
 
 // Deletes a file (a link itself, never its target); not a folder.
-BOOL RemoveFile(const char* path);
+bool RemoveFile(const char* path);
 // Moves a file or folder; fails when the target exists (unless it is the
 // source itself under another letter case, which renames it to that case).
-BOOL Rename(const char* from, const char* to);
+bool Rename(const char* from, const char* to);
 // Moves a file over the target, replacing it (for write-then-rename).
-BOOL RenameReplacing(const char* from, const char* to);
+bool RenameReplacing(const char* from, const char* to);
 // Copies a regular file with its last-write time, as a new file of the given
 // visibility written beside the target and moved into place, so the target
 // is never seen half written. With failIfExists an existing target (or a
 // link of that name) is left alone and the copy fails.
-BOOL CopyFile(const char* from, const char* to, bool failIfExists,
+bool CopyFile(const char* from, const char* to, bool failIfExists,
               Visibility visibility = Visibility::kPrivate);
 // Creates one folder (its parent must exist); fails when it exists.
-BOOL MakeDirectory(const char* path, Visibility visibility = Visibility::kPrivate);
+bool MakeDirectory(const char* path, Visibility visibility = Visibility::kPrivate);
 // Removes one empty folder.
-BOOL RemoveDirectory(const char* path);
+bool RemoveDirectory(const char* path);
 // Removes a folder with everything in it. Links inside are removed as links and
 // never descended, and the folder itself must not be a link. Failures of single
 // entries are ignored; the result is that of removing the folder itself.
-BOOL RemoveTree(const char* path);
+bool RemoveTree(const char* path);
 
 }  // namespace fsys

@@ -65,43 +65,42 @@ void CHttpServerContext::EndContent() {
   m_pServer->EndContent(this);
 }
 
-BOOL CHttpServerContext::GetServerVariable(const char* name, char* buffer, DWORD* size) const {
-  if (!m_pECB->GetServerVariable || !name || !buffer || !size) return FALSE;
-  return m_pECB->GetServerVariable(m_pECB->ConnID, name, buffer, size) ? TRUE : FALSE;
+bool CHttpServerContext::GetServerVariable(const char* name, char* buffer, DWORD* size) const {
+  if (!m_pECB->GetServerVariable || !name || !buffer || !size) return false;
+  return m_pECB->GetServerVariable(m_pECB->ConnID, name, buffer, size) != 0;
 }
 
-BOOL CHttpServerContext::GetServerVariable(const char* name, CString& value) const {
+bool CHttpServerContext::GetServerVariable(const char* name, CString& value) const {
   std::vector<char> buffer(kVariableRoom);
   DWORD size = kVariableRoom;
   if (!GetServerVariable(name, buffer.data(), &size)) {
-    if (size <= kVariableRoom) return FALSE;
+    if (size <= kVariableRoom) return false;
     buffer.resize(size);
-    if (!GetServerVariable(name, buffer.data(), &size)) return FALSE;
+    if (!GetServerVariable(name, buffer.data(), &size)) return false;
   }
   value = CString(buffer.data(), int(strnlen(buffer.data(), buffer.size())));
-  return TRUE;
+  return true;
 }
 
-BOOL CHttpServerContext::SendResponseHeader(const char* headerText) {
-  m_bSendHeaders = FALSE;
+bool CHttpServerContext::SendResponseHeader(const char* headerText) {
+  m_bSendHeaders = false;
   std::string status = MakeStatusLine(m_dwStatusCode);
   m_pECB->dwHttpStatusCode = m_dwStatusCode;
-  if (!m_pECB->SendResponseHeader) return FALSE;
-  return m_pECB->SendResponseHeader(m_pECB->ConnID, status.c_str(), headerText ? headerText : "")
-             ? TRUE
-             : FALSE;
+  if (!m_pECB->SendResponseHeader) return false;
+  return m_pECB->SendResponseHeader(m_pECB->ConnID, status.c_str(), headerText ? headerText : "") !=
+         0;
 }
 
-BOOL CHttpServerContext::WriteClient(const void* data, DWORD length) {
+bool CHttpServerContext::WriteClient(const void* data, DWORD length) {
   const char* p = static_cast<const char*>(data);
   while (length > 0) {
     DWORD written = length;
-    if (!m_pECB->WriteClient || !m_pECB->WriteClient(m_pECB->ConnID, p, &written)) return FALSE;
-    if (written == 0 || written > length) return FALSE;
+    if (!m_pECB->WriteClient || !m_pECB->WriteClient(m_pECB->ConnID, p, &written)) return false;
+    if (written == 0 || written > length) return false;
     p += written;
     length -= written;
   }
-  return TRUE;
+  return true;
 }
 
 void CHttpServerContext::ResetStream() {

@@ -43,19 +43,19 @@ class CHttpServerContext {
   void EndContent();
 
   // Copies a server variable into buffer (NUL included); *size is the room in
-  // and the bytes copied out. FALSE when the server has no such variable.
-  BOOL GetServerVariable(const char* name, char* buffer, DWORD* size) const;
-  BOOL GetServerVariable(const char* name, CString& value) const;
+  // and the bytes copied out. False when the server has no such variable.
+  bool GetServerVariable(const char* name, char* buffer, DWORD* size) const;
+  bool GetServerVariable(const char* name, CString& value) const;
 
   // A handler that answers by itself: clear the flag, send the status line
   // (this context's status) with header text it formats itself, ending in the
   // empty line, then write the body with WriteClient.
-  void ClearSendHeaders() { m_bSendHeaders = FALSE; }
-  BOOL SendResponseHeader(const char* headerText);
-  BOOL WriteClient(const void* data, DWORD length);
+  void ClearSendHeaders() { m_bSendHeaders = false; }
+  bool SendResponseHeader(const char* headerText);
+  bool WriteClient(const void* data, DWORD length);
 
   // The dispatch layer's side.
-  BOOL ShouldSendHeaders() const { return m_bSendHeaders; }
+  bool ShouldSendHeaders() const { return m_bSendHeaders; }
   void SetBytesReceived(DWORD bytes) { m_dwBytesReceived = bytes; }
   bool HasStream() const { return m_pStream != nullptr; }
   void SetStream(std::unique_ptr<std::string> stream) { m_pStream = std::move(stream); }
@@ -72,6 +72,6 @@ class CHttpServerContext {
   DWORD m_dwStatusCode = 200;
   std::unique_ptr<std::string> m_pStream;
   size_t m_nEndOfHeaders = 0;
-  BOOL m_bSendHeaders = TRUE;
+  bool m_bSendHeaders = true;
   DWORD m_dwBytesReceived = 0;
 };

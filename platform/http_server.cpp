@@ -61,8 +61,8 @@ void CHttpServer::EndContent(CHttpServerContext* ctxt) {
   *ctxt << "</body></html>";
 }
 
-BOOL CHttpServer::InitInstance(CHttpServerContext*) {
-  return TRUE;
+bool CHttpServer::InitInstance(CHttpServerContext*) {
+  return true;
 }
 
 std::unique_ptr<std::string> CHttpServer::ConstructStream() {

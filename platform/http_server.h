@@ -45,8 +45,8 @@ class CHttpServer {
   char GetDelimiter() const { return m_cDelimiter; }
 
  protected:
-  // Per-request start-up; FALSE fails the request with 500.
-  virtual BOOL InitInstance(CHttpServerContext* ctxt);
+  // Per-request start-up; false fails the request with 500.
+  virtual bool InitInstance(CHttpServerContext* ctxt);
   // The output buffer; null makes the answer 204 without a page.
   virtual std::unique_ptr<std::string> ConstructStream();
   // Selects, binds and calls the command for the request text. Returns 0,

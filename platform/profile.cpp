@@ -92,19 +92,19 @@ bool EditLines(profile_text::Lines& lines, const char* section, const char* key,
 // The read-modify-write of one file under its lock; edit changes the lines
 // and tells whether they changed.
 template <typename Edit>
-BOOL RewriteProfile(const char* path, Edit edit) {
+bool RewriteProfile(const char* path, Edit edit) {
   std::string diskPath = DiskPath(path);
   WriteLock lock(diskPath);
-  if (!lock.locked()) return FALSE;
+  if (!lock.locked()) return false;
 
   // Re-read under the lock so that a write made meanwhile is kept.
   std::string text;
   mode_t mode = 0600;
   ReadResult read = ReadWholeFile(diskPath, text, &mode);
-  if (read == ReadResult::kFailed) return FALSE;
+  if (read == ReadResult::kFailed) return false;
   profile_text::Lines lines = profile_text::SplitLines(text);
-  if (!edit(lines)) return TRUE;
-  return ReplaceFile(diskPath, profile_text::JoinLines(lines), mode) ? TRUE : FALSE;
+  if (!edit(lines)) return true;
+  return ReplaceFile(diskPath, profile_text::JoinLines(lines), mode);
 }
 
 }  // namespace
@@ -128,19 +128,19 @@ CString GetProfileString(const char* path, const char* section, const char* key,
   return CutValue(def ? def : "", maxLen);
 }
 
-BOOL WriteProfileString(const char* path, const char* section, const char* key, const char* value) {
-  if (!path) return FALSE;
-  if (!section) return key || value ? FALSE : FlushProfile(path);
-  if (!ValidSection(section) || (key && !ValidKey(key))) return FALSE;
+bool WriteProfileString(const char* path, const char* section, const char* key, const char* value) {
+  if (!path) return false;
+  if (!section) return key || value ? false : FlushProfile(path);
+  if (!ValidSection(section) || (key && !ValidKey(key))) return false;
   return RewriteProfile(
       path, [&](profile_text::Lines& lines) { return EditLines(lines, section, key, value); });
 }
 
-BOOL WriteProfileStrings(const char* path, const char* section, const ProfileKeyValue* entries,
+bool WriteProfileStrings(const char* path, const char* section, const ProfileKeyValue* entries,
                          size_t count) {
-  if (!path || !section || !ValidSection(section)) return FALSE;
+  if (!path || !section || !ValidSection(section)) return false;
   for (size_t i = 0; i < count; ++i) {
-    if (!entries[i].key || !ValidKey(entries[i].key)) return FALSE;
+    if (!entries[i].key || !ValidKey(entries[i].key)) return false;
   }
   return RewriteProfile(path, [&](profile_text::Lines& lines) {
     bool changed = false;
@@ -151,6 +151,6 @@ BOOL WriteProfileStrings(const char* path, const char* section, const ProfileKey
   });
 }
 
-BOOL FlushProfile(const char* path) {
-  return TRUE;
+bool FlushProfile(const char* path) {
+  return true;
 }

@@ -28,8 +28,8 @@ bool FindProfileString(const char* path, const char* section, const char* key, C
 // Sets key in section to value, creating the section and the file (mode 0600)
 // when missing. A null value deletes the key, a null key the whole section.
 // CR and LF in the value become blanks. A key holding '=' or a line break, or
-// a section holding ']' or a line break, is refused (FALSE).
-BOOL WriteProfileString(const char* path, const char* section, const char* key, const char* value);
+// a section holding ']' or a line break, is refused (false).
+bool WriteProfileString(const char* path, const char* section, const char* key, const char* value);
 
 // One key of a multi-key write; a null value deletes the key.
 struct ProfileKeyValue {
@@ -40,8 +40,8 @@ struct ProfileKeyValue {
 // Several keys of one section in a single rewrite of the file, so that a
 // reader sees all of them changed or none. The same rules as
 // WriteProfileString; an invalid key refuses the whole write.
-BOOL WriteProfileStrings(const char* path, const char* section, const ProfileKeyValue* entries,
+bool WriteProfileStrings(const char* path, const char* section, const ProfileKeyValue* entries,
                          size_t count);
 
 // Writes are never buffered, so a flush has nothing to do.
-BOOL FlushProfile(const char* path);
+bool FlushProfile(const char* path);

@@ -13,7 +13,7 @@ CString ToCrLf(const char* text) {
   return out;
 }
 
-BOOL CStdioFile::Open(const char* path, OpenMode mode, fsys::Visibility visibility) {
+bool CStdioFile::Open(const char* path, OpenMode mode, fsys::Visibility visibility) {
   m_filled = m_position = 0;
   return CFile::Open(path, mode, visibility);
 }
@@ -39,17 +39,17 @@ int CStdioFile::NextByte() {
   return static_cast<unsigned char>(m_buffer[m_position++]);
 }
 
-BOOL CStdioFile::ReadString(CString& line) {
+bool CStdioFile::ReadString(CString& line) {
   std::string text;
   int c = NextByte();
-  if (c < 0) return FALSE;
+  if (c < 0) return false;
   for (; c >= 0 && c != '\n'; c = NextByte()) text += char(c);
   if (c == '\n' && !text.empty() && text.back() == '\r') text.pop_back();
   line = CString(std::move(text));
-  return TRUE;
+  return true;
 }
 
-BOOL CStdioFile::WriteString(const char* text) {
+bool CStdioFile::WriteString(const char* text) {
   CString out = ToCrLf(text ? text : "");
   return Write(out.c_str(), out.GetLength());
 }
@@ -59,7 +59,7 @@ int CStdioFile::Read(void* buffer, int count) {
   return CFile::Read(buffer, count);
 }
 
-BOOL CStdioFile::Write(const void* data, int count) {
+bool CStdioFile::Write(const void* data, int count) {
   return DropReadAhead() && CFile::Write(data, count);
 }
 

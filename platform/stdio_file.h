@@ -6,18 +6,18 @@
 
 class CStdioFile : public CFile {
  public:
-  BOOL Open(const char* path, OpenMode mode,
+  bool Open(const char* path, OpenMode mode,
             fsys::Visibility visibility = fsys::Visibility::kPrivate) override;
   void Close() override;
 
-  // The next line without its line end; FALSE at the end of the file (or on
+  // The next line without its line end; false at the end of the file (or on
   // a read failure) when no byte was read.
-  BOOL ReadString(CString& line);
+  bool ReadString(CString& line);
   // Writes the text with every LF that has no CR before it written as CR LF.
-  BOOL WriteString(const char* text);
+  bool WriteString(const char* text);
 
   int Read(void* buffer, int count) override;
-  BOOL Write(const void* data, int count) override;
+  bool Write(const void* data, int count) override;
   int64_t Seek(int64_t offset, SeekOrigin origin) override;
 
  private:

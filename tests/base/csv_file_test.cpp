@@ -21,7 +21,7 @@ std::vector<Record> ReadAll(const std::string& bytes, Record* leftover) {
   std::vector<Record> records;
   for (;;) {
     CStringArray fields;
-    BOOL ok = file.ReadRecord(fields);
+    bool ok = file.ReadRecord(fields);
     Record r;
     for (const CString& f : fields) r.push_back(f.str());
     if (!ok) {

@@ -88,7 +88,7 @@ class RequestLogTest : public ::testing::Test {
   }
 
   TestInstallation m_install;
-  RequestClient m_client{"Agent/1.0", "192.0.2.7", "192.0.2.7", TRUE};
+  RequestClient m_client{"Agent/1.0", "192.0.2.7", "192.0.2.7", true};
   std::unique_ptr<CCommonInformation> m_info;
 };
 
@@ -281,10 +281,10 @@ class LookupCountingLog : public CRequestLog {
   int calls = 0;
 
  protected:
-  BOOL LookupHostName(const char* address, CString& name) override {
+  bool LookupHostName(const char* address, CString& name) override {
     ++calls;
     name = "evil\r\nname%Date%";
-    return TRUE;
+    return true;
   }
 };
 
@@ -311,7 +311,7 @@ TEST_F(RequestLogTest, ReverseLookupOnlyForALineThatPrintsTheHost) {
     std::filesystem::remove(m_install.Join("log/qnshare.log"));
     Settings(c.settings);
     CCommonInformation info;
-    RequestClient client{"", "192.0.2.7", c.host, c.hasHost ? TRUE : FALSE};
+    RequestClient client{"", "192.0.2.7", c.host, c.hasHost};
     LookupCountingLog entry("taro", &info, client, "Login", c.messageLevel);
     entry.Write(0);
     EXPECT_EQ(entry.calls, c.calls) << c.settings;

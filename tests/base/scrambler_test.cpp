@@ -17,7 +17,7 @@ std::string Scramble(const std::string& text, WORD seed) {
 
 std::string Unscramble(const std::string& scrambled) {
   CByteBuffer out;
-  return ScrambleText(out, scrambled.c_str(), FALSE);
+  return ScrambleText(out, scrambled.c_str(), false);
 }
 
 // Characters of a scrambled text: 16 seed bits and 8 bits per byte (at least 8 bytes),
@@ -64,7 +64,7 @@ TEST(ScramblerTest, ShortTextsArePaddedToEightBytes) {
   EXPECT_EQ(Scramble("1234567", 99).size(), Scramble("12345678", 99).size());
 
   CByteBuffer out;
-  ScrambleText(out, Scramble("1234567", 99).c_str(), FALSE);
+  ScrambleText(out, Scramble("1234567", 99).c_str(), false);
   // The seven bytes, then NUL padding to eight, then the terminating NUL.
   ASSERT_EQ(9, out.GetLength());
   EXPECT_EQ(0, memcmp(out.GetData(), "1234567\0\0", 9));
@@ -80,7 +80,7 @@ TEST(ScramblerTest, ClockSeedDiffersBetweenSecondsAndTravelsInTheText) {
   EXPECT_EQ("secret", Unscramble(second));
 
   CByteBuffer out;
-  const std::string clock = ScrambleText(out, "secret", TRUE);
+  const std::string clock = ScrambleText(out, "secret", true);
   EXPECT_EQ("secret", Unscramble(clock));
 }
 
@@ -117,9 +117,9 @@ TEST(ScramblerTest, ConcurrentCallsDoNotDisturbEachOther) {
         std::string text(1 + random() % 64, ' ');
         for (char& c : text) c = char(1 + random() % 255);
         // The clock seed makes threads share seeds; also give each its own.
-        const char* s = i % 2 ? ScrambleText(scrambled, text.c_str(), TRUE)
+        const char* s = i % 2 ? ScrambleText(scrambled, text.c_str(), true)
                               : ScrambleTextWithSeed(scrambled, text.c_str(), WORD(random()));
-        if (text != ScrambleText(plain, s, FALSE)) ++mismatches[t];
+        if (text != ScrambleText(plain, s, false)) ++mismatches[t];
       }
     });
   }

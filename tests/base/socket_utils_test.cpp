@@ -19,7 +19,7 @@
 namespace {
 
 // Connects a fresh socket to the listener; INVALID_SOCKET when that fails.
-SOCKET ConnectTo(const LoopbackListener& listener, BOOL reserved = FALSE) {
+SOCKET ConnectTo(const LoopbackListener& listener, bool reserved = false) {
   SOCKET s = OpenSocket();
   if (s == INVALID_SOCKET) return s;
   if (!ConnectSocket(s, "127.0.0.1", htons(listener.Port()), reserved)) {
@@ -115,7 +115,7 @@ TEST(SocketUtilsTest, ReservedPortIsTheHighestFreeOne) {
   int held = HoldPort(1023);
   if (held == -1) GTEST_SKIP() << "port 1023 cannot be bound here";
   LoopbackListener listener;
-  SOCKET s = ConnectTo(listener, TRUE);
+  SOCKET s = ConnectTo(listener, true);
   ASSERT_NE(s, INVALID_SOCKET);
   int server = listener.Accept();
   ASSERT_GE(server, 0);

@@ -22,19 +22,19 @@ TEST(TextUtilsTest, SplitToList) {
   struct Case {
     std::string text;
     char separator;
-    BOOL trim;
+    bool trim;
     bool quoted;
     std::vector<std::string> items;
   } cases[] = {
-      {"a, b, ,a", ',', TRUE, false, {"a", "b"}},
-      {"a, b, ,a", ',', FALSE, false, {"a", " b", " "}},
-      {"x&&y&x&", '&', FALSE, false, {"x", "y"}},
-      {"A,a", ',', TRUE, false, {"A", "a"}},  // repeats compare exactly
-      {kHyo + "\\b", '\\', FALSE, false, {kHyo, "b"}},
-      {"\"Doe, J\" <j@x>, k@x,k@x", ',', TRUE, true, {"\"Doe, J\" <j@x>", "k@x"}},
-      {"\"a,b", ',', FALSE, true, {"\"a,b"}},
-      {"\"Doe, J\" <j@x>", ',', TRUE, false, {"\"Doe", "J\" <j@x>"}},
-      {"", ',', TRUE, false, {}},
+      {"a, b, ,a", ',', true, false, {"a", "b"}},
+      {"a, b, ,a", ',', false, false, {"a", " b", " "}},
+      {"x&&y&x&", '&', false, false, {"x", "y"}},
+      {"A,a", ',', true, false, {"A", "a"}},  // repeats compare exactly
+      {kHyo + "\\b", '\\', false, false, {kHyo, "b"}},
+      {"\"Doe, J\" <j@x>, k@x,k@x", ',', true, true, {"\"Doe, J\" <j@x>", "k@x"}},
+      {"\"a,b", ',', false, true, {"\"a,b"}},
+      {"\"Doe, J\" <j@x>", ',', true, false, {"\"Doe", "J\" <j@x>"}},
+      {"", ',', true, false, {}},
   };
   for (const Case& c : cases) {
     CStringList list;
@@ -50,7 +50,7 @@ TEST(TextUtilsTest, SplitToList) {
 TEST(TextUtilsTest, SplitAppendsToWhatTheListHolds) {
   CStringList list;
   list.AddTail("b");
-  SplitToList("a,b,c", list, ',', TRUE);
+  SplitToList("a,b,c", list, ',', true);
   EXPECT_EQ(Items(list), (std::vector<std::string>{"b", "a", "c"}));
 }
 

@@ -75,7 +75,7 @@ class CProbeExtension : public CHttpServer {
     CString agent;
     char small[4];
     DWORD size = sizeof(small);
-    BOOL fits = ctxt->GetServerVariable("HTTP_USER_AGENT", small, &size);
+    bool fits = ctxt->GetServerVariable("HTTP_USER_AGENT", small, &size);
     *ctxt << "agent=";
     if (ctxt->GetServerVariable("HTTP_USER_AGENT", agent)) *ctxt << agent;
     *ctxt << " small=" << fits << "/" << size;
