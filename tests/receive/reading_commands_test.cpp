@@ -176,7 +176,9 @@ TEST_F(ReadingCommandsTest, OpenAndDisplayMailResults) {
         EXPECT_FALSE(bench.page().GetUserProfile());
         EXPECT_FALSE(bench.page().GetMailboxList());
       }
-      if (!display && c.next) EXPECT_FALSE(MailboxNames(bench.page()).empty());
+      if (!display && c.next) {
+        EXPECT_FALSE(MailboxNames(bench.page()).empty());
+      }
     }
   }
 }

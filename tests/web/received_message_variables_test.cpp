@@ -281,7 +281,9 @@ TEST_F(ReceivedMessageTest, RepeatPartsCountInlinePartsAndAttachmentsApart) {
     int partNumber = -1;
     CMimeEntity* part = m_page.GetRepeatPart(c.attachments, &partNumber);
     EXPECT_EQ(part ? partNumber : -1, c.partNumber) << c.repeatIndex << "/" << c.attachments;
-    if (part) EXPECT_EQ(part, m_shown->GetPart(c.partNumber));
+    if (part) {
+      EXPECT_EQ(part, m_shown->GetPart(c.partNumber));
+    }
   }
   m_page.SetRepeatIndex(-1);
 }
