@@ -2,24 +2,19 @@
 // (decoding included), and a list page of 1,000 messages rendered into
 // memory.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 
 #include "base/common_information.h"
+#include "bench/bench_installation.h"
 #include "mail/mime/mime_entity.h"
 #include "mail/store/message_list.h"
-#include "platform/registry.h"
 #include "web/message_list_sort.h"
 #include "web/page_output.h"
 #include "web/template_page.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // Subjects of JIS X 0208 kana and kanji in ISO-2022-JP encoded words, most
 // of them sharing a long prefix as replies do.
@@ -85,31 +80,10 @@ const char kListTemplate[] =
     "<!--%REPEATDONE_MESSAGE%-->\r\n"
     "</TABLE></BODY></HTML>\r\n";
 
-class BenchInstallation {
- public:
-  BenchInstallation() {
-    char name[] = "/tmp/qn_list_bench_XXXXXX";
-    m_folder = mkdtemp(name);
-    fs::create_directories(m_folder + "/_default/_system/htmlform");
-    std::ofstream(m_folder + "/_default/_system/htmlform/msg_list.kpx", std::ios::binary)
-        << kListTemplate;
-    setenv(kRegistryFileVariable, (m_folder + "/no-registry.ini").c_str(), 1);
-    RegistrySetValue("HKEY_LOCAL_MACHINE\\Software\\Korvalent\\Quorvane", "Target",
-                     m_folder.c_str());
-  }
-  ~BenchInstallation() {
-    RegistryClearValues();
-    fs::remove_all(m_folder);
-  }
-
- private:
-  std::string m_folder;
-};
-
 // The texts a list shows are kept in the messages after the first page, as
 // they are for the cached list of one request.
 void BM_RenderMessageListPage(benchmark::State& state) {
-  BenchInstallation installation;
+  BenchInstallation installation("msg_list.kpx", kListTemplate);
   CCommonInformation information;
   CMessageList list;
   FillList(list, int(state.range(0)));

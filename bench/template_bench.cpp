@@ -1,22 +1,17 @@
 // Rendering one page: a 20 KB template with 200 tags outside blocks and a
 // REPEAT block of 100 rows, into memory.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "base/common_information.h"
+#include "bench/bench_installation.h"
 #include "mail/store/mailbox_entry.h"
-#include "platform/registry.h"
 #include "web/page_output.h"
 #include "web/template_page.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 const char* const kTags[] = {
     "<!--%ProductName%-->",
@@ -45,29 +40,8 @@ std::string MakeTemplate() {
   return text + "<P><!--%AnyMessage%--></P></BODY></HTML>\r\n";
 }
 
-class BenchInstallation {
- public:
-  BenchInstallation() {
-    char name[] = "/tmp/qn_template_bench_XXXXXX";
-    m_folder = mkdtemp(name);
-    fs::create_directories(m_folder + "/_default/_system/htmlform");
-    std::ofstream(m_folder + "/_default/_system/htmlform/bench.kpx", std::ios::binary)
-        << MakeTemplate();
-    setenv(kRegistryFileVariable, (m_folder + "/no-registry.ini").c_str(), 1);
-    RegistrySetValue("HKEY_LOCAL_MACHINE\\Software\\Korvalent\\Quorvane", "Target",
-                     m_folder.c_str());
-  }
-  ~BenchInstallation() {
-    RegistryClearValues();
-    fs::remove_all(m_folder);
-  }
-
- private:
-  std::string m_folder;
-};
-
 void BM_RenderTemplate(benchmark::State& state) {
-  BenchInstallation installation;
+  BenchInstallation installation("bench.kpx", MakeTemplate());
   CCommonInformation information;
   std::vector<CMailboxEntry> mailboxes(100);
   for (size_t i = 0; i < mailboxes.size(); ++i) mailboxes[i].Name = "box" + std::to_string(i);
