@@ -153,11 +153,11 @@ BOOL CTemplatePage::Render(const char* name, CHttpServerContext* ctxt) {
 
 BOOL CTemplatePage::Render(const char* name, CPageOutput& output) {
   m_nError = E_NOFILE;
-  CString path;
+  std::string path;
   if (!FindTemplate(name, path)) return FALSE;
   FileDescriptor fd;
   uint64_t size = 0;
-  if (!confined::OpenRegularFile(path.str(), &fd, &size)) return FALSE;
+  if (!confined::OpenRegularFile(path, &fd, &size)) return FALSE;
   CFile file;
   file.Adopt(&fd);
   CTemplateReader reader(file);
@@ -170,14 +170,14 @@ BOOL CTemplatePage::Render(const char* name, CPageOutput& output) {
 // The template of the page's level: a level that is not one folder name
 // has no folder, and the name must lead to a file inside the folder. path is
 // that file on disk as checked, for the confined open.
-bool CTemplatePage::FindTemplate(const char* name, CString& path) const {
+bool CTemplatePage::FindTemplate(const char* name, std::string& path) const {
   if (!m_pInformation || !name || !*name) return false;
   CString level = GetFormLevel();
   if (!IsValidName(level, NameKind::kLevel)) return false;
   CString folder;
   m_pInformation->MakePath("_default", level, "htmlform", nullptr, folder);
-  path = TemplateFileOnDisk(folder, name).c_str();
-  return !path.IsEmpty();
+  path = TemplateFileOnDisk(folder, name);
+  return !path.empty();
 }
 
 void CTemplatePage::RenderLines(CTemplateReader& reader, CPageOutput& output) {

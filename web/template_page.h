@@ -175,7 +175,7 @@ class CTemplatePage {
   CString* GetForwardLinkLines() { return m_forwardLinkLines; }
 
  private:
-  bool FindTemplate(const char* name, CString& path) const;
+  bool FindTemplate(const char* name, std::string& path) const;
   void RenderLines(CTemplateReader& reader, CPageOutput& output);
   void SetInitialDefineLines();
 

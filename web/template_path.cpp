@@ -17,9 +17,9 @@ std::string InsideOnDisk(const CString& file, const CString& folder) {
   return realFile;
 }
 
-// Sets path to the normalised path of the template and gives the file on
-// disk it leads to; empty, path untouched, when it is not inside the folder.
-std::string Resolve(const char* folder, const char* name, CString& path) {
+}  // namespace
+
+std::string TemplateFileOnDisk(const char* folder, const char* name) {
   confined::Components folderParts, fileParts;
   CString joined = JoinPath(folder, name);
   if (!confined::Normalise(folder, folderParts) || !confined::Normalise(joined, fileParts)) {
@@ -29,25 +29,5 @@ std::string Resolve(const char* folder, const char* name, CString& path) {
   if (file.GetLength() > kMaxTemplatePath || !confined::IsBelow(fileParts, folderParts)) {
     return std::string();
   }
-  std::string onDisk = InsideOnDisk(file, confined::JoinAbsolute(folderParts));
-  if (!onDisk.empty()) path = file;
-  return onDisk;
-}
-
-}  // namespace
-
-bool NormalisePath(const char* path, CString& normalised) {
-  confined::Components parts;
-  if (!confined::Normalise(path, parts)) return false;
-  normalised = confined::JoinAbsolute(parts);
-  return true;
-}
-
-bool ResolveTemplatePath(const char* folder, const char* name, CString& path) {
-  return !Resolve(folder, name, path).empty();
-}
-
-std::string TemplateFileOnDisk(const char* folder, const char* name) {
-  CString path;
-  return Resolve(folder, name, path);
+  return InsideOnDisk(file, confined::JoinAbsolute(folderParts));
 }

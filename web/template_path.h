@@ -6,21 +6,12 @@
 #include <string>
 
 #include "platform/cstring.h"
-#include "platform/types.h"
 
 // The longest absolute template path that is accepted.
 constexpr int kMaxTemplatePath = 259;
 
 // folder: the form folder; name: the template's name (sub-folders allowed).
-// true with the normalised path to open when the file lies inside the folder
-// and exists; false otherwise.
-bool ResolveTemplatePath(const char* folder, const char* name, CString& path);
-
-// The file on disk, links resolved, that ResolveTemplatePath accepts for
-// folder and name; empty when it refuses them. Opening this very path
-// without following a link opens what was checked.
+// The file on disk, links resolved, when the name lies inside the folder
+// and exists there; empty otherwise. Opening this very path without
+// following a link opens what was checked.
 std::string TemplateFileOnDisk(const char* folder, const char* name);
-
-// The absolute form of a path with "." and ".." resolved and '/' between
-// components; false when ".." would climb above the root.
-bool NormalisePath(const char* path, CString& normalised);

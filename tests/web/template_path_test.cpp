@@ -77,13 +77,4 @@ TEST_F(TemplatePathTest, ALevelThatIsNoFolderNameHasNoTemplates) {
   EXPECT_EQ(Try("ok.kpx"), "ok\r\n");
 }
 
-TEST_F(TemplatePathTest, NormalisePath) {
-  CString out;
-  EXPECT_TRUE(NormalisePath("/a/./b\\..\\c//d/", out));
-  EXPECT_EQ(out, "/a/c/d");
-  EXPECT_TRUE(NormalisePath("/a/..", out));
-  EXPECT_EQ(out, "/");
-  EXPECT_FALSE(NormalisePath("/a/../..", out));
-}
-
 }  // namespace
