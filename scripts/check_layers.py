@@ -46,7 +46,7 @@ LIBRARIES = {
 
 # Trees outside the layers: tests, benchmarks and build output may use any
 # layer.
-UNCHECKED = ("tests", "bench", "build", "install", "scripts", ".git")
+UNCHECKED = ("tests", "bench", "install", "scripts")
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 
@@ -104,22 +104,21 @@ def check_includes(root):
     return problems
 
 
-def nm_symbols(library, undefined):
-    """Mangled names (they hold no blanks) a library needs or defines."""
-    option = "--undefined-only" if undefined else "--defined-only"
-    out = subprocess.run(["nm", "--format=posix", option, library],
+def nm_symbols(library):
+    """The mangled names (they hold no blanks) a library needs and defines."""
+    out = subprocess.run(["nm", "--format=posix", library],
                          capture_output=True, text=True, check=True).stdout
-    symbols = set()
+    needed, defined = set(), set()
     for line in out.splitlines():
         fields = line.split()
         if len(fields) < 2 or line.endswith(":"):
             continue  # an archive member's heading
         name, kind = fields[0], fields[1]
-        if undefined and kind == "U":
-            symbols.add(name)
-        elif not undefined and kind not in "Uw" and not name.startswith("."):
-            symbols.add(name)
-    return symbols
+        if kind == "U":
+            needed.add(name)
+        elif kind.isupper():  # lower-case kinds are local to their object
+            defined.add(name)
+    return needed, defined
 
 
 def demangle(symbol):
@@ -129,14 +128,18 @@ def demangle(symbol):
 
 def check_symbols(build):
     libraries = {}
+    problems = []
     for name, folder in LIBRARIES.items():
         path = os.path.join(build, f"lib{name}.a")
         if os.path.exists(path):
             libraries[name] = (rank_of(folder), path)
-    defined = {name: nm_symbols(path, False) for name, (_, path) in libraries.items()}
-    problems = []
+        else:
+            # A library that moved or was renamed would switch the check off.
+            problems.append(f"{path}: not built")
+    symbols = {name: nm_symbols(path) for name, (_, path) in libraries.items()}
+    defined = {name: symbols[name][1] for name in symbols}
     for name, (rank, path) in sorted(libraries.items()):
-        needed = nm_symbols(path, True) - defined[name]
+        needed = symbols[name][0] - defined[name]
         for symbol in sorted(needed):
             lower = any(symbol in defined[other] for other, (r, _) in libraries.items()
                         if r < rank)
@@ -145,7 +148,7 @@ def check_symbols(build):
             owners = [other for other, (r, _) in libraries.items()
                       if other != name and r >= rank and symbol in defined[other]]
             if owners:
-                problems.append(f"lib{name}.a needs {demangle(symbol)}, defined only above it in "
+                problems.append(f"lib{name}.a needs {demangle(symbol)}, defined only in "
                                 + ", ".join(f"lib{o}.a" for o in sorted(owners)))
     return problems
 

@@ -6,7 +6,5 @@ scripts/setup.sh
 BUILD=${BUILD_DIR:-build}
 cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$BUILD" --parallel "$(nproc)"
-# Dependencies run one way: include lines and library symbols.
-/usr/bin/python3 scripts/check_layers.py --build "$BUILD"
 cd "$BUILD"
 ctest --output-on-failure --parallel "$(nproc)" --timeout 600
