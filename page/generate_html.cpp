@@ -66,7 +66,8 @@ int PreparePage(CCommonInformation& information, CHttpServerContext* ctxt,
                 const GenerateHtmlRequest& request, CTemplatePage& page) {
   CString next;
   const HandlerCommand command = MakeGenerateCommand(request, next);
-  CRequestLog log(request.pszUserName, &information, RequestClient(), kLogName, kLogLevel);
+  // The entry is never written: no information makes it a silent one.
+  CRequestLog log(request.pszUserName, nullptr, RequestClient(), kLogName, kLogLevel);
   CHandlerStep step(ctxt, information, log, page);
   std::unique_ptr<CUserContext> user;
   return CHandlerSkeleton(nullptr, ctxt, command).Prepare(step, user);

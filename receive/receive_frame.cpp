@@ -42,11 +42,6 @@ void FillMailboxFields(CHandlerStep& step, const char* mailbox) {
   page.SetSecondMailbox("");
 }
 
-void CopyUserSettings(CHandlerStep& step) {
-  const CUserProfile* settings = step.GetUserContext()->GetUser()->GetProfile();
-  if (settings) step.GetPage().SetUserProfile(std::make_unique<CUserProfile>(*settings));
-}
-
 void AttachMailboxTree(CHandlerStep& step, ReceivedObjects& objects, bool copySettings) {
   CMailServer* store = GetStore(step);
   if (!store) return;

@@ -36,8 +36,6 @@ CMailServer* GetStore(const CHandlerStep& step);
 // The title file path (users\<user>\mailbox.ini), the mailbox field and an
 // empty second mailbox.
 void FillMailboxFields(CHandlerStep& step, const char* mailbox);
-// The page gets a copy of the user's settings, replacing an earlier one.
-void CopyUserSettings(CHandlerStep& step);
 // The store's mailbox tree, handed to the page in the user's order; with
 // copySettings the page first gets a copy of the user's settings when a
 // list came back.

@@ -6,16 +6,20 @@
 
 namespace {
 
-// The user's names and level; with settings also a copy of the settings.
-void ShowUser(CTemplatePage& page, const CUserContext& user, bool settings) {
+// The user's names and level.
+void ShowUser(CTemplatePage& page, const CUserContext& user) {
   CUserInformation* person = user.GetUser();
   page.SetUserName(person->GetLoginName());
   page.SetAccountName(person->GetAccountName());
   page.SetLevel(person->GetLevel());
-  if (settings) page.SetUserProfile(std::make_unique<CUserProfile>(*person->GetProfile()));
 }
 
 }  // namespace
+
+void CopyUserSettings(CHandlerStep& step) {
+  const CUserProfile* settings = step.GetUserContext()->GetUser()->GetProfile();
+  if (settings) step.GetPage().SetUserProfile(std::make_unique<CUserProfile>(*settings));
+}
 
 HandlerCommand MakeHandlerCommand(const char* logName, int logLevel, LPCTSTR next, LPCTSTR error,
                                   LPCTSTR digest, LPCTSTR userName) {
@@ -85,7 +89,7 @@ int CHandlerSkeleton::PrepareUser(CHandlerStep& step, std::unique_ptr<CUserConte
   user = std::make_unique<CUserContext>(&step.GetInformation(), m_command.pszUserName);
   step.SetUserContext(user.get());
   if (int code = user->GetError()) return code;
-  if (!IsUserOptional()) ShowUser(step.GetPage(), *user, false);  // step 6
+  if (!IsUserOptional()) ShowUser(step.GetPage(), *user);  // step 6
   if (!m_command.bChecksSession) return RESULT_SUCCESS;
   return OpenSession(step, *user);
 }
@@ -95,7 +99,10 @@ int CHandlerSkeleton::OpenSession(CHandlerStep& step, CUserContext& user) {
     return user.GetError();
   }
   CTemplatePage& page = step.GetPage();
-  if (IsUserOptional()) ShowUser(page, user, true);
+  if (IsUserOptional()) {
+    ShowUser(page, user);
+    CopyUserSettings(step);
+  }
   // Step 7 ends with the page carrying the digest that held, so its forms
   // keep the session also where no cookie is used.
   if (IsParameterGiven(m_command.pszDigest)) page.SetDigest(m_command.pszDigest);

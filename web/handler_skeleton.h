@@ -70,7 +70,6 @@ class CHandlerStep {
 
   CHttpServerContext* GetContext() const { return m_pCtxt; }
   CCommonInformation& GetInformation() const { return m_information; }
-  const CString& GetInstallFolder() const { return m_information.GetInstallFolder(); }
   // The request's log entry (a command may set its extra values).
   CRequestLog& GetLog() const { return m_log; }
   // The page context the template is rendered from.
@@ -124,3 +123,7 @@ class CHandlerSkeleton {
 
 // UserName or Digest given: present and not "~".
 bool IsParameterGiven(LPCTSTR value);
+
+// The page gets a copy of the settings of the step's user, replacing an
+// earlier one.
+void CopyUserSettings(CHandlerStep& step);

@@ -31,7 +31,6 @@ class CPop3Server : public CMailServer {
   void SetLocalSpoolRoot(const char* root) { m_spoolRoot = root ? root : ""; }
   BOOL IsLocalServerMode() const { return m_localHost && !m_spoolRoot.IsEmpty(); }
   BOOL IsInbox() const { return m_isInbox; }
-  BOOL GetKeepOnServer() const { return m_keepOnServer; }
 
   int OpenMailbox(const char* name) override;
   std::unique_ptr<CMailboxList> GetMailboxTree() override;
