@@ -138,10 +138,10 @@ std::string ResolveOnDisk(const char* path) {
 std::string WalkNames(std::string folder, const Components& names, bool* metLink) {
   for (const std::string& name : names) {
     std::string found;
-    if (!fsys::FindEntry(folder, name, &found)) return std::string();
+    bool isLink = false;
+    if (!fsys::FindEntry(folder, name, &found, &isLink)) return std::string();
     folder = Child(folder, found);
-    struct stat st;
-    *metLink = *metLink || lstat(folder.c_str(), &st) != 0 || S_ISLNK(st.st_mode);
+    *metLink = *metLink || isLink;
   }
   return folder;
 }
@@ -150,7 +150,7 @@ bool OpenRegularFile(const std::string& diskPath, FileDescriptor* file, uint64_t
   FileDescriptor fd(open(diskPath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
   struct stat st;
   if (fd.Get() < 0 || fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  *size = static_cast<uint64_t>(st.st_size);
+  if (size) *size = static_cast<uint64_t>(st.st_size);
   file->Reset(fd.Release());
   return true;
 }
