@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 
@@ -111,11 +112,18 @@ bool IsBelow(const Components& path, const Components& folder) {
 std::string ResolveOnDisk(const char* path) {
   std::string disk = AbsoluteDiskPath(path);
   if (disk.empty()) return std::string();
+  Components parts = SplitDiskPath(disk);
+  // A path that exists whole needs one call. Not with "..": the loop below
+  // refuses ".." at the root, where the system would stay there.
+  if (std::find(parts.begin(), parts.end(), "..") == parts.end()) {
+    std::string real = RealPath(disk);
+    if (!real.empty()) return real;
+  }
   // The existing part is resolved by the system (links and ".." as the system
   // sees them); below the first missing component only names remain.
   std::string resolved = "/";
   bool missing = false;
-  for (const std::string& part : SplitDiskPath(disk)) {
+  for (const std::string& part : parts) {
     if (part == ".") continue;
     if (part == "..") {
       if (resolved == "/") return std::string();
