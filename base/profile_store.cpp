@@ -1,20 +1,12 @@
 #include "base/profile_store.h"
 
-#include <cctype>
 #include <cstdint>
-#include <cstdio>
 
 #include "base/string_profile_item.h"
 #include "platform/decimal.h"
 #include "platform/profile.h"
 
 namespace {
-
-// The C atoi/atol rule (leading blanks, a sign, the digits after it; no digits
-// gives 0), saturating at the 32-bit limits instead of overflowing.
-int32_t ParseSigned32(const char* s) {
-  return decimal::ToInt32(s);
-}
 
 // The "%u" scan: leading blanks, a sign, at least one digit; a minus wraps as
 // the C library's does. Too many digits give the 32-bit limit, as the C
@@ -69,7 +61,7 @@ BOOL CProfileStore::WriteValue(const char* section, const char* key, const char*
 }
 
 int CProfileStore::GetInt(const char* key, int def) const {
-  return ParseSigned32(ReadValue(m_strSection, key, Decimal(def)));
+  return decimal::ToInt32(ReadValue(m_strSection, key, Decimal(def)));
 }
 
 UINT CProfileStore::GetUInt(const char* key, UINT def) const {
@@ -87,7 +79,7 @@ bool CProfileStore::GetBool(const char* key, bool def) const {
 }
 
 LONG CProfileStore::GetLong(const char* key, LONG def) const {
-  return ParseSigned32(ReadValue(m_strSection, key, Decimal(def)));
+  return decimal::ToInt32(ReadValue(m_strSection, key, Decimal(def)));
 }
 
 CString CProfileStore::GetString(const char* key, const char* def) const {

@@ -28,7 +28,7 @@ bool IsLiveRecord(CUserContext& context, CAccessProfile& record, int64_t now) {
 
 bool CLoginSession::CheckDuplicateLogin(CHttpServerContext* ctxt, const char* loginName,
                                         const char* password) {
-  CSessionLock lock(m_context.GetUserFolder(), CSessionLock::kExclusive);
+  CSessionLock lock(m_context.GetUserFolder(), CFileLock::Mode::kExclusive);
   if (!lock.IsLocked() || !FileExists(m_context.GetAccessPath())) return true;
   CAccessProfile record(m_context.GetAccessPath());
   if (!IsLiveRecord(m_context, record, time(nullptr))) return true;
@@ -52,7 +52,7 @@ bool CLoginSession::CreateSession(CHttpServerContext* ctxt, const char* password
     m_context.SetError(code);
     return false;
   }
-  CSessionLock lock(m_context.GetUserFolder(), CSessionLock::kExclusive);
+  CSessionLock lock(m_context.GetUserFolder(), CFileLock::Mode::kExclusive);
   const CSessionKey* key = m_context.GetSessionKey();
   if (!lock.IsLocked() || !key) {
     m_context.SetError(E_INVALIDENV);

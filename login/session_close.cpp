@@ -33,7 +33,7 @@ bool CLoginSession::CloseSession() {
 }
 
 bool CLoginSession::DeleteSessionFile() {
-  CSessionLock lock(m_context.GetUserFolder(), CSessionLock::kExclusive);
+  CSessionLock lock(m_context.GetUserFolder(), CFileLock::Mode::kExclusive);
   fsys::RemoveFile(m_context.GetAccessPath());
   m_context.SetError(RESULT_SUCCESS);
   return true;
@@ -42,7 +42,7 @@ bool CLoginSession::DeleteSessionFile() {
 bool CLoginSession::CheckSessionPassword(const char* password) {
   bool equal = false;
   {
-    CSessionLock lock(m_context.GetUserFolder(), CSessionLock::kShared);
+    CSessionLock lock(m_context.GetUserFolder(), CFileLock::Mode::kShared);
     const CSessionKey* key = m_context.GetSessionKey();
     CAccessProfile record(m_context.GetAccessPath());
     // An empty password proves nothing, even against a record that kept one.

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 
@@ -111,11 +112,18 @@ bool IsBelow(const Components& path, const Components& folder) {
 std::string ResolveOnDisk(const char* path) {
   std::string disk = AbsoluteDiskPath(path);
   if (disk.empty()) return std::string();
+  Components parts = SplitDiskPath(disk);
+  // A path that exists whole needs one call. Not with "..": the loop below
+  // refuses ".." at the root, where the system would stay there.
+  if (std::find(parts.begin(), parts.end(), "..") == parts.end()) {
+    std::string real = RealPath(disk);
+    if (!real.empty()) return real;
+  }
   // The existing part is resolved by the system (links and ".." as the system
   // sees them); below the first missing component only names remain.
   std::string resolved = "/";
   bool missing = false;
-  for (const std::string& part : SplitDiskPath(disk)) {
+  for (const std::string& part : parts) {
     if (part == ".") continue;
     if (part == "..") {
       if (resolved == "/") return std::string();
@@ -138,10 +146,10 @@ std::string ResolveOnDisk(const char* path) {
 std::string WalkNames(std::string folder, const Components& names, bool* metLink) {
   for (const std::string& name : names) {
     std::string found;
-    if (!fsys::FindEntry(folder, name, &found)) return std::string();
+    bool isLink = false;
+    if (!fsys::FindEntry(folder, name, &found, &isLink)) return std::string();
     folder = Child(folder, found);
-    struct stat st;
-    *metLink = *metLink || lstat(folder.c_str(), &st) != 0 || S_ISLNK(st.st_mode);
+    *metLink = *metLink || isLink;
   }
   return folder;
 }
@@ -150,7 +158,7 @@ bool OpenRegularFile(const std::string& diskPath, FileDescriptor* file, uint64_t
   FileDescriptor fd(open(diskPath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
   struct stat st;
   if (fd.Get() < 0 || fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  *size = static_cast<uint64_t>(st.st_size);
+  if (size) *size = static_cast<uint64_t>(st.st_size);
   file->Reset(fd.Release());
   return true;
 }

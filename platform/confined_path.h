@@ -25,7 +25,7 @@ bool Normalise(const char* path, Components& out);
 // '/' before each component ("/" for none).
 CString JoinAbsolute(const Components& parts);
 
-// TRUE when no component of a relative path is "." or "..".
+// True when no component of a relative path is "." or "..".
 bool HasNoDotComponent(const char* path);
 
 // The path on disk with every link resolved; empty when it does not exist.
@@ -45,7 +45,7 @@ std::string ResolveOnDisk(const char* path);
 std::string WalkNames(std::string folder, const Components& names, bool* metLink);
 
 // Opens a regular file for reading, never through a link as its last
-// component; false otherwise.
+// component; false otherwise. *size, when given, is set to its length.
 bool OpenRegularFile(const std::string& diskPath, FileDescriptor* file, uint64_t* size);
 
 }  // namespace confined

@@ -12,9 +12,12 @@ bool IsSeparator(char c) {
   return c == '\\' || c == '/';
 }
 
-bool Present(const std::string& diskPath) {
+// isLink, when given, is set from the same lstat.
+bool Present(const std::string& diskPath, bool* isLink = nullptr) {
   struct stat st;
-  return lstat(diskPath.c_str(), &st) == 0;
+  bool present = lstat(diskPath.c_str(), &st) == 0;
+  if (isLink) *isLink = present && S_ISLNK(st.st_mode);
+  return present;
 }
 
 std::string Child(const std::string& folder, const std::string& name) {
@@ -80,12 +83,17 @@ std::vector<std::string> SplitPath(const char* path, bool* absolute) {
   return parts;
 }
 
-bool FindEntry(const std::string& folder, const std::string& name, std::string* found) {
-  if (Present(Child(folder, name))) {
+bool FindEntry(const std::string& folder, const std::string& name, std::string* found,
+               bool* isLink) {
+  if (Present(Child(folder, name), isLink)) {
     *found = name;
     return true;
   }
-  return FindNoCase(folder, name, found);
+  if (!FindNoCase(folder, name, found)) return false;
+  // The entry may have gone since it was listed; then it counts as a link,
+  // so a caller never takes it for a plain entry.
+  if (isLink && !Present(Child(folder, *found), isLink)) *isLink = true;
+  return true;
 }
 
 std::string ToDiskPath(const char* path) {

@@ -34,7 +34,9 @@ std::string ToDiskPath(const char* path);
 
 // The entry of a folder on disk (UTF-8) named name, or else the first one, in
 // name order, that matches it ignoring ASCII case; false when there is none.
-bool FindEntry(const std::string& folder, const std::string& name, std::string* found);
+// *isLink, when given, tells whether the entry found is a symbolic link.
+bool FindEntry(const std::string& folder, const std::string& name, std::string* found,
+               bool* isLink = nullptr);
 
 // The order of directory listings: ASCII letters without regard to case,
 // then byte order (so the order is total).

@@ -11,8 +11,7 @@
 namespace {
 
 constexpr size_t kBufferSize = 1 << 16;
-const char kStreamSuffix[] = ".~XXXXXX";
-const char kDescriptorSuffix[] = ".XXXXXX";
+const char kTempSuffix[] = ".~XXXXXX";
 
 }  // namespace
 
@@ -21,7 +20,7 @@ CReplacementFile::~CReplacementFile() {
 }
 
 bool CReplacementFile::Open(const char* path, fsys::Visibility visibility) {
-  if (!Create(fsys::ToDiskPath(path), fsys::FileMode(visibility), kStreamSuffix)) return false;
+  if (!Create(fsys::ToDiskPath(path), fsys::FileMode(visibility))) return false;
   m_buffer.reset(new char[kBufferSize]);
   m_stream.rdbuf()->pubsetbuf(m_buffer.get(), kBufferSize);
   m_stream.open(m_tempPath, std::ios::out | std::ios::binary | std::ios::trunc);
@@ -29,11 +28,12 @@ bool CReplacementFile::Open(const char* path, fsys::Visibility visibility) {
     Discard();
     return false;
   }
+  m_fd.Reset(-1);  // the stream writes through its own descriptor
   return true;
 }
 
 bool CReplacementFile::OpenOnDisk(const std::string& diskPath, unsigned mode) {
-  return Create(diskPath, mode, kDescriptorSuffix);
+  return Create(diskPath, mode);
 }
 
 bool CReplacementFile::Sync() {
@@ -63,10 +63,10 @@ CReplacementFile::Placed CReplacementFile::CommitNew() {
   return placed;
 }
 
-bool CReplacementFile::Create(const std::string& diskPath, unsigned mode, const char* suffix) {
+bool CReplacementFile::Create(const std::string& diskPath, unsigned mode) {
   Discard();
   if (diskPath.empty()) return false;
-  std::string temp = diskPath + suffix;
+  std::string temp = diskPath + kTempSuffix;
   m_fd.Reset(mkostemp(&temp[0], O_CLOEXEC));
   if (m_fd.Get() < 0) return false;
   m_diskPath = diskPath;

@@ -28,7 +28,8 @@ class CReplacementFile {
 
   std::ostream& GetStream() { return m_stream; }
   int GetDescriptor() const { return m_fd.Get(); }
-  // Forces what was written to the disk before it is placed.
+  // Forces what was written through GetDescriptor to the disk before it is
+  // placed (a file opened with Open has no descriptor to force).
   bool Sync();
 
   // Moves the file over the target; false when any write failed.
@@ -37,7 +38,7 @@ class CReplacementFile {
   Placed CommitNew();
 
  private:
-  bool Create(const std::string& diskPath, unsigned mode, const char* suffix);
+  bool Create(const std::string& diskPath, unsigned mode);
   bool FinishWriting();
   void Discard();
 

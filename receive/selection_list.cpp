@@ -1,9 +1,5 @@
 #include "receive/selection_list.h"
 
-#include <cerrno>
-#include <cstdint>
-#include <cstdlib>
-
 #include "base/text_utils.h"
 #include "platform/decimal.h"
 
@@ -17,6 +13,5 @@ bool SplitSelectionLists(const char* seqNos, const char* uids, CStringList& numb
 }
 
 long ReadSequenceNumber(const char* text) {
-  if (!text) return 0;
   return decimal::ToInt32(text);
 }

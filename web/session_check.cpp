@@ -94,7 +94,7 @@ bool SessionAllowsRead(const CCommonInformation& information, const char* loginN
   if (information.GetError() != RESULT_SUCCESS || !IsValidName(loginName, NameKind::kUser)) {
     return false;
   }
-  CSessionLock lock(MakeUserFolderPath(information, loginName), CSessionLock::kShared);
+  CSessionLock lock(MakeUserFolderPath(information, loginName), CFileLock::Mode::kShared);
   CString path = MakeAccessFilePath(information, loginName);
   if (!lock.IsLocked() || !FileExists(path)) return false;
   CSessionKey key;

@@ -6,12 +6,11 @@
 
 #include "platform/file_system.h"
 
-CSessionLock::CSessionLock(const char* userFolder, Mode mode) {
+CSessionLock::CSessionLock(const char* userFolder, CFileLock::Mode mode) {
   std::string path = fsys::ToDiskPath(userFolder);
   if (path.empty()) return;
   m_fd.Reset(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  m_lock.Lock(m_fd.Get(),
-              mode == kExclusive ? CFileLock::Mode::kExclusive : CFileLock::Mode::kShared);
+  m_lock.Lock(m_fd.Get(), mode);
 }
 
 CSessionLock::~CSessionLock() = default;

@@ -9,16 +9,14 @@
 
 class CSessionLock {
  public:
-  enum Mode { kShared, kExclusive };
-
   // Locks the folder; IsLocked is false when it does not exist or cannot be
   // locked (then there is no record to protect either).
-  CSessionLock(const char* userFolder, Mode mode);
+  CSessionLock(const char* userFolder, CFileLock::Mode mode);
   ~CSessionLock();
   CSessionLock(const CSessionLock&) = delete;
   CSessionLock& operator=(const CSessionLock&) = delete;
 
-  bool IsLocked() const { return m_lock.IsLocked() ? true : false; }
+  bool IsLocked() const { return m_lock.IsLocked(); }
 
  private:
   FileDescriptor m_fd;

@@ -42,7 +42,7 @@ bool CUserContext::CheckSession(CHttpServerContext* ctxt, const char* userName,
                                 const char* digest) {
   if (m_strAccessPath.IsEmpty()) return false;  // no user: the error stays
   m_nError = RESULT_SUCCESS;
-  CSessionLock lock(m_strUserFolder, CSessionLock::kExclusive);
+  CSessionLock lock(m_strUserFolder, CFileLock::Mode::kExclusive);
   if (!lock.IsLocked() || !FileExists(m_strAccessPath)) {
     m_nError = E_NOLOGIN;
     return false;

@@ -34,7 +34,7 @@ CMailClientFactory MakeClientFactory(const CCommonInformation& information) {
 bool CUserContext::OpenMailStore() {
   CString password;
   {
-    CSessionLock lock(m_strUserFolder, CSessionLock::kShared);
+    CSessionLock lock(m_strUserFolder, CFileLock::Mode::kShared);
     const CSessionKey* key = GetSessionKey();
     CAccessProfile record(m_strAccessPath);
     if (lock.IsLocked() && key && record.DecodeAgentKey(*key)) password = record.GetPassword();

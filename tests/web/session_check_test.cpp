@@ -284,7 +284,7 @@ TEST_F(SessionCheckTest, RefreshesNeverBringBackADeletedRecordNorMixRecords) {
   // Every record seen meanwhile decodes and still matches.
   for (int n = 0; n < 20; ++n) {
     CCommonInformation information;
-    CSessionLock lock(MakeUserFolderPath(information, "alice"), CSessionLock::kShared);
+    CSessionLock lock(MakeUserFolderPath(information, "alice"), CFileLock::Mode::kShared);
     CSessionKey key;
     ASSERT_TRUE(key.Load(information.GetWorkingFolder()));
     CAccessProfile record(m_site.AccessFile("alice").c_str());
@@ -296,7 +296,7 @@ TEST_F(SessionCheckTest, RefreshesNeverBringBackADeletedRecordNorMixRecords) {
   {
     // A logout's deletion, under the same lock.
     CCommonInformation information;
-    CSessionLock lock(MakeUserFolderPath(information, "alice"), CSessionLock::kExclusive);
+    CSessionLock lock(MakeUserFolderPath(information, "alice"), CFileLock::Mode::kExclusive);
     ASSERT_TRUE(lock.IsLocked());
     std::remove(m_site.AccessFile("alice").c_str());
   }
