@@ -156,8 +156,7 @@ BOOL CTemplatePage::Render(const char* name, CPageOutput& output) {
   std::string path;
   if (!FindTemplate(name, path)) return FALSE;
   FileDescriptor fd;
-  uint64_t size = 0;
-  if (!confined::OpenRegularFile(path, &fd, &size)) return FALSE;
+  if (!confined::OpenRegularFile(path, &fd, nullptr)) return FALSE;
   CFile file;
   file.Adopt(&fd);
   CTemplateReader reader(file);
