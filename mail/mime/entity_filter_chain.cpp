@@ -58,13 +58,15 @@ std::unique_ptr<COutputFilter> CreateEntityDecodeFilter(CMimeEntity& entity, COu
   }
 }
 
+bool IsEnrichedText(CMimeEntity& entity) {
+  if (!entity.GetContentTypeField() || !IsText(entity)) return false;
+  const CString& subtype = entity.GetContentSubtype();
+  return subtype.CompareNoCase("enriched") == 0 || subtype.CompareNoCase("richtext") == 0;
+}
+
 std::unique_ptr<COutputFilter> CreateEntityEnrichedFilter(CMimeEntity& entity,
                                                           COutputFilter* next) {
-  if (!entity.GetContentTypeField() || !IsText(entity)) return nullptr;
-  const CString& subtype = entity.GetContentSubtype();
-  if (subtype.CompareNoCase("enriched") != 0 && subtype.CompareNoCase("richtext") != 0) {
-    return nullptr;
-  }
+  if (!IsEnrichedText(entity)) return nullptr;
   return std::make_unique<CEnrichedTextFilter>(next);
 }
 

@@ -16,6 +16,8 @@ class CMimeEntity;
 std::unique_ptr<COutputFilter> CreateEntityBufferFilter(CMimeEntity& entity, COutputFilter* next);
 // The decoder of those four encodings; null without a Content-Type field.
 std::unique_ptr<COutputFilter> CreateEntityDecodeFilter(CMimeEntity& entity, COutputFilter* next);
+// A text/enriched or text/richtext part.
+bool IsEnrichedText(CMimeEntity& entity);
 // CEnrichedTextFilter for text/enriched and text/richtext.
 std::unique_ptr<COutputFilter> CreateEntityEnrichedFilter(CMimeEntity& entity, COutputFilter* next);
 // Writes every body line through decoder, line buffer and converter (each only

@@ -188,13 +188,11 @@ void CMessageHtmlRenderer::RenderInlineLines(CMimeEntity& entity, COutputFilter*
   CMessageLinkPolicy policy(*m_message, m_base);
   COutputFilterChain chain(lineEnd);
   chain.Add<CAutoLinkFilter>(chain.Head());
-  std::unique_ptr<COutputFilter> enriched = CreateEntityEnrichedFilter(entity, nullptr);
   CHtmlSanitizeFilter* sanitizer = nullptr;
-  if (html || enriched) sanitizer = &chain.Add<CHtmlSanitizeFilter>(chain.Head(), policy);
-  if (enriched) {
-    enriched->SetNext(chain.Head());
-    chain.Push(std::move(enriched));
+  if (html || IsEnrichedText(entity)) {
+    sanitizer = &chain.Add<CHtmlSanitizeFilter>(chain.Head(), policy);
   }
+  chain.Push(CreateEntityEnrichedFilter(entity, chain.Head()));
   AddModeFilters(chain, html);
   COutputFilter* linkReceiver = lineEnd;
   if (sanitizer) linkReceiver = &chain.AddBeside<CAfterSanitizeFilter>(lineEnd, *sanitizer);
