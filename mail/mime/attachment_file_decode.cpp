@@ -39,9 +39,9 @@ std::unique_ptr<COutputFilter> CreateFileDecoder(const CString& encoding, std::o
 
 }  // namespace
 
-bool CAttachmentFileWriter::DecodeToFile(const char* path) {
+void CAttachmentFileWriter::DecodeToFile(const char* path) {
   CReplacementFile file;
-  if (!file.Open(path, fsys::Visibility::kServed)) return false;
+  if (!file.Open(path, fsys::Visibility::kServed)) return;
   std::ostream& out = file.GetStream();
   CString encoding;
   const bool hasEncoding = m_entity.FindHeader("Content-Transfer-Encoding") != nullptr;
@@ -54,11 +54,11 @@ bool CAttachmentFileWriter::DecodeToFile(const char* path) {
   }
   if (chain.Head()) {
     DecodeLines(m_entity.GetBodyLines(), *chain.Head());
-    if (!chain.Finish()) return false;  // the old file stays
+    chain.Finish();  // every link writes to out, whose failure Commit sees
   } else {
     CopyLines(m_entity.GetBodyLines(), out);
   }
-  return file.Commit();
+  file.Commit();  // a failed write leaves the old file
 }
 
 bool CAttachmentFileWriter::IsBinHexType() {

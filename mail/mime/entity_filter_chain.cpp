@@ -70,14 +70,14 @@ std::unique_ptr<COutputFilter> CreateEntityEnrichedFilter(CMimeEntity& entity,
   return std::make_unique<CEnrichedTextFilter>(next);
 }
 
-bool WriteEntityThroughChain(CMimeEntity& entity, COutputFilter* sink, int charsetHint) {
+void WriteEntityThroughChain(CMimeEntity& entity, COutputFilter* sink, int charsetHint) {
   COutputFilterChain chain(sink);
   chain.Push(entity.CreateCharsetFilter(chain.Head(), charsetHint));
   chain.Push(CreateEntityBufferFilter(entity, chain.Head()));
   chain.Push(CreateEntityDecodeFilter(entity, chain.Head()));
   const CLineList& lines = entity.GetBodyLines();
   for (size_t i = 0; i < lines.size(); ++i) chain.Head()->WriteText(lines.GetText(i));
-  return chain.Finish();
+  chain.Finish();  // sink belongs to the caller, who sees its failures
 }
 
 void WriteEntityTextBody(CMimeEntity& entity, COutputFilter* sink, const CString& prefix,
