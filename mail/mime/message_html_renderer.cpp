@@ -1,6 +1,7 @@
 #include "mail/mime/message_html_renderer.h"
 
 #include <memory>
+#include <optional>
 
 #include "base/file_utils.h"
 #include "base/path_utils.h"
@@ -186,6 +187,9 @@ void CMessageHtmlRenderer::RenderInlineText(CMimeEntity& entity, COutputFilter* 
 void CMessageHtmlRenderer::RenderInlineLines(CMimeEntity& entity, COutputFilter* lineEnd) {
   const bool html = m_displayHtml == 0 || m_displayHtml == 1;
   CMessageLinkPolicy policy(*m_message, m_base);
+  // Beside the chain and holding nothing; declared first so that it outlives
+  // the inline-attachment filter that writes to it.
+  std::optional<CAfterSanitizeFilter> afterSanitizer;
   COutputFilterChain chain(lineEnd);
   chain.Add<CAutoLinkFilter>(chain.Head());
   CHtmlSanitizeFilter* sanitizer = nullptr;
@@ -195,7 +199,7 @@ void CMessageHtmlRenderer::RenderInlineLines(CMimeEntity& entity, COutputFilter*
   chain.Push(CreateEntityEnrichedFilter(entity, chain.Head()));
   AddModeFilters(chain, html);
   COutputFilter* linkReceiver = lineEnd;
-  if (sanitizer) linkReceiver = &chain.AddBeside<CAfterSanitizeFilter>(lineEnd, *sanitizer);
+  if (sanitizer) linkReceiver = &afterSanitizer.emplace(lineEnd, *sanitizer);
   CFolderLocation inlineFolder;
   if (!m_base.GetPath().IsEmpty() && HasOwnFolder(entity)) {
     inlineFolder = CFolderLocation::Append(m_base, entity.GetCacheLocation());
