@@ -82,9 +82,7 @@ bool CBinHexDecoder::IsStartLine(const char* line, size_t length) {
          StartsWith(line, length, kStartLineJapanese, false);
 }
 
-void CBinHexDecoder::Finish() {
-  if (m_finished) return;
-  m_finished = true;
+void CBinHexDecoder::DecodePending() {
   // A final short group: two characters give one byte, three give two.
   if (m_pendingCount >= 2) {
     int bytes = m_pendingCount - 1;
@@ -215,7 +213,7 @@ void CBinHexDecoder::Flush() {
 }
 
 bool CBinHexFileFilter::Finish() {
-  CBinHexDecoder::Finish();
+  DecodePending();
   return COstreamFilter::Finish();
 }
 

@@ -17,8 +17,8 @@ class CBinHexDecoder {
 
   // One body line without its line end.
   void DecodeLine(const char* line, size_t length);
-  // Decodes the characters still pending (a final short group). Call once, last.
-  void Finish();
+  // Decodes the characters still pending (a final short group). Call last.
+  void DecodePending();
 
   // Header fields as far as they have been read.
   const std::string& GetName() const { return m_name; }  // at most 63 bytes
@@ -57,7 +57,6 @@ class CBinHexDecoder {
   std::string m_name;
   char m_type[5] = {0, 0, 0, 0, 0};
   bool m_text = false;
-  bool m_finished = false;
   BYTE m_out[4096];  // data-fork bytes batched for WriteData
   size_t m_outLength = 0;
 };

@@ -35,7 +35,7 @@ COutputFilter* CInlineUudecodeFilter::WriteText(const char* text) {
 }
 
 bool CInlineBinHexFilter::Finish() {
-  CBinHexDecoder::Finish();
+  DecodePending();
   return true;
 }
 
