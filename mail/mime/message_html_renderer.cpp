@@ -66,7 +66,7 @@ std::string Escaped(const CString& text) {
 }
 
 void WriteMessageFile(CMimeEntity& entity, const CFolderLocation& folder) {
-  if (!IsDirectory(folder.GetPath()) && !MakeCacheFolder(folder.GetPath())) return;
+  if (!MakeCacheFolder(folder.GetPath())) return;
   const CString path = CFolderLocation::Join(folder, kMessageFile).GetPath();
   if (FileExists(path)) return;
   CReplacementFile file;
