@@ -28,7 +28,7 @@ CInlineAttachmentFilter::CInlineAttachmentFilter(COutputFilter* next, COutputFil
 CInlineAttachmentFilter::~CInlineAttachmentFilter() = default;
 
 bool CInlineAttachmentFilter::Finish() {
-  if (m_kind != kNone) FinishFile();
+  FinishFile();
   return true;
 }
 
