@@ -212,16 +212,16 @@ void CBinHexDecoder::Flush() {
   m_outLength = 0;
 }
 
-bool CBinHexFileFilter::Finish() {
+bool CBinHexDecodeFilter::Finish() {
   DecodePending();
-  return COstreamFilter::Finish();
+  return true;
 }
 
-COutputFilter* CBinHexFileFilter::WriteText(const char* text) {
+COutputFilter* CBinHexDecodeFilter::WriteText(const char* text) {
   if (text) DecodeLine(text, strlen(text));
   return this;
 }
 
-void CBinHexFileFilter::WriteData(const BYTE* bytes, size_t count) {
-  m_stream.write(reinterpret_cast<const char*>(bytes), std::streamsize(count));
+void CBinHexDecodeFilter::WriteData(const BYTE* bytes, size_t count) {
+  COutputFilter::WriteBytes(bytes, int(count));
 }

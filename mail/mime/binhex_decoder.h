@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <string>
 
-#include "mail/mime/ostream_filter.h"
+#include "mail/mime/output_filter.h"
 #include "platform/types.h"
 
 class CBinHexDecoder {
@@ -61,18 +61,15 @@ class CBinHexDecoder {
   size_t m_outLength = 0;
 };
 
-// The data fork to a file stream; pending characters are decoded by Finish.
-class CBinHexFileFilter : public COstreamFilter, private CBinHexDecoder {
+// The data-fork bytes to the next filter's WriteBytes in order.
+class CBinHexDecodeFilter : public COutputFilter, public CBinHexDecoder {
  public:
-  explicit CBinHexFileFilter(std::ostream& stream) : COstreamFilter(stream) {}
+  explicit CBinHexDecodeFilter(COutputFilter* next) : COutputFilter(next) {}
   COutputFilter* WriteText(const char* text) override;
   COutputFilter* WriteChar(char c) override { return this; }
   COutputFilter* WriteBytes(const void* bytes, int count) override { return this; }
+  // Decodes the characters still pending.
   bool Finish() override;
-
-  using CBinHexDecoder::GetName;
-  using CBinHexDecoder::GetType;
-  using CBinHexDecoder::IsText;
 
  private:
   void WriteData(const BYTE* bytes, size_t count) override;
