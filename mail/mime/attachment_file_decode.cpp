@@ -6,6 +6,7 @@
 #include "mail/mime/base64_decoder.h"
 #include "mail/mime/binhex_decoder.h"
 #include "mail/mime/mime_entity.h"
+#include "mail/mime/ostream_filter.h"
 #include "mail/mime/output_filter_chain.h"
 #include "mail/mime/qp_decoder.h"
 #include "mail/mime/uu_decoder.h"
@@ -27,38 +28,39 @@ void CopyLines(const CLineList& lines, std::ostream& out) {
   }
 }
 
-std::unique_ptr<COutputFilter> CreateFileDecoder(const CString& encoding, std::ostream& out) {
-  if (encoding.CompareNoCase("base64") == 0) return std::make_unique<CBase64FileFilter>(out);
+std::unique_ptr<COutputFilter> CreateFileDecoder(const CString& encoding, COutputFilter* next) {
+  if (encoding.CompareNoCase("base64") == 0) return std::make_unique<CBase64DecodeFilter>(next);
   if (encoding.CompareNoCase("quoted-printable") == 0) {
-    return std::make_unique<CQuotedPrintableFileFilter>(out);
+    return std::make_unique<CQuotedPrintableDecodeFilter>(next);
   }
-  if (encoding.CompareNoCase("x-uuencode") == 0) return std::make_unique<CUudecodeFileFilter>(out);
-  if (encoding.CompareNoCase("x-xxencode") == 0) return std::make_unique<CXxdecodeFileFilter>(out);
+  if (encoding.CompareNoCase("x-uuencode") == 0) return std::make_unique<CUudecodeFilter>(next);
+  if (encoding.CompareNoCase("x-xxencode") == 0) return std::make_unique<CXxdecodeFilter>(next);
   return nullptr;
 }
 
 }  // namespace
 
-bool CAttachmentFileWriter::DecodeToFile(const char* path) {
+void CAttachmentFileWriter::DecodeToFile(const char* path) {
   CReplacementFile file;
-  if (!file.Open(path, fsys::Visibility::kServed)) return false;
+  if (!file.Open(path, fsys::Visibility::kServed)) return;
   std::ostream& out = file.GetStream();
   CString encoding;
   const bool hasEncoding = m_entity.FindHeader("Content-Transfer-Encoding") != nullptr;
   m_entity.GetRawHeaderValue("Content-Transfer-Encoding", encoding);
   encoding.TrimRight(" \t");
   COutputFilterChain chain;
-  chain.Push(CreateFileDecoder(encoding, out));
-  if (!chain.Head() && !hasEncoding && IsBinHexType()) {
-    chain.Add<CBinHexFileFilter>(out);
+  COutputFilter* sink = &chain.Add<COstreamFilter>(out);
+  chain.Push(CreateFileDecoder(encoding, sink));
+  if (chain.Head() == sink && !hasEncoding && IsBinHexType()) {
+    chain.Add<CBinHexDecodeFilter>(sink);
   }
-  if (chain.Head()) {
+  if (chain.Head() != sink) {
     DecodeLines(m_entity.GetBodyLines(), *chain.Head());
-    if (!chain.Finish()) return false;  // the old file stays
+    chain.Finish();  // every link writes to out, whose failure Commit sees
   } else {
     CopyLines(m_entity.GetBodyLines(), out);
   }
-  return file.Commit();
+  file.Commit();  // a failed write leaves the old file
 }
 
 bool CAttachmentFileWriter::IsBinHexType() {

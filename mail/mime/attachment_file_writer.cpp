@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "base/directory_tree.h"
 #include "base/file_utils.h"
 #include "base/path_utils.h"
+#include "mail/mime/cache_file_link.h"
 #include "mail/mime/mime_entity.h"
 #include "platform/confined_path.h"
 #include "platform/sjis.h"
@@ -47,9 +47,6 @@ void CAttachmentFileWriter::GetAttachmentFile(const CFolderLocation& base,
   // The cache location is made of message ids and part numbers; one holding
   // a "." or ".." component (a damaged cache record) could climb out of base.
   if (!confined::HasNoDotComponent(cacheLocation.GetPath())) return;
-  if (!IsDirectory(folder.GetPath()) &&
-      !CreateDirectoryTree(folder.GetPath(), fsys::Visibility::kServed)) {
-    return;
-  }
+  if (!MakeCacheFolder(folder.GetPath())) return;
   DecodeToFile(location.GetPath());
 }

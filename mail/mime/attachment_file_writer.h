@@ -12,8 +12,8 @@ class CAttachmentFileWriter {
   explicit CAttachmentFileWriter(CMimeEntity& entity);
 
   // The body decoded into the file at path (replaced as a whole when it
-  // exists); false when the file could not be written, which leaves any old one.
-  bool DecodeToFile(const char* path);
+  // exists); a file that could not be written leaves any old one.
+  void DecodeToFile(const char* path);
   // Where the part's decoded file lies below base (the user's cache): its
   // folder joined with the last component of its attachment file name; with
   // no usable name, the folder itself with a trailing separator. Unless base

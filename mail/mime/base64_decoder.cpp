@@ -40,26 +40,3 @@ COutputFilter* CBase64DecodeFilter::WriteString(const CString& text) {
   DecodeLine(text.c_str(), size_t(text.GetLength()));
   return this;
 }
-
-bool CBase64FileFilter::Finish() {
-  BYTE bytes[4];
-  int n = m_decoder.Finish(bytes);
-  if (n) m_stream.write(reinterpret_cast<const char*>(bytes), n);
-  return COstreamFilter::Finish();
-}
-
-void CBase64FileFilter::DecodeLine(const char* line, size_t length) {
-  DecodeInPieces(m_decoder, line, length, [this](const BYTE* bytes, int n) {
-    if (n) m_stream.write(reinterpret_cast<const char*>(bytes), n);
-  });
-}
-
-COutputFilter* CBase64FileFilter::WriteText(const char* text) {
-  if (text) DecodeLine(text, strlen(text));
-  return this;
-}
-
-COutputFilter* CBase64FileFilter::WriteString(const CString& text) {
-  DecodeLine(text.c_str(), size_t(text.GetLength()));
-  return this;
-}

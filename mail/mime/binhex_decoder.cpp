@@ -82,9 +82,7 @@ bool CBinHexDecoder::IsStartLine(const char* line, size_t length) {
          StartsWith(line, length, kStartLineJapanese, false);
 }
 
-void CBinHexDecoder::Finish() {
-  if (m_finished) return;
-  m_finished = true;
+void CBinHexDecoder::DecodePending() {
   // A final short group: two characters give one byte, three give two.
   if (m_pendingCount >= 2) {
     int bytes = m_pendingCount - 1;
@@ -214,16 +212,16 @@ void CBinHexDecoder::Flush() {
   m_outLength = 0;
 }
 
-bool CBinHexFileFilter::Finish() {
-  CBinHexDecoder::Finish();
-  return COstreamFilter::Finish();
+bool CBinHexDecodeFilter::Finish() {
+  DecodePending();
+  return true;
 }
 
-COutputFilter* CBinHexFileFilter::WriteText(const char* text) {
+COutputFilter* CBinHexDecodeFilter::WriteText(const char* text) {
   if (text) DecodeLine(text, strlen(text));
   return this;
 }
 
-void CBinHexFileFilter::WriteData(const BYTE* bytes, size_t count) {
-  m_stream.write(reinterpret_cast<const char*>(bytes), std::streamsize(count));
+void CBinHexDecodeFilter::WriteData(const BYTE* bytes, size_t count) {
+  COutputFilter::WriteBytes(bytes, int(count));
 }

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <string>
 
-#include "mail/mime/ostream_filter.h"
+#include "mail/mime/output_filter.h"
 #include "platform/types.h"
 
 class CBinHexDecoder {
@@ -17,8 +17,8 @@ class CBinHexDecoder {
 
   // One body line without its line end.
   void DecodeLine(const char* line, size_t length);
-  // Decodes the characters still pending (a final short group). Call once, last.
-  void Finish();
+  // Decodes the characters still pending (a final short group). Call last.
+  void DecodePending();
 
   // Header fields as far as they have been read.
   const std::string& GetName() const { return m_name; }  // at most 63 bytes
@@ -57,23 +57,19 @@ class CBinHexDecoder {
   std::string m_name;
   char m_type[5] = {0, 0, 0, 0, 0};
   bool m_text = false;
-  bool m_finished = false;
   BYTE m_out[4096];  // data-fork bytes batched for WriteData
   size_t m_outLength = 0;
 };
 
-// The data fork to a file stream; pending characters are decoded by Finish.
-class CBinHexFileFilter : public COstreamFilter, private CBinHexDecoder {
+// The data-fork bytes to the next filter's WriteBytes in order.
+class CBinHexDecodeFilter : public COutputFilter, public CBinHexDecoder {
  public:
-  explicit CBinHexFileFilter(std::ostream& stream) : COstreamFilter(stream) {}
+  explicit CBinHexDecodeFilter(COutputFilter* next) : COutputFilter(next) {}
   COutputFilter* WriteText(const char* text) override;
   COutputFilter* WriteChar(char c) override { return this; }
   COutputFilter* WriteBytes(const void* bytes, int count) override { return this; }
+  // Decodes the characters still pending.
   bool Finish() override;
-
-  using CBinHexDecoder::GetName;
-  using CBinHexDecoder::GetType;
-  using CBinHexDecoder::IsText;
 
  private:
   void WriteData(const BYTE* bytes, size_t count) override;

@@ -58,24 +58,26 @@ std::unique_ptr<COutputFilter> CreateEntityDecodeFilter(CMimeEntity& entity, COu
   }
 }
 
+bool IsEnrichedText(CMimeEntity& entity) {
+  if (!entity.GetContentTypeField() || !IsText(entity)) return false;
+  const CString& subtype = entity.GetContentSubtype();
+  return subtype.CompareNoCase("enriched") == 0 || subtype.CompareNoCase("richtext") == 0;
+}
+
 std::unique_ptr<COutputFilter> CreateEntityEnrichedFilter(CMimeEntity& entity,
                                                           COutputFilter* next) {
-  if (!entity.GetContentTypeField() || !IsText(entity)) return nullptr;
-  const CString& subtype = entity.GetContentSubtype();
-  if (subtype.CompareNoCase("enriched") != 0 && subtype.CompareNoCase("richtext") != 0) {
-    return nullptr;
-  }
+  if (!IsEnrichedText(entity)) return nullptr;
   return std::make_unique<CEnrichedTextFilter>(next);
 }
 
-bool WriteEntityThroughChain(CMimeEntity& entity, COutputFilter* sink, int charsetHint) {
+void WriteEntityThroughChain(CMimeEntity& entity, COutputFilter* sink, int charsetHint) {
   COutputFilterChain chain(sink);
   chain.Push(entity.CreateCharsetFilter(chain.Head(), charsetHint));
   chain.Push(CreateEntityBufferFilter(entity, chain.Head()));
   chain.Push(CreateEntityDecodeFilter(entity, chain.Head()));
   const CLineList& lines = entity.GetBodyLines();
   for (size_t i = 0; i < lines.size(); ++i) chain.Head()->WriteText(lines.GetText(i));
-  return chain.Finish();
+  chain.Finish();  // sink belongs to the caller, who sees its failures
 }
 
 void WriteEntityTextBody(CMimeEntity& entity, COutputFilter* sink, const CString& prefix,

@@ -16,12 +16,15 @@ class CMimeEntity;
 std::unique_ptr<COutputFilter> CreateEntityBufferFilter(CMimeEntity& entity, COutputFilter* next);
 // The decoder of those four encodings; null without a Content-Type field.
 std::unique_ptr<COutputFilter> CreateEntityDecodeFilter(CMimeEntity& entity, COutputFilter* next);
+// A text/enriched or text/richtext part.
+bool IsEnrichedText(CMimeEntity& entity);
 // CEnrichedTextFilter for text/enriched and text/richtext.
 std::unique_ptr<COutputFilter> CreateEntityEnrichedFilter(CMimeEntity& entity, COutputFilter* next);
 // Writes every body line through decoder, line buffer and converter (each only
 // when the part needs it) into sink, and finishes them: the body reaches sink
-// decoded, cut into lines and in Shift_JIS. False when a link failed to write.
-bool WriteEntityThroughChain(CMimeEntity& entity, COutputFilter* sink, int charsetHint);
+// decoded, cut into lines and in Shift_JIS. Failures to write show in sink,
+// which belongs to the caller.
+void WriteEntityThroughChain(CMimeEntity& entity, COutputFilter* sink, int charsetHint);
 // The quoted text of a reply or forward: each line as the prefix, the line and
 // CR LF, HTML-escaped. A multipart entity gives its first inline text part, or
 // with all its preamble and every inline text part.

@@ -4,6 +4,7 @@
 
 #include "base/byte_buffer.h"
 #include "base/path_utils.h"
+#include "mail/mime/binhex_decoder.h"
 #include "mail/mime/byte_buffer_filter.h"
 #include "mail/mime/cache_file_link.h"
 #include "mail/mime/html_escape_filters.h"
@@ -17,7 +18,7 @@
 struct CInlineAttachmentFilter::Block {
   CByteBuffer bytes;
   COutputFilterChain chain;
-  CInlineBinHexFilter* binhex = nullptr;      // the head of a BinHex block
+  CBinHexDecodeFilter* binhex = nullptr;      // the head of a BinHex block
   CInlineUudecodeFilter* uudecode = nullptr;  // the head of a uuencoded one
 };
 
@@ -28,7 +29,7 @@ CInlineAttachmentFilter::CInlineAttachmentFilter(COutputFilter* next, COutputFil
 CInlineAttachmentFilter::~CInlineAttachmentFilter() = default;
 
 bool CInlineAttachmentFilter::Finish() {
-  if (m_kind != kNone) FinishFile();
+  FinishFile();
   return true;
 }
 
@@ -59,7 +60,7 @@ void CInlineAttachmentFilter::Begin(Kind kind, const char* line) {
   COutputFilterChain& chain = m_block->chain;
   chain.Add<CByteBufferFilter>(m_block->bytes);
   if (kind == kBinHex) {
-    m_block->binhex = &chain.Add<CInlineBinHexFilter>(chain.Head());
+    m_block->binhex = &chain.Add<CBinHexDecodeFilter>(chain.Head());
   } else {
     m_block->uudecode = &chain.Add<CInlineUudecodeFilter>(chain.Head());
   }

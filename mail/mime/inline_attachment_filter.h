@@ -26,12 +26,11 @@ class CInlineAttachmentFilter : public COutputFilter {
   // Finishes a block the part ended in.
   bool Finish() override;
 
-  // Saves the collected file and writes its link (or shows the held lines).
-  void FinishFile();
-
  private:
   enum Kind { kNone, kUuencode, kBinHex };
   struct Block;
+  // Saves the collected file and writes its link (or shows the held lines).
+  void FinishFile();
   void Begin(Kind kind, const char* line);
   bool EndsBlock(const char* line) const;
   bool HasDecoded() const;

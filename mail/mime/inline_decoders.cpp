@@ -33,17 +33,3 @@ COutputFilter* CInlineUudecodeFilter::WriteText(const char* text) {
   }
   return CUudecodeFilter::WriteText(text);
 }
-
-bool CInlineBinHexFilter::Finish() {
-  CBinHexDecoder::Finish();
-  return true;
-}
-
-COutputFilter* CInlineBinHexFilter::WriteText(const char* text) {
-  if (text) DecodeLine(text, strlen(text));
-  return this;
-}
-
-void CInlineBinHexFilter::WriteData(const BYTE* bytes, size_t count) {
-  COutputFilter::WriteBytes(bytes, int(count));
-}

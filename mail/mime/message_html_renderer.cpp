@@ -1,6 +1,7 @@
 #include "mail/mime/message_html_renderer.h"
 
 #include <memory>
+#include <optional>
 
 #include "base/file_utils.h"
 #include "base/path_utils.h"
@@ -65,7 +66,7 @@ std::string Escaped(const CString& text) {
 }
 
 void WriteMessageFile(CMimeEntity& entity, const CFolderLocation& folder) {
-  if (!IsDirectory(folder.GetPath()) && !MakeCacheFolder(folder.GetPath())) return;
+  if (!MakeCacheFolder(folder.GetPath())) return;
   const CString path = CFolderLocation::Join(folder, kMessageFile).GetPath();
   if (FileExists(path)) return;
   CReplacementFile file;
@@ -186,18 +187,19 @@ void CMessageHtmlRenderer::RenderInlineText(CMimeEntity& entity, COutputFilter* 
 void CMessageHtmlRenderer::RenderInlineLines(CMimeEntity& entity, COutputFilter* lineEnd) {
   const bool html = m_displayHtml == 0 || m_displayHtml == 1;
   CMessageLinkPolicy policy(*m_message, m_base);
+  // Beside the chain and holding nothing; declared first so that it outlives
+  // the inline-attachment filter that writes to it.
+  std::optional<CAfterSanitizeFilter> afterSanitizer;
   COutputFilterChain chain(lineEnd);
   chain.Add<CAutoLinkFilter>(chain.Head());
-  std::unique_ptr<COutputFilter> enriched = CreateEntityEnrichedFilter(entity, nullptr);
   CHtmlSanitizeFilter* sanitizer = nullptr;
-  if (html || enriched) sanitizer = &chain.Add<CHtmlSanitizeFilter>(chain.Head(), policy);
-  if (enriched) {
-    enriched->SetNext(chain.Head());
-    chain.Push(std::move(enriched));
+  if (html || IsEnrichedText(entity)) {
+    sanitizer = &chain.Add<CHtmlSanitizeFilter>(chain.Head(), policy);
   }
+  chain.Push(CreateEntityEnrichedFilter(entity, chain.Head()));
   AddModeFilters(chain, html);
   COutputFilter* linkReceiver = lineEnd;
-  if (sanitizer) linkReceiver = &chain.AddBeside<CAfterSanitizeFilter>(lineEnd, *sanitizer);
+  if (sanitizer) linkReceiver = &afterSanitizer.emplace(lineEnd, *sanitizer);
   CFolderLocation inlineFolder;
   if (!m_base.GetPath().IsEmpty() && HasOwnFolder(entity)) {
     inlineFolder = CFolderLocation::Append(m_base, entity.GetCacheLocation());

@@ -31,8 +31,9 @@ std::unique_ptr<COutputFilter> CMimeEntity::CreateCharsetFilter(COutputFilter* n
   if (!m_contentTypeField) return FilterForHint(next, charsetHint);
   if (!IsType("text") && !IsEmbeddedMessage()) return nullptr;
   std::string charset;
-  if (!m_contentTypeField->GetParameter("charset", charset))
+  if (!m_contentTypeField->GetParameter("charset", charset)) {
     return FilterForHint(next, charsetHint);
+  }
   const CString name(charset);
   if (name.CompareNoCase("euc-jp") == 0 || name.CompareNoCase("x-euc-jp") == 0 ||
       name.CompareNoCase("x-euc") == 0) {

@@ -15,8 +15,6 @@ class COstreamFilter : public COutputFilter {
   // False once a write to the stream has failed (the stream remembers it).
   bool Finish() override { return !m_stream.fail(); }
 
-  std::ostream& GetStream() const { return m_stream; }
-
  protected:
   std::ostream& m_stream;
 };

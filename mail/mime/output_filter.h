@@ -36,9 +36,6 @@ class COutputFilter {
   // after the last write. The base holds nothing and cannot fail.
   virtual bool Finish() { return true; }
 
-  COutputFilter* GetNext() const { return m_next; }
-  void SetNext(COutputFilter* next) { m_next = next; }
-
  protected:
-  COutputFilter* m_next;  // not owned
+  COutputFilter* const m_next;  // not owned
 };

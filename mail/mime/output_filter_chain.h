@@ -25,15 +25,6 @@ class COutputFilterChain {
     Push(std::move(link));
     return added;
   }
-  // A link beside the path through the head (it writes where it was pointed):
-  // owned and finished with the others, but never the head.
-  template <typename Filter, typename... Args>
-  Filter& AddBeside(Args&&... args) {
-    auto link = std::make_unique<Filter>(std::forward<Args>(args)...);
-    Filter& added = *link;
-    m_links.push_back(std::move(link));
-    return added;
-  }
   // A link built elsewhere becomes the head; null adds nothing.
   void Push(std::unique_ptr<COutputFilter> link);
 

@@ -21,10 +21,3 @@ COutputFilter* CQuotedPrintableDecodeFilter::WriteText(const char* text) {
   DecodeQuotedPrintableLine(text, strlen(text), m_line);
   return COutputFilter::WriteBytes(m_line.data(), int(m_line.size()));
 }
-
-COutputFilter* CQuotedPrintableFileFilter::WriteText(const char* text) {
-  if (!text) text = "";
-  DecodeQuotedPrintableLine(text, strlen(text), m_line);
-  m_stream.write(m_line.data(), std::streamsize(m_line.size()));
-  return this;
-}

@@ -4,7 +4,7 @@
 #pragma once
 #include <string>
 
-#include "mail/mime/ostream_filter.h"
+#include "mail/mime/output_filter.h"
 
 // Decoded bytes to the next filter's WriteBytes.
 class CQuotedPrintableDecodeFilter : public COutputFilter {
@@ -17,19 +17,6 @@ class CQuotedPrintableDecodeFilter : public COutputFilter {
 
  private:
   std::string m_line;  // reused from line to line
-};
-
-// Decoded bytes to a file stream.
-class CQuotedPrintableFileFilter : public COstreamFilter {
- public:
-  explicit CQuotedPrintableFileFilter(std::ostream& stream) : COstreamFilter(stream) {}
-
-  COutputFilter* WriteText(const char* text) override;
-  COutputFilter* WriteChar(char c) override { return this; }
-  COutputFilter* WriteBytes(const void* bytes, int count) override { return this; }
-
- private:
-  std::string m_line;
 };
 
 // Decodes one line into out (replaced), with CR LF added unless it ends in a soft

@@ -39,10 +39,3 @@ COutputFilter* CUudecodeFilter::WriteText(const char* text) {
   if (n) COutputFilter::WriteBytes(bytes, n);
   return this;
 }
-
-COutputFilter* CUudecodeFileFilter::WriteText(const char* text) {
-  BYTE bytes[66];
-  int n = text ? DecodeUuLine(text, strlen(text), bytes) : 0;
-  if (n) m_stream.write(reinterpret_cast<const char*>(bytes), n);
-  return this;
-}

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstddef>
 
-#include "mail/mime/ostream_filter.h"
+#include "mail/mime/output_filter.h"
 #include "platform/types.h"
 
 // Decodes one uuencoded line into out (at least 63 bytes); answers the number of
@@ -15,16 +15,6 @@ int DecodeUuLine(const char* line, size_t length, BYTE* out);
 class CUudecodeFilter : public COutputFilter {
  public:
   explicit CUudecodeFilter(COutputFilter* next) : COutputFilter(next) {}
-
-  COutputFilter* WriteText(const char* text) override;
-  COutputFilter* WriteChar(char c) override { return this; }
-  COutputFilter* WriteBytes(const void* bytes, int count) override { return this; }
-};
-
-// Decoded bytes to a file stream.
-class CUudecodeFileFilter : public COstreamFilter {
- public:
-  explicit CUudecodeFileFilter(std::ostream& stream) : COstreamFilter(stream) {}
 
   COutputFilter* WriteText(const char* text) override;
   COutputFilter* WriteChar(char c) override { return this; }

@@ -45,10 +45,3 @@ COutputFilter* CXxdecodeFilter::WriteText(const char* text) {
   for (int i = 0; i < n; ++i) COutputFilter::WriteChar(char(bytes[i]));
   return this;
 }
-
-COutputFilter* CXxdecodeFileFilter::WriteText(const char* text) {
-  BYTE bytes[66];
-  int n = text ? DecodeXxLine(text, strlen(text), bytes) : 0;
-  if (n) m_stream.write(reinterpret_cast<const char*>(bytes), n);
-  return this;
-}

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstddef>
 
-#include "mail/mime/ostream_filter.h"
+#include "mail/mime/output_filter.h"
 #include "platform/types.h"
 
 // Decodes one xxencoded line into out (at least 63 bytes); answers the number of
@@ -14,16 +14,6 @@ int DecodeXxLine(const char* line, size_t length, BYTE* out);
 class CXxdecodeFilter : public COutputFilter {
  public:
   explicit CXxdecodeFilter(COutputFilter* next) : COutputFilter(next) {}
-
-  COutputFilter* WriteText(const char* text) override;
-  COutputFilter* WriteChar(char c) override { return this; }
-  COutputFilter* WriteBytes(const void* bytes, int count) override { return this; }
-};
-
-// Decoded bytes to a file stream.
-class CXxdecodeFileFilter : public COstreamFilter {
- public:
-  explicit CXxdecodeFileFilter(std::ostream& stream) : COstreamFilter(stream) {}
 
   COutputFilter* WriteText(const char* text) override;
   COutputFilter* WriteChar(char c) override { return this; }

@@ -88,15 +88,21 @@ bool CCacheReaderV257::ReadStoredString(std::string& out) {
   return length == 0 || m_input.Read(&out[0], length);
 }
 
+namespace {
+
+// The reader for a version and string mode; null for a version it cannot read.
 std::unique_ptr<CCacheReader> CreateCacheReader(CCacheInput& input, int version, int mode) {
   const bool scrambled = mode == kCacheModeScrambled;
-  if (version == CCacheReader::kVersion)
+  if (version == CCacheReader::kVersion) {
     return std::make_unique<CCacheReaderV257>(input, scrambled);
+  }
   if (version == CCacheReader::kOldVersion) {
     return std::make_unique<CCacheReaderV256>(input, scrambled);
   }
   return nullptr;
 }
+
+}  // namespace
 
 std::unique_ptr<CCacheReader> OpenCacheFile(CCacheInput& input, uint16_t& version, uint16_t& mode,
                                             CString& cacheParam) {

@@ -81,9 +81,6 @@ class CCacheReaderV257 : public CCacheReader {
   bool ReadStoredString(std::string& out) override;
 };
 
-// The reader for a version and string mode; null for a version it cannot read.
-std::unique_ptr<CCacheReader> CreateCacheReader(CCacheInput& input, int version, int mode);
-
 // The reader of a cache file past what every cache file opens with: its
 // version, string mode and cache parameter. Null when they cannot be read.
 std::unique_ptr<CCacheReader> OpenCacheFile(CCacheInput& input, uint16_t& version, uint16_t& mode,

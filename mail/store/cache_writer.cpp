@@ -65,10 +65,14 @@ void CScrambledCacheWriter::WriteCacheText(std::string_view text) {
   WriteEncoded(reinterpret_cast<const char*>(scrambled.GetData()));
 }
 
+namespace {
+
 std::unique_ptr<CCacheWriter> CreateCacheWriter(std::ostream& stream, int mode) {
   if (mode == kCacheModeScrambled) return std::make_unique<CScrambledCacheWriter>(stream);
   return std::make_unique<CCacheWriter>(stream);
 }
+
+}  // namespace
 
 std::unique_ptr<CCacheWriter> StartCacheFile(std::ostream& stream, int mode,
                                              const char* cacheParam) {

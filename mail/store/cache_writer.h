@@ -27,7 +27,6 @@ class CCacheWriter : public COstreamFilter {
   void WriteInt(int32_t value);
   void WriteWord(uint16_t value);
   void WriteFlag(bool value);
-  bool IsGood() const { return m_stream.good(); }
 
  protected:
   void WriteEncoded(std::string_view text);
@@ -43,7 +42,6 @@ class CScrambledCacheWriter : public CCacheWriter {
 // The string mode of a file: 1 scrambles its texts, any other value keeps them.
 constexpr int kCacheModePlain = 0;
 constexpr int kCacheModeScrambled = 1;
-std::unique_ptr<CCacheWriter> CreateCacheWriter(std::ostream& stream, int mode);
 
 // The writer of a new cache file, with what every cache file opens with
 // already written: the version, the string mode and the cache parameter.

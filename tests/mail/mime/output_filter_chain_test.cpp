@@ -71,8 +71,7 @@ TEST(OutputFilterChainTest, FailedWriteIsReported) {
   EXPECT_EQ(good.str(), "x\r\n\r\n\r\n");
 }
 
-// A link beside the path is owned but never the head; a missing link adds
-// nothing.
+// The head is the last link added; a missing link adds nothing.
 TEST(OutputFilterChainTest, HeadIsTheLastLinkOnThePath) {
   FilterRecorder sink;
   COutputFilterChain chain(&sink);
@@ -80,7 +79,6 @@ TEST(OutputFilterChainTest, HeadIsTheLastLinkOnThePath) {
   chain.Push(nullptr);
   EXPECT_EQ(chain.Head(), &sink);
   COutputFilter& crlf = chain.Add<CCrLfFilter>(chain.Head());
-  chain.AddBeside<CHtmlLineEndFilter>(&sink);
   EXPECT_EQ(chain.Head(), &crlf);
   EXPECT_TRUE(chain.Finish());
 }

@@ -10,6 +10,8 @@
 
 #include "mail/mime/base64_decoder.h"
 #include "mail/mime/binhex_decoder.h"
+#include "mail/mime/ostream_filter.h"
+#include "mail/mime/output_filter_chain.h"
 #include "mail/mime/qp_decoder.h"
 #include "mail/mime/uu_decoder.h"
 #include "mail/mime/xx_decoder.h"
@@ -41,14 +43,16 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-// The bytes a file decoder writes for the lines.
+// The bytes a decoder writes for the lines into a file stream behind it.
 template <typename Filter>
 std::string DecodeToBytes(const std::vector<std::string>& lines) {
   std::ostringstream out;
   {
-    Filter filter(out);
-    for (const std::string& line : lines) filter.WriteText(line.c_str());
-    filter.Finish();
+    COutputFilterChain chain;
+    chain.Add<COstreamFilter>(out);
+    chain.Add<Filter>(chain.Head());
+    for (const std::string& line : lines) chain.Head()->WriteText(line.c_str());
+    chain.Finish();
   }
   return out.str();
 }
@@ -67,7 +71,7 @@ TEST(Base64DecoderTest, MatchesCoreutilsAtAnyLineWidth) {
   for (const char* width : {"76", "64", "61", "3"}) {
     std::string encoded = Tool(std::string("base64 -w ") + width + " in", bytes);
     std::vector<std::string> lines = Lines(encoded);
-    EXPECT_TRUE(codectest::SameBytes(DecodeToBytes<CBase64FileFilter>(lines), bytes)) << width;
+    EXPECT_TRUE(codectest::SameBytes(DecodeToBytes<CBase64DecodeFilter>(lines), bytes)) << width;
     FilterRecorder sink;
     {
       CBase64DecodeFilter filter(&sink);
@@ -101,7 +105,7 @@ TEST(Base64DecoderTest, NoiseSkippedAndGroupsCarried) {
       {"empty lines", {"", "QUJD", ""}, "ABC"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(DecodeToBytes<CBase64FileFilter>(c.lines), c.bytes) << c.name;
+    EXPECT_EQ(DecodeToBytes<CBase64DecodeFilter>(c.lines), c.bytes) << c.name;
 }
 
 TEST(QuotedPrintableDecoderTest, LinesAndSoftBreaks) {
@@ -126,14 +130,14 @@ TEST(QuotedPrintableDecoderTest, UndoesPythonQuopri) {
   std::string encoded = Tool("python3 -m quopri < in", text);
   std::string expected;
   for (const std::string& line : Lines(text)) expected += line + "\r\n";
-  EXPECT_EQ(DecodeToBytes<CQuotedPrintableFileFilter>(Lines(encoded)), expected);
+  EXPECT_EQ(DecodeToBytes<CQuotedPrintableDecodeFilter>(Lines(encoded)), expected);
 }
 
 TEST(UudecodeTest, MatchesSharutils) {
   for (size_t n : {size_t(0), size_t(1), size_t(45), size_t(46), size_t(4099)}) {
     const std::string bytes = RandomBytes(n, unsigned(n) + 2);
     std::vector<std::string> lines = Lines(Tool("uuencode x.bin < in", bytes));
-    EXPECT_TRUE(codectest::SameBytes(DecodeToBytes<CUudecodeFileFilter>(lines), bytes)) << n;
+    EXPECT_TRUE(codectest::SameBytes(DecodeToBytes<CUudecodeFilter>(lines), bytes)) << n;
     FilterRecorder sink;
     {
       CUudecodeFilter filter(&sink);
@@ -148,9 +152,9 @@ TEST(UudecodeTest, LinesWithoutData) {
   std::vector<std::string> lines = Lines(Tool("uuencode x.bin < in", "hello world"));
   ASSERT_EQ(lines.size(), 4u);  // begin, data, backquote, end
   std::vector<std::string> mangled = {"BEGIN 644 y", lines[1] + "MMMM", "`", "some text", "END"};
-  EXPECT_EQ(DecodeToBytes<CUudecodeFileFilter>(mangled), "");
+  EXPECT_EQ(DecodeToBytes<CUudecodeFilter>(mangled), "");
   mangled[1] = lines[1];
-  EXPECT_EQ(DecodeToBytes<CUudecodeFileFilter>(mangled), "hello world");
+  EXPECT_EQ(DecodeToBytes<CUudecodeFilter>(mangled), "hello world");
 }
 
 // xxencode differs from uuencode only in its alphabet: sharutils' output with
@@ -172,7 +176,7 @@ TEST(XxdecodeTest, DecodesXxencodedFiles) {
     const std::string bytes = RandomBytes(n, unsigned(n) + 3);
     std::vector<std::string> lines = UuToXx(Lines(Tool("uuencode x.bin < in", bytes)));
     EXPECT_EQ(lines[1][0], n >= 45 ? 'h' : '8') << n;  // the count character
-    EXPECT_TRUE(codectest::SameBytes(DecodeToBytes<CXxdecodeFileFilter>(lines), bytes)) << n;
+    EXPECT_TRUE(codectest::SameBytes(DecodeToBytes<CXxdecodeFilter>(lines), bytes)) << n;
     FilterRecorder sink;
     {
       CXxdecodeFilter filter(&sink);
@@ -204,11 +208,13 @@ TEST(BinHexTest, MatchesMacutils) {
   std::vector<std::string> lines = MacutilsBinHex("-d -t BINA -c ABCD", bytes);
   std::ostringstream out;
   {
-    CBinHexFileFilter filter(out);
+    COutputFilterChain chain;
+    chain.Add<COstreamFilter>(out);
+    CBinHexDecodeFilter& filter = chain.Add<CBinHexDecodeFilter>(chain.Head());
     for (const std::string& line : lines) filter.WriteText(line.c_str());
     EXPECT_EQ(filter.GetName(), "in");
     EXPECT_EQ(std::string(filter.GetType()), "BINA");
-    filter.Finish();
+    chain.Finish();
   }
   EXPECT_TRUE(codectest::SameBytes(out.str(), bytes));
   // macutils' own hexbin reads the same lines to the same data fork.
@@ -230,7 +236,7 @@ TEST(BinHexTest, TextFilesGetCrLfAndJapaneseStartLine) {
   std::vector<std::string> lines = MacutilsBinHex("-d", "hello\rworld\r", japanese);
   lines.insert(lines.begin(), "text before the start line");
   lines.insert(lines.begin() + 2, "a line before the first ':' line");
-  EXPECT_EQ(DecodeToBytes<CBinHexFileFilter>(lines), "hello\r\nworld\r\n");
+  EXPECT_EQ(DecodeToBytes<CBinHexDecodeFilter>(lines), "hello\r\nworld\r\n");
 }
 
 // A hand-made BinHex stream: header, data fork, resource fork, as bytes after
@@ -280,7 +286,7 @@ TEST(BinHexTest, HeaderAndRunLengthCases) {
       {"truncated: what was decoded", Header("a", "BINA", 100, 0) + "abcde", "abcde"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(DecodeToBytes<CBinHexFileFilter>(Encode(c.stream)), c.data) << c.name;
+    EXPECT_EQ(DecodeToBytes<CBinHexDecodeFilter>(Encode(c.stream)), c.data) << c.name;
   }
 }
 
@@ -288,12 +294,14 @@ TEST(BinHexTest, LongNameReadPast) {
   const std::string name(200, 'n');
   std::ostringstream out;
   {
-    CBinHexFileFilter filter(out);
+    COutputFilterChain chain;
+    chain.Add<COstreamFilter>(out);
+    CBinHexDecodeFilter& filter = chain.Add<CBinHexDecodeFilter>(chain.Head());
     for (const std::string& line : Encode(Header(name, "TEXT", 2, 0) + "\r!\0\0"s))
       filter.WriteText(line.c_str());
     EXPECT_EQ(filter.GetName(), std::string(63, 'n'));
     EXPECT_TRUE(filter.IsText());
-    filter.Finish();
+    chain.Finish();
   }
   EXPECT_EQ(out.str(), "\r\n!");
 }
@@ -305,16 +313,16 @@ TEST(BinHexTest, HugeClaimWritesOnlyWhatTheInputHolds) {
   std::vector<std::string> lines = Encode(Header("a", "BINA", 0xFFFFFFF0u, 0xFFFFFFFFu) + runs);
   lines.push_back("more lines after the closing colon are not data");
   lines.push_back("!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!");
-  std::string data = DecodeToBytes<CBinHexFileFilter>(lines);
+  std::string data = DecodeToBytes<CBinHexDecodeFilter>(lines);
   EXPECT_EQ(data, std::string(10 * 255, 'X'));
 }
 
 TEST(BinHexTest, NothingWithoutStartLineOrColonLine) {
   std::vector<std::string> lines = Encode(Header("a", "BINA", 3, 0) + "abc\0\0"s);
   std::vector<std::string> noStart(lines.begin() + 1, lines.end());
-  EXPECT_EQ(DecodeToBytes<CBinHexFileFilter>(noStart), "");
+  EXPECT_EQ(DecodeToBytes<CBinHexDecodeFilter>(noStart), "");
   std::vector<std::string> noColon = {kStartLine, lines[1].substr(1)};
-  EXPECT_EQ(DecodeToBytes<CBinHexFileFilter>(noColon), "");
+  EXPECT_EQ(DecodeToBytes<CBinHexDecodeFilter>(noColon), "");
 }
 
 }  // namespace
