@@ -47,3 +47,6 @@ struct OutgoingMessage {
 // Writes the message to out. False when an attachment file could not be
 // opened or read to its end: the text written so far must not be sent.
 bool ComposeMessage(const OutgoingMessage& message, COutputFilter* out);
+
+// "--boundary", with "--" after it when closing, and CR LF.
+void WriteBoundaryLine(COutputFilter* out, const CString& boundary, bool closing);
