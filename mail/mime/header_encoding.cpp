@@ -79,7 +79,7 @@ int Width(const char* s, size_t n, bool encoded) {
   return int(encoded ? EncodeWords(s, n).size() : n);
 }
 
-// Where a fold may go, in order, up to the first one past maxBytes: before
+// Where a fold may go, in order, up to maxBytes: before
 // the first non-blank after blanks that follow some text, outside a quoted
 // string (a quoted name must not gain a TAB), and in the encoded form
 // between two Japanese characters (their encoded words join again).
@@ -87,14 +87,11 @@ std::vector<size_t> FoldPoints(const char* s, size_t n, bool encoded, size_t max
   std::vector<size_t> points;
   bool seenText = false, afterBlank = false, afterJapanese = false;
   bool quoted = false, escaped = false;
-  for (size_t i = 0; i < n; i += CharLength(s, i, n)) {
+  for (size_t i = 0; i < n && i <= maxBytes; i += CharLength(s, i, n)) {
     bool blank = IsBlank(s[i]), japanese = IsJapanese(s[i]);
     bool point =
         (!quoted && seenText && afterBlank && !blank) || (encoded && japanese && afterJapanese);
-    if (point) {
-      points.push_back(i);
-      if (i > maxBytes) break;
-    }
+    if (point) points.push_back(i);
     if (escaped) {
       escaped = false;
     } else if (s[i] == '"') {
@@ -109,8 +106,11 @@ std::vector<size_t> FoldPoints(const char* s, size_t n, bool encoded, size_t max
   return points;
 }
 
-// The longest prefix of whole characters (one at least) within the limit.
-size_t CutAtLimit(const char* s, size_t n, bool encoded, int limit) {
+// The longest prefix of whole characters (one at least) whose width stays
+// within the limit. Widths grow with the prefix and are never below its
+// bytes, which bounds the search.
+template <typename WidthOf>
+size_t LongestPrefix(const char* s, size_t n, int limit, WidthOf widthOf) {
   std::vector<size_t> ends;
   size_t i = 0;
   do {
@@ -120,7 +120,7 @@ size_t CutAtLimit(const char* s, size_t n, bool encoded, int limit) {
   size_t low = 0, high = ends.size();  // ends[low] fits or is the first
   while (high - low > 1) {
     size_t middle = (low + high) / 2;
-    if (Width(s, ends[middle], encoded) <= limit) {
+    if (widthOf(ends[middle]) <= limit) {
       low = middle;
     } else {
       high = middle;
@@ -143,7 +143,7 @@ int PickPiece(const char* s, int columns, bool encoded) {
   if (best > 0) return int(best);
   size_t word = points.empty() ? n : points.front();
   if (int(word) <= limit && Width(s, word, encoded) <= limit) return int(word);
-  return int(CutAtLimit(s, n, encoded, limit));
+  return int(LongestPrefix(s, n, limit, [=](size_t k) { return Width(s, k, encoded); }));
 }
 
 void FoldHeader(CString& result, const char* name, const CString& value, bool encoded) {
@@ -182,22 +182,16 @@ void EncodeWholeText(CString& text) {
   const char* s = text.c_str();
   const size_t n = size_t(text.GetLength());
   std::string out;
-  size_t start = 0;
-  for (size_t i = 0; i < n;) {
-    size_t next = i + CharLength(s, i, n);
-    std::string word;
-    AppendEncodedWord(s + start, next - start, word);
-    if (word.size() > size_t(kWholeWordLength) && i > start) {
-      if (!out.empty()) out += ' ';
-      AppendEncodedWord(s + start, i - start, out);
-      start = i;
-      continue;
-    }
-    i = next;
-  }
-  if (start < n) {
+  for (size_t start = 0; start < n;) {
+    auto wordLength = [=](size_t k) {
+      std::string word;
+      AppendEncodedWord(s + start, k, word);
+      return int(word.size());
+    };
+    size_t length = LongestPrefix(s + start, n - start, kWholeWordLength, wordLength);
     if (!out.empty()) out += ' ';
-    AppendEncodedWord(s + start, n - start, out);
+    AppendEncodedWord(s + start, length, out);
+    start += length;
   }
   text = CString(std::move(out));
 }

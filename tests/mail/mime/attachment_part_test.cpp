@@ -95,10 +95,9 @@ TEST_F(AttachmentPartTest, NamesReadBack) {
   };
   for (const auto& c : cases) {
     std::string part = Attachment(path, Sjis(c.given), kEncodeBase64);
-    std::vector<std::string> read =
-        ReadWithPython(part, {"m.get_filename()", "m['Content-Description']"});
-    EXPECT_EQ(read[0], c.read);
-    EXPECT_EQ(read[1], c.read);
+    std::vector<std::string> read = ReadWithPython(
+        part, {"m.get_filename()", "m['Content-Type'].params['name']", "m['Content-Description']"});
+    for (const std::string& value : read) EXPECT_EQ(value, c.read);
   }
 }
 
