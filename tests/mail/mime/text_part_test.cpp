@@ -50,10 +50,11 @@ TEST(TextPartTest, CharsetLinesAndLineEnds) {
 // Lines past 998 octets are cut at character boundaries, each piece a
 // complete ISO-2022-JP line, and a reader gets the text back.
 TEST(TextPartTest, LongLinesCutWithinTheLineLimit) {
-  std::string japanese;
-  while (japanese.size() < 3000) japanese += "日本語のテキスト、and some ASCII. ";
+  std::string mixed, japanese;
+  while (mixed.size() < 3000) mixed += "日本語のテキスト、and some ASCII. ";
+  while (japanese.size() < 3000) japanese += "日本語の長い行";
   const std::string ascii(3000, 'x');
-  for (const std::string& utf8 : {japanese, ascii}) {
+  for (const std::string& utf8 : {mixed, japanese, ascii}) {
     std::string written = WriteBody(Sjis(utf8));
     std::vector<std::string> lines = SplitCrLf(written);
     ASSERT_GT(lines.size(), 4u);
