@@ -111,9 +111,6 @@ TEST_F(SmtpServerTest, AnAddressCarryingALineBreakSendsNothing) {
 }
 
 TEST_F(SmtpServerTest, ASubjectCarryingALineBreakStaysOneHeaderLine) {
-  // TODO(lead): delete this skip when the real composer is merged; the
-  // stand-in composer writes the subject as it is.
-  GTEST_SKIP() << "needs the real message composer";
   SmtpRequest request = Request();
   request.subject = "Hello\r\nBcc: evil@example.jp\r\nX-Injected: yes";
   smtptest::ReceivedMail mail;
