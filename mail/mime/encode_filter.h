@@ -10,6 +10,8 @@
 
 class CEncodeFilter : public COutputFilter {
  public:
+  // Each encoder takes the raw bytes its own way.
+  COutputFilter* WriteBytes(const void* bytes, int count) override = 0;
   COutputFilter* WriteText(const char* text) override;
   COutputFilter* WriteChar(char c) override;
 
@@ -27,7 +29,11 @@ class CEncodeFilter : public COutputFilter {
   void Commit(char* end) { m_used = size_t(end - m_block.get()); }
   // Characters of any number, or one.
   void Put(const char* text, size_t count);
-  void Put(char c) { *Room(1) = c, ++m_used; }
+  void Put(char c) {
+    char* room = Room(1);
+    *room = c;
+    Commit(room + 1);
+  }
   void PutLineEnd() { Put("\r\n", 2); }
   void Flush();
 

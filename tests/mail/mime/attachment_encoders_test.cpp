@@ -189,11 +189,9 @@ MacInfo Hexbin(const std::string& text) {
   EXPECT_EQ(std::system(command.c_str()), 0);
   std::string info, data;
   for (const auto& entry : std::filesystem::directory_iterator(dir.Join("out"))) {
-    std::string path = entry.path().string();
-    if (path.size() > 5 && path.compare(path.size() - 5, 5, ".info") == 0)
-      info = ReadFileBytes(path);
-    if (path.size() > 5 && path.compare(path.size() - 5, 5, ".data") == 0)
-      data = ReadFileBytes(path);
+    const std::string extension = entry.path().extension().string();
+    if (extension == ".info") info = ReadFileBytes(entry.path().string());
+    if (extension == ".data") data = ReadFileBytes(entry.path().string());
   }
   MacInfo mac;
   if (info.size() != 128) return mac;
