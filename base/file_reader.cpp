@@ -15,8 +15,9 @@ int CFileReader::GetByte() {
     return c;
   }
   if (m_position >= m_filled) {
-    int n = m_file.Read(m_buffer, kBufferSize);
+    int n = m_failed ? -1 : m_file.Read(m_buffer, kBufferSize);
     if (n <= 0) {
+      m_failed = n < 0;
       m_filled = m_position = 0;
       return -1;
     }
@@ -32,19 +33,23 @@ int CFileReader::TakeByte() {
 }
 
 // After a cut: a line end that follows at once closes the cut line, so a line
-// of exactly the maximum length is not followed by a phantom empty line.
-void CFileReader::SwallowLineEnd() {
+// of exactly the maximum length is not followed by a phantom empty line. True
+// when the line ends there (a line end or the end of the file follows).
+bool CFileReader::SwallowLineEnd() {
   int c = TakeByte();
   if (c == '\r') {
     c = GetByte();
     if (c != '\n' && c >= 0) PushBack(c);
-  } else if (c != '\n' && c >= 0) {
-    PushBack(c);
+    return true;
   }
+  if (c == '\n' || c < 0) return true;
+  PushBack(c);
+  return false;
 }
 
-bool CFileReader::ReadLine(CString& line, int maxLength) {
+bool CFileReader::ReadLine(CString& line, int maxLength, bool* cut) {
   std::string text;
+  bool ended = true;
   for (;;) {
     int c = TakeByte();
     if (c < 0) {
@@ -59,10 +64,11 @@ bool CFileReader::ReadLine(CString& line, int maxLength) {
     if (c == '\n') break;
     text += char(c);
     if (maxLength > 0 && int(text.size()) >= maxLength) {
-      SwallowLineEnd();
+      ended = SwallowLineEnd();
       break;
     }
   }
+  if (cut) *cut = !ended;
   line = CString(std::move(text));
   return true;
 }

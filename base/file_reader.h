@@ -18,6 +18,9 @@ class CFileReader {
   // The pushed-back byte if any, else the next byte (0 to 255); -1 at the end
   // of the file or on a read failure.
   int GetByte();
+  // True once a read has failed: the end met then was not the file's end, and
+  // no further read is tried.
+  bool Failed() const { return m_failed; }
   // Hands c out again at the next GetByte.
   void PushBack(int c) { m_pushBack = c; }
 
@@ -25,17 +28,19 @@ class CFileReader {
   // Ctrl-Z byte is dropped and the byte after it taken instead; a line that
   // reaches maxLength bytes (no limit when maxLength is 0 or less) is cut
   // there, and a line end right after the cut belongs to the cut, so it gives
-  // no empty line. False at the end of the file when no byte was read.
-  bool ReadLine(CString& line, int maxLength = kDefaultLineLength);
+  // no empty line. False at the end of the file when no byte was read. cut,
+  // when given, tells whether the line was cut and goes on in the next one.
+  bool ReadLine(CString& line, int maxLength = kDefaultLineLength, bool* cut = nullptr);
 
  private:
   static constexpr int kBufferSize = 4096;
   int TakeByte();  // GetByte with one Ctrl-Z dropped
-  void SwallowLineEnd();
+  bool SwallowLineEnd();
 
   CFile& m_file;
   char m_buffer[kBufferSize];
   int m_filled = 0;
   int m_position = 0;
   int m_pushBack = kNoPushBack;
+  bool m_failed = false;
 };

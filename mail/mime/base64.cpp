@@ -21,14 +21,9 @@ const DecodeTable kTable;
 
 }  // namespace
 
-void Base64Encode(const void* bytes, int length, CString& text) {
-  if (!bytes || length <= 0) return;
+char* Base64EncodeTo(const void* bytes, size_t length, char* out) {
   const BYTE* b = static_cast<const BYTE*>(bytes);
-  std::string& s = text.str();
-  size_t at = s.size();
-  s.resize(at + (size_t(length) + 2) / 3 * 4);
-  char* out = &s[at];
-  int i = 0;
+  size_t i = 0;
   for (; i + 3 <= length; i += 3, out += 4) {
     out[0] = kAlphabet[b[i] >> 2];
     out[1] = kAlphabet[((b[i] & 3) << 4) | (b[i + 1] >> 4)];
@@ -41,7 +36,17 @@ void Base64Encode(const void* bytes, int length, CString& text) {
     out[1] = kAlphabet[((b[i] & 3) << 4) | (b1 >> 4)];
     out[2] = i + 1 < length ? kAlphabet[(b1 & 15) << 2] : '=';
     out[3] = '=';
+    out += 4;
   }
+  return out;
+}
+
+void Base64Encode(const void* bytes, int length, CString& text) {
+  if (!bytes || length <= 0) return;
+  std::string& s = text.str();
+  size_t at = s.size();
+  s.resize(at + Base64EncodedLength(size_t(length)));
+  Base64EncodeTo(bytes, size_t(length), &s[at]);
 }
 
 int CBase64Decoder::Decode(const char* chars, size_t length, BYTE* out) {

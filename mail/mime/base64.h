@@ -7,6 +7,12 @@
 
 // Appends the base64 form of length bytes to text ('=' padding, no line breaks).
 void Base64Encode(const void* bytes, int length, CString& text);
+// The same into out, which must hold Base64EncodedLength(length) characters;
+// answers the end of what was written.
+char* Base64EncodeTo(const void* bytes, size_t length, char* out);
+inline size_t Base64EncodedLength(size_t length) {
+  return (length + 2) / 3 * 4;
+}
 
 // Appends the bytes that length base64 characters stand for to text. Characters
 // outside the alphabet are skipped; '=' ends a group; an unfinished group at the

@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "mail/mime/binhex_format.h"
 #include "platform/sjis.h"
 
 namespace {
 
-const char kAlphabet[] = "!\"#$%&'()*+,-012345689@ABCDEFGHIJKLMNPQRSTUVXYZ[`abcdefhijklmpqr";
-const char kStartLine[] = "(This file must be converted with BinHex 4.0)";
 // The same sentence in Japanese, as Shift_JIS bytes.
 const char kStartLineJapanese[] =
     "\x81i\x82\xB1\x82\xCC\x83t\x83@\x83"
@@ -17,7 +16,6 @@ const char kStartLineJapanese[] =
     "\x82\xDC\x82\xB7\x81"
     "B\x81j";
 
-const BYTE kRunMarker = 0x90;
 const size_t kMaxName = 63;
 
 enum Field {
@@ -42,7 +40,7 @@ struct BinHexTable {
   signed char value[256];
   BinHexTable() {
     memset(value, -1, sizeof value);
-    for (int i = 0; i < 64; ++i) value[BYTE(kAlphabet[i])] = char(i);
+    for (int i = 0; i < 64; ++i) value[BYTE(kBinHexAlphabet[i])] = char(i);
   }
 };
 const BinHexTable kBinHex;
@@ -78,7 +76,7 @@ void CBinHexDecoder::DecodeLine(const char* line, size_t length) {
 }
 
 bool CBinHexDecoder::IsStartLine(const char* line, size_t length) {
-  return StartsWith(line, length, kStartLine, true) ||
+  return StartsWith(line, length, kBinHexStartLine, true) ||
          StartsWith(line, length, kStartLineJapanese, false);
 }
 
@@ -116,12 +114,12 @@ void CBinHexDecoder::Expand(BYTE b) {
   if (m_marker) {
     m_marker = false;
     if (b == 0) {
-      Produce(kRunMarker, 1);
-      m_last = kRunMarker;
+      Produce(kBinHexRunMarker, 1);
+      m_last = kBinHexRunMarker;
     } else {
       Produce(m_last, DWORD(b) - 1);
     }
-  } else if (b == kRunMarker) {
+  } else if (b == kBinHexRunMarker) {
     m_marker = true;
   } else {
     Produce(b, 1);

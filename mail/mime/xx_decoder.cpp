@@ -2,17 +2,16 @@
 
 #include <cstring>
 
+#include "mail/mime/xx_alphabet.h"
 #include "platform/sjis.h"
 
 namespace {
-
-const char kAlphabet[] = "+-0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
 
 struct XxTable {
   signed char value[256];
   XxTable() {
     memset(value, -1, sizeof value);
-    for (int i = 0; i < 64; ++i) value[BYTE(kAlphabet[i])] = char(i);
+    for (int i = 0; i < 64; ++i) value[BYTE(kXxAlphabet[i])] = char(i);
   }
   // Characters outside the alphabet count as 0.
   DWORD operator()(BYTE c) const { return value[c] < 0 ? 0 : DWORD(value[c]); }

@@ -76,3 +76,40 @@ TEST(FileReaderTest, GetByteHandsOutThePushBackFirst) {
   EXPECT_EQ(reader.GetByte(), -1);
   EXPECT_EQ(reader.GetByte(), -1);
 }
+
+TEST(FileReaderTest, TellsACutFromALineEnd) {
+  TempFolder tmp;
+  WriteFileBytes(tmp.Join("f"), X(5) + "\r\n" + X(4) + "\n" + X(6) + "\r" + X(2));
+  CFile file;
+  ASSERT_TRUE(file.Open(tmp.Join("f").c_str(), CFile::kRead));
+  CFileReader reader(file);
+  std::vector<std::pair<std::string, bool>> pieces;
+  CString line;
+  bool cut = false;
+  while (reader.ReadLine(line, 4, &cut)) pieces.push_back({line.str(), cut});
+  const std::vector<std::pair<std::string, bool>> expected = {
+      {X(4), true}, {X(1), false}, {X(4), false}, {X(4), true}, {X(2), false}, {X(2), false}};
+  EXPECT_EQ(pieces, expected);
+  EXPECT_FALSE(reader.Failed());
+}
+
+// A read failure ends the lines like the end of the file, but is told apart.
+TEST(FileReaderTest, RemembersAReadFailure) {
+  class FailingFile : public CFile {
+   public:
+    int Read(void* buffer, int count) override { return m_reads++ ? -1 : CFile::Read(buffer, 3); }
+
+   private:
+    int m_reads = 0;
+  };
+  TempFolder tmp;
+  WriteFileBytes(tmp.Join("f"), "abcdef\n");
+  FailingFile file;
+  ASSERT_TRUE(file.Open(tmp.Join("f").c_str(), CFile::kRead));
+  CFileReader reader(file);
+  CString line;
+  EXPECT_TRUE(reader.ReadLine(line));
+  EXPECT_EQ(line.str(), "abc");
+  EXPECT_TRUE(reader.Failed());
+  EXPECT_FALSE(reader.ReadLine(line));
+}
