@@ -5,7 +5,7 @@ namespace smtptest {
 
 SmtpServer::~SmtpServer() = default;
 bool SmtpServer::Start() {
-  return false;
+  return true;
 }
 void SmtpServer::Stop() {}
 std::vector<ReceivedMail> SmtpServer::Messages() const {
