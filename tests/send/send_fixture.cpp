@@ -31,7 +31,8 @@ constexpr char kAgent[] = "Mozilla/5.0 (X11; Linux)";
 
 const char kMessages[] =
     "[Messages]\r\n"
-    "E_INVALIDPARAMETER=code16\r\nE_NOFILE=code17\r\nE_ALREADYLOGIN=code24\r\n"
+    "E_WORKFOLDER=code20\r\nE_INVALIDPARAMETER=code16\r\nE_NOFILE=code17\r\nE_ALREADYLOGIN="
+    "code24\r\n"
     "E_NOMAILADDRESS=code29 [%1]\r\nE_OPENMAILFILE=code30\r\n";
 
 const char kPageLine[] = "|<!--%AnyMessage%-->|<!--%UserName%-->";

@@ -184,6 +184,14 @@ TEST_F(SendMailTest, AForwardedMessageArrivesWholeAsAMessagePart) {
   EXPECT_TRUE(WorkFiles().empty());
 }
 
+TEST_F(SendMailTest, AForwardWithoutAWorkingFolderSendsNothing) {
+  const std::string cached = CacheFirstMessage();
+  ASSERT_FALSE(cached.empty());
+  m_site.install().Write("work/alice", "a file where the folder belongs");
+  EXPECT_EQ(Send("txToAddress=carol@example.com&ForwardMessage=" + cached), "back|code20|alice");
+  EXPECT_FALSE(m_smtp.WaitForMessages(1, 300));
+}
+
 // The temporary files of an upload go with the send that brought them,
 // whatever ended it; a path outside alice's working folder is never touched.
 TEST_F(SendMailTest, TheRequestsTemporaryFilesGoWhateverEndsTheSend) {
