@@ -55,3 +55,13 @@ CString GetFolderPart(const char* path) {
   if (last < 0) return CString();
   return text.Left(last == 0 ? 1 : last);
 }
+
+CString GetFileNamePart(const char* path) {
+  CString text(path);
+  int last = text.ReverseFind('\\');
+  for (char separator : {'/', ':'}) {
+    int at = text.ReverseFind(separator);
+    if (at > last) last = at;
+  }
+  return text.Mid(last + 1);
+}

@@ -18,3 +18,6 @@ CString RemoveBackslash(const char* path);
 // The folder of a file path without the trailing separator ("a\b\c.txt" gives
 // "a\b"); the root separator itself for a file in the root; "" without folder.
 CString GetFolderPart(const char* path);
+// The file name and extension of a path: the text after its last '\', '/' or
+// ':' ("c:\a\b.txt" gives "b.txt").
+CString GetFileNamePart(const char* path);

@@ -34,16 +34,6 @@ bool IsFullPath(const CString& name) {
   return name[0] == '\\' || name[0] == '/' || (name.GetLength() > 1 && name[1] == ':');
 }
 
-// The file name and extension of a path (double-byte aware).
-CString FileNamePart(const CString& path) {
-  int last = path.ReverseFind('\\');
-  for (char separator : {'/', ':'}) {
-    int at = path.ReverseFind(separator);
-    if (at > last) last = at;
-  }
-  return path.Mid(last + 1);
-}
-
 }  // namespace
 
 RequestClient CRequestLog::ReadServerVariables(CHttpServerContext* context) {
@@ -105,7 +95,7 @@ void CRequestLog::ResolveLogPath(const CCommonInformation& information) {
   information.MakePath("log", nullptr, nullptr, nullptr, folder);
   if (!IsDirectory(folder)) fsys::MakeDirectory(folder);
   CString path = IsFullPath(m_strFileName) ? m_strFileName : JoinPath(folder, m_strFileName);
-  if (!IsDirectory(GetFolderPart(path))) path = JoinPath(folder, FileNamePart(m_strFileName));
+  if (!IsDirectory(GetFolderPart(path))) path = JoinPath(folder, GetFileNamePart(m_strFileName));
   m_strLogPath = path;
   m_file.path = path;
 }

@@ -6,33 +6,45 @@
 
 namespace {
 
-void AddPiece(CStringList& list, CString piece, bool trim) {
-  if (trim) piece.Trim();
-  if (!piece.IsEmpty() && !list.Contains(piece)) list.AddTail(piece);
+struct SplitRules {
+  char separator;
+  bool trim;
+  bool quoted;
+  bool keepRepeats;
+};
+
+void AddPiece(CStringList& list, CString piece, const SplitRules& rules) {
+  if (rules.trim) piece.Trim();
+  if (piece.IsEmpty() || (!rules.keepRepeats && list.Contains(piece))) return;
+  list.AddTail(piece);
 }
 
-void Split(const char* text, CStringList& list, char separator, bool trim, bool quoted) {
+void Split(const char* text, CStringList& list, const SplitRules& rules) {
   if (!text) return;
   size_t len = std::strlen(text);
   size_t start = 0;
   bool inQuote = false;
   for (size_t i = 0; i < len; i += sjis::CharLength(text, i, len)) {
-    if (quoted && text[i] == '"') inQuote = !inQuote;
-    if (text[i] != separator || inQuote) continue;
-    AddPiece(list, CString(text + start, int(i - start)), trim);
+    if (rules.quoted && text[i] == '"') inQuote = !inQuote;
+    if (text[i] != rules.separator || inQuote) continue;
+    AddPiece(list, CString(text + start, int(i - start)), rules);
     start = i + 1;
   }
-  AddPiece(list, CString(text + start, int(len - start)), trim);
+  AddPiece(list, CString(text + start, int(len - start)), rules);
 }
 
 }  // namespace
 
 void SplitToList(const char* text, CStringList& list, char separator, bool trim) {
-  Split(text, list, separator, trim, false);
+  Split(text, list, {separator, trim, false, false});
+}
+
+void SplitToListKeepingRepeats(const char* text, CStringList& list, char separator, bool trim) {
+  Split(text, list, {separator, trim, false, true});
 }
 
 void SplitQuotedToList(const char* text, CStringList& list, char separator, bool trim) {
-  Split(text, list, separator, trim, true);
+  Split(text, list, {separator, trim, true, false});
 }
 
 int FindNoCase(const char* text, const char* part) {

@@ -8,6 +8,9 @@
 // Cuts the text at every separator; each piece (blanks trimmed when trim is
 // set) that is not empty and not already in the list is appended.
 void SplitToList(const char* text, CStringList& list, char separator, bool trim);
+// The same, but a piece already in the list is appended again: for lists whose
+// entries pair by position with another list's.
+void SplitToListKeepingRepeats(const char* text, CStringList& list, char separator, bool trim);
 // The same, but a separator between a double quote and the next one does not
 // cut; the quotes stay in the pieces.
 void SplitQuotedToList(const char* text, CStringList& list, char separator, bool trim);

@@ -33,10 +33,11 @@ struct OutgoingMessage {
   CString replyTo;     // empty: no Reply-To
   CString references;  // a message id without '<' '>'; empty: none
   int priority = 0;    // 0 (none) to 5
-  // Attachments, paired by position: the file to send and either the name the
-  // recipient sees or a content type (a text holding '/') for a file copied
-  // line by line as a message part. Multipart only when both have the same
-  // number of entries and there is at least one.
+  // Attachments, paired by position (a repeated name is still an entry): the
+  // file to send and either the name the recipient sees or a content type (a
+  // text holding '/') for a file copied as it is, such as a forwarded
+  // message. Multipart only when both have the same number of entries and
+  // there is at least one.
   CStringList files;
   CStringList names;
   int encodeType = kEncodeBase64;
@@ -47,3 +48,6 @@ struct OutgoingMessage {
 // Writes the message to out. False when an attachment file could not be
 // opened or read to its end: the text written so far must not be sent.
 bool ComposeMessage(const OutgoingMessage& message, COutputFilter* out);
+
+// "--boundary", with "--" after it when closing, and CR LF.
+void WriteBoundaryLine(COutputFilter* out, const CString& boundary, bool closing);

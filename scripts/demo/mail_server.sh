@@ -1,20 +1,22 @@
 #!/usr/bin/env bash
 # The demo's mail server: a private dovecot with the account demo / demo and a
-# few sample messages, and the installation's default user settings pointed
-# at it.
+# few sample messages, an SMTP server that delivers whatever it accepts to
+# that account, and the installation's default user settings pointed at both.
 #
 #   scripts/demo/mail_server.sh start DIR INSTALL   start it (once) and set INSTALL up
 #   scripts/demo/mail_server.sh stop DIR            stop it
 #
 # DIR holds the server's configuration, state and mail; it must be reachable
 # by the user nobody, under which dovecot reads the mail. The ports are
-# $DEMO_POP3_PORT (default 10110) and $DEMO_IMAP_PORT (default 10143).
+# $DEMO_POP3_PORT (default 10110), $DEMO_IMAP_PORT (default 10143) and
+# $DEMO_SMTP_PORT (default 10025).
 set -euo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
 SUDO=
 if [ "$(id -u)" != 0 ]; then SUDO=sudo; fi
 POP3_PORT=${DEMO_POP3_PORT:-10110}
 IMAP_PORT=${DEMO_IMAP_PORT:-10143}
+SMTP_PORT=${DEMO_SMTP_PORT:-10025}
 
 # An RFC 2047 encoded word of a UTF-8 text in the given charset.
 encoded_word() {
@@ -79,18 +81,36 @@ start() {
     fi
     echo "Demo mail server: POP3 on 127.0.0.1:$POP3_PORT, IMAP4 on 127.0.0.1:$IMAP_PORT"
   fi
+  start_smtp "$dir" "$conf"
   # New users (demo among them) take the _system level's settings: POP3 with
   # USER/PASS, so that a wrong password is reported as one (under AUTO every
   # failed method reads as the wrong server type).
   local ini=$install/_default/_system/userinfo.ini
   sed -i -e 's/^RcvProtocol=[^\r]*/RcvProtocol=POP3/' -e 's/^RcvAuthType=[^\r]*/RcvAuthType=NONE/' \
     -e 's/^RcvServerName=[^\r]*/RcvServerName=127.0.0.1/' \
-    -e "s/^RcvPortNumber=[^\r]*/RcvPortNumber=$POP3_PORT/" "$ini"
+    -e "s/^RcvPortNumber=[^\r]*/RcvPortNumber=$POP3_PORT/" \
+    -e 's/^SndServerName=[^\r]*/SndServerName=127.0.0.1/' \
+    -e "s/^SndPortNumber=[^\r]*/SndPortNumber=$SMTP_PORT/" \
+    -e 's/^MailAddress=[^\r]*/MailAddress=@example.jp/' "$ini"
   sed -i 's/^AllowAddNewUser=[^\r]*/AllowAddNewUser=TRUE/' "$install/qnshare.ini"
+}
+
+# The SMTP server runs as the caller; it hands each message to doveadm.
+start_smtp() {
+  local conf=$2 pidfile=$1.smtp.pid
+  if [ -f "$pidfile" ] && kill -0 "$(cat "$pidfile")" 2>/dev/null; then return; fi
+  PYTHONPATH=$HERE nohup /usr/bin/python3 -m aiosmtpd -n -l "127.0.0.1:$SMTP_PORT" \
+    -c smtp_deliver.Deliver "$conf" $SUDO >/dev/null 2>&1 </dev/null &
+  echo $! >"$pidfile"
+  echo "Demo SMTP server on 127.0.0.1:$SMTP_PORT (delivers everything to demo)"
 }
 
 stop() {
   local dir=$1 pid
+  if [ -f "$dir.smtp.pid" ]; then
+    kill -TERM "$(cat "$dir.smtp.pid")" 2>/dev/null || true
+    rm -f "$dir.smtp.pid"
+  fi
   if [ -f "$dir/run/master.pid" ]; then
     pid=$(cat "$dir/run/master.pid")
     $SUDO kill -TERM "$pid" 2>/dev/null || true

@@ -57,3 +57,13 @@ TEST(PathUtilsTest, FolderPart) {
   };
   for (const Case& c : cases) EXPECT_EQ(GetFolderPart(c.path.c_str()).str(), c.folder) << c.path;
 }
+
+TEST(PathUtilsTest, FileNamePart) {
+  struct Case {
+    std::string path, name;
+  } cases[] = {
+      {"c:\\tmp\\a.txt", "a.txt"}, {"/tmp/dir/b.doc", "b.doc"}, {"c:a.txt", "a.txt"},
+      {"a\\" + kHyo, kHyo},        {"a.txt", "a.txt"},          {"dir/", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(GetFileNamePart(c.path.c_str()).str(), c.name) << c.path;
+}

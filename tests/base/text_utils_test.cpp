@@ -47,6 +47,13 @@ TEST(TextUtilsTest, SplitToList) {
   }
 }
 
+// Attachment files and their names pair by position: a repeat must stay.
+TEST(TextUtilsTest, SplitKeepingRepeats) {
+  CStringList list;
+  SplitToListKeepingRepeats("a.txt\n\nb\na.txt\n", list, '\n', false);
+  EXPECT_EQ(Items(list), (std::vector<std::string>{"a.txt", "b", "a.txt"}));
+}
+
 TEST(TextUtilsTest, SplitAppendsToWhatTheListHolds) {
   CStringList list;
   list.AddTail("b");

@@ -41,9 +41,8 @@ std::string FormValue(const std::string& bytes) {
   return out;
 }
 
-// Line ends as one reader sees them, without the last ones.
+// The text without its last line ends.
 std::string Lines(std::string text) {
-  text = std::regex_replace(text, std::regex("\r\n"), "\n");
   while (!text.empty() && text.back() == '\n') text.pop_back();
   return text;
 }
@@ -153,9 +152,9 @@ TEST_F(SendE2eTest, LineBreaksInFieldsStartNoHeaderAndNoCommand) {
   EXPECT_EQ(mail.data.find("\r\nX-Injected:"), std::string::npos) << mail.data;
 
   // A line break inside the address would be a command of its own.
-  HttpReply refused = Send(
-      "Next=sent.kpx&txToAddress=" + FormValue("bob@example.com\r\nRCPT TO:<eve@example.com>") +
-      "&txSubject=x&taMessageBody=hi");
+  HttpReply refused =
+      Send("Next=sent.kpx&txToAddress=" + FormValue("bob@example.com\r\nRCPT TO:eve@example.com") +
+           "&txSubject=x&taMessageBody=hi");
   EXPECT_EQ(refused.status, 200);
   EXPECT_NE(refused.body.find(Sjis("送信できませんでした")), std::string::npos) << refused.body;
   EXPECT_FALSE(m_smtp.WaitForMessages(2, 500));

@@ -174,7 +174,8 @@ TEST_F(SendMailTest, AForwardedMessageArrivesWholeAsAMessagePart) {
                  cached),
             "sent||alice");
   const std::string data = Received(1).data;
-  EXPECT_EQ(ReadMailFields(data)["parts"], "multipart/mixed,text/plain,message/rfc822") << data;
+  EXPECT_EQ(ReadMailFields(data)["parts"], "multipart/mixed,text/plain,message/rfc822,text/plain")
+      << data;
   // Its lines as stored, dot line and all, after the part's header.
   const std::regex partHeader("Content-Type: message/rfc822[^\\r]*\\r\\n(?:[^\\r]+\\r\\n)*\\r\\n");
   std::smatch m;

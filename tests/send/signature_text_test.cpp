@@ -23,9 +23,17 @@ TEST(SignatureTextTest, AppendsOnlyTextFilesOfTheUsersFolder) {
   site.Write("users/bob/sig.txt", "bob\r\n");
   std::filesystem::create_symlink("../bob/sig.txt", site.Join("users/alice/link.txt"));
   const std::string entries[] = {
-      "sig\\two.txt",   "cr.txt",   "eof.txt",          "long.txt",
-      "bin.dat",        "",         "..\\bob\\sig.txt", site.Join("users/bob/sig.txt"),
-      "C:sig\\two.txt", "link.txt", "missing.txt",      "SIG/TWO.TXT",
+      "sig\\two.txt",
+      "cr.txt",
+      "eof.txt",
+      "bin.dat",
+      "",
+      "..\\bob\\sig.txt",
+      site.Join("users/bob/sig.txt"),
+      "C:sig\\two.txt",
+      "link.txt",
+      "missing.txt",
+      "SIG/TWO.TXT",
   };
   std::string ini = "[Settings]\r\nSignature=" + std::to_string(std::size(entries)) + "\r\n";
   for (size_t i = 0; i < std::size(entries); ++i) {

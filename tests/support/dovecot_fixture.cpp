@@ -1,26 +1,17 @@
 #include "tests/support/dovecot_fixture.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <thread>
 
+#include "tests/support/child_process.h"
+#include "tests/support/loopback_listener.h"
 #include "tests/support/temp_folder.h"
-
-extern char** environ;
 
 namespace {
 
@@ -88,64 +79,6 @@ void ReplaceAll(std::string& text, const std::string& from, const std::string& t
   }
 }
 
-// A port nobody listens on right now (the kernel's pick for port 0).
-uint16_t FreePort() {
-  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return 0;
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof a;
-  uint16_t port = 0;
-  if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-      getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0) {
-    port = ntohs(a.sin_port);
-  }
-  close(fd);
-  return port;
-}
-
-bool CanConnect(uint16_t port) {
-  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return false;
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  a.sin_port = htons(port);
-  bool ok = connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-  close(fd);
-  return ok;
-}
-
-// Starts the program with stdin from stdinPath and stdout/stderr to
-// outputPath (both optional); the child's pid, or -1.
-pid_t Spawn(const std::vector<std::string>& argv, const std::string& stdinPath,
-            const std::string& outputPath) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, stdinPath.empty() ? "/dev/null" : stdinPath.c_str(),
-                                   O_RDONLY, 0);
-  const char* out = outputPath.empty() ? "/dev/null" : outputPath.c_str();
-  posix_spawn_file_actions_addopen(&actions, 1, out, O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  pid_t pid = -1;
-  if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
-}
-
-// The exit status of a child, or -1 when it did not end normally.
-int WaitFor(pid_t pid) {
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return -1;
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 void ChownTree(const std::string& path, uid_t uid, gid_t gid) {
   std::error_code ec;
   lchown(path.c_str(), uid, gid);
@@ -204,8 +137,8 @@ bool DovecotFixture::AddUser(const std::string& user, const std::string& passwor
 }
 
 bool DovecotFixture::WriteConfig() {
-  m_pop3Port = FreePort();
-  m_imapPort = FreePort();
+  m_pop3Port = FreeLoopbackPort();
+  m_imapPort = FreeLoopbackPort();
   if (!m_pop3Port || !m_imapPort || m_pop3Port == m_imapPort) return false;
   std::string text = kConfig;
   ReplaceAll(text, "@DIR@", Dir());
@@ -221,7 +154,7 @@ bool DovecotFixture::Start(std::string* error) {
   for (int attempt = 0; attempt < 3; ++attempt) {
     if (!WriteConfig()) continue;
     ChownTree(Dir(), 65534, 65534);  // nobody:nogroup, the server's own users
-    m_pid = Spawn({kDovecot, "-F", "-c", ConfigPath()}, "", m_dir->Join("dovecot.out"));
+    m_pid = SpawnProcess({kDovecot, "-F", "-c", ConfigPath()}, "", m_dir->Join("dovecot.out"));
     if (m_pid <= 0) break;
     if (WaitUntilListening(error)) return true;
     Stop();
@@ -233,13 +166,12 @@ bool DovecotFixture::Start(std::string* error) {
 bool DovecotFixture::WaitUntilListening(std::string* error) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
   while (std::chrono::steady_clock::now() < deadline) {
-    int status = 0;
-    if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
+    if (HasExited(m_pid)) {
       m_pid = -1;  // it ended by itself
       if (error) *error = "dovecot exited: " + Log();
       return false;
     }
-    if (CanConnect(m_pop3Port) && CanConnect(m_imapPort)) return true;
+    if (CanConnectLoopback(m_pop3Port) && CanConnectLoopback(m_imapPort)) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   if (error) *error = "dovecot did not listen in time: " + Log();
@@ -248,17 +180,7 @@ bool DovecotFixture::WaitUntilListening(std::string* error) {
 
 void DovecotFixture::Stop() {
   if (m_pid <= 0) return;
-  kill(m_pid, SIGTERM);
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  int status = 0;
-  while (waitpid(m_pid, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(m_pid, SIGKILL);
-      waitpid(m_pid, &status, 0);
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  StopProcess(m_pid);
   m_pid = -1;
 }
 
@@ -268,9 +190,9 @@ bool DovecotFixture::Doveadm(const std::vector<std::string>& args, const std::st
   if (m_pid > 0) argv.insert(argv.end(), {"-c", ConfigPath()});
   argv.insert(argv.end(), args.begin(), args.end());
   std::string outputPath = m_dir->Join("doveadm.out");
-  pid_t pid = Spawn(argv, stdinPath, outputPath);
+  pid_t pid = SpawnProcess(argv, stdinPath, outputPath);
   if (pid <= 0) return false;
-  bool ok = WaitFor(pid) == 0;
+  bool ok = WaitForExit(pid) == 0;
   if (out) *out = ReadFileBytes(outputPath);
   return ok;
 }

@@ -46,6 +46,23 @@ void LoopbackListener::Close() {
   m_fd = -1;
 }
 
+uint16_t FreeLoopbackPort() {
+  LoopbackListener probe(1);
+  return probe.Port();
+}
+
+bool CanConnectLoopback(uint16_t port) {
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(port);
+  bool ok = connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  close(fd);
+  return ok;
+}
+
 std::string ReadUntilClosed(int fd, int timeoutMs) {
   std::string got;
   char buf[65536];

@@ -26,6 +26,11 @@ class LoopbackListener {
   uint16_t m_port = 0;
 };
 
+// A port of 127.0.0.1 nobody listens on right now (the kernel's pick), or 0.
+uint16_t FreeLoopbackPort();
+// True when something accepts connections on that port of 127.0.0.1.
+bool CanConnectLoopback(uint16_t port);
+
 // Bytes the peer sends until it ends the stream; stops early after timeoutMs of silence.
 std::string ReadUntilClosed(int fd, int timeoutMs = 5000);
 // The peer port (host order) of a connected socket, or 0.

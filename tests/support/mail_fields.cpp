@@ -26,7 +26,7 @@ MailFields ReadMailFields(const std::string& message) {
   const std::string path = folder.Join("message.eml");
   WriteFileBytes(path, message);
   const std::string command =
-      "/usr/bin/python3 " QN_SUPPORT_DIR "/mail_fields.py '" + path + "' 2>/dev/null";
+      "/usr/bin/python3 " QN_TEST_SUPPORT_DIR "/mail_fields.py '" + path + "' 2>/dev/null";
   MailFields fields;
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return fields;

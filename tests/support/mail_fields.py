@@ -9,7 +9,7 @@ Fields: from-name, from-address, to, cc, bcc-count, subject, subject-lines
 date-weekday (yes when the weekday named is that of the date), date-age
 (seconds from the date to now), parts (content types of every part, in
 order), body-charset and body (the first text/plain part, decoded with the
-codec of its declared charset).
+codec of its declared charset, its line ends LF).
 """
 import datetime
 import email
@@ -50,7 +50,7 @@ def fields_of(raw):
         if part.get_content_type() == 'text/plain':
             charset = part.get_content_charset() or 'us-ascii'
             fields['body-charset'] = charset
-            fields['body'] = part.get_payload(decode=True).decode(charset)
+            fields['body'] = part.get_payload(decode=True).decode(charset).replace('\r\n', '\n')
             break
     return fields
 

@@ -5,8 +5,11 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+class TempFolder;
 
 namespace smtptest {
 
@@ -18,8 +21,8 @@ struct ReceivedMail {
 
 class SmtpServer {
  public:
-  SmtpServer() = default;
-  ~SmtpServer();
+  SmtpServer();
+  ~SmtpServer();  // stops the server and removes its folder
   SmtpServer(const SmtpServer&) = delete;
   SmtpServer& operator=(const SmtpServer&) = delete;
 
@@ -33,8 +36,14 @@ class SmtpServer {
   // Waits (a few seconds at most) until count messages have arrived.
   bool WaitForMessages(size_t count, int timeoutMs = 5000) const;
 
+  // The server's log, for failure messages.
+  std::string Log() const;
+
  private:
-  std::string m_folder;
+  bool WaitUntilListening();
+  std::string CaptureFolder() const;
+
+  std::unique_ptr<TempFolder> m_folder;
   pid_t m_pid = -1;
   uint16_t m_port = 0;
 };

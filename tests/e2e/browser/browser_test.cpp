@@ -197,9 +197,6 @@ TEST_F(BrowserTest, ANewcomerWritesAJapaneseLetter) {
   MailFields fields = ReadMailFields(mails[0].data);
   EXPECT_EQ(fields["subject"], "来週の打ち合わせの資料") << mails[0].data;
   std::string body = fields["body"];
-  for (size_t at = body.find("\r\n"); at != std::string::npos; at = body.find("\r\n", at)) {
-    body.erase(at, 1);
-  }
   while (!body.empty() && body.back() == '\n') body.pop_back();
   EXPECT_EQ(body, "田中様\n資料を添えてお送りします。\nよろしくお願いいたします。");
 }
