@@ -174,3 +174,9 @@ bool IsSamePath(const char* a, const char* b) {
   std::string first = confined::ResolveOnDisk(a);
   return !first.empty() && first == confined::ResolveOnDisk(b);
 }
+
+bool OpenFileInside(const char* path, const char* folder, FileDescriptor* file) {
+  std::string disk = confined::ResolveOnDisk(path);
+  if (disk.empty() || !confined::IsBelow(disk, confined::ResolveOnDisk(folder))) return false;
+  return confined::OpenRegularFile(disk, file, nullptr);
+}

@@ -54,3 +54,6 @@ bool OpenRegularFile(const std::string& diskPath, FileDescriptor* file, uint64_t
 bool IsPathInside(const char* path, const char* folder);
 // True when both name the same place once resolved on disk.
 bool IsSamePath(const char* a, const char* b);
+// Opens path for reading when, links resolved, it is a regular file strictly
+// below folder; what is opened is the file that was checked, never a link.
+bool OpenFileInside(const char* path, const char* folder, FileDescriptor* file);

@@ -4,6 +4,10 @@ namespace {
 
 // The commands of the send extension; Default stays the last row.
 constexpr CommandEntry kCommands[] = {
+    QN_COMMAND(CQnPostExtension, SendMailNoAttach,
+               "Next=~ Error=back.kpx Digest=~ UserName=~ ForwardMessage=~ References=~ "
+               "slPriority=0 slSignature=-1 txToAddress=~ txCcAddress=~ txBccAddress=~ "
+               "txSubject=~ taMessageBody=~"),
     QN_COMMAND(CQnPostExtension, Default, ""),
 };
 constexpr CommandTable kCommandTable = MakeCommandTable(kCommands);

@@ -12,4 +12,10 @@ class CQnPostExtension : public CQnExtension {
   const CommandTable& GetCommandTable() const override;
   const char* GetDescription() const override;
   const char* GetExtensionClassName() const override;
+
+  // The send command of a form without uploads, in its own file of this folder.
+  void SendMailNoAttach(CHttpServerContext* ctxt, LPTSTR next, LPTSTR error, LPTSTR digest,
+                        LPTSTR userName, LPTSTR forwardMessage, LPTSTR references, LPTSTR priority,
+                        short signature, LPTSTR to, LPTSTR cc, LPTSTR bcc, LPTSTR subject,
+                        LPTSTR body);
 };

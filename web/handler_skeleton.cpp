@@ -39,40 +39,42 @@ CHandlerSkeleton::CHandlerSkeleton(CQnExtension* extension, CHttpServerContext* 
 
 void CHandlerSkeleton::Run(const HandlerWork& work) {
   CCommonInformation information;  // step 1
-  CRequestLog log(m_command.pszUserName, &information, m_pCtxt, m_command.pszLogName,
-                  m_command.nLogLevel);  // step 2
   if (int configuration = information.GetError()) {
-    // Step 3: the entry of a failed configuration is silent.
+    // Steps 2 and 3: the entry of a failed configuration is silent.
+    CRequestLog log(m_command.pszUserName, &information, m_pCtxt, m_command.pszLogName,
+                    m_command.nLogLevel);
     log.Write(configuration);
     m_pExtension->ShowErrorPage(m_pCtxt, configuration);
     return;
   }
-  // Step 4: the page context, whose end is step 13.
-  int failed = RESULT_SUCCESS;
-  {
-    CTemplatePage page;
-    page.Initialize();
-    page.SetInformation(&information);
-    CHandlerStep step(m_pCtxt, information, log, page);
-    step.SetResult(E_INVALIDPARAMETER);
-    step.UseError();
-    // Steps 5 to 8, then 9 when they all succeeded.
-    std::unique_ptr<CUserContext> user;
-    int prepared = Prepare(step, user);
-    if (prepared == RESULT_SUCCESS) {
-      work(step);  // sets its own result and template
-    } else {
-      step.SetResult(prepared);
-    }
-    // Step 10: the user context ends the mail-server session.
-    step.SetUserContext(nullptr);
-    user.reset();
-    log.Write(step.GetResult());                                                // step 11
-    failed = m_command.bRawResponse ? step.GetResult() : RenderTemplate(step);  // step 12
-  }
-  if (failed != RESULT_SUCCESS) {  // step 13
+  if (int failed = RunWith(information, work)) {  // step 13
     m_pExtension->ShowErrorPage(m_pCtxt, failed);
   }
+}
+
+int CHandlerSkeleton::RunWith(CCommonInformation& information, const HandlerWork& work) {
+  CRequestLog log(m_command.pszUserName, &information, m_pCtxt, m_command.pszLogName,
+                  m_command.nLogLevel);  // step 2
+  // Step 4: the page context, whose end is step 13.
+  CTemplatePage page;
+  page.Initialize();
+  page.SetInformation(&information);
+  CHandlerStep step(m_pCtxt, information, log, page);
+  step.SetResult(E_INVALIDPARAMETER);
+  step.UseError();
+  // Steps 5 to 8, then 9 when they all succeeded.
+  std::unique_ptr<CUserContext> user;
+  int prepared = Prepare(step, user);
+  if (prepared == RESULT_SUCCESS) {
+    work(step);  // sets its own result and template
+  } else {
+    step.SetResult(prepared);
+  }
+  // Step 10: the user context ends the mail-server session.
+  step.SetUserContext(nullptr);
+  user.reset();
+  log.Write(step.GetResult());                                              // step 11
+  return m_command.bRawResponse ? step.GetResult() : RenderTemplate(step);  // step 12
 }
 
 int CHandlerSkeleton::Prepare(CHandlerStep& step, std::unique_ptr<CUserContext>& user) {

@@ -103,6 +103,9 @@ class CHandlerSkeleton {
   // Runs the steps; work is step 9, called only when steps 5 to 8 succeeded
   // (for an optional user not given: when the level was accepted).
   void Run(const HandlerWork& work);
+  // Steps 2 and 4 to 12 over a configuration the caller built and found
+  // sound; 0, or the code the caller answers with the bare error page.
+  int RunWith(CCommonInformation& information, const HandlerWork& work);
   // The page filled and steps 5 to 8 on step; user receives the user
   // context when one is built. 0 or the first failure's code.
   int Prepare(CHandlerStep& step, std::unique_ptr<CUserContext>& user);

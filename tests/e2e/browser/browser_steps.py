@@ -6,7 +6,7 @@ browser_tests (browser_test.cpp) starts qnhttpd and dovecot, then runs
     browser_steps.py SCENARIO --url URL --user NAME --password WORD --out DIR
                      --install DIR --data DIR
 
-with SCENARIO one of: session, pages, reading. Each step checks what the
+with SCENARIO one of: session, pages, reading, sending. Each step checks what the
 page shows and saves DIR/NN-step.png; a failing step saves its screenshot
 and page source as DIR/FAILED-NN-after-<last good step>.png and .html, and
 the exit status is 1.
@@ -51,6 +51,13 @@ MAILBOX = [
 ]
 MEETING_BODY = ['来週の打ち合わせは火曜日の午後二時からです。', '会議室は三階の大会議室です。']
 PHOTO_TEXT = '旅行の写真を添付します。'
+# The message the sending scenario writes; browser_test.cpp looks for it at
+# the SMTP server.
+LETTER_TO = 'taro@example.com'
+LETTER_SUBJECT = '来週の打ち合わせの資料'
+LETTER_BODY = ['田中様', '資料を添えてお送りします。', 'よろしくお願いいたします。']
+UNKNOWN_REFERENCE = '"友人:次郎"'
+BUILDS_ADDRESS = 'builds@example.com'  # in the body of the last sample message
 
 
 class StepFailed(Exception):
@@ -306,6 +313,52 @@ def reading(walk):
     old_page_refused(walk, '最新の状態に更新')
 
 
+def compose(walk, to):
+    """Fills the compose form with the letter, addressed to to."""
+    walk.fill('txToAddress', to)
+    walk.fill('txSubject', LETTER_SUBJECT)
+    walk.fill('taMessageBody', '\n'.join(LETTER_BODY))
+
+
+def field_value(walk, field):
+    return walk.d.find_element(By.ID, field).get_attribute('value')
+
+
+def sending(walk):
+    welcome(walk)
+    walk.press('受信箱を開く')
+    walk.check('inbox', shows=[MAILBOX[0][0]])
+    # A mail address in a message opens the compose page addressed to it.
+    walk.follow(MAILBOX[4][0])
+    walk.check('message-with-address', shows=[MAILBOX[4][0], BUILDS_ADDRESS])
+    walk.follow(BUILDS_ADDRESS)
+    walk.check('compose-to-address', shows=['メールの作成'])
+    expect(field_value(walk, 'txToAddress') == BUILDS_ADDRESS,
+           'To is "%s", not the address' % field_value(walk, 'txToAddress'))
+    walk.press('受信箱に戻る')
+    walk.check('inbox-again', shows=[MAILBOX[0][0]])
+    walk.press('メールを書く')
+    walk.check('compose', shows=['メールの作成', '宛先', '件名', '重要度', '署名', '送信する'])
+    expect(field_value(walk, 'txToAddress') == '', 'the new letter is addressed already')
+    # An address-book reference that no book holds: the send is refused and
+    # going back finds the letter as it was written.
+    compose(walk, UNKNOWN_REFERENCE)
+    walk.check('compose-filled')
+    walk.press('送信する')
+    walk.check('refused', shows=['送信できませんでした', UNKNOWN_REFERENCE])
+    walk.press('作成画面に戻る')
+    walk.check('compose-kept', shows=['メールの作成'])
+    expect(field_value(walk, 'txSubject') == LETTER_SUBJECT,
+           'the subject was lost: "%s"' % field_value(walk, 'txSubject'))
+    body = field_value(walk, 'taMessageBody').replace('\r\n', '\n')
+    expect(body == '\n'.join(LETTER_BODY), 'the body was lost: "%s"' % body)
+    walk.fill('txToAddress', LETTER_TO)
+    walk.press('送信する')
+    walk.check('sent', shows=['メールを送信しました。', '受信箱に戻る'])
+    walk.press('受信箱に戻る')
+    walk.check('inbox-after-sending', shows=[MAILBOX[0][0]])
+
+
 def open_image(walk, window):
     """The attachment opens in a new window or in this one."""
     WebDriverWait(walk.d, PAGE_SECONDS).until(
@@ -326,7 +379,7 @@ def close_image(walk, window):
         walk.back()
 
 
-SCENARIOS = {'session': session, 'pages': pages, 'reading': reading}
+SCENARIOS = {'session': session, 'pages': pages, 'reading': reading, 'sending': sending}
 
 
 def start_browser(profile):

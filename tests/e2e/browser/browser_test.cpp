@@ -22,6 +22,8 @@
 #include "platform/profile.h"
 #include "tests/e2e/http_harness.h"
 #include "tests/support/dovecot_fixture.h"
+#include "tests/support/mail_fields.h"
+#include "tests/support/smtp_fixture.h"
 
 namespace e2e {
 namespace {
@@ -170,6 +172,33 @@ TEST_F(BrowserTest, EveryDefaultPageRendersInShiftJis) {
 // attachment, back, sorting by date, then logging out.
 TEST_F(BrowserTest, ANewcomerReadsJapaneseMail) {
   RunSteps("reading");
+}
+
+// The compose page from the inbox's write button, a Japanese letter that is
+// first refused for an unknown address-book reference (going back keeps what
+// was written) and then sent; the SMTP server gets it as written.
+TEST_F(BrowserTest, ANewcomerWritesAJapaneseLetter) {
+  smtptest::SmtpServer smtp;
+  ASSERT_TRUE(smtp.Start());
+  std::string ini = m_install.Path() + "/_default/_system/userinfo.ini";
+  std::string port = std::to_string(smtp.Port());
+  const ProfileKeyValue values[] = {
+      {"SndServerName", "127.0.0.1"},
+      {"SndPortNumber", port.c_str()},
+      {"MailAddress", "hanako@example.com"},
+  };
+  ASSERT_TRUE(WriteProfileStrings(ini.c_str(), "Settings", values, std::size(values)));
+  RunSteps("sending");
+  // The letter of browser_steps.py.
+  ASSERT_TRUE(smtp.WaitForMessages(1));
+  std::vector<smtptest::ReceivedMail> mails = smtp.Messages();
+  ASSERT_EQ(mails.size(), 1u);
+  EXPECT_EQ(mails[0].rcptTos, std::vector<std::string>{"taro@example.com"});
+  MailFields fields = ReadMailFields(mails[0].data);
+  EXPECT_EQ(fields["subject"], "来週の打ち合わせの資料") << mails[0].data;
+  std::string body = fields["body"];
+  while (!body.empty() && body.back() == '\n') body.pop_back();
+  EXPECT_EQ(body, "田中様\n資料を添えてお送りします。\nよろしくお願いいたします。");
 }
 
 }  // namespace

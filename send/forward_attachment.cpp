@@ -1,0 +1,45 @@
+#include "send/forward_attachment.h"
+
+#include <ostream>
+
+#include "base/result_codes.h"
+#include "mail/mime/mime_entity.h"
+#include "platform/file.h"
+#include "platform/file_stream_buffer.h"
+#include "platform/file_system.h"
+#include "platform/unique_file.h"
+#include "send/attachment_files.h"
+#include "send/user_work_folder.h"
+
+namespace {
+
+const char kTempPrefix[] = "QNS";
+const char kTempExtension[] = ".tmp";
+const char kMessageType[] = "message/rfc822";
+
+bool WriteMessage(CMimeEntity& message, CFile& file) {
+  CFileStreamBuffer buffer(file);
+  std::ostream stream(&buffer);
+  message.WriteToStream(stream, true);
+  stream.flush();
+  return !buffer.Failed() && stream.good();
+}
+
+}  // namespace
+
+int AttachForwardMessage(const CCommonInformation& information, const char* userName,
+                         CMimeEntity& message, CString& files, CString& names) {
+  CString folder, path;
+  if (int code = MakeUserWorkFolder(information, userName, folder)) return code;
+  CFile file;
+  if (!CreateUniqueFile(folder, kTempPrefix, kTempExtension, file, path)) return E_TEMPFILE;
+  bool written = WriteMessage(message, file);
+  file.Close();
+  if (!written) {
+    fsys::RemoveFile(path);
+    return E_TEMPFILE;
+  }
+  AppendListEntry(files, path);
+  AppendListEntry(names, kMessageType);
+  return RESULT_SUCCESS;
+}

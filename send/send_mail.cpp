@@ -1,0 +1,130 @@
+#include "send/send_mail.h"
+
+#include <memory>
+
+#include "base/common_information.h"
+#include "base/path_utils.h"
+#include "base/profile_choices.h"
+#include "base/result_codes.h"
+#include "base/socket_utils.h"
+#include "base/user_information.h"
+#include "base/user_profile.h"
+#include "mail/mime/mime_entity.h"
+#include "mail/net/smtp_client.h"
+#include "send/attachment_files.h"
+#include "send/forward_attachment.h"
+#include "send/forward_message.h"
+#include "send/recipient_expansion.h"
+#include "send/recipient_lookup.h"
+#include "send/signature_text.h"
+#include "send/user_work_folder.h"
+#include "web/handler_skeleton.h"
+#include "web/user_context.h"
+
+namespace {
+
+const char kLogName[] = "SendMail";
+constexpr int kLogLevel = 2;
+constexpr int kLocalHostRoom = 255;
+const char kCacheFolderName[] = "cache";
+
+CString GivenText(LPCTSTR value) {
+  return IsParameterGiven(value) ? CString(value) : CString();
+}
+
+// The sender and the message's settings: the user's, with the form's
+// priority when the form names one of the table.
+void FillSender(const CUserProfile& settings, const SendMailRequest& request, SmtpRequest& smtp) {
+  smtp.server = settings.GetSndServerName();
+  smtp.port = int(settings.GetSndPortNumber());
+  smtp.accountName = settings.GetUserName();
+  if (smtp.accountName.IsEmpty()) smtp.accountName = request.pszUserName;
+  smtp.fullName = settings.GetFullName();
+  smtp.mailAddress = settings.GetMailAddress();
+  // "@example.com" completes the account name.
+  if (smtp.mailAddress[0] == '@') smtp.mailAddress = smtp.accountName + smtp.mailAddress;
+  smtp.replyTo = settings.GetReplyTo();
+  smtp.priority = settings.GetPriorityNumber();
+  LookupPriority(request.pszPriority, smtp.priority);
+  smtp.encodeType = settings.GetEncodeTypeNumber();
+  char host[kLocalHostRoom];
+  GetLocalHostAddress(host, sizeof host);
+  smtp.localHost = host;
+}
+
+void FillMessage(const SendMailRequest& request, SmtpRequest& smtp) {
+  smtp.to = request.pszTo;
+  smtp.cc = GivenText(request.pszCc);
+  smtp.bcc = GivenText(request.pszBcc);
+  smtp.references = GivenText(request.pszReferences);
+  smtp.subject = GivenText(request.pszSubject);
+  smtp.body = GivenText(request.pszBody);
+}
+
+// Every address-book reference of To, Cc and Bcc, in this order; at the
+// first field that keeps one, its unresolved references go to the page and
+// the log and the send ends with 29.
+bool ExpandRecipientFields(CHandlerStep& step, const char* loginName, SmtpRequest& smtp) {
+  std::unique_ptr<CRecipientLookup> lookup =
+      CreateRecipientLookup(step.GetInformation(), loginName);
+  for (CString* field : {&smtp.to, &smtp.cc, &smtp.bcc}) {
+    if (field->IsEmpty() || ExpandRecipients(*lookup, *field)) continue;
+    step.GetPage().SetMessageArgument(1, *field);
+    step.GetLog().SetExtraValue(1, *field);
+    step.SetResult(E_NOMAILADDRESS);
+    return false;
+  }
+  return true;
+}
+
+// The forwarded message, when the form names one, as an attachment file.
+int AttachForwarded(CHandlerStep& step, const SendMailRequest& request,
+                    CAttachmentFiles& attachments) {
+  if (!IsParameterGiven(request.pszForwardMessage)) return RESULT_SUCCESS;
+  const CString cache = JoinPath(step.GetUserContext()->GetUserFolder(), kCacheFolderName);
+  CMimeEntity message;
+  if (int code = LoadForwardMessage(cache, request.pszForwardMessage, message)) return code;
+  return AttachForwardMessage(step.GetInformation(), request.pszUserName, message,
+                              attachments.Files(), attachments.Names());
+}
+
+void DoSendMail(CHandlerStep& step, const SendMailRequest& request, CAttachmentFiles& attachments) {
+  CopyUserSettings(step);
+  const CUserInformation* user = step.GetUserContext()->GetUser();
+  const CUserProfile* settings = user->GetProfile();
+  if (!settings) return;
+  SmtpRequest smtp;
+  FillSender(*settings, request, smtp);
+  FillMessage(request, smtp);
+  AppendSignature(step.GetInformation(), user->GetLoginName(), *settings, request.nSignature,
+                  smtp.body);
+  if (!ExpandRecipientFields(step, user->GetLoginName(), smtp)) return;
+  int result = AttachForwarded(step, request, attachments);
+  if (result == RESULT_SUCCESS) {
+    smtp.files = attachments.Files();
+    smtp.names = attachments.Names();
+    smtp.deleteFiles = true;
+    attachments.HandOver();
+    result = SmtpSendMail(smtp);
+  }
+  step.SetResult(result);
+  if (result == RESULT_SUCCESS) step.UseNext();
+}
+
+}  // namespace
+
+int SendMail(CQnExtension* extension, CHttpServerContext* ctxt, CCommonInformation& information,
+             const SendMailRequest& request) {
+  CString workFolder;
+  GetUserWorkFolder(information, request.pszUserName, workFolder);
+  CAttachmentFiles attachments(request.files, request.names, workFolder);
+  HandlerCommand command =
+      MakeHandlerCommand(kLogName, kLogLevel, request.pszNext, request.pszError, request.pszDigest,
+                         request.pszUserName);
+  command.pfnOpenMailStore = &CUserContext::OpenMailStore;
+  // Without To nothing is sent, and the mail server is not asked.
+  command.bParametersGiven = IsParameterGiven(request.pszTo);
+  return CHandlerSkeleton(extension, ctxt, command).RunWith(information, [&](CHandlerStep& step) {
+    DoSendMail(step, request, attachments);
+  });
+}

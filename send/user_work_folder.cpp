@@ -1,0 +1,34 @@
+#include "send/user_work_folder.h"
+
+#include "base/common_information.h"
+#include "base/directory_tree.h"
+#include "base/file_utils.h"
+#include "base/name_validator.h"
+#include "base/path_utils.h"
+#include "base/result_codes.h"
+#include "platform/confined_path.h"
+
+namespace {
+
+const char kUnknownUser[] = "unknown";
+
+}  // namespace
+
+bool GetUserWorkFolder(const CCommonInformation& information, const char* userName,
+                       CString& folder) {
+  folder.Empty();
+  CString name = userName ? userName : "";
+  if (name.IsEmpty() || name == "~") name = kUnknownUser;
+  if (!IsValidName(name, NameKind::kUser)) return false;
+  folder = JoinPath(information.GetWorkingFolder(), name);
+  return true;
+}
+
+int MakeUserWorkFolder(const CCommonInformation& information, const char* userName,
+                       CString& folder) {
+  if (!GetUserWorkFolder(information, userName, folder)) return E_WORKFOLDER;
+  if (!IsDirectory(folder) && !CreateDirectoryTree(folder)) return E_WORKFOLDER;
+  // A link of the user's name must not lead the files elsewhere.
+  if (!IsPathInside(folder, information.GetWorkingFolder())) return E_WORKFOLDER;
+  return RESULT_SUCCESS;
+}

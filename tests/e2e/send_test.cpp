@@ -1,0 +1,175 @@
+// Sending mail through qnhttpd: alice logs in against a real dovecot and
+// sends through a real SMTP server (aiosmtpd), both started here. What the
+// server receives is read back with python's email package.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "platform/cp932.h"
+#include "platform/profile.h"
+#include "tests/e2e/http_harness.h"
+#include "tests/support/dovecot_fixture.h"
+#include "tests/support/mail_fields.h"
+#include "tests/support/smtp_fixture.h"
+
+namespace e2e {
+namespace {
+
+const char kAgent[] = "Mozilla/5.0 (X11; Linux) e2e";
+
+std::string Sjis(const char* utf8) {
+  return cp932::FromUtf8(utf8);
+}
+
+// Form encoding of bytes as a browser sends a Shift_JIS page's form.
+std::string FormValue(const std::string& bytes) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : bytes) {
+    if (isalnum(c) || c == '.' || c == '-' || c == '_' || c == '@') {
+      out += char(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
+
+// The text without its last line ends.
+std::string Lines(std::string text) {
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  return text;
+}
+
+class SendE2eTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!DovecotFixture::IsInstalled()) GTEST_SKIP() << "dovecot is not installed";
+    ASSERT_TRUE(m_dovecot.AddUser("alice", "s3cret"));
+    std::string error;
+    ASSERT_TRUE(m_dovecot.Start(&error)) << error;
+    ASSERT_TRUE(m_smtp.Start());
+    m_install.Write("qnshare.ini", "[Settings]\r\nAllowAddNewUser=TRUE\r\n");
+    std::string ini = m_install.Path() + "/_default/_system/userinfo.ini";
+    std::string pop3 = std::to_string(m_dovecot.Pop3Port());
+    std::string smtp = std::to_string(m_smtp.Port());
+    const ProfileKeyValue values[] = {
+        {"RcvProtocol", "POP3"},        {"RcvAuthType", "NONE"},
+        {"RcvServerName", "127.0.0.1"}, {"RcvPortNumber", pop3.c_str()},
+        {"SndServerName", "127.0.0.1"}, {"SndPortNumber", smtp.c_str()},
+    };
+    ASSERT_TRUE(WriteProfileStrings(ini.c_str(), "Settings", values, std::size(values)));
+    ASSERT_TRUE(m_server.Start(m_install.Path(), RealModuleDir())) << m_server.Log();
+    LogIn();
+    // alice's own settings, which her first login made.
+    std::string own = m_install.Path() + "/users/alice/userinfo.ini";
+    const std::string fullName = Sjis("山田, 太郎");
+    const ProfileKeyValue sender[] = {
+        {"FullName", fullName.c_str()},
+        {"MailAddress", "alice@example.com"},
+    };
+    ASSERT_TRUE(WriteProfileStrings(own.c_str(), "Settings", sender, std::size(sender)));
+  }
+
+  void LogIn() {
+    HttpReply reply = Post("qnentry?Login", "txUserName=alice&txPassword=s3cret");
+    std::smatch m;
+    std::string cookie = reply.Header("Set-Cookie");
+    ASSERT_TRUE(std::regex_search(cookie, m, std::regex("Digest=([0-9a-f]{32});"))) << cookie;
+    m_digest = m[1].str();
+  }
+
+  HttpReply Post(const std::string& target, const std::string& form) {
+    std::string request = "POST /bin/" + target +
+                          " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+                          "Content-Type: application/x-www-form-urlencoded\r\n"
+                          "User-Agent: " +
+                          std::string(kAgent) +
+                          "\r\nContent-Length: " + std::to_string(form.size()) + "\r\n";
+    if (!m_digest.empty()) request += "Cookie: Digest=" + m_digest + "\r\n";
+    return SendRaw(m_server.Port(), request + "\r\n" + form);
+  }
+  // The compose form's send, with alice's hidden fields.
+  HttpReply Send(const std::string& form) {
+    return Post("qnpost?SendMailNoAttach", "UserName=alice&Digest=---&" + form);
+  }
+
+  DovecotFixture m_dovecot;
+  smtptest::SmtpServer m_smtp;
+  InstallCopy m_install;
+  QnHttpd m_server;
+  std::string m_digest;
+};
+
+TEST_F(SendE2eTest, AJapaneseMessageReachesItsRecipientsAsWritten) {
+  const std::string subject = Sjis("来週の会議について");
+  // Half-width kana leave as their full-width twins: ISO-2022-JP has none.
+  const std::string body = Sjis("田中様\r\nｶﾀｶﾅの資料を送ります。\r\n");
+  HttpReply sent = Send(
+      "Next=sent.kpx&txToAddress=bob@example.com&txCcAddress=carol@example.com"
+      "&txBccAddress=dave@example.com&txSubject=" +
+      FormValue(subject) + "&taMessageBody=" + FormValue(body));
+  ASSERT_EQ(sent.status, 200);
+  EXPECT_NE(sent.body.find(Sjis("メールを送信しました。")), std::string::npos) << sent.body;
+
+  ASSERT_TRUE(m_smtp.WaitForMessages(1)) << m_server.Log();
+  const smtptest::ReceivedMail mail = m_smtp.Messages()[0];
+  EXPECT_EQ(mail.mailFrom, "alice@example.com");
+  EXPECT_EQ(mail.rcptTos,
+            (std::vector<std::string>{"bob@example.com", "carol@example.com", "dave@example.com"}));
+  MailFields fields = ReadMailFields(mail.data);
+  EXPECT_EQ(fields["from-name"], "山田, 太郎") << mail.data;
+  EXPECT_EQ(fields["from-address"], "alice@example.com");
+  EXPECT_EQ(fields["subject"], "来週の会議について");
+  EXPECT_EQ(fields["body-charset"], "iso-2022-jp");
+  EXPECT_EQ(Lines(fields["body"]), "田中様\nカタカナの資料を送ります。");
+  EXPECT_EQ(fields["cc"], "carol@example.com");
+  EXPECT_EQ(fields["bcc-count"], "0");
+  EXPECT_EQ(mail.data.find("dave@"), std::string::npos);  // Bcc stays in the envelope
+  EXPECT_EQ(fields["date-zone"], "+0900") << fields["date"];
+  EXPECT_EQ(fields["date-weekday"], "yes") << fields["date"];
+  const std::string age = fields["date-age"];  // seconds from the Date to now
+  EXPECT_TRUE(!age.empty() && std::abs(std::stol(age)) < 300) << fields["date"];
+}
+
+TEST_F(SendE2eTest, LineBreaksInFieldsStartNoHeaderAndNoCommand) {
+  HttpReply sent =
+      Send("Next=sent.kpx&txToAddress=bob@example.com&txSubject=" +
+           FormValue("Hello\r\nBcc: eve@example.com\r\nX-Injected: yes") + "&taMessageBody=hi");
+  ASSERT_EQ(sent.status, 200);
+  ASSERT_TRUE(m_smtp.WaitForMessages(1)) << m_server.Log();
+  const smtptest::ReceivedMail mail = m_smtp.Messages()[0];
+  EXPECT_EQ(mail.rcptTos, std::vector<std::string>{"bob@example.com"});
+  MailFields fields = ReadMailFields(mail.data);
+  EXPECT_EQ(fields["subject-lines"], "1") << mail.data;
+  EXPECT_EQ(fields["bcc-count"], "0");
+  EXPECT_EQ(mail.data.find("\r\nX-Injected:"), std::string::npos) << mail.data;
+
+  // A line break inside the address would be a command of its own.
+  HttpReply refused =
+      Send("Next=sent.kpx&txToAddress=" + FormValue("bob@example.com\r\nRCPT TO:eve@example.com") +
+           "&txSubject=x&taMessageBody=hi");
+  EXPECT_EQ(refused.status, 200);
+  EXPECT_NE(refused.body.find(Sjis("送信できませんでした")), std::string::npos) << refused.body;
+  EXPECT_FALSE(m_smtp.WaitForMessages(2, 500));
+}
+
+// A form that names no page for after the send: the message goes, and the
+// missing template ("~") ends the request in the bare error page of 17.
+TEST_F(SendE2eTest, ASendWithoutNextEndsInTheBareErrorPage) {
+  HttpReply reply = Send("txToAddress=bob@example.com&txSubject=x&taMessageBody=hi");
+  EXPECT_EQ(reply.status, 200);
+  EXPECT_NE(reply.body.find("ERROR!!<BR>\r\n" + Sjis("指定されたファイルにアクセスできません。")),
+            std::string::npos)
+      << reply.body;
+  EXPECT_TRUE(m_smtp.WaitForMessages(1));
+}
+
+}  // namespace
+}  // namespace e2e
