@@ -1,4 +1,4 @@
-#!/ usr / bin / python3
+#!/usr/bin/python3
 """What a mail reader makes of a message: python's email package with its
 default policy reads the file named by the only argument and prints one
 field a line, "name: value", the value in UTF-8 with backslashes, CR and LF

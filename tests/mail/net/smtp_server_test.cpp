@@ -8,7 +8,9 @@
 
 #include "base/result_codes.h"
 #include "mail/net/smtp_client.h"
+#include "tests/support/reference_decoders.h"
 #include "tests/support/smtp_fixture.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -67,7 +69,78 @@ std::string Headers(const std::string& data) {
   return data.substr(0, data.find("\r\n\r\n") + 2);
 }
 
+// The body of the last part of a multipart message as it arrived: the text
+// between its empty line and the closing boundary line.
+std::string LastPartBody(const std::string& data) {
+  const std::string marker = "boundary=\"";
+  const size_t at = data.find(marker);
+  if (at == std::string::npos) return "";
+  const size_t start = at + marker.size();
+  const std::string boundary = "\r\n--" + data.substr(start, data.find('"', start) - start);
+  const size_t closing = data.find(boundary + "--");
+  const size_t last = data.rfind(boundary, closing - 1);
+  const size_t body = data.find("\r\n\r\n", last);
+  if (closing == std::string::npos || last == std::string::npos || body > closing) return "";
+  return data.substr(body + 4, closing - (body + 4));
+}
+
+// Bytes no transfer encoding should mangle: every byte value, runs longer than
+// BinHex's run limit, its run marker, and lines that begin with a dot.
+std::string BinaryAttachment() {
+  std::string bytes;
+  for (int i = 0; i < 256; ++i) bytes += char(i);
+  bytes += std::string(300, 'x') + "\x90\x90\x90" + std::string(70, '\0');
+  bytes += "\r\n.\r\n.dot\n";
+  unsigned seed = 12345;
+  for (int i = 0; i < 5000; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    bytes += char(seed >> 16);
+  }
+  return bytes;
+}
+
+const char kTextAttachment[] = "first line\r\n.dotted\r\n\tand a tab \r\n=equals=\r\nlast\r\n";
+
 }  // namespace
+
+// Every encode type: what a real decoder makes of the part that arrived is
+// the file that was sent (the text forms keep text as text: BinHex stores CR
+// line ends, quoted-printable CR LF).
+TEST_F(SmtpServerTest, EveryEncodeTypeArrivesDecodable) {
+  const std::string binary = BinaryAttachment();
+  std::string textAsMac = kTextAttachment;
+  for (size_t at; (at = textAsMac.find("\r\n")) != std::string::npos;) textAsMac.erase(at + 1, 1);
+  struct Case {
+    int encodeType;
+    bool text;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {0, false, binary},         {1, false, binary},         {2, false, binary},
+      {3, false, binary},         {4, false, binary},         {4, true, textAsMac},
+      {5, true, textAsMac},       {6, false, binary},         {7, false, binary},
+      {7, true, kTextAttachment}, {8, true, kTextAttachment}, {9, false, binary},
+      {10, false, binary},        {11, false, binary},
+  };
+  TempFolder folder;
+  WriteFileBytes(folder.Join("data.bin"), binary);
+  WriteFileBytes(folder.Join("note.txt"), kTextAttachment);
+  for (const Case& c : cases) {
+    SCOPED_TRACE("encode type " + std::to_string(c.encodeType) + (c.text ? " (text)" : ""));
+    SmtpRequest request = Request();
+    request.encodeType = c.encodeType;
+    request.files = folder.Join(c.text ? "note.txt" : "data.bin").c_str();
+    request.names = c.text ? "note.txt" : "data.bin";
+    smtptest::ReceivedMail mail;
+    ASSERT_TRUE(SendOne(request, &mail));
+    std::string decoded, error;
+    ASSERT_TRUE(refdecode::Decode(c.encodeType, LastPartBody(mail.data), decoded, &error))
+        << error << "\n"
+        << mail.data.substr(0, 2000);
+    EXPECT_TRUE(decoded == c.expected)
+        << "decoded " << decoded.size() << " bytes, sent " << c.expected.size();
+  }
+}
 
 TEST_F(SmtpServerTest, EveryRecipientOnceAndBccOutOfTheHeader) {
   SmtpRequest request = Request();
