@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -278,6 +279,28 @@ int QnHttpd::Stop() {
 
 std::string QnHttpd::Log() const {
   return m_logFolder.Read("stderr.log");
+}
+
+bool FormSession::LogIn(const std::string& user, const std::string& password) {
+  const HttpReply reply = Post("qnentry?Login", "txUserName=" + user + "&txPassword=" + password);
+  std::smatch m;
+  const std::string cookie = reply.Header("Set-Cookie");
+  if (!std::regex_search(cookie, m, std::regex("Digest=([0-9a-f]{32});"))) return false;
+  m_digest = m[1].str();
+  return true;
+}
+
+HttpReply FormSession::Post(const std::string& target, const std::string& form) const {
+  std::string head =
+      "Content-Type: application/x-www-form-urlencoded\r\nUser-Agent: " + std::string(kAgent) +
+      "\r\n";
+  if (!m_digest.empty()) head += "Cookie: Digest=" + m_digest + "\r\n";
+  return e2e::Post(m_port, "/bin/" + target, form, head);
+}
+
+HttpReply FormSession::GetWithCookie(const std::string& path) const {
+  return Get(m_port, path,
+             "User-Agent: " + std::string(kAgent) + "\r\nCookie: Digest=" + m_digest + "\r\n");
 }
 
 }  // namespace e2e

@@ -87,4 +87,26 @@ class QnHttpd {
   TempFolder m_logFolder;
 };
 
+// A browser's form posts to the modules: the e2e tests' user agent and, once
+// LogIn has succeeded, the session cookie.
+class FormSession {
+ public:
+  static constexpr const char* kAgent = "Mozilla/5.0 (X11; Linux) e2e";
+
+  explicit FormSession(uint16_t port = 0) : m_port(port) {}
+  void SetPort(uint16_t port) { m_port = port; }
+
+  // Posts the login form; true when a session cookie came back.
+  bool LogIn(const std::string& user, const std::string& password);
+  // A form post to /bin/<target> (module and command, "qnpull?MailList").
+  HttpReply Post(const std::string& target, const std::string& form) const;
+  // A GET with the user agent and the cookie.
+  HttpReply GetWithCookie(const std::string& path) const;
+  const std::string& Digest() const { return m_digest; }
+
+ private:
+  uint16_t m_port;
+  std::string m_digest;
+};
+
 }  // namespace e2e

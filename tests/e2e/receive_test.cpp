@@ -21,7 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char kAgent[] = "Mozilla/5.0 (X11; Linux) e2e";
 const char kMessages[] = "[Messages]\r\nE_NOFILE=code17\r\nE_NOMAIL=code31\r\n";
 // Delivered in this order: sequence numbers 1 to 5.
 const char* const kMessageFiles[] = {"jis.eml", "euc.eml", "sjis.eml", "ascii.eml",
@@ -60,31 +59,17 @@ class ReceiveE2eTest : public ::testing::Test {
   }
 
   void LogIn() {
-    HttpReply reply = Post("qnentry?Login", "txUserName=alice&txPassword=s3cret");
-    std::smatch m;
-    std::string cookie = reply.Header("Set-Cookie");
-    ASSERT_TRUE(std::regex_search(cookie, m, std::regex("Digest=([0-9a-f]{32});"))) << cookie;
-    m_digest = m[1].str();
+    m_session.SetPort(m_server.Port());
+    ASSERT_TRUE(m_session.LogIn("alice", "s3cret"));
   }
-
   HttpReply Post(const std::string& target, const std::string& form) {
-    std::string request = "POST /bin/" + target +
-                          " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
-                          "Content-Type: application/x-www-form-urlencoded\r\n"
-                          "User-Agent: " +
-                          std::string(kAgent) +
-                          "\r\nContent-Length: " + std::to_string(form.size()) + "\r\n";
-    if (!m_digest.empty()) request += "Cookie: Digest=" + m_digest + "\r\n";
-    return SendRaw(m_server.Port(), request + "\r\n" + form);
+    return m_session.Post(target, form);
   }
   // A reading command of alice's with the fields her pages send.
   HttpReply Pull(const std::string& command, const std::string& form) {
     return Post("qnpull?" + command, "UserName=alice&Digest=---&Mailbox=inbox&" + form);
   }
-  HttpReply GetWithCookie(const std::string& path) {
-    return Get(m_server.Port(), path,
-               "User-Agent: " + std::string(kAgent) + "\r\nCookie: Digest=" + m_digest + "\r\n");
-  }
+  HttpReply GetWithCookie(const std::string& path) { return m_session.GetWithCookie(path); }
 
   // The texts, each found in the page after the one before it.
   static bool InOrder(const std::string& page, const std::vector<std::string>& texts) {
@@ -104,7 +89,7 @@ class ReceiveE2eTest : public ::testing::Test {
   DovecotFixture m_dovecot;
   InstallCopy m_install;
   QnHttpd m_server;
-  std::string m_digest;
+  FormSession m_session;
 };
 
 TEST_F(ReceiveE2eTest, ListsJapaneseMailInEveryOrder) {

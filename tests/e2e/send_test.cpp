@@ -19,8 +19,6 @@
 namespace e2e {
 namespace {
 
-const char kAgent[] = "Mozilla/5.0 (X11; Linux) e2e";
-
 std::string Sjis(const char* utf8) {
   return cp932::FromUtf8(utf8);
 }
@@ -78,22 +76,11 @@ class SendE2eTest : public ::testing::Test {
   }
 
   void LogIn() {
-    HttpReply reply = Post("qnentry?Login", "txUserName=alice&txPassword=s3cret");
-    std::smatch m;
-    std::string cookie = reply.Header("Set-Cookie");
-    ASSERT_TRUE(std::regex_search(cookie, m, std::regex("Digest=([0-9a-f]{32});"))) << cookie;
-    m_digest = m[1].str();
+    m_session.SetPort(m_server.Port());
+    ASSERT_TRUE(m_session.LogIn("alice", "s3cret"));
   }
-
   HttpReply Post(const std::string& target, const std::string& form) {
-    std::string request = "POST /bin/" + target +
-                          " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
-                          "Content-Type: application/x-www-form-urlencoded\r\n"
-                          "User-Agent: " +
-                          std::string(kAgent) +
-                          "\r\nContent-Length: " + std::to_string(form.size()) + "\r\n";
-    if (!m_digest.empty()) request += "Cookie: Digest=" + m_digest + "\r\n";
-    return SendRaw(m_server.Port(), request + "\r\n" + form);
+    return m_session.Post(target, form);
   }
   // The compose form's send, with alice's hidden fields.
   HttpReply Send(const std::string& form) {
@@ -104,7 +91,7 @@ class SendE2eTest : public ::testing::Test {
   smtptest::SmtpServer m_smtp;
   InstallCopy m_install;
   QnHttpd m_server;
-  std::string m_digest;
+  FormSession m_session;
 };
 
 TEST_F(SendE2eTest, AJapaneseMessageReachesItsRecipientsAsWritten) {
