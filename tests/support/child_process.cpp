@@ -39,7 +39,8 @@ std::vector<char*> Pointers(const std::vector<std::string>& texts) {
 }  // namespace
 
 pid_t SpawnProcess(const std::vector<std::string>& argv, const std::string& stdinPath,
-                   const std::string& outputPath, const std::vector<std::string>& setEnv) {
+                   const std::string& outputPath, const std::vector<std::string>& setEnv,
+                   const std::string& workingFolder) {
   if (argv.empty()) return -1;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -48,6 +49,9 @@ pid_t SpawnProcess(const std::vector<std::string>& argv, const std::string& stdi
   const char* out = outputPath.empty() ? "/dev/null" : outputPath.c_str();
   posix_spawn_file_actions_addopen(&actions, 1, out, O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  if (!workingFolder.empty()) {
+    posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
+  }
   const std::vector<std::string> environment = ChildEnvironment(setEnv);
   std::vector<char*> args = Pointers(argv);
   std::vector<char*> envp = Pointers(environment);

@@ -8,10 +8,11 @@
 
 // Starts argv[0] (a full path) with stdin from stdinPath and stdout and stderr
 // to outputPath (/dev/null for an empty path). setEnv entries ("NAME=value")
-// replace or add to the test's own environment, for the child only. The
-// child's pid, or -1.
+// replace or add to the test's own environment, for the child only; a
+// workingFolder, when given, is where the child runs. The child's pid, or -1.
 pid_t SpawnProcess(const std::vector<std::string>& argv, const std::string& stdinPath,
-                   const std::string& outputPath, const std::vector<std::string>& setEnv = {});
+                   const std::string& outputPath, const std::vector<std::string>& setEnv = {},
+                   const std::string& workingFolder = "");
 
 // Waits for the child; its exit status, or -1 when it did not end normally.
 int WaitForExit(pid_t pid);
