@@ -5,11 +5,16 @@ field a line, "name: value", the value in UTF-8 with backslashes, CR and LF
 written as \\\\, \\r and \\n.
 
 Fields: from-name, from-address, to, cc, bcc-count, subject, subject-lines
-(header lines that begin "Subject:"), x-priority, date, date-zone,
-date-weekday (yes when the weekday named is that of the date), date-age
-(seconds from the date to now), parts (content types of every part, in
-order), body-charset and body (the first text/plain part, decoded with the
-codec of its declared charset, its line ends LF).
+(header lines that begin "Subject:"), x-priority, message-id, references,
+date, date-zone, date-weekday (yes when the weekday named is that of the
+date), date-age (seconds from the date to now), parts (content types of every
+part, in order), body-charset and body (the first text/plain part, decoded
+with the codec of its declared charset, its line ends LF), attachment-count
+and, for each attachment N from 0 (parts with a file name, not looking into
+attached messages), attachment-N-name, attachment-N-type and attachment-N-hex
+(its decoded bytes in hex). The first attached message (message/rfc822) is
+described by the same fields, less subject-lines and date-age, each with
+the prefix "embedded-".
 """
 import datetime
 import email
@@ -23,8 +28,15 @@ def header_block(raw):
     return raw[:end if end >= 0 else len(raw)].split(b'\r\n')
 
 
-def fields_of(raw):
-    message = email.message_from_bytes(raw, policy=email.policy.default)
+def own_parts(message):
+    """The message and its parts, without going into attached messages."""
+    yield message
+    if message.is_multipart() and message.get_content_type() != 'message/rfc822':
+        for part in message.iter_parts():
+            yield from own_parts(part)
+
+
+def describe(message):
     fields = {}
     sender = message['From']
     if sender is not None and sender.addresses:
@@ -34,23 +46,45 @@ def fields_of(raw):
     fields['cc'] = str(message['Cc'] or '')
     fields['bcc-count'] = str(len(message.get_all('Bcc') or []))
     fields['subject'] = str(message['Subject'] or '')
-    fields['subject-lines'] = str(sum(1 for line in header_block(raw)
-                                      if line.lower().startswith(b'subject:')))
     fields['x-priority'] = str(message['X-Priority'] or '')
+    fields['message-id'] = str(message['Message-Id'] or '')
+    fields['references'] = str(message['References'] or '')
     date = str(message['Date'] or '')
     fields['date'] = date
     if date:
         when = email.utils.parsedate_to_datetime(date)
         fields['date-zone'] = date.split()[-1]
         fields['date-weekday'] = 'yes' if when.strftime('%a') == date[:3] else 'no'
-        now = datetime.datetime.now(datetime.timezone.utc)
-        fields['date-age'] = str(int((now - when).total_seconds()))
     fields['parts'] = ','.join(part.get_content_type() for part in message.walk())
-    for part in message.walk():
+    for part in own_parts(message):
         if part.get_content_type() == 'text/plain':
             charset = part.get_content_charset() or 'us-ascii'
             fields['body-charset'] = charset
             fields['body'] = part.get_payload(decode=True).decode(charset).replace('\r\n', '\n')
+            break
+    attachments = [part for part in own_parts(message) if part.get_filename() is not None]
+    fields['attachment-count'] = str(len(attachments))
+    for number, part in enumerate(attachments):
+        fields['attachment-%d-name' % number] = part.get_filename()
+        fields['attachment-%d-type' % number] = part.get_content_type()
+        fields['attachment-%d-hex' % number] = (part.get_payload(decode=True) or b'').hex()
+    return fields
+
+
+def fields_of(raw):
+    message = email.message_from_bytes(raw, policy=email.policy.default)
+    fields = describe(message)
+    fields['subject-lines'] = str(sum(1 for line in header_block(raw)
+                                      if line.lower().startswith(b'subject:')))
+    date = fields['date']
+    if date:
+        when = email.utils.parsedate_to_datetime(date)
+        now = datetime.datetime.now(datetime.timezone.utc)
+        fields['date-age'] = str(int((now - when).total_seconds()))
+    for part in message.walk():
+        if part.get_content_type() == 'message/rfc822':
+            for name, value in describe(part.get_payload(0)).items():
+                fields['embedded-' + name] = value
             break
     return fields
 

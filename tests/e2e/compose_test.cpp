@@ -1,0 +1,416 @@
+// Replying and forwarding through qnhttpd: the compose page that the reply
+// and forward buttons of a Japanese message open (recipients, subject
+// prefixes, the quoted text, the forwarded attachments or the whole message),
+// the mail templates, and what the SMTP server receives when the filled form
+// is posted as a browser posts it (multipart, by curl).
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstring>
+#include <iterator>
+#include <regex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/cp932.h"
+#include "tests/e2e/curl_form.h"
+#include "tests/e2e/sending_account.h"
+#include "tests/support/mail_fields.h"
+#include "tests/support/temp_folder.h"
+
+namespace e2e {
+namespace {
+
+std::string Sjis(const char* utf8) {
+  return cp932::FromUtf8(utf8);
+}
+std::string Utf8(const std::string& sjis) {
+  return cp932::ToUtf8(sjis);
+}
+
+std::string DataFile(const std::string& name) {
+  return ReadFileBytes(std::string(QN_TEST_DATA) + "/compose/" + name);
+}
+
+// Sequence numbers 2 and 3: answers in the same thread, the first with a
+// Reply-To.
+const char kFollowUp[] =
+    "From: sato@example.jp\r\n"
+    "Reply-To: office@example.jp\r\n"
+    "To: alice@example.com\r\n"
+    "Subject: Re: =?ISO-2022-JP?B?GyRCOCtAUT1xJE5Bd0lVGyhC?=\r\n"
+    "Date: Wed, 05 Jun 2024 09:00:00 +0900\r\n"
+    "Message-Id: <followup@example.jp>\r\n"
+    "\r\n"
+    "Follow-up.\r\n";
+const char kSecondFollowUp[] =
+    "From: sato@example.jp\r\n"
+    "To: alice@example.com\r\n"
+    "Subject: Re[2]: =?ISO-2022-JP?B?GyRCOCtAUT1xJE5Bd0lVGyhC?=\r\n"
+    "Date: Thu, 06 Jun 2024 09:00:00 +0900\r\n"
+    "Message-Id: <followup2@example.jp>\r\n"
+    "\r\n"
+    "Second follow-up.\r\n";
+
+std::string Unescape(std::string text) {
+  const std::pair<const char*, const char*> entities[] = {
+      {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&#39;", "'"}, {"&amp;", "&"}};
+  for (const auto& [entity, character] : entities) {
+    for (size_t at = 0; (at = text.find(entity, at)) != std::string::npos; ++at) {
+      text.replace(at, strlen(entity), character);
+    }
+  }
+  return text;
+}
+
+// The named controls of one form of a page that a browser without scripts
+// would post: hidden and text inputs, ticked check boxes, text areas and the
+// first option of each list. Shift_JIS values, as the page holds them.
+struct PageForm {
+  std::vector<std::pair<std::string, std::string>> fields;
+
+  // The first value of that name; "" when there is none.
+  std::string Get(const std::string& name) const {
+    for (const auto& field : fields) {
+      if (field.first == name) return field.second;
+    }
+    return "";
+  }
+  std::vector<std::string> All(const std::string& name) const {
+    std::vector<std::string> values;
+    for (const auto& field : fields) {
+      if (field.first == name) values.push_back(field.second);
+    }
+    return values;
+  }
+  bool Has(const std::string& name) const { return !All(name).empty(); }
+  void Set(const std::string& name, const std::string& value) {
+    for (auto& field : fields) {
+      if (field.first == name) field.second = value;
+    }
+  }
+  // application/x-www-form-urlencoded.
+  std::string Encoded() const {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const auto& [name, value] : fields) {
+      out += (out.empty() ? "" : "&") + name + "=";
+      for (unsigned char c : value) {
+        if (isalnum(c) || c == '.' || c == '-' || c == '_') {
+          out += char(c);
+        } else {
+          out += {'%', kHex[c >> 4], kHex[c & 15]};
+        }
+      }
+    }
+    return out;
+  }
+};
+
+// The form of the page whose opening tag holds marker ("id=\"composeForm\"",
+// "action=\"qnpost?OpenForward\"").
+PageForm FindForm(const std::string& page, const std::string& marker) {
+  PageForm form;
+  const size_t start = page.find(marker);
+  if (start == std::string::npos) return form;
+  const std::string html = page.substr(start, page.find("</FORM>", start) - start);
+  // Shift_JIS trail bytes are never '"', '<' or '>': the patterns can walk the bytes.
+  static const std::regex control(
+      "<INPUT type=\"(\\w+)\"[^>]*? name=\"([^\"]*)\" value=\"([^\"]*)\"([^>]*)>|"
+      "<TEXTAREA[^>]*? name=\"([^\"]*)\"[^>]*>([^<]*)</TEXTAREA>|"
+      "<SELECT[^>]*? name=\"([^\"]*)\">\\s*<OPTION value=\"([^\"]*)\"");
+  for (std::sregex_iterator it(html.begin(), html.end(), control), end; it != end; ++it) {
+    const std::smatch& m = *it;
+    if (m[1].matched) {
+      const bool ticked = m[4].str().find("checked") != std::string::npos;
+      if (m[1] == "hidden" || m[1] == "text" || (m[1] == "checkbox" && ticked)) {
+        form.fields.emplace_back(m[2], Unescape(m[3]));
+      }
+    } else if (m[5].matched) {
+      form.fields.emplace_back(m[5], Unescape(m[6]));
+    } else {
+      form.fields.emplace_back(m[7], Unescape(m[8]));
+    }
+  }
+  return form;
+}
+
+// The texts, each found in text after the one before it.
+bool InOrder(const std::string& text, const std::vector<std::string>& parts) {
+  size_t at = 0;
+  for (const std::string& part : parts) {
+    at = text.find(part, at);
+    if (at == std::string::npos) return false;
+    at += part.size();
+  }
+  return true;
+}
+
+std::string WithoutLastLineEnds(std::string text) {
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  return text;
+}
+
+class ComposeE2eTest : public SendingAccountTest {
+ protected:
+  void SetUp() override {
+    SendingAccountTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    if (!CurlIsInstalled()) GTEST_SKIP() << "/usr/bin/curl is not installed";
+    ASSERT_TRUE(m_dovecot.Deliver("alice", DataFile("estimate.eml")));
+    ASSERT_TRUE(m_dovecot.Deliver("alice", kFollowUp));
+    ASSERT_TRUE(m_dovecot.Deliver("alice", kSecondFollowUp));
+    ASSERT_EQ(Post("qnpull?MailList", "UserName=alice&Digest=---&Mailbox=inbox").status, 200);
+  }
+
+  // Opens message seqNo of the inbox and presses its button that posts to
+  // action: the compose page that comes back.
+  std::string Answer(const std::string& action, int seqNo) {
+    const HttpReply message =
+        Post("qnpull?OpenMail",
+             "UserName=alice&Digest=---&Mailbox=inbox&SeqNo=" + std::to_string(seqNo));
+    const PageForm button = FindForm(message.body, "action=\"" + action + "\"");
+    EXPECT_EQ(button.Get("SeqNo"), std::to_string(seqNo)) << action << "\n" << message.body;
+    const HttpReply page = Post(action.substr(0, action.find('#')), button.Encoded());
+    EXPECT_EQ(page.status, 200);
+    return page.body;
+  }
+  static PageForm ComposeForm(const std::string& page) {
+    return FindForm(page, "id=\"composeForm\"");
+  }
+
+  // Posts the compose form as the browser does, with files to upload
+  // (curl's "-F" values: "flAttach=@path;filename=name").
+  HttpReply Send(const PageForm& form, const std::vector<std::string>& files = {}) {
+    std::vector<std::string> args;
+    for (const auto& [name, value] : form.fields)
+      args.insert(args.end(), {"--form-string", name + "=" + value});
+    for (const std::string& file : files) args.insert(args.end(), {"--form", file});
+    return CurlPost(m_server.Port(), "qnpost?SendMailWithAttach", m_session.Digest(), args);
+  }
+  // The one message the SMTP server got, as a mail reader reads it.
+  MailFields Received(smtptest::ReceivedMail* mail = nullptr) {
+    EXPECT_TRUE(m_smtp.WaitForMessages(1)) << m_server.Log();
+    const std::vector<smtptest::ReceivedMail> mails = m_smtp.Messages();
+    if (mails.size() != 1) {
+      ADD_FAILURE() << mails.size() << " messages arrived";
+      return MailFields();
+    }
+    if (mail) *mail = mails[0];
+    return ReadMailFields(mails[0].data);
+  }
+};
+
+TEST_F(ComposeE2eTest, ReplyPagesAddressTheSenderAndTheOtherRecipients) {
+  const struct {
+    const char* button;
+    int seqNo;
+    const char* replyHeaderToCc;
+    const char* bccToSelf;
+    const char *to, *cc, *bcc;
+  } cases[] = {
+      {"qnpost?OpenReply", 1, "FALSE", "FALSE",
+       "sato@example.jp, alice@example.com, kimura@example.jp", "yamada@example.jp", ""},
+      {"qnpost?OpenReply", 1, "TRUE", "TRUE", "sato@example.jp",
+       "alice@example.com, kimura@example.jp, yamada@example.jp", "alice@example.com"},
+      // The sender-only button opens the same page; its script trims it.
+      {"qnpost?OpenReply#sender", 1, "FALSE", "FALSE",
+       "sato@example.jp, alice@example.com, kimura@example.jp", "yamada@example.jp", ""},
+      {"qnpost?OpenReply", 2, "FALSE", "FALSE", "office@example.jp, alice@example.com", "", ""},
+      {"qnpost?OpenForward", 1, "FALSE", "TRUE", "", "", "alice@example.com"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.button) + " of message " + std::to_string(c.seqNo));
+    SetUserSettings({{"ReplyHeaderToCc", c.replyHeaderToCc}, {"BccToSelf", c.bccToSelf}});
+    const PageForm form = ComposeForm(Answer(c.button, c.seqNo));
+    EXPECT_EQ(form.Get("txToAddress"), c.to);
+    EXPECT_EQ(form.Get("txCcAddress"), c.cc);
+    EXPECT_EQ(form.Get("txBccAddress"), c.bcc);
+  }
+}
+
+TEST_F(ComposeE2eTest, AReplyQuotesTheMessageAndRefersToIt) {
+  const std::string page = Answer("qnpost?OpenReply", 1);
+  const PageForm form = ComposeForm(page);
+  EXPECT_EQ(form.Get("References"), "estimate-0604@example.jp");
+  EXPECT_EQ(form.Get("Next"), "sent.kpx");
+  EXPECT_EQ(form.Get("Error"), "back.kpx");
+  EXPECT_NE(page.find("enctype=\"multipart/form-data\""), std::string::npos);
+  // As many file inputs as the user's MaxAttachFiles.
+  const std::regex fileInput("<INPUT type=\"file\" name=\"flAttach\"");
+  EXPECT_EQ(std::distance(std::sregex_iterator(page.begin(), page.end(), fileInput),
+                          std::sregex_iterator()),
+            3);
+  const std::string body = Utf8(form.Get("taMessageBody"));
+  EXPECT_TRUE(InOrder(body, {"佐藤 花子 <sato@example.jp> wrote:\r\n", "> アリス様\r\n",
+                             "> 見積書をお送りします。\r\n",
+                             "> ご確認のほど、よろしくお願いいたします。\r\n", "> 佐藤\r\n"}))
+      << body;
+  // The way back to the answered message.
+  const PageForm back = FindForm(page, "action=\"qnpull?OpenMail\"");
+  EXPECT_EQ(back.Get("SeqNo"), "1");
+  EXPECT_EQ(back.Get("Mailbox"), "inbox");
+}
+
+TEST_F(ComposeE2eTest, SubjectPrefixesCountTheReplies) {
+  const struct {
+    const char* button;
+    int seqNo;
+    const char* next;  // ReplyNext or ForwardNext
+    const char* subject;
+  } cases[] = {
+      {"qnpost?OpenReply", 1, "", "Re: 見積書の送付"},
+      {"qnpost?OpenReply", 2, "", "Re: Re: 見積書の送付"},
+      {"qnpost?OpenReply", 1, "\"Re[%d]: \"", "Re: 見積書の送付"},
+      {"qnpost?OpenReply", 2, "\"Re[%d]: \"", "Re[2]: 見積書の送付"},
+      {"qnpost?OpenReply", 3, "\"Re[%d]: \"", "Re[3]: 見積書の送付"},
+      {"qnpost?OpenForward", 1, "", "FW: 見積書の送付"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.button) + " of message " + std::to_string(c.seqNo) + " next " +
+                 c.next);
+    SetUserSettings({{"ReplyNext", c.next}, {"ForwardNext", c.next}});
+    EXPECT_EQ(Utf8(ComposeForm(Answer(c.button, c.seqNo)).Get("txSubject")), c.subject);
+  }
+}
+
+TEST_F(ComposeE2eTest, AReplyToAllArrivesAsThePageFilledIt) {
+  PageForm form = ComposeForm(Answer("qnpost?OpenReply", 1));
+  form.Set("taMessageBody", Sjis("佐藤様\r\n承知しました。\r\n\r\n") + form.Get("taMessageBody"));
+  const HttpReply sent = Send(form);
+  EXPECT_NE(sent.body.find(Sjis("メールを送信しました。")), std::string::npos) << sent.body;
+
+  smtptest::ReceivedMail mail;
+  MailFields fields = Received(&mail);
+  EXPECT_EQ(mail.rcptTos, (std::vector<std::string>{"sato@example.jp", "alice@example.com",
+                                                    "kimura@example.jp", "yamada@example.jp"}));
+  EXPECT_EQ(fields["subject"], "Re: 見積書の送付") << mail.data;
+  EXPECT_EQ(fields["to"], "sato@example.jp, alice@example.com, kimura@example.jp");
+  EXPECT_EQ(fields["cc"], "yamada@example.jp");
+  EXPECT_EQ(fields["references"], "<estimate-0604@example.jp>");
+  EXPECT_TRUE(InOrder(fields["body"], {"佐藤様\n承知しました。\n", "wrote:\n", "> アリス様\n",
+                                       "> 見積書をお送りします。\n"}))
+      << fields["body"];
+  EXPECT_EQ(fields["attachment-count"], "0");
+}
+
+TEST_F(ComposeE2eTest, ForwardPagesOfferWhatForwardBodyChooses) {
+  const struct {
+    const char* forwardBody;
+    size_t checkBoxes;
+    bool wholeMessage;
+    bool quotesText;
+  } cases[] = {
+      {"0", 0, false, true},
+      {"1", 2, false, true},
+      {"2", 0, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("ForwardBody=") + c.forwardBody);
+    SetUserSettings({{"ForwardBody", c.forwardBody}});
+    const std::string page = Answer("qnpost?OpenForward", 1);
+    const PageForm form = ComposeForm(page);
+    const std::vector<std::string> ticked = form.All("ckAttach");
+    ASSERT_EQ(ticked.size(), c.checkBoxes) << page;
+    if (c.checkBoxes) {
+      EXPECT_EQ(ticked[0].rfind("application/octet-stream:", 0), 0u) << ticked[0];
+      EXPECT_EQ(ticked[1].rfind("image/png:", 0), 0u) << ticked[1];
+      EXPECT_TRUE(InOrder(page, {"> estimate.bin</LABEL>", "> photo.png</LABEL>"}));
+    }
+    EXPECT_EQ(form.Has("ForwardMessage"), c.wholeMessage);
+    EXPECT_EQ(page.find(Sjis("そのまま添付して転送します。")) != std::string::npos, c.wholeMessage);
+    const std::string body = Utf8(form.Get("taMessageBody"));
+    EXPECT_EQ(InOrder(body, {"------- Forwarded Message\r\n", "見積書をお送りします。\r\n",
+                             "------- End of Forwarded Message"}),
+              c.quotesText)
+        << body;
+  }
+}
+
+TEST_F(ComposeE2eTest, ForwardedAttachmentsArriveByteForByte) {
+  SetUserSettings({{"ForwardBody", "1"}});
+  PageForm form = ComposeForm(Answer("qnpost?OpenForward", 1));
+  form.Set("txToAddress", "bob@example.net");
+  const HttpReply sent = Send(form);
+  EXPECT_NE(sent.body.find(Sjis("メールを送信しました。")), std::string::npos) << sent.body;
+
+  MailFields original = ReadMailFields(DataFile("estimate.eml"));
+  ASSERT_EQ(original["attachment-count"], "2");
+  smtptest::ReceivedMail mail;
+  MailFields fields = Received(&mail);
+  EXPECT_EQ(mail.rcptTos, std::vector<std::string>{"bob@example.net"});
+  EXPECT_EQ(fields["subject"], "FW: 見積書の送付");
+  ASSERT_EQ(fields["attachment-count"], "2") << mail.data;
+  for (const char* n : {"0", "1"}) {
+    const std::string part = std::string("attachment-") + n;
+    EXPECT_EQ(fields[part + "-name"], original[part + "-name"]);
+    EXPECT_EQ(fields[part + "-hex"], original[part + "-hex"]) << part;
+  }
+}
+
+TEST_F(ComposeE2eTest, AForwardedWholeMessageReadsBackAsTheOriginal) {
+  SetUserSettings({{"ForwardBody", "2"}});
+  PageForm form = ComposeForm(Answer("qnpost?OpenForward", 1));
+  form.Set("txToAddress", "bob@example.net");
+  form.Set("taMessageBody", Sjis("転送します。\r\n"));
+  const HttpReply sent = Send(form);
+  EXPECT_NE(sent.body.find(Sjis("メールを送信しました。")), std::string::npos) << sent.body;
+
+  smtptest::ReceivedMail mail;
+  MailFields fields = Received(&mail);
+  EXPECT_EQ(WithoutLastLineEnds(fields["body"]), "転送します。") << mail.data;
+  EXPECT_NE(fields["parts"].find("message/rfc822"), std::string::npos) << fields["parts"];
+  const MailFields original = ReadMailFields(DataFile("estimate.eml"));
+  ASSERT_EQ(original.at("attachment-count"), "2");
+  for (const auto& [name, value] : original) {
+    if (name == "subject-lines" || name == "date-age") continue;
+    EXPECT_EQ(fields["embedded-" + name], value) << name;
+  }
+}
+
+TEST_F(ComposeE2eTest, MailTemplatesFillTheComposeForm) {
+  m_install.Write("users/alice/template/order.kmx", Sjis("X-Title: 発注のお願い\r\n"
+                                                         "To: order@example.jp\r\n"
+                                                         "Cc: buyer@example.jp\r\n"
+                                                         "Subject: 部品の発注\r\n"
+                                                         "\r\n"
+                                                         "ご担当者様\r\n"
+                                                         "下記の部品を発注いたします。\r\n"));
+  // Without its title line a file is no template.
+  m_install.Write("users/alice/template/notes.kmx", "Subject: notes\r\n\r\nnot listed\r\n");
+
+  const HttpReply list = Post("qnpost?ListTemplate", "UserName=alice&Digest=---");
+  ASSERT_EQ(list.status, 200);
+  const PageForm shared = FindForm(list.body, "<TR class=\"system\">");
+  EXPECT_EQ(shared.Get("TemplateType"), "0");
+  EXPECT_EQ(shared.Get("FileName"), "meeting_notice.kmx");
+  const PageForm own = FindForm(list.body, "<TR class=\"user\">");
+  EXPECT_EQ(own.Get("TemplateType"), "2");
+  EXPECT_EQ(own.Get("FileName"), "order.kmx");
+  EXPECT_TRUE(InOrder(list.body, {Sjis("会議のご案内"), Sjis("発注のお願い")})) << list.body;
+  EXPECT_EQ(list.body.find("notes.kmx"), std::string::npos);
+
+  // The shipped sample: its subject is an encoded word.
+  const PageForm meeting = ComposeForm(Post("qnpost?GetTemplate", shared.Encoded()).body);
+  EXPECT_EQ(Utf8(meeting.Get("txSubject")), "会議のご案内");
+  EXPECT_TRUE(InOrder(Utf8(meeting.Get("taMessageBody")),
+                      {"関係者各位\r\n", "下記のとおり会議を開催いたします。"}));
+
+  const HttpReply page = Post("qnpost?GetTemplate", own.Encoded());
+  PageForm form = ComposeForm(page.body);
+  EXPECT_EQ(form.Get("txToAddress"), "order@example.jp") << page.body;
+  EXPECT_EQ(form.Get("txCcAddress"), "buyer@example.jp");
+  EXPECT_EQ(Utf8(form.Get("txSubject")), "部品の発注");
+  EXPECT_EQ(Utf8(form.Get("taMessageBody")), "ご担当者様\r\n下記の部品を発注いたします。\r\n");
+  const HttpReply sent = Send(form);
+  EXPECT_NE(sent.body.find(Sjis("メールを送信しました。")), std::string::npos) << sent.body;
+  smtptest::ReceivedMail mail;
+  MailFields fields = Received(&mail);
+  EXPECT_EQ(mail.rcptTos, (std::vector<std::string>{"order@example.jp", "buyer@example.jp"}));
+  EXPECT_EQ(fields["subject"], "部品の発注") << mail.data;
+  EXPECT_EQ(WithoutLastLineEnds(fields["body"]), "ご担当者様\n下記の部品を発注いたします。");
+}
+
+}  // namespace
+}  // namespace e2e

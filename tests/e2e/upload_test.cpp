@@ -1,0 +1,222 @@
+// Uploads to SendMailWithAttach through qnhttpd as curl posts them: files
+// arrive byte for byte under their names, an empty file input adds nothing, a
+// folded Content-Disposition is one field, a body cut before its closing
+// delimiter still sends what came, a file name that climbs stays a name, and
+// a post without a session writes nothing at all.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/cp932.h"
+#include "tests/e2e/curl_form.h"
+#include "tests/e2e/sending_account.h"
+#include "tests/support/mail_fields.h"
+#include "tests/support/temp_folder.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Sjis(const char* utf8) {
+  return cp932::FromUtf8(utf8);
+}
+
+std::string Hex(const std::string& bytes) {
+  static const char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : bytes) out += {kHex[c >> 4], kHex[c & 15]};
+  return out;
+}
+
+// Every byte value, and line ends and dashes that look like the start of a
+// delimiter (curl's boundaries begin with 26 dashes).
+std::string BinaryFile() {
+  std::string bytes;
+  for (int i = 0; i < 65536; ++i) bytes += char((i * 7 + i / 256) & 0xFF);
+  for (int at : {0, 1000, 30000, 65000}) {
+    bytes.insert(at, "\r\n--------------------------\r\n\r\n--");
+  }
+  return bytes + "\r\n";
+}
+
+// A multipart body written by hand, for what curl cannot send.
+const char kBoundary[] = "qn-hand-written";
+std::string Part(const std::string& head, const std::string& content) {
+  return std::string("--") + kBoundary + "\r\n" + head + "\r\n\r\n" + content + "\r\n";
+}
+std::string Field(const std::string& name, const std::string& value) {
+  return Part("Content-Disposition: form-data; name=\"" + name + "\"", value);
+}
+
+class UploadE2eTest : public SendingAccountTest {
+ protected:
+  void SetUp() override {
+    SendingAccountTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    if (!CurlIsInstalled()) GTEST_SKIP() << "/usr/bin/curl is not installed";
+  }
+
+  // A file for curl to read.
+  std::string File(const std::string& name, const std::string& bytes) {
+    const std::string path = m_files.Join(name);
+    WriteFileBytes(path, bytes);
+    return path;
+  }
+  // The compose form's fields and the given arguments, as alice's browser
+  // posts them.
+  HttpReply Upload(const std::vector<std::string>& more, const std::string& subject = "upload") {
+    std::vector<std::string> args;
+    for (const std::string& field :
+         std::vector<std::string>{"UserName=alice", "Digest=---", "Next=sent.kpx", "Error=back.kpx",
+                                  "txToAddress=bob@example.net", "txSubject=" + subject,
+                                  "taMessageBody=see the files"}) {
+      args.insert(args.end(), {"--form-string", field});
+    }
+    args.insert(args.end(), more.begin(), more.end());
+    return CurlPost(m_server.Port(), "qnpost?SendMailWithAttach", m_session.Digest(), args);
+  }
+  MailFields Received() {
+    EXPECT_TRUE(m_smtp.WaitForMessages(1)) << m_server.Log();
+    const std::vector<smtptest::ReceivedMail> mails = m_smtp.Messages();
+    return mails.size() == 1 ? ReadMailFields(mails[0].data) : MailFields();
+  }
+  // What the installation holds now, less the request log, which every
+  // request may add to.
+  std::set<std::string> Snapshot() const {
+    std::set<std::string> files = InstallationFiles();
+    for (auto it = files.begin(); it != files.end();) {
+      it = it->rfind("log", 0) == 0 ? files.erase(it) : std::next(it);
+    }
+    return files;
+  }
+  // Files (not folders) that the working folder holds.
+  std::vector<std::string> WorkingFiles() const {
+    std::vector<std::string> files;
+    const fs::path work = fs::path(m_install.Path()) / "work";
+    if (!fs::exists(work)) return files;
+    for (const auto& entry : fs::recursive_directory_iterator(work)) {
+      if (!entry.is_directory()) files.push_back(entry.path().string());
+    }
+    return files;
+  }
+
+  ::TempFolder m_files;
+};
+
+TEST_F(UploadE2eTest, FilesArriveByteForByteUnderTheirNames) {
+  const std::string binary = BinaryFile();
+  const std::string list = Sjis("氏名,部署\r\n山田 太郎,営業部\r\n");
+  const HttpReply sent = Upload({
+      "--form",
+      "flAttach=@" + File("data.bin", binary),
+      // An empty file input: a part with an empty name and no content.
+      "--form",
+      "flAttach=@" + File("empty", "") + ";filename=",
+      "--form",
+      "flAttach=@" + File("list.csv", list) + ";filename=" + Sjis("名簿.csv"),
+  });
+  EXPECT_EQ(sent.status, 200);
+  EXPECT_NE(sent.body.find(Sjis("メールを送信しました。")), std::string::npos) << sent.body;
+  MailFields fields = Received();
+  ASSERT_EQ(fields["attachment-count"], "2") << fields["parts"];
+  EXPECT_EQ(fields["attachment-0-name"], "data.bin");
+  EXPECT_EQ(fields["attachment-0-hex"], Hex(binary));
+  EXPECT_EQ(fields["attachment-1-name"], "名簿.csv");
+  EXPECT_EQ(fields["attachment-1-hex"], Hex(list));
+  EXPECT_EQ(fields["body"], "see the files\n");
+  // The temporary copies went with the send.
+  EXPECT_EQ(WorkingFiles(), std::vector<std::string>());
+}
+
+TEST_F(UploadE2eTest, AFoldedContentDispositionIsOneField) {
+  const std::string body =
+      Field("UserName", "alice") + Field("Digest", "---") + Field("Next", "sent.kpx") +
+      Field("txToAddress", "bob@example.net") +
+      Part("Content-Disposition: form-data;\r\n\tname=\"txSubject\"", "folded") +
+      Part(
+          "Content-Disposition: form-data;\r\n name=\"flAttach\";\r\n\tfilename=\"folded.txt\"\r\n"
+          "Content-Type: text/plain",
+          "folded file") +
+      "--" + kBoundary + "--\r\n";
+  const HttpReply sent = CurlPostBody(m_server.Port(), "qnpost?SendMailWithAttach",
+                                      m_session.Digest(), kBoundary, body);
+  EXPECT_NE(sent.body.find(Sjis("メールを送信しました。")), std::string::npos) << sent.body;
+  MailFields fields = Received();
+  EXPECT_EQ(fields["subject"], "folded");
+  ASSERT_EQ(fields["attachment-count"], "1");
+  EXPECT_EQ(fields["attachment-0-name"], "folded.txt");
+  EXPECT_EQ(fields["attachment-0-hex"], Hex("folded file"));
+}
+
+TEST_F(UploadE2eTest, ABodyCutBeforeItsClosingDelimiterSendsWhatCame) {
+  // The last part runs to the end of the body.
+  const std::string body =
+      Field("UserName", "alice") + Field("Digest", "---") + Field("Next", "sent.kpx") +
+      Field("txToAddress", "bob@example.net") + Field("txSubject", "cut") + "--" + kBoundary +
+      "\r\n" + "Content-Disposition: form-data; name=\"flAttach\"; filename=\"cut.txt\"\r\n\r\n" +
+      "first line\r\nsecond";
+  const HttpReply sent = CurlPostBody(m_server.Port(), "qnpost?SendMailWithAttach",
+                                      m_session.Digest(), kBoundary, body);
+  EXPECT_NE(sent.body.find(Sjis("メールを送信しました。")), std::string::npos) << sent.body;
+  MailFields fields = Received();
+  EXPECT_EQ(fields["subject"], "cut");
+  ASSERT_EQ(fields["attachment-count"], "1");
+  EXPECT_EQ(fields["attachment-0-hex"], Hex("first line\r\nsecond"));
+}
+
+TEST_F(UploadE2eTest, AFileNameThatClimbsStaysAName) {
+  const std::set<std::string> before = Snapshot();
+  const fs::path outside = fs::path(m_install.Path()).parent_path();
+  const bool existed = fs::exists(outside / "x");
+  const HttpReply sent = Upload({
+      "--form",
+      "flAttach=@" + File("a", "backslashes") + ";filename=..\\..\\x",
+      "--form",
+      "flAttach=@" + File("b", "slashes") + ";filename=../../x",
+  });
+  EXPECT_NE(sent.body.find(Sjis("メールを送信しました。")), std::string::npos) << sent.body;
+  MailFields fields = Received();
+  ASSERT_EQ(fields["attachment-count"], "2");
+  EXPECT_EQ(fields["attachment-0-hex"], Hex("backslashes"));
+  EXPECT_EQ(fields["attachment-1-hex"], Hex("slashes"));
+  // Only folders of the working folder are new; the files in them went
+  // with the send.
+  for (const std::string& path : Snapshot()) {
+    if (before.count(path)) continue;
+    EXPECT_EQ(path.rfind("work/", 0), 0u) << path;
+    EXPECT_TRUE(fs::is_directory(fs::path(m_install.Path()) / path)) << path;
+  }
+  EXPECT_EQ(fs::exists(outside / "x"), existed);
+}
+
+TEST_F(UploadE2eTest, APostWithoutASessionWritesNothing) {
+  const struct {
+    const char* user;
+    std::string cookie;
+  } cases[] = {
+      {"..\\x", ""},
+      {"alice", ""},
+      {"alice", "0123456789abcdef0123456789abcdef"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.user) + " with cookie \"" + c.cookie + "\"");
+    const std::set<std::string> before = Snapshot();
+    const HttpReply reply =
+        CurlPost(m_server.Port(), "qnpost?SendMailWithAttach", c.cookie,
+                 {"--form-string", std::string("UserName=") + c.user, "--form-string", "Digest=---",
+                  "--form-string", "Next=sent.kpx", "--form-string", "txToAddress=bob@example.net",
+                  "--form-string", "txSubject=no session", "--form",
+                  "flAttach=@" + File("payload", BinaryFile())});
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_EQ(reply.body.find(Sjis("メールを送信しました。")), std::string::npos) << reply.body;
+    EXPECT_EQ(Snapshot(), before);
+  }
+  EXPECT_FALSE(m_smtp.WaitForMessages(1, 500));
+}
+
+}  // namespace
+}  // namespace e2e
