@@ -25,13 +25,6 @@ std::string Sjis(const char* utf8) {
   return cp932::FromUtf8(utf8);
 }
 
-std::string Hex(const std::string& bytes) {
-  static const char kHex[] = "0123456789abcdef";
-  std::string out;
-  for (unsigned char c : bytes) out += {kHex[c >> 4], kHex[c & 15]};
-  return out;
-}
-
 // Every byte value, and line ends and dashes that look like the start of a
 // delimiter (curl's boundaries begin with 26 dashes).
 std::string BinaryFile() {
@@ -124,9 +117,9 @@ TEST_F(UploadE2eTest, FilesArriveByteForByteUnderTheirNames) {
   MailFields fields = Received();
   ASSERT_EQ(fields["attachment-count"], "2") << fields["parts"];
   EXPECT_EQ(fields["attachment-0-name"], "data.bin");
-  EXPECT_EQ(fields["attachment-0-hex"], Hex(binary));
+  EXPECT_EQ(fields["attachment-0-hex"], HexOf(binary));
   EXPECT_EQ(fields["attachment-1-name"], "名簿.csv");
-  EXPECT_EQ(fields["attachment-1-hex"], Hex(list));
+  EXPECT_EQ(fields["attachment-1-hex"], HexOf(list));
   EXPECT_EQ(fields["body"], "see the files\n");
   // The temporary copies went with the send.
   EXPECT_EQ(WorkingFiles(), std::vector<std::string>());
@@ -149,7 +142,7 @@ TEST_F(UploadE2eTest, AFoldedContentDispositionIsOneField) {
   EXPECT_EQ(fields["subject"], "folded");
   ASSERT_EQ(fields["attachment-count"], "1");
   EXPECT_EQ(fields["attachment-0-name"], "folded.txt");
-  EXPECT_EQ(fields["attachment-0-hex"], Hex("folded file"));
+  EXPECT_EQ(fields["attachment-0-hex"], HexOf("folded file"));
 }
 
 TEST_F(UploadE2eTest, ABodyCutBeforeItsClosingDelimiterSendsWhatCame) {
@@ -165,7 +158,7 @@ TEST_F(UploadE2eTest, ABodyCutBeforeItsClosingDelimiterSendsWhatCame) {
   MailFields fields = Received();
   EXPECT_EQ(fields["subject"], "cut");
   ASSERT_EQ(fields["attachment-count"], "1");
-  EXPECT_EQ(fields["attachment-0-hex"], Hex("first line\r\nsecond"));
+  EXPECT_EQ(fields["attachment-0-hex"], HexOf("first line\r\nsecond"));
 }
 
 TEST_F(UploadE2eTest, AFileNameThatClimbsStaysAName) {
@@ -181,8 +174,8 @@ TEST_F(UploadE2eTest, AFileNameThatClimbsStaysAName) {
   EXPECT_NE(sent.body.find(Sjis("メールを送信しました。")), std::string::npos) << sent.body;
   MailFields fields = Received();
   ASSERT_EQ(fields["attachment-count"], "2");
-  EXPECT_EQ(fields["attachment-0-hex"], Hex("backslashes"));
-  EXPECT_EQ(fields["attachment-1-hex"], Hex("slashes"));
+  EXPECT_EQ(fields["attachment-0-hex"], HexOf("backslashes"));
+  EXPECT_EQ(fields["attachment-1-hex"], HexOf("slashes"));
   // Only folders of the working folder are new; the files in them went
   // with the send.
   for (const std::string& path : Snapshot()) {

@@ -47,3 +47,10 @@ MailFields ReadMailFields(const std::string& message) {
   }
   return fields;
 }
+
+std::string HexOf(const std::string& bytes) {
+  static const char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : bytes) out += {kHex[c >> 4], kHex[c & 15]};
+  return out;
+}

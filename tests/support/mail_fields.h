@@ -9,3 +9,6 @@ typedef std::map<std::string, std::string> MailFields;
 
 // The fields of the message; empty when python could not read it.
 MailFields ReadMailFields(const std::string& message);
+
+// Bytes as the attachment-N-hex fields give them: lower-case hex.
+std::string HexOf(const std::string& bytes);

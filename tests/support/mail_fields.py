@@ -1,4 +1,4 @@
-#!/usr/bin/python3
+#!/ usr / bin / python3
 """What a mail reader makes of a message: python's email package with its
 default policy reads the file named by the only argument and prints one
 field a line, "name: value", the value in UTF-8 with backslashes, CR and LF
@@ -34,7 +34,6 @@ def own_parts(message):
     if message.is_multipart() and message.get_content_type() != 'message/rfc822':
         for part in message.iter_parts():
             yield from own_parts(part)
-
 
 def describe(message):
     fields = {}

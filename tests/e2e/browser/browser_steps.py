@@ -6,10 +6,10 @@ browser_tests (browser_test.cpp) starts qnhttpd and dovecot, then runs
     browser_steps.py SCENARIO --url URL --user NAME --password WORD --out DIR
                      --install DIR --data DIR
 
-with SCENARIO one of: session, pages, reading, sending. Each step checks what the
-page shows and saves DIR/NN-step.png; a failing step saves its screenshot
-and page source as DIR/FAILED-NN-after-<last good step>.png and .html, and
-the exit status is 1.
+with SCENARIO one of: session, pages, reading, sending, replying. Each step
+checks what the page shows and saves DIR/NN-step.png; a failing step saves
+its screenshot and page source as DIR/FAILED-NN-after-<last good step>.png
+and .html, and the exit status is 1.
 
 Uses Debian's chromium, chromium-driver and python3-selenium.
 """
@@ -25,6 +25,7 @@ from selenium import webdriver
 from selenium.common.exceptions import WebDriverException
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import WebDriverWait
 
 CHROMIUM = '/usr/bin/chromium'
@@ -57,6 +58,10 @@ LETTER_TO = 'taro@example.com'
 LETTER_SUBJECT = '来週の打ち合わせの資料'
 LETTER_BODY = ['田中様', '資料を添えてお送りします。', 'よろしくお願いいたします。']
 UNKNOWN_REFERENCE = '"友人:次郎"'
+# The reply the replying scenario writes to the first sample message, with
+# the data folder's photo.png attached; browser_test.cpp looks for it.
+MEETING_SENDER = 'sato@example.jp'
+REPLY_LINES = ['佐藤様', '承知しました。当日は資料を持って伺います。']
 BUILDS_ADDRESS = 'builds@example.com'  # in the body of the last sample message
 
 
@@ -359,6 +364,34 @@ def sending(walk):
     walk.check('inbox-after-sending', shows=[MAILBOX[0][0]])
 
 
+def replying(walk):
+    welcome(walk)
+    walk.press('受信箱を開く')
+    walk.check('inbox', shows=[MAILBOX[0][0]])
+    walk.follow(MAILBOX[0][0])
+    walk.check('message', shows=[MAILBOX[0][0], '返信', '全員に返信', '転送'])
+    # The plain reply goes to the sender alone, quoting the message.
+    walk.press('返信')
+    walk.check('reply', shows=['メールの作成', '元のメールに戻る', '送信する'])
+    for field, wanted in (('txToAddress', MEETING_SENDER), ('txCcAddress', ''),
+                          ('txSubject', 'Re: ' + MAILBOX[0][0])):
+        expect(field_value(walk, field) == wanted,
+               '%s is "%s", not "%s"' % (field, field_value(walk, field), wanted))
+    quoted = field_value(walk, 'taMessageBody').replace('\r\n', '\n')
+    for line in MEETING_BODY:
+        expect('> ' + line in quoted, 'the reply does not quote "%s":\n%s' % (line, quoted))
+    # A file picked from the disk, and the answer above the quote.
+    files = walk.d.find_elements(By.CSS_SELECTOR, 'input[type=file][name=flAttach]')
+    expect(files, 'the reply page has no file input')
+    files[0].send_keys(os.path.join(walk.args.data, 'photo.png'))
+    body = walk.d.find_element(By.ID, 'taMessageBody')
+    body.send_keys(Keys.CONTROL, Keys.HOME)
+    body.send_keys('\n'.join(REPLY_LINES) + '\n\n')
+    walk.check('reply-filled')
+    walk.press('送信する')
+    walk.check('sent', shows=['メールを送信しました。', '受信箱に戻る'])
+
+
 def open_image(walk, window):
     """The attachment opens in a new window or in this one."""
     WebDriverWait(walk.d, PAGE_SECONDS).until(
@@ -379,7 +412,8 @@ def close_image(walk, window):
         walk.back()
 
 
-SCENARIOS = {'session': session, 'pages': pages, 'reading': reading, 'sending': sending}
+SCENARIOS = {'session': session, 'pages': pages, 'reading': reading, 'sending': sending,
+             'replying': replying}
 
 
 def start_browser(profile):

@@ -131,6 +131,40 @@ class BrowserTest : public ::testing::Test {
     ASSERT_TRUE(WriteProfileStrings(ini.c_str(), "Settings", values, 4));
   }
 
+  // Mail goes out through smtp, from hanako@example.com.
+  void SendThrough(smtptest::SmtpServer& smtp) {
+    ASSERT_TRUE(smtp.Start());
+    std::string ini = m_install.Path() + "/_default/_system/userinfo.ini";
+    std::string port = std::to_string(smtp.Port());
+    const ProfileKeyValue values[] = {
+        {"SndServerName", "127.0.0.1"},
+        {"SndPortNumber", port.c_str()},
+        {"MailAddress", "hanako@example.com"},
+    };
+    ASSERT_TRUE(WriteProfileStrings(ini.c_str(), "Settings", values, std::size(values)));
+  }
+
+  // The only message smtp received, as a mail reader reads it, after a
+  // check of its envelope recipients.
+  static MailFields TheOneMessage(const smtptest::SmtpServer& smtp,
+                                  const std::vector<std::string>& rcptTos) {
+    EXPECT_TRUE(smtp.WaitForMessages(1));
+    std::vector<smtptest::ReceivedMail> mails = smtp.Messages();
+    if (mails.size() != 1) {
+      ADD_FAILURE() << mails.size() << " messages arrived";
+      return MailFields();
+    }
+    EXPECT_EQ(mails[0].rcptTos, rcptTos);
+    MailFields fields = ReadMailFields(mails[0].data);
+    EXPECT_FALSE(fields.empty()) << mails[0].data;
+    return fields;
+  }
+
+  static std::string WithoutLastLineEnds(std::string text) {
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
+  }
+
   // Runs one scenario of browser_steps.py; its step lines and any failure
   // become the test's messages.
   void RunSteps(const std::string& scenario) {
@@ -176,29 +210,37 @@ TEST_F(BrowserTest, ANewcomerReadsJapaneseMail) {
 
 // The compose page from the inbox's write button, a Japanese letter that is
 // first refused for an unknown address-book reference (going back keeps what
-// was written) and then sent; the SMTP server gets it as written.
+// was written) and then sent; the SMTP server gets it as written, with a
+// blind copy to the writer (BccToSelf is on by default).
 TEST_F(BrowserTest, ANewcomerWritesAJapaneseLetter) {
   smtptest::SmtpServer smtp;
-  ASSERT_TRUE(smtp.Start());
-  std::string ini = m_install.Path() + "/_default/_system/userinfo.ini";
-  std::string port = std::to_string(smtp.Port());
-  const ProfileKeyValue values[] = {
-      {"SndServerName", "127.0.0.1"},
-      {"SndPortNumber", port.c_str()},
-      {"MailAddress", "hanako@example.com"},
-  };
-  ASSERT_TRUE(WriteProfileStrings(ini.c_str(), "Settings", values, std::size(values)));
+  ASSERT_NO_FATAL_FAILURE(SendThrough(smtp));
   RunSteps("sending");
   // The letter of browser_steps.py.
-  ASSERT_TRUE(smtp.WaitForMessages(1));
-  std::vector<smtptest::ReceivedMail> mails = smtp.Messages();
-  ASSERT_EQ(mails.size(), 1u);
-  EXPECT_EQ(mails[0].rcptTos, std::vector<std::string>{"taro@example.com"});
-  MailFields fields = ReadMailFields(mails[0].data);
-  EXPECT_EQ(fields["subject"], "来週の打ち合わせの資料") << mails[0].data;
-  std::string body = fields["body"];
-  while (!body.empty() && body.back() == '\n') body.pop_back();
-  EXPECT_EQ(body, "田中様\n資料を添えてお送りします。\nよろしくお願いいたします。");
+  MailFields fields = TheOneMessage(smtp, {"taro@example.com", "hanako@example.com"});
+  EXPECT_EQ(fields["subject"], "来週の打ち合わせの資料");
+  EXPECT_EQ(WithoutLastLineEnds(fields["body"]),
+            "田中様\n資料を添えてお送りします。\nよろしくお願いいたします。");
+}
+
+// A reply to the sender of the first sample message, quoting it, with a
+// file attached from the disk through the page's file input.
+TEST_F(BrowserTest, ANewcomerRepliesWithAFileAttached) {
+  smtptest::SmtpServer smtp;
+  ASSERT_NO_FATAL_FAILURE(SendThrough(smtp));
+  RunSteps("replying");
+  // The reply of browser_steps.py.
+  MailFields fields = TheOneMessage(smtp, {"sato@example.jp", "hanako@example.com"});
+  EXPECT_EQ(fields["subject"], "Re: 来週の打ち合わせについて");
+  EXPECT_EQ(fields["to"], "sato@example.jp");
+  EXPECT_EQ(fields["references"], "<browser-1@example.jp>");
+  const std::string body = fields["body"];
+  EXPECT_EQ(body.rfind("佐藤様\n承知しました。当日は資料を持って伺います。\n\n", 0), 0u) << body;
+  EXPECT_NE(body.find("> 来週の打ち合わせは火曜日の午後二時からです。\n"), std::string::npos)
+      << body;
+  ASSERT_EQ(fields["attachment-count"], "1");
+  EXPECT_EQ(fields["attachment-0-name"], "photo.png");
+  EXPECT_EQ(fields["attachment-0-hex"], HexOf(ReadAll(QN_TEST_DATA "/browser/photo.png")));
 }
 
 }  // namespace
