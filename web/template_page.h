@@ -145,6 +145,9 @@ class CTemplatePage {
   void SetAddressText(const char* text) { m_strAddress = text; }
   CMimeEntity* GetMailTemplate() const { return m_pMailTemplate.get(); }
   void SetMailTemplate(std::unique_ptr<CMimeEntity> entity);
+  // Loads a mail template of the folder templateType names (0 _system level,
+  // 1 page level, 2 user); anything else loads nothing.
+  void LoadMessageTemplate(int templateType, const char* fileName);
 
   int GetResultCode() const { return m_nResultCode; }
   void SetResultCode(int code) { m_nResultCode = code; }
