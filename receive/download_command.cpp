@@ -45,7 +45,7 @@ bool SendDownloadFile(CHttpServerContext* ctxt, const CString& path) {
 int SendMessage(CHttpServerContext* ctxt, CUserContext& user, LPCTSTR seqNo, LPCTSTR uid,
                 short convert) {
   CString path;
-  if (!DownloadMessage(user, seqNo, UidText(uid), path, convert == 0)) return E_NOMAIL;
+  if (!DownloadMessage(user, seqNo, GivenText(uid), path, convert == 0)) return E_NOMAIL;
   CDownloadFileRemover remover(path);
   return SendDownloadFile(ctxt, path) ? RESULT_SUCCESS : E_NOMAIL;
 }

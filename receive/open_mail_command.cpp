@@ -40,7 +40,7 @@ bool FetchMessage(CHandlerStep& step, const CMailboxSelection& selection, LPCTST
 void DoOpenMail(CHandlerStep& step, LPCTSTR mailbox, LPCTSTR seqNo, LPCTSTR uid, short useMailbox,
                 ReceivedObjects& objects) {
   CMailboxSelection selection(GetStore(step), mailbox);
-  if (!FetchMessage(step, selection, mailbox, seqNo, UidText(uid), objects)) return;
+  if (!FetchMessage(step, selection, mailbox, seqNo, GivenText(uid), objects)) return;
   CString previousNumber, nextNumber, previousUid, nextUid;
   OpenMessageNeighbours(*step.GetUserContext(), ReadSequenceNumber(seqNo), previousNumber,
                         nextNumber, previousUid, nextUid);
@@ -58,7 +58,7 @@ void DoOpenMail(CHandlerStep& step, LPCTSTR mailbox, LPCTSTR seqNo, LPCTSTR uid,
 void DoDisplayMail(CHandlerStep& step, LPCTSTR mailbox, LPCTSTR seqNo, LPCTSTR uid,
                    ReceivedObjects& objects) {
   CMailboxSelection selection(GetStore(step), mailbox);
-  if (!FetchMessage(step, selection, mailbox, seqNo, UidText(uid), objects)) return;
+  if (!FetchMessage(step, selection, mailbox, seqNo, GivenText(uid), objects)) return;
   CTemplatePage& page = step.GetPage();
   page.SetPreviousNumber("");
   page.SetNextNumber("");

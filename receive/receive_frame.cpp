@@ -50,7 +50,3 @@ void AttachMailboxTree(CHandlerStep& step, ReceivedObjects& objects, bool copySe
   if (copySettings) CopyUserSettings(step);
   AttachMailboxList(step.GetPage(), objects.pMailboxList.get());
 }
-
-CString UidText(LPCTSTR uid) {
-  return IsParameterGiven(uid) ? CString(uid) : CString();
-}

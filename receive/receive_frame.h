@@ -40,5 +40,3 @@ void FillMailboxFields(CHandlerStep& step, const char* mailbox);
 // copySettings the page first gets a copy of the user's settings when a
 // list came back.
 void AttachMailboxTree(CHandlerStep& step, ReceivedObjects& objects, bool copySettings);
-// A UID of "~" is none.
-CString UidText(LPCTSTR uid);

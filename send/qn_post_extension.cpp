@@ -8,6 +8,16 @@ constexpr CommandEntry kCommands[] = {
                "Next=~ Error=back.kpx Digest=~ UserName=~ ForwardMessage=~ References=~ "
                "slPriority=0 slSignature=-1 txToAddress=~ txCcAddress=~ txBccAddress=~ "
                "txSubject=~ taMessageBody=~"),
+    QN_COMMAND(CQnPostExtension, OpenSend,
+               "Next=wrt_msg.kpx Error=close.kpx Digest=~ UserName=~ ToAddress=~"),
+    QN_COMMAND(CQnPostExtension, OpenReply,
+               "Mailbox Next=wrt_msg.kpx Error=close.kpx Digest=~ UserName=~ SeqNo=~ UID=~"),
+    QN_COMMAND(CQnPostExtension, OpenForward,
+               "Mailbox Next=wrt_msg.kpx Error=close.kpx Digest=~ UserName=~ SeqNo=~ UID=~"),
+    QN_COMMAND(CQnPostExtension, ListTemplate,
+               "Next=tmp_list.kpx Error=close.kpx Digest=~ UserName=~"),
+    QN_COMMAND(CQnPostExtension, GetTemplate,
+               "Next=tmp_body.kpx Error=close.kpx Digest=~ UserName=~ TemplateType=2 FileName=~"),
     QN_COMMAND(CQnPostExtension, Default, ""),
 };
 constexpr CommandTable kCommandTable = MakeCommandTable(kCommands);

@@ -18,4 +18,17 @@ class CQnPostExtension : public CQnExtension {
                         LPTSTR userName, LPTSTR forwardMessage, LPTSTR references, LPTSTR priority,
                         short signature, LPTSTR to, LPTSTR cc, LPTSTR bcc, LPTSTR subject,
                         LPTSTR body);
+
+  // The commands that prepare the compose page and the mail templates, in
+  // files of this folder named after them.
+  void OpenSend(CHttpServerContext* ctxt, LPTSTR next, LPTSTR error, LPTSTR digest, LPTSTR userName,
+                LPTSTR toAddress);
+  void OpenReply(CHttpServerContext* ctxt, LPTSTR mailbox, LPTSTR next, LPTSTR error, LPTSTR digest,
+                 LPTSTR userName, LPTSTR seqNo, LPTSTR uid);
+  void OpenForward(CHttpServerContext* ctxt, LPTSTR mailbox, LPTSTR next, LPTSTR error,
+                   LPTSTR digest, LPTSTR userName, LPTSTR seqNo, LPTSTR uid);
+  void ListTemplate(CHttpServerContext* ctxt, LPTSTR next, LPTSTR error, LPTSTR digest,
+                    LPTSTR userName);
+  void GetTemplate(CHttpServerContext* ctxt, LPTSTR next, LPTSTR error, LPTSTR digest,
+                   LPTSTR userName, short templateType, LPTSTR fileName);
 };

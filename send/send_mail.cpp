@@ -28,10 +28,6 @@ constexpr int kLogLevel = 2;
 constexpr int kLocalHostRoom = 255;
 const char kCacheFolderName[] = "cache";
 
-CString GivenText(LPCTSTR value) {
-  return IsParameterGiven(value) ? CString(value) : CString();
-}
-
 // The sender and the message's settings: the user's, with the form's
 // priority when the form names one of the table.
 void FillSender(const CUserProfile& settings, const SendMailRequest& request, SmtpRequest& smtp) {

@@ -126,6 +126,8 @@ class CHandlerSkeleton {
 
 // UserName or Digest given: present and not "~".
 bool IsParameterGiven(LPCTSTR value);
+// The value of a parameter, empty when it was not given.
+CString GivenText(LPCTSTR value);
 
 // The page gets a copy of the settings of the step's user, replacing an
 // earlier one.

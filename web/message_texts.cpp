@@ -31,3 +31,9 @@ CString GetFromName(CMimeEntity& message) {
   SplitMailAddress(GetFromText(message), address, name);
   return name;
 }
+
+CString GetHeaderOrResent(const CMimeEntity& message, const char* name, const char* resentName) {
+  CString value;
+  if (!message.GetHeaderValue(name, value)) message.GetHeaderValue(resentName, value);
+  return value;
+}

@@ -14,3 +14,5 @@ const CString& GetFromText(CMimeEntity& message);
 const CString& GetFromAddress(CMimeEntity& message);
 // The display name of the From text, or its address when it names nobody.
 CString GetFromName(CMimeEntity& message);
+// The decoded value of the header, else that of its Resent- form.
+CString GetHeaderOrResent(const CMimeEntity& message, const char* name, const char* resentName);

@@ -7,3 +7,7 @@
 bool IsParameterGiven(LPCTSTR value) {
   return value && std::strcmp(value, "~") != 0;
 }
+
+CString GivenText(LPCTSTR value) {
+  return IsParameterGiven(value) ? CString(value) : CString();
+}

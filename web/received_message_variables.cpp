@@ -29,13 +29,6 @@ CString MessageUid(const CMimeEntity& message) {
   return id;
 }
 
-// The decoded value of the header, else that of its Resent- form.
-CString HeaderOrResent(const CMimeEntity& message, const char* name, const char* resentName) {
-  CString value;
-  if (!message.GetHeaderValue(name, value)) message.GetHeaderValue(resentName, value);
-  return value;
-}
-
 }  // namespace
 
 void WriteReceivedSeqNo(CTemplatePage& page, const CString&, CPageOutput& output) {
@@ -88,13 +81,13 @@ void WriteReceivedFrom(CTemplatePage& page, const CString&, CPageOutput& output)
 
 void WriteReceivedTo(CTemplatePage& page, const CString&, CPageOutput& output) {
   if (CMimeEntity* message = page.GetMessage()) {
-    page.WriteOutsideText(output, HeaderOrResent(*message, "To", "Resent-To"));
+    page.WriteOutsideText(output, GetHeaderOrResent(*message, "To", "Resent-To"));
   }
 }
 
 void WriteReceivedCc(CTemplatePage& page, const CString&, CPageOutput& output) {
   if (CMimeEntity* message = page.GetMessage()) {
-    page.WriteOutsideText(output, HeaderOrResent(*message, "Cc", "Resent-Cc"));
+    page.WriteOutsideText(output, GetHeaderOrResent(*message, "Cc", "Resent-Cc"));
   }
 }
 

@@ -1,15 +1,13 @@
 #include "web/received_part_variables.h"
 
-#include "base/text_utils.h"
 #include "base/user_profile.h"
 #include "mail/mime/mime_entity.h"
+#include "web/attachment_link.h"
 #include "web/html_output_filter.h"
 #include "web/page_output.h"
 #include "web/template_page.h"
 
 namespace {
-
-const char kAttachmentImage[] = "../_default/_system/htmlform/images/attach.gif";
 
 // Renders one part of the page's message (the message itself for a negative
 // index) as HTML, with the user's display settings. Needs the message, the
@@ -22,28 +20,6 @@ void RenderBody(CTemplatePage& page, int partIndex, CPageOutput& output) {
   CHtmlOutputFilter sink(output);
   message->RenderPartHtml(&sink, cache, partIndex, profile->GetRcvCharCodeNumber(),
                           profile->GetDisplayHtml(), profile->GetUsePreTag() != false);
-}
-
-// The decoded file of the attachment at the repeat index, made when it is
-// missing; false without one.
-bool AttachmentUrl(CTemplatePage& page, CMimeEntity& part, CString& url) {
-  CFolderLocation cache, file;
-  if (!page.GetUserCacheLocation(cache)) return false;
-  part.GetAttachmentFile(cache, file);
-  url = file.GetUrl();
-  EscapeLinkUrl(url);
-  return true;
-}
-
-// Only pictures a browser shows are shown as themselves.
-bool IsPictureName(const CString& name) {
-  int dot = name.ReverseFind('.');
-  if (dot < 0) return false;
-  CString extension = name.Mid(dot);
-  for (const char* picture : {".gif", ".jpg", ".jpeg", ".png"}) {
-    if (extension.CompareNoCase(picture) == 0) return true;
-  }
-  return false;
 }
 
 void WriteRaw(CTemplatePage& page, int flags, CPageOutput& output) {
@@ -73,14 +49,14 @@ void WriteReceivedAttachName(CTemplatePage& page, const CString&, CPageOutput& o
 void WriteReceivedAttachLink(CTemplatePage& page, const CString&, CPageOutput& output) {
   CMimeEntity* part = page.GetRepeatPart(1, nullptr);
   CString url;
-  if (part && AttachmentUrl(page, *part, url)) page.WriteOutsideText(output, url);
+  if (part && MakeAttachmentUrl(page, *part, url)) page.WriteOutsideText(output, url);
 }
 
 void WriteReceivedAttachDisp(CTemplatePage& page, const CString&, CPageOutput& output) {
   CMimeEntity* part = page.GetRepeatPart(1, nullptr);
   if (!part) return;
   CString url;
-  if (IsPictureName(part->GetAttachmentFileName()) && AttachmentUrl(page, *part, url)) {
+  if (IsPictureName(part->GetAttachmentFileName()) && MakeAttachmentUrl(page, *part, url)) {
     page.WriteOutsideText(output, url);
   } else {
     output.Write(kAttachmentImage);

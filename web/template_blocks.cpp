@@ -1,7 +1,6 @@
 #include "web/template_blocks.h"
 
 #include <cstring>
-#include <memory>
 #include <vector>
 
 #include "base/user_profile.h"
@@ -10,6 +9,7 @@
 #include "platform/sjis.h"
 #include "web/message_list_sort.h"
 #include "web/page_output.h"
+#include "web/template_list.h"
 #include "web/template_page.h"
 #include "web/template_reader.h"
 
@@ -99,12 +99,14 @@ int CountAttachFields(CTemplatePage& page) {
   return profile ? int(profile->GetMaxAttachFiles()) : 0;
 }
 
-// Seam: the template lists are read with the mail-template variables; until
-// then a list is empty, but its kind is set as for a real one.
+// The kind is set even when the folder is missing.
 int StartTemplateList(CTemplatePage& page, int kind) {
-  page.SetTemplateList(std::make_unique<std::vector<TemplateListEntry>>());
+  page.SetTemplateList(nullptr);
+  CString folder;
+  if (GetTemplateFolder(page, kind, folder)) page.SetTemplateList(LoadTemplateList(folder));
   page.SetTemplateListKind(kind);
-  return int(page.GetTemplateList()->size());
+  const std::vector<TemplateListEntry>* list = page.GetTemplateList();
+  return list ? int(list->size()) : 0;
 }
 
 int CountSystemTemplates(CTemplatePage& page) {

@@ -145,6 +145,11 @@ class CTemplatePage {
   void SetAddressText(const char* text) { m_strAddress = text; }
   CMimeEntity* GetMailTemplate() const { return m_pMailTemplate.get(); }
   void SetMailTemplate(std::unique_ptr<CMimeEntity> entity);
+  // Replaces the page's mail template with the named kmx file of a template
+  // folder (type 0 the _system level's, 1 the page level's, 2 the user's).
+  // Only the name's last component counts, and the file must lie inside the
+  // folder; otherwise, and for another type, the page is left without one.
+  void LoadMessageTemplate(int templateType, const char* fileName);
 
   int GetResultCode() const { return m_nResultCode; }
   void SetResultCode(int code) { m_nResultCode = code; }

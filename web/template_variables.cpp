@@ -3,7 +3,12 @@
 #include <cstring>
 
 #include "platform/sjis.h"
+#include "web/compose_body.h"
+#include "web/compose_subject.h"
+#include "web/compose_variables.h"
 #include "web/display_variables.h"
+#include "web/forward_attachment_variables.h"
+#include "web/mail_template_variables.h"
 #include "web/mailbox_variables.h"
 #include "web/page_variables.h"
 #include "web/received_date_variables.h"
@@ -13,10 +18,6 @@
 #include "web/user_variables.h"
 
 namespace {
-
-// Rows whose values come with the compose-page and mail-template variables:
-// known tags that write nothing until then.
-void WritePending(CTemplatePage&, const CString&, CPageOutput&) {}
 
 #define QN_ROW(name, handler) \
   { name, int(sizeof(name) - 1), handler }
@@ -78,27 +79,27 @@ const VariableRow kVariableRows[] = {
     QN_ROW("RCVMSG_ATTACHDISP", WriteReceivedAttachDisp),
     QN_ROW("RCVMSG_ORGHEADER", WriteReceivedOrgHeader),
     QN_ROW("RCVMSG_ORGBODY", WriteReceivedOrgBody),
-    QN_ROW("SNDMSG_SEQNO", WritePending),
-    QN_ROW("SNDMSG_UID", WritePending),
-    QN_ROW("SNDMSG_TO", WritePending),
-    QN_ROW("SNDMSG_CC", WritePending),
-    QN_ROW("SNDMSG_BCC", WritePending),
-    QN_ROW("SNDMSG_SUBJECT", WritePending),
-    QN_ROW("SNDMSG_BODY", WritePending),
-    QN_ROW("SNDMSG_PARTCOUNT", WritePending),
-    QN_ROW("SNDMSG_ATTACHNAME", WritePending),
-    QN_ROW("SNDMSG_ATTACHPATH", WritePending),
-    QN_ROW("SNDMSG_ATTACHLINK", WritePending),
-    QN_ROW("SNDMSG_ATTACHDISP", WritePending),
-    QN_ROW("FWDMSG_MESSAGE", WritePending),
+    QN_ROW("SNDMSG_SEQNO", WriteComposeSeqNo),
+    QN_ROW("SNDMSG_UID", WriteComposeUid),
+    QN_ROW("SNDMSG_TO", WriteComposeTo),
+    QN_ROW("SNDMSG_CC", WriteComposeCc),
+    QN_ROW("SNDMSG_BCC", WriteComposeBcc),
+    QN_ROW("SNDMSG_SUBJECT", WriteComposeSubject),
+    QN_ROW("SNDMSG_BODY", WriteComposeBody),
+    QN_ROW("SNDMSG_PARTCOUNT", WriteComposePartCount),
+    QN_ROW("SNDMSG_ATTACHNAME", WriteForwardAttachName),
+    QN_ROW("SNDMSG_ATTACHPATH", WriteForwardAttachPath),
+    QN_ROW("SNDMSG_ATTACHLINK", WriteForwardAttachLink),
+    QN_ROW("SNDMSG_ATTACHDISP", WriteForwardAttachDisp),
+    QN_ROW("FWDMSG_MESSAGE", WriteForwardMessage),
     QN_ROW("DEFAULTADDRBOOKNAME", WriteDefaultAddrBookName),
-    QN_ROW("TEMPLATE_TYPE", WritePending),
-    QN_ROW("TEMPLATE_FILENAME", WritePending),
-    QN_ROW("TEMPLATE_DESCRIPTION", WritePending),
-    QN_ROW("TEMPLATE_TO", WritePending),
-    QN_ROW("TEMPLATE_CC", WritePending),
-    QN_ROW("TEMPLATE_SUBJECT", WritePending),
-    QN_ROW("TEMPLATE_MESSAGE", WritePending),
+    QN_ROW("TEMPLATE_TYPE", WriteTemplateType),
+    QN_ROW("TEMPLATE_FILENAME", WriteTemplateFileName),
+    QN_ROW("TEMPLATE_DESCRIPTION", WriteTemplateDescription),
+    QN_ROW("TEMPLATE_TO", WriteTemplateTo),
+    QN_ROW("TEMPLATE_CC", WriteTemplateCc),
+    QN_ROW("TEMPLATE_SUBJECT", WriteTemplateSubject),
+    QN_ROW("TEMPLATE_MESSAGE", WriteTemplateMessage),
     QN_ROW("ANYMESSAGE", WriteAnyMessage),
     QN_ROW("COMMANDRESULT", WriteCommandResult),
     QN_ROW("DISPLAY_MAILIMAGE", WriteDisplayMailImage),

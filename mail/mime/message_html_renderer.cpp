@@ -3,11 +3,11 @@
 #include <memory>
 #include <optional>
 
-#include "base/file_utils.h"
 #include "base/path_utils.h"
 #include "mail/mime/attachment_file_name.h"
 #include "mail/mime/auto_link_filter.h"
 #include "mail/mime/cache_file_link.h"
+#include "mail/mime/embedded_message_file.h"
 #include "mail/mime/entity_filter_chain.h"
 #include "mail/mime/html_escape_filters.h"
 #include "mail/mime/html_sanitize_filter.h"
@@ -18,11 +18,9 @@
 #include "mail/mime/output_filter_chain.h"
 #include "mail/mime/script_string.h"
 #include "mail/mime/tag_guard_filters.h"
-#include "platform/replacement_file.h"
 
 namespace {
 
-const char kMessageFile[] = "message.dat";
 // "メールの内容"
 const char kMessageText[] = "\x83\x81\x81\x5B\x83\x8B\x82\xCC\x93\xE0\x97\x65";
 
@@ -63,16 +61,6 @@ std::string Escaped(const CString& text) {
   std::string out;
   CHtmlEscapeFilter::Escape(text.c_str(), out);
   return out;
-}
-
-void WriteMessageFile(CMimeEntity& entity, const CFolderLocation& folder) {
-  if (!MakeCacheFolder(folder.GetPath())) return;
-  const CString path = CFolderLocation::Join(folder, kMessageFile).GetPath();
-  if (FileExists(path)) return;
-  CReplacementFile file;
-  if (!file.Open(path, fsys::Visibility::kServed)) return;
-  entity.WriteBodyToStream(file.GetStream(), true);
-  file.Commit();
 }
 
 }  // namespace
@@ -155,10 +143,8 @@ void CMessageHtmlRenderer::RenderMessageFileLink(CMimeEntity& entity, COutputFil
     sink->WriteText(icon.c_str());
     return;
   }
-  // Without a cache path the folder would be relative to wherever we run.
-  if (!m_base.GetPath().IsEmpty())
-    WriteMessageFile(entity, CFolderLocation::Append(m_base, location));
-  const CString url = JoinUrlPath(location.GetUrl(), kMessageFile);
+  WriteEmbeddedMessageFile(entity, m_base, location);
+  const CString url = JoinUrlPath(location.GetUrl(), kEmbeddedMessageFile);
   std::string script;
   AppendScriptString(url.c_str(), size_t(url.GetLength()), script);
   std::string link = "<A href=\"JavaScript:WinOpenFile('";

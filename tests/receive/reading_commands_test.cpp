@@ -49,7 +49,7 @@ TEST_F(ReadingCommandsTest, SavedListIsUsedUnlessRefreshIsAsked) {
   };
   for (const auto& c : cases) {
     const int listings = m_mail->CountCommands("UIDL") + m_mail->CountCommands("LIST");
-    StepBench bench;
+    StepBench bench(kPassword);
     ASSERT_EQ(bench.store()->OpenMailbox("inbox"), 0);
     std::unique_ptr<CMessageList> list = GetMessageList(bench.user(), c.refresh);
     ASSERT_TRUE(list);
@@ -73,7 +73,7 @@ TEST_F(ReadingCommandsTest, MailListSortsByTheRequestOrTheSavedOrder) {
       {9, 0, 9, false},  // the page treats it as no order
   };
   for (const auto& c : cases) {
-    StepBench bench;
+    StepBench bench(kPassword);
     ReceivedObjects objects;
     DoMailList(bench.step(), "inbox", 1, c.sortType, c.sortReverse, 0, objects);
     EXPECT_EQ(bench.step().GetResult(), 0);
@@ -91,7 +91,7 @@ TEST_F(ReadingCommandsTest, MailListSortsByTheRequestOrTheSavedOrder) {
 }
 
 TEST_F(ReadingCommandsTest, MailListOfAMailboxThatCannotBeSelectedShowsNoList) {
-  StepBench bench;
+  StepBench bench(kPassword);
   ReceivedObjects objects;
   DoMailList(bench.step(), "../elsewhere", 1, -1, 0, 1, objects);
   EXPECT_EQ(bench.step().GetResult(), 0);
@@ -107,7 +107,7 @@ TEST_F(ReadingCommandsTest, MailListWithMailboxesOrdersThemForTheUser) {
   for (const char* name : {"zeta", "trash", "alpha", "draft"}) {
     std::filesystem::create_directories(m_site.Join(std::string("users/alice/127.0.0.1/") + name));
   }
-  StepBench bench;
+  StepBench bench(kPassword);
   ReceivedObjects objects;
   DoMailList(bench.step(), "inbox", 1, -1, 0, 1, objects);
   EXPECT_EQ(MailboxNames(bench.page()),
@@ -128,7 +128,7 @@ TEST_F(ReadingCommandsTest, OpenMailLinksTheNeighboursInTheSavedList) {
       {"3", "u3", "2", "u2", "", ""},
   };
   for (const auto& c : cases) {
-    StepBench bench;
+    StepBench bench(kPassword);
     ReceivedObjects objects;
     DoOpenMail(bench.step(), "inbox", c.seqNo, c.uid, 0, objects);
     EXPECT_EQ(bench.step().GetResult(), 0);
@@ -159,7 +159,7 @@ TEST_F(ReadingCommandsTest, OpenAndDisplayMailResults) {
   };
   for (bool display : {false, true}) {
     for (const auto& c : cases) {
-      StepBench bench;
+      StepBench bench(kPassword);
       ReceivedObjects objects;
       if (display) {
         DoDisplayMail(bench.step(), c.mailbox, c.seqNo, "~", objects);
@@ -188,14 +188,14 @@ TEST_F(ReadingCommandsTest, CheckNewMailCountsWhatTheSavedListLacks) {
   AddMessage("u4", "fourth");
   AddMessage("u5", "fifth");
   {
-    StepBench bench;
+    StepBench bench(kPassword);
     DoCheckNewMail(bench.step(), "inbox");
     EXPECT_EQ(bench.step().GetResult(), 0);
     EXPECT_TRUE(bench.step().UsesNext());
     EXPECT_EQ(bench.page().GetNewMailCount(), 2);
     EXPECT_EQ(bench.page().GetMailbox(), "inbox");
   }
-  StepBench bench;
+  StepBench bench(kPassword);
   DoCheckNewMail(bench.step(), "../elsewhere");
   EXPECT_EQ(bench.step().GetResult(), 0);
   EXPECT_TRUE(bench.step().UsesNext());
@@ -206,7 +206,7 @@ TEST_F(ReadingCommandsTest, OpenFileReadsAMessageOfTheCacheAndKeepsItsRecord) {
   const std::string folder = CacheFolder() + "/127.0.0.1/inbox/u1/2";
   m_site.install().Write("users/alice/cache/127.0.0.1/inbox/u1/2/message.dat",
                          "Subject: inner\r\nMessage-Id: <inner@test>\r\n\r\nbody\r\n");
-  StepBench bench;
+  StepBench bench(kPassword);
   ReceivedObjects objects;
   DoOpenFile(bench.step(), "inbox", "127.0.0.1/inbox/u1/2/message.dat", objects);
   EXPECT_EQ(bench.step().GetResult(), 0);
@@ -229,14 +229,14 @@ TEST_F(ReadingCommandsTest, OpenFileRefusesEveryFileOutsideTheCacheFolder) {
   for (const char* name :
        {"../cache2/message.dat", "../userinfo.ini", "..\\userinfo.ini", "a/../../userinfo.ini",
         "link.dat", "up/userinfo.ini", "missing.dat", "127.0.0.1", "", "/etc/passwd"}) {
-    StepBench bench;
+    StepBench bench(kPassword);
     ReceivedObjects objects;
     DoOpenFile(bench.step(), "inbox", name, objects);
     EXPECT_EQ(bench.step().GetResult(), E_NOFILE) << name;
     EXPECT_FALSE(bench.step().UsesNext()) << name;
     EXPECT_FALSE(bench.page().GetMessage()) << name;
   }
-  StepBench bench;
+  StepBench bench(kPassword);
   ReceivedObjects objects;
   DoOpenFile(bench.step(), "../elsewhere", "x.dat", objects);
   EXPECT_EQ(bench.step().GetResult(), 0);
@@ -245,7 +245,7 @@ TEST_F(ReadingCommandsTest, OpenFileRefusesEveryFileOutsideTheCacheFolder) {
 
 TEST_F(ReadingCommandsTest, DownloadFilesAreUniqueAndNeverLeftHalfWritten) {
   ListInbox();
-  StepBench bench;
+  StepBench bench(kPassword);
   ASSERT_EQ(bench.store()->OpenMailbox("inbox"), 0);
   CString first, second;
   ASSERT_TRUE(DownloadMessage(bench.user(), "1", "u1", first, TRUE));

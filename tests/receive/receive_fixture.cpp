@@ -39,19 +39,6 @@ std::map<std::string, std::string> Client(const std::string& digest) {
 
 }  // namespace
 
-StepBench::StepBench()
-    : m_request(Client("")),
-      m_log("alice", &m_information, m_request.context(), "Test", 1),
-      m_user(&m_information, "alice"),
-      m_step(m_request.context(), m_information, m_log, m_page) {
-  m_page.Initialize();
-  m_page.SetInformation(&m_information);
-  m_page.SetUserName("alice");
-  EXPECT_EQ(m_user.ConnectMailStore("alice", "alice", "secret"), 0);
-  m_step.SetUserContext(&m_user);
-  m_step.SetResult(16);
-}
-
 void ReceiveFixture::SetUp() {
   setenv(kRegistryFileVariable, m_site.Join("no-registry.ini").c_str(), 1);
   net::SetDefaultTimeout(5000);
@@ -66,7 +53,7 @@ void ReceiveFixture::SetUp() {
   m_mail = std::make_unique<FakePop3Server>(FakePop3Server::Options());
   WriteAlice();
   const int64_t now = time(nullptr);
-  m_digest = m_site.WriteRecord("alice", "secret", kAddress, kAgent, now, now);
+  m_digest = m_site.WriteRecord("alice", kPassword, kAddress, kAgent, now, now);
   ASSERT_FALSE(m_digest.empty());
 }
 

@@ -14,30 +14,15 @@
 #include "tests/support/fake_pop3_server.h"
 #include "tests/support/fake_request.h"
 #include "tests/web/session_fixture.h"
+#include "tests/web/step_bench.h"
 #include "web/handler_skeleton.h"
 #include "web/template_page.h"
 #include "web/user_context.h"
 
-// The objects of one request at the skeleton's step 9, alice's store open.
-class StepBench {
- public:
-  StepBench();
-  CHandlerStep& step() { return m_step; }
-  CTemplatePage& page() { return m_page; }
-  CUserContext& user() { return m_user; }
-  CMailServer* store() { return m_user.GetStore(); }
-
- private:
-  FakeRequest m_request;
-  CCommonInformation m_information;
-  CRequestLog m_log;
-  CTemplatePage m_page;
-  CUserContext m_user;
-  CHandlerStep m_step;
-};
-
 class ReceiveFixture : public ::testing::Test {
  protected:
+  static constexpr char kPassword[] = "secret";
+
   void SetUp() override;
   void TearDown() override;
 

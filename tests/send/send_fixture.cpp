@@ -33,7 +33,7 @@ const char kMessages[] =
     "[Messages]\r\n"
     "E_WORKFOLDER=code20\r\nE_INVALIDPARAMETER=code16\r\nE_NOFILE=code17\r\nE_ALREADYLOGIN="
     "code24\r\n"
-    "E_NOMAILADDRESS=code29 [%1]\r\nE_OPENMAILFILE=code30\r\n";
+    "E_NOMAILADDRESS=code29 [%1]\r\nE_OPENMAILFILE=code30\r\nE_NOMAIL=code31\r\n";
 
 const char kPageLine[] = "|<!--%AnyMessage%-->|<!--%UserName%-->";
 
@@ -101,10 +101,14 @@ std::string SendFixture::Send(const std::string& form) {
 }
 
 std::string SendFixture::SendRaw(const std::string& form) {
+  return Post("SendMailNoAttach", "Next=sent.kpx&" + form);
+}
+
+std::string SendFixture::Post(const std::string& command, const std::string& form) {
   ModuleRequest request;
   request.method = "POST";
-  request.query = "SendMailNoAttach";
-  request.body = "Next=sent.kpx&" + form;
+  request.query = command;
+  request.body = form;
   request.serverVariables = {{"REMOTE_ADDR", kAddress},
                              {"HTTP_USER_AGENT", kAgent},
                              {"HTTP_COOKIE", "Digest=" + m_digest},

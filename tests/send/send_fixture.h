@@ -28,6 +28,9 @@ class SendFixture : public ::testing::Test {
   std::string Send(const std::string& form);
   // Without the UserName and Digest fields.
   std::string SendRaw(const std::string& form);
+  // Any command of the extension, posted with alice's session cookie; the
+  // page line as Send gives it.
+  std::string Post(const std::string& command, const std::string& form);
 
   // The first message of alice's inbox read through her store, so that it
   // is kept in her message cache; its cache location ("127.0.0.1\inbox\<id>")
