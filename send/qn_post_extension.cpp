@@ -4,10 +4,12 @@ namespace {
 
 // The commands of the send extension; Default stays the last row.
 constexpr CommandEntry kCommands[] = {
+    QN_COMMAND(CQnPostExtension, SendMailWithAttach, ""),
     QN_COMMAND(CQnPostExtension, SendMailNoAttach,
                "Next=~ Error=back.kpx Digest=~ UserName=~ ForwardMessage=~ References=~ "
                "slPriority=0 slSignature=-1 txToAddress=~ txCcAddress=~ txBccAddress=~ "
                "txSubject=~ taMessageBody=~"),
+    QN_COMMAND(CQnPostExtension, TestFormBasedFileUpload, ""),
     QN_COMMAND(CQnPostExtension, Default, ""),
 };
 constexpr CommandTable kCommandTable = MakeCommandTable(kCommands);
