@@ -9,7 +9,8 @@ Fields: from-name, from-address, to, cc, bcc-count, subject, subject-lines
 date-weekday (yes when the weekday named is that of the date), date-age
 (seconds from the date to now), parts (content types of every part, in
 order), body-charset and body (the first text/plain part, decoded with the
-codec of its declared charset, its line ends LF).
+codec of its declared charset, its line ends LF), attachments (each part
+with a file name as "name=<its decoded bytes in hex>", joined by ", ").
 """
 import datetime
 import email
@@ -46,6 +47,9 @@ def fields_of(raw):
         now = datetime.datetime.now(datetime.timezone.utc)
         fields['date-age'] = str(int((now - when).total_seconds()))
     fields['parts'] = ','.join(part.get_content_type() for part in message.walk())
+    fields['attachments'] = ', '.join(
+        '%s=%s' % (part.get_filename(), part.get_payload(decode=True).hex())
+        for part in message.walk() if part.get_filename() is not None)
     for part in message.walk():
         if part.get_content_type() == 'text/plain':
             charset = part.get_content_charset() or 'us-ascii'
