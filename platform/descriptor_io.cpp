@@ -47,4 +47,13 @@ bool WriteAll(int fd, const void* data, size_t size) {
   return true;
 }
 
+bool CopyToEnd(int from, int to) {
+  char block[65536];
+  for (;;) {
+    ssize_t n = ReadSome(from, block, sizeof block);
+    if (n <= 0) return n == 0;
+    if (!WriteAll(to, block, size_t(n))) return false;
+  }
+}
+
 }  // namespace fdio

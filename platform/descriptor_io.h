@@ -23,4 +23,8 @@ bool ReadToEnd(int fd, std::string& text);
 // fails or writes nothing.
 bool WriteAll(int fd, const void* data, size_t size);
 
+// Copies everything from one descriptor's position to its end onto the
+// other; false when a read or a write fails.
+bool CopyToEnd(int from, int to);
+
 }  // namespace fdio

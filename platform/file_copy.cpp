@@ -12,15 +12,6 @@
 
 namespace {
 
-bool CopyBytes(int from, int to) {
-  char block[65536];
-  for (;;) {
-    ssize_t n = fdio::ReadSome(from, block, sizeof block);
-    if (n <= 0) return n == 0;
-    if (!fdio::WriteAll(to, block, size_t(n))) return false;
-  }
-}
-
 // The copy becomes the target: linked when it must not replace anything,
 // renamed over the target otherwise.
 bool Place(CReplacementFile& copy, bool failIfExists) {
@@ -43,7 +34,7 @@ bool CopyFile(const char* from, const char* to, bool failIfExists, Visibility vi
   if (!out.OpenOnDisk(target, FileMode(visibility))) return false;
   const struct timespec times[2] = {st.st_atim, st.st_mtim};
   bool copied =
-      CopyBytes(in.Get(), out.GetDescriptor()) && futimens(out.GetDescriptor(), times) == 0;
+      fdio::CopyToEnd(in.Get(), out.GetDescriptor()) && futimens(out.GetDescriptor(), times) == 0;
   return copied && Place(out, failIfExists);
 }
 

@@ -7,14 +7,11 @@
 #include "platform/file.h"
 #include "platform/file_stream_buffer.h"
 #include "platform/file_system.h"
-#include "platform/unique_file.h"
 #include "send/attachment_files.h"
 #include "send/user_work_folder.h"
 
 namespace {
 
-const char kTempPrefix[] = "QNS";
-const char kTempExtension[] = ".tmp";
 const char kMessageType[] = "message/rfc822";
 
 bool WriteMessage(CMimeEntity& message, CFile& file) {
@@ -29,10 +26,9 @@ bool WriteMessage(CMimeEntity& message, CFile& file) {
 
 int AttachForwardMessage(const CCommonInformation& information, const char* userName,
                          CMimeEntity& message, CString& files, CString& names) {
-  CString folder, path;
-  if (int code = MakeUserWorkFolder(information, userName, folder)) return code;
+  CString path;
   CFile file;
-  if (!CreateUniqueFile(folder, kTempPrefix, kTempExtension, file, path)) return E_TEMPFILE;
+  if (int code = CreateWorkFile(information, userName, file, path)) return code;
   bool written = WriteMessage(message, file);
   file.Close();
   if (!written) {

@@ -4,6 +4,7 @@ namespace {
 
 // The commands of the send extension; Default stays the last row.
 constexpr CommandEntry kCommands[] = {
+    QN_COMMAND(CQnPostExtension, SendMailWithAttach, ""),
     QN_COMMAND(CQnPostExtension, SendMailNoAttach,
                "Next=~ Error=back.kpx Digest=~ UserName=~ ForwardMessage=~ References=~ "
                "slPriority=0 slSignature=-1 txToAddress=~ txCcAddress=~ txBccAddress=~ "
@@ -18,6 +19,7 @@ constexpr CommandEntry kCommands[] = {
                "Next=tmp_list.kpx Error=close.kpx Digest=~ UserName=~"),
     QN_COMMAND(CQnPostExtension, GetTemplate,
                "Next=tmp_body.kpx Error=close.kpx Digest=~ UserName=~ TemplateType=2 FileName=~"),
+    QN_COMMAND(CQnPostExtension, TestFormBasedFileUpload, ""),
     QN_COMMAND(CQnPostExtension, Default, ""),
 };
 constexpr CommandTable kCommandTable = MakeCommandTable(kCommands);

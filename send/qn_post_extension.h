@@ -13,7 +13,10 @@ class CQnPostExtension : public CQnExtension {
   const char* GetDescription() const override;
   const char* GetExtensionClassName() const override;
 
-  // The send command of a form without uploads, in its own file of this folder.
+  // The send command of a form posted as multipart/form-data, in its own
+  // file of this folder, like the others.
+  void SendMailWithAttach(CHttpServerContext* ctxt, LPVOID data, DWORD length);
+  // The send command of a form without uploads.
   void SendMailNoAttach(CHttpServerContext* ctxt, LPTSTR next, LPTSTR error, LPTSTR digest,
                         LPTSTR userName, LPTSTR forwardMessage, LPTSTR references, LPTSTR priority,
                         short signature, LPTSTR to, LPTSTR cc, LPTSTR bcc, LPTSTR subject,
@@ -31,4 +34,7 @@ class CQnPostExtension : public CQnExtension {
                     LPTSTR userName);
   void GetTemplate(CHttpServerContext* ctxt, LPTSTR next, LPTSTR error, LPTSTR digest,
                    LPTSTR userName, short templateType, LPTSTR fileName);
+
+  // A diagnostic page echoing a posted form to its logged-in user.
+  void TestFormBasedFileUpload(CHttpServerContext* ctxt, LPVOID data, DWORD length);
 };

@@ -73,11 +73,16 @@ bool ExpandRecipientFields(CHandlerStep& step, const char* loginName, SmtpReques
   return true;
 }
 
-// The forwarded message, when the form names one, as an attachment file.
-int AttachForwarded(CHandlerStep& step, const SendMailRequest& request,
+// The form's attachments as files, then the forwarded message when the form
+// names one.
+int MakeAttachments(CHandlerStep& step, const SendMailRequest& request,
                     CAttachmentFiles& attachments) {
-  if (!IsParameterGiven(request.pszForwardMessage)) return RESULT_SUCCESS;
   const CString cache = JoinPath(step.GetUserContext()->GetUserFolder(), kCacheFolderName);
+  if (int code = MakeAttachmentFiles(step.GetInformation(), request.pszUserName, cache,
+                                     request.pending, attachments.Files(), attachments.Names())) {
+    return code;
+  }
+  if (!IsParameterGiven(request.pszForwardMessage)) return RESULT_SUCCESS;
   CMimeEntity message;
   if (int code = LoadForwardMessage(cache, request.pszForwardMessage, message)) return code;
   return AttachForwardMessage(step.GetInformation(), request.pszUserName, message,
@@ -95,7 +100,7 @@ void DoSendMail(CHandlerStep& step, const SendMailRequest& request, CAttachmentF
   AppendSignature(step.GetInformation(), user->GetLoginName(), *settings, request.nSignature,
                   smtp.body);
   if (!ExpandRecipientFields(step, user->GetLoginName(), smtp)) return;
-  int result = AttachForwarded(step, request, attachments);
+  int result = MakeAttachments(step, request, attachments);
   if (result == RESULT_SUCCESS) {
     smtp.files = attachments.Files();
     smtp.names = attachments.Names();

@@ -8,6 +8,7 @@
 #pragma once
 #include "platform/cstring.h"
 #include "platform/types.h"
+#include "send/pending_attachment.h"
 
 class CCommonInformation;
 class CHttpServerContext;
@@ -30,13 +31,17 @@ struct SendMailRequest {
   // types, "\n"-separated and paired by position; empty without uploads.
   CString files;
   CString names;
+  // Attachments a posted form announced, made into files once the session
+  // holds and the recipients are resolved; they follow files and names.
+  PendingAttachments pending;
   LPCTSTR pszSubject = "~";
   LPCTSTR pszBody = "~";
 };
 
 // Sends over a configuration that stands and renders Next (sent) or Error
 // (16 without UserName or To, the session's and store's codes, 29 for an
-// unresolved address-book reference, 30 for a forwarded message not in the
+// unresolved address-book reference, the codes of an attachment that cannot
+// be made (see MakeAttachmentFiles), 30 for a forwarded message not in the
 // cache, 20 or 21 when it cannot be attached, the SMTP client's codes).
 // The temporary files of the request are gone afterwards, whatever ended
 // the send. 0, or the rendering's code for the bare error page.

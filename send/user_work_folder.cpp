@@ -7,10 +7,13 @@
 #include "base/path_utils.h"
 #include "base/result_codes.h"
 #include "platform/confined_path.h"
+#include "platform/unique_file.h"
 
 namespace {
 
 const char kUnknownUser[] = "unknown";
+const char kTempPrefix[] = "QNS";
+const char kTempExtension[] = ".tmp";
 
 }  // namespace
 
@@ -31,4 +34,12 @@ int MakeUserWorkFolder(const CCommonInformation& information, const char* userNa
   // A link of the user's name must not lead the files elsewhere.
   if (!IsPathInside(folder, information.GetWorkingFolder())) return E_WORKFOLDER;
   return RESULT_SUCCESS;
+}
+
+int CreateWorkFile(const CCommonInformation& information, const char* userName, CFile& file,
+                   CString& path) {
+  CString folder;
+  if (int code = MakeUserWorkFolder(information, userName, folder)) return code;
+  return CreateUniqueFile(folder, kTempPrefix, kTempExtension, file, path) ? RESULT_SUCCESS
+                                                                           : E_TEMPFILE;
 }

@@ -5,6 +5,7 @@
 #include "platform/cstring.h"
 
 class CCommonInformation;
+class CFile;
 
 // The folder's path; false for a user name that cannot be one folder name.
 bool GetUserWorkFolder(const CCommonInformation& information, const char* userName,
@@ -13,3 +14,7 @@ bool GetUserWorkFolder(const CCommonInformation& information, const char* userNa
 // when it cannot be named or made.
 int MakeUserWorkFolder(const CCommonInformation& information, const char* userName,
                        CString& folder);
+// A new "QNS" file in it for one attachment on its way out, open for
+// writing: 0, 20 (E_WORKFOLDER) or 21 (E_TEMPFILE).
+int CreateWorkFile(const CCommonInformation& information, const char* userName, CFile& file,
+                   CString& path);

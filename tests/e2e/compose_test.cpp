@@ -168,8 +168,8 @@ class ComposeE2eTest : public SendingAccountTest {
   // action: the compose page that comes back.
   std::string Answer(const std::string& action, int seqNo) {
     const HttpReply message =
-        Post("qnpull?OpenMail",
-             "UserName=alice&Digest=---&Mailbox=inbox&SeqNo=" + std::to_string(seqNo));
+        Post("qnpull?OpenMail", "UserName=alice&Digest=---&Mailbox=inbox&SeqNo=" +
+                                    std::to_string(seqNo));
     const PageForm button = FindForm(message.body, "action=\"" + action + "\"");
     EXPECT_EQ(button.Get("SeqNo"), std::to_string(seqNo)) << action << "\n" << message.body;
     const HttpReply page = Post(action.substr(0, action.find('#')), button.Encoded());
@@ -292,7 +292,7 @@ TEST_F(ComposeE2eTest, AReplyToAllArrivesAsThePageFilledIt) {
   EXPECT_TRUE(InOrder(fields["body"], {"佐藤様\n承知しました。\n", "wrote:\n", "> アリス様\n",
                                        "> 見積書をお送りします。\n"}))
       << fields["body"];
-  EXPECT_EQ(fields["attachment-count"], "0");
+  EXPECT_EQ(fields["attachments"], "");
 }
 
 TEST_F(ComposeE2eTest, ForwardPagesOfferWhatForwardBodyChooses) {
@@ -336,17 +336,12 @@ TEST_F(ComposeE2eTest, ForwardedAttachmentsArriveByteForByte) {
   EXPECT_NE(sent.body.find(Sjis("メールを送信しました。")), std::string::npos) << sent.body;
 
   MailFields original = ReadMailFields(DataFile("estimate.eml"));
-  ASSERT_EQ(original["attachment-count"], "2");
+  ASSERT_EQ(original["attachments"].find("estimate.bin="), 0u) << original["attachments"];
   smtptest::ReceivedMail mail;
   MailFields fields = Received(&mail);
   EXPECT_EQ(mail.rcptTos, std::vector<std::string>{"bob@example.net"});
   EXPECT_EQ(fields["subject"], "FW: 見積書の送付");
-  ASSERT_EQ(fields["attachment-count"], "2") << mail.data;
-  for (const char* n : {"0", "1"}) {
-    const std::string part = std::string("attachment-") + n;
-    EXPECT_EQ(fields[part + "-name"], original[part + "-name"]);
-    EXPECT_EQ(fields[part + "-hex"], original[part + "-hex"]) << part;
-  }
+  EXPECT_EQ(fields["attachments"], original["attachments"]) << mail.data;
 }
 
 TEST_F(ComposeE2eTest, AForwardedWholeMessageReadsBackAsTheOriginal) {
@@ -362,7 +357,7 @@ TEST_F(ComposeE2eTest, AForwardedWholeMessageReadsBackAsTheOriginal) {
   EXPECT_EQ(WithoutLastLineEnds(fields["body"]), "転送します。") << mail.data;
   EXPECT_NE(fields["parts"].find("message/rfc822"), std::string::npos) << fields["parts"];
   const MailFields original = ReadMailFields(DataFile("estimate.eml"));
-  ASSERT_EQ(original.at("attachment-count"), "2");
+  ASSERT_NE(original.at("attachments"), "");
   for (const auto& [name, value] : original) {
     if (name == "subject-lines" || name == "date-age") continue;
     EXPECT_EQ(fields["embedded-" + name], value) << name;

@@ -36,6 +36,17 @@ std::string BinaryFile() {
   return bytes + "\r\n";
 }
 
+// The texts, each found in text after the one before it.
+bool InOrder(const std::string& text, const std::vector<std::string>& parts) {
+  size_t at = 0;
+  for (const std::string& part : parts) {
+    at = text.find(part, at);
+    if (at == std::string::npos) return false;
+    at += part.size();
+  }
+  return true;
+}
+
 // A multipart body written by hand, for what curl cannot send.
 const char kBoundary[] = "qn-hand-written";
 std::string Part(const std::string& head, const std::string& content) {
@@ -86,10 +97,10 @@ class UploadE2eTest : public SendingAccountTest {
     }
     return files;
   }
-  // Files (not folders) that the working folder holds.
+  // Files (not folders) that alice's working folder holds.
   std::vector<std::string> WorkingFiles() const {
     std::vector<std::string> files;
-    const fs::path work = fs::path(m_install.Path()) / "work";
+    const fs::path work = fs::path(m_install.Path()) / "work" / "alice";
     if (!fs::exists(work)) return files;
     for (const auto& entry : fs::recursive_directory_iterator(work)) {
       if (!entry.is_directory()) files.push_back(entry.path().string());
@@ -115,11 +126,7 @@ TEST_F(UploadE2eTest, FilesArriveByteForByteUnderTheirNames) {
   EXPECT_EQ(sent.status, 200);
   EXPECT_NE(sent.body.find(Sjis("メールを送信しました。")), std::string::npos) << sent.body;
   MailFields fields = Received();
-  ASSERT_EQ(fields["attachment-count"], "2") << fields["parts"];
-  EXPECT_EQ(fields["attachment-0-name"], "data.bin");
-  EXPECT_EQ(fields["attachment-0-hex"], HexOf(binary));
-  EXPECT_EQ(fields["attachment-1-name"], "名簿.csv");
-  EXPECT_EQ(fields["attachment-1-hex"], HexOf(list));
+  EXPECT_EQ(fields["attachments"], "data.bin=" + HexOf(binary) + ", 名簿.csv=" + HexOf(list));
   EXPECT_EQ(fields["body"], "see the files\n");
   // The temporary copies went with the send.
   EXPECT_EQ(WorkingFiles(), std::vector<std::string>());
@@ -140,9 +147,7 @@ TEST_F(UploadE2eTest, AFoldedContentDispositionIsOneField) {
   EXPECT_NE(sent.body.find(Sjis("メールを送信しました。")), std::string::npos) << sent.body;
   MailFields fields = Received();
   EXPECT_EQ(fields["subject"], "folded");
-  ASSERT_EQ(fields["attachment-count"], "1");
-  EXPECT_EQ(fields["attachment-0-name"], "folded.txt");
-  EXPECT_EQ(fields["attachment-0-hex"], HexOf("folded file"));
+  EXPECT_EQ(fields["attachments"], "folded.txt=" + HexOf("folded file"));
 }
 
 TEST_F(UploadE2eTest, ABodyCutBeforeItsClosingDelimiterSendsWhatCame) {
@@ -157,8 +162,7 @@ TEST_F(UploadE2eTest, ABodyCutBeforeItsClosingDelimiterSendsWhatCame) {
   EXPECT_NE(sent.body.find(Sjis("メールを送信しました。")), std::string::npos) << sent.body;
   MailFields fields = Received();
   EXPECT_EQ(fields["subject"], "cut");
-  ASSERT_EQ(fields["attachment-count"], "1");
-  EXPECT_EQ(fields["attachment-0-hex"], HexOf("first line\r\nsecond"));
+  EXPECT_EQ(fields["attachments"], "cut.txt=" + HexOf("first line\r\nsecond"));
 }
 
 TEST_F(UploadE2eTest, AFileNameThatClimbsStaysAName) {
@@ -173,9 +177,10 @@ TEST_F(UploadE2eTest, AFileNameThatClimbsStaysAName) {
   });
   EXPECT_NE(sent.body.find(Sjis("メールを送信しました。")), std::string::npos) << sent.body;
   MailFields fields = Received();
-  ASSERT_EQ(fields["attachment-count"], "2");
-  EXPECT_EQ(fields["attachment-0-hex"], HexOf("backslashes"));
-  EXPECT_EQ(fields["attachment-1-hex"], HexOf("slashes"));
+  // Whatever the recipient sees of the names, the bytes are there.
+  EXPECT_TRUE(
+      InOrder(fields["attachments"], {"=" + HexOf("backslashes") + ", ", "=" + HexOf("slashes")}))
+      << fields["attachments"];
   // Only folders of the working folder are new; the files in them went
   // with the send.
   for (const std::string& path : Snapshot()) {

@@ -120,6 +120,19 @@ std::string SendFixture::Post(const std::string& command, const std::string& for
   return body;
 }
 
+ModuleResponse SendFixture::PostBody(const std::string& command, const std::string& body,
+                                     const std::string& contentType, const std::string& digest) {
+  ModuleRequest request;
+  request.method = "POST";
+  request.query = command;
+  request.body = body;
+  request.serverVariables = {{"REMOTE_ADDR", kAddress},
+                             {"HTTP_USER_AGENT", kAgent},
+                             {"HTTP_COOKIE", "Digest=" + (digest.empty() ? m_digest : digest)},
+                             {"CONTENT_TYPE", contentType}};
+  return CallExtension(PostProc, request);
+}
+
 std::string SendFixture::CacheFirstMessage() {
   CCommonInformation information;
   CUserContext user(&information, "alice");

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/support/dovecot_fixture.h"
+#include "tests/support/module_driver.h"
 #include "tests/support/smtp_fixture.h"
 #include "tests/web/session_fixture.h"
 
@@ -31,6 +32,10 @@ class SendFixture : public ::testing::Test {
   // Any command of the extension, posted with alice's session cookie; the
   // page line as Send gives it.
   std::string Post(const std::string& command, const std::string& form);
+  // A raw body posted to a command from alice's browser, with the Digest
+  // cookie given (alice's when empty).
+  ModuleResponse PostBody(const std::string& command, const std::string& body,
+                          const std::string& contentType, const std::string& digest = "");
 
   // The first message of alice's inbox read through her store, so that it
   // is kept in her message cache; its cache location ("127.0.0.1\inbox\<id>")

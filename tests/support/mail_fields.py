@@ -1,4 +1,4 @@
-#!/ usr / bin / python3
+#!/usr/bin/python3
 """What a mail reader makes of a message: python's email package with its
 default policy reads the file named by the only argument and prints one
 field a line, "name: value", the value in UTF-8 with backslashes, CR and LF
@@ -9,12 +9,11 @@ Fields: from-name, from-address, to, cc, bcc-count, subject, subject-lines
 date, date-zone, date-weekday (yes when the weekday named is that of the
 date), date-age (seconds from the date to now), parts (content types of every
 part, in order), body-charset and body (the first text/plain part, decoded
-with the codec of its declared charset, its line ends LF), attachment-count
-and, for each attachment N from 0 (parts with a file name, not looking into
-attached messages), attachment-N-name, attachment-N-type and attachment-N-hex
-(its decoded bytes in hex). The first attached message (message/rfc822) is
-described by the same fields, less subject-lines and date-age, each with
-the prefix "embedded-".
+with the codec of its declared charset, its line ends LF, not looking into
+attached messages) and attachments (each part with a file name as
+"name=<its decoded bytes in hex>", joined by ", "). The first attached
+message (message/rfc822) is described by the same fields, less
+subject-lines and date-age, each with the prefix "embedded-".
 """
 import datetime
 import email
@@ -34,6 +33,7 @@ def own_parts(message):
     if message.is_multipart() and message.get_content_type() != 'message/rfc822':
         for part in message.iter_parts():
             yield from own_parts(part)
+
 
 def describe(message):
     fields = {}
@@ -55,18 +55,15 @@ def describe(message):
         fields['date-zone'] = date.split()[-1]
         fields['date-weekday'] = 'yes' if when.strftime('%a') == date[:3] else 'no'
     fields['parts'] = ','.join(part.get_content_type() for part in message.walk())
+    fields['attachments'] = ', '.join(
+        '%s=%s' % (part.get_filename(), part.get_payload(decode=True).hex())
+        for part in message.walk() if part.get_filename() is not None)
     for part in own_parts(message):
         if part.get_content_type() == 'text/plain':
             charset = part.get_content_charset() or 'us-ascii'
             fields['body-charset'] = charset
             fields['body'] = part.get_payload(decode=True).decode(charset).replace('\r\n', '\n')
             break
-    attachments = [part for part in own_parts(message) if part.get_filename() is not None]
-    fields['attachment-count'] = str(len(attachments))
-    for number, part in enumerate(attachments):
-        fields['attachment-%d-name' % number] = part.get_filename()
-        fields['attachment-%d-type' % number] = part.get_content_type()
-        fields['attachment-%d-hex' % number] = (part.get_payload(decode=True) or b'').hex()
     return fields
 
 

@@ -238,9 +238,8 @@ TEST_F(BrowserTest, ANewcomerRepliesWithAFileAttached) {
   EXPECT_EQ(body.rfind("佐藤様\n承知しました。当日は資料を持って伺います。\n\n", 0), 0u) << body;
   EXPECT_NE(body.find("> 来週の打ち合わせは火曜日の午後二時からです。\n"), std::string::npos)
       << body;
-  ASSERT_EQ(fields["attachment-count"], "1");
-  EXPECT_EQ(fields["attachment-0-name"], "photo.png");
-  EXPECT_EQ(fields["attachment-0-hex"], HexOf(ReadAll(QN_TEST_DATA "/browser/photo.png")));
+  EXPECT_EQ(fields["attachments"],
+            "photo.png=" + HexOf(ReadAll(QN_TEST_DATA "/browser/photo.png")));
 }
 
 }  // namespace

@@ -1,0 +1,25 @@
+#include "send/uploaded_file.h"
+
+#include "base/result_codes.h"
+#include "platform/descriptor_io.h"
+#include "platform/file.h"
+#include "platform/file_system.h"
+#include "send/attachment_files.h"
+#include "send/user_work_folder.h"
+
+int SaveUploadedFile(const CCommonInformation& information, const char* userName,
+                     const char* content, size_t length, const char* fileName, CString& files,
+                     CString& names) {
+  CString path;
+  CFile file;
+  if (int code = CreateWorkFile(information, userName, file, path)) return code;
+  const bool written = fdio::WriteAll(file.GetHandle(), content, length);
+  file.Close();
+  if (!written) {
+    fsys::RemoveFile(path);
+    return E_TEMPFILE;
+  }
+  AppendListEntry(files, path);
+  AppendListEntry(names, fileName);
+  return RESULT_SUCCESS;
+}
