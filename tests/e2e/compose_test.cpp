@@ -161,17 +161,23 @@ class ComposeE2eTest : public SendingAccountTest {
     ASSERT_TRUE(m_dovecot.Deliver("alice", DataFile("estimate.eml")));
     ASSERT_TRUE(m_dovecot.Deliver("alice", kFollowUp));
     ASSERT_TRUE(m_dovecot.Deliver("alice", kSecondFollowUp));
-    ASSERT_EQ(Post("qnpull?MailList", "UserName=alice&Digest=---&Mailbox=inbox").status, 200);
+    m_list = Post("qnpull?MailList", "UserName=alice&Digest=---&Mailbox=inbox").body;
   }
 
-  // Opens message seqNo of the inbox and presses its button that posts to
-  // action: the compose page that comes back.
+  // Opens message seqNo from the inbox's list, with the unique id the list
+  // gives it, and presses its button that posts to action: the compose page
+  // that comes back.
   std::string Answer(const std::string& action, int seqNo) {
+    std::smatch uid;
+    const std::regex row("name=\"SeqNo\" value=\"" + std::to_string(seqNo) +
+                         "\" data-uid=\"([^\"]+)\"");
+    EXPECT_TRUE(std::regex_search(m_list, uid, row)) << m_list;
     const HttpReply message =
         Post("qnpull?OpenMail", "UserName=alice&Digest=---&Mailbox=inbox&SeqNo=" +
-                                    std::to_string(seqNo));
+                                    std::to_string(seqNo) + "&UID=" + uid[1].str());
     const PageForm button = FindForm(message.body, "action=\"" + action + "\"");
     EXPECT_EQ(button.Get("SeqNo"), std::to_string(seqNo)) << action << "\n" << message.body;
+    EXPECT_EQ(button.Get("UID"), uid[1].str());
     const HttpReply page = Post(action.substr(0, action.find('#')), button.Encoded());
     EXPECT_EQ(page.status, 200);
     return page.body;
@@ -200,6 +206,8 @@ class ComposeE2eTest : public SendingAccountTest {
     if (mail) *mail = mails[0];
     return ReadMailFields(mails[0].data);
   }
+
+  std::string m_list;  // the inbox's message list page
 };
 
 TEST_F(ComposeE2eTest, ReplyPagesAddressTheSenderAndTheOtherRecipients) {
