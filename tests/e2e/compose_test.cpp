@@ -136,17 +136,6 @@ PageForm FindForm(const std::string& page, const std::string& marker) {
   return form;
 }
 
-// The texts, each found in text after the one before it.
-bool InOrder(const std::string& text, const std::vector<std::string>& parts) {
-  size_t at = 0;
-  for (const std::string& part : parts) {
-    at = text.find(part, at);
-    if (at == std::string::npos) return false;
-    at += part.size();
-  }
-  return true;
-}
-
 std::string WithoutLastLineEnds(std::string text) {
   while (!text.empty() && text.back() == '\n') text.pop_back();
   return text;

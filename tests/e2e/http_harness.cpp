@@ -303,4 +303,14 @@ HttpReply FormSession::GetWithCookie(const std::string& path) const {
              "User-Agent: " + std::string(kAgent) + "\r\nCookie: Digest=" + m_digest + "\r\n");
 }
 
+bool InOrder(const std::string& text, const std::vector<std::string>& parts) {
+  size_t at = 0;
+  for (const std::string& part : parts) {
+    at = text.find(part, at);
+    if (at == std::string::npos) return false;
+    at += part.size();
+  }
+  return true;
+}
+
 }  // namespace e2e

@@ -87,6 +87,9 @@ class QnHttpd {
   TempFolder m_logFolder;
 };
 
+// True when each of the texts is found in text after the one before it.
+bool InOrder(const std::string& text, const std::vector<std::string>& parts);
+
 // A browser's form posts to the modules: the e2e tests' user agent and, once
 // LogIn has succeeded, the session cookie.
 class FormSession {

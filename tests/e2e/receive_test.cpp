@@ -71,16 +71,6 @@ class ReceiveE2eTest : public ::testing::Test {
   }
   HttpReply GetWithCookie(const std::string& path) { return m_session.GetWithCookie(path); }
 
-  // The texts, each found in the page after the one before it.
-  static bool InOrder(const std::string& page, const std::vector<std::string>& texts) {
-    size_t at = 0;
-    for (const std::string& text : texts) {
-      at = page.find(text, at);
-      if (at == std::string::npos) return false;
-      at += text.size();
-    }
-    return true;
-  }
   static std::string Find(const std::string& page, const char* pattern) {
     std::smatch m;
     return std::regex_search(page, m, std::regex(pattern)) ? m[1].str() : "";

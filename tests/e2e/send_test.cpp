@@ -12,6 +12,7 @@
 #include "platform/cp932.h"
 #include "platform/profile.h"
 #include "tests/e2e/http_harness.h"
+#include "tests/e2e/sending_account.h"
 #include "tests/support/dovecot_fixture.h"
 #include "tests/support/mail_fields.h"
 #include "tests/support/smtp_fixture.h"
@@ -45,53 +46,19 @@ std::string Lines(std::string text) {
   return text;
 }
 
-class SendE2eTest : public ::testing::Test {
+class SendE2eTest : public SendingAccountTest {
  protected:
   void SetUp() override {
-    if (!DovecotFixture::IsInstalled()) GTEST_SKIP() << "dovecot is not installed";
-    ASSERT_TRUE(m_dovecot.AddUser("alice", "s3cret"));
-    std::string error;
-    ASSERT_TRUE(m_dovecot.Start(&error)) << error;
-    ASSERT_TRUE(m_smtp.Start());
-    m_install.Write("qnshare.ini", "[Settings]\r\nAllowAddNewUser=TRUE\r\n");
-    std::string ini = m_install.Path() + "/_default/_system/userinfo.ini";
-    std::string pop3 = std::to_string(m_dovecot.Pop3Port());
-    std::string smtp = std::to_string(m_smtp.Port());
-    const ProfileKeyValue values[] = {
-        {"RcvProtocol", "POP3"},        {"RcvAuthType", "NONE"},
-        {"RcvServerName", "127.0.0.1"}, {"RcvPortNumber", pop3.c_str()},
-        {"SndServerName", "127.0.0.1"}, {"SndPortNumber", smtp.c_str()},
-    };
-    ASSERT_TRUE(WriteProfileStrings(ini.c_str(), "Settings", values, std::size(values)));
-    ASSERT_TRUE(m_server.Start(m_install.Path(), RealModuleDir())) << m_server.Log();
-    LogIn();
-    // alice's own settings, which her first login made.
-    std::string own = m_install.Path() + "/users/alice/userinfo.ini";
+    SendingAccountTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     const std::string fullName = Sjis("山田, 太郎");
-    const ProfileKeyValue sender[] = {
-        {"FullName", fullName.c_str()},
-        {"MailAddress", "alice@example.com"},
-    };
-    ASSERT_TRUE(WriteProfileStrings(own.c_str(), "Settings", sender, std::size(sender)));
+    SetUserSettings({{"FullName", fullName.c_str()}});
   }
 
-  void LogIn() {
-    m_session.SetPort(m_server.Port());
-    ASSERT_TRUE(m_session.LogIn("alice", "s3cret"));
-  }
-  HttpReply Post(const std::string& target, const std::string& form) {
-    return m_session.Post(target, form);
-  }
   // The compose form's send, with alice's hidden fields.
   HttpReply Send(const std::string& form) {
     return Post("qnpost?SendMailNoAttach", "UserName=alice&Digest=---&" + form);
   }
-
-  DovecotFixture m_dovecot;
-  smtptest::SmtpServer m_smtp;
-  InstallCopy m_install;
-  QnHttpd m_server;
-  FormSession m_session;
 };
 
 TEST_F(SendE2eTest, AJapaneseMessageReachesItsRecipientsAsWritten) {

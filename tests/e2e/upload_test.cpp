@@ -36,17 +36,6 @@ std::string BinaryFile() {
   return bytes + "\r\n";
 }
 
-// The texts, each found in text after the one before it.
-bool InOrder(const std::string& text, const std::vector<std::string>& parts) {
-  size_t at = 0;
-  for (const std::string& part : parts) {
-    at = text.find(part, at);
-    if (at == std::string::npos) return false;
-    at += part.size();
-  }
-  return true;
-}
-
 // A multipart body written by hand, for what curl cannot send.
 const char kBoundary[] = "qn-hand-written";
 std::string Part(const std::string& head, const std::string& content) {
