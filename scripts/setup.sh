@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package the project builds, tests and runs with.
+# Packages already installed are left alone; when all are, nothing is fetched,
+# so a second run works without the network.
 set -euo pipefail
 SUDO=
 if [ "$(id -u)" != 0 ]; then SUDO=sudo; fi
@@ -14,5 +16,12 @@ PACKAGES=(
   dovecot-core dovecot-pop3d dovecot-imapd
   chromium chromium-driver python3-selenium fonts-ipafont-gothic
 )
+MISSING=()
+for package in "${PACKAGES[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
+  if [ "$status" != "install ok installed" ]; then MISSING+=("$package"); fi
+done
+if [ ${#MISSING[@]} -eq 0 ]; then exit 0; fi
+echo "Installing: ${MISSING[*]}"
 $SUDO apt-get update
-$SUDO apt-get install -y --no-install-recommends "${PACKAGES[@]}"
+$SUDO apt-get install -y --no-install-recommends "${MISSING[@]}"

@@ -4,7 +4,8 @@
 # that account, and the installation's default user settings pointed at both.
 #
 #   scripts/demo/mail_server.sh start DIR INSTALL   start it (once) and set INSTALL up
-#   scripts/demo/mail_server.sh stop DIR            stop it
+#   scripts/demo/mail_server.sh stop DIR            stop it (says so when it ran)
+#   scripts/demo/mail_server.sh running DIR         succeed when any part of it runs
 #
 # DIR holds the server's configuration, state and mail; it must be reachable
 # by the user nobody, under which dovecot reads the mail. The ports are
@@ -71,7 +72,12 @@ start() {
       "$HERE/dovecot.conf.in" >"$conf"
     printf 'demo:{PLAIN}demo\n' >"$dir/passwd"
     $SUDO chown -R nobody:nogroup "$dir"
-    $SUDO dovecot -c "$conf"
+    # Its processes keep whatever stderr they start with, so they get a file:
+    # a caller reading this script's output through a pipe is not held open.
+    if ! $SUDO dovecot -c "$conf" </dev/null >/dev/null 2>"$dir.start.log"; then
+      cat "$dir.start.log" >&2
+      exit 1
+    fi
     # The samples go in once, when the mailbox is new.
     if [ ! -e "$dir/home/demo/Maildir" ]; then
       write_messages "$dir/messages"
@@ -105,25 +111,36 @@ start_smtp() {
   echo "Demo SMTP server on 127.0.0.1:$SMTP_PORT (delivers everything to demo)"
 }
 
+# Succeeds when the dovecot or the SMTP server of DIR runs.
+running() {
+  local dir=$1
+  if [ -f "$dir/run/master.pid" ] && $SUDO kill -0 "$(cat "$dir/run/master.pid")" 2>/dev/null; then
+    return 0
+  fi
+  [ -f "$dir.smtp.pid" ] && kill -0 "$(cat "$dir.smtp.pid")" 2>/dev/null
+}
+
 stop() {
-  local dir=$1 pid
+  local dir=$1 pid stopped=
   if [ -f "$dir.smtp.pid" ]; then
-    kill -TERM "$(cat "$dir.smtp.pid")" 2>/dev/null || true
+    if kill -TERM "$(cat "$dir.smtp.pid")" 2>/dev/null; then stopped=1; fi
     rm -f "$dir.smtp.pid"
   fi
   if [ -f "$dir/run/master.pid" ]; then
     pid=$(cat "$dir/run/master.pid")
-    $SUDO kill -TERM "$pid" 2>/dev/null || true
+    if $SUDO kill -TERM "$pid" 2>/dev/null; then stopped=1; fi
     # Until it has let go of its ports, so that a start right after works.
     for _ in $(seq 100); do $SUDO kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
   fi
+  if [ -n "$stopped" ]; then echo "stopped the demo mail server"; fi
 }
 
 case "${1:-}" in
   start) start "$2" "$3" ;;
   stop) stop "$2" ;;
+  running) running "$2" ;;
   *)
-    echo "usage: $0 start DIR INSTALL | stop DIR" >&2
+    echo "usage: $0 start DIR INSTALL | stop DIR | running DIR" >&2
     exit 2
     ;;
 esac
