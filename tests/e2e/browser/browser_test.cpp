@@ -208,6 +208,13 @@ TEST_F(BrowserTest, ANewcomerReadsJapaneseMail) {
   RunSteps("reading");
 }
 
+// On a phone 390 pixels wide the inbox, a message and the reply page need
+// no sideways scrolling, every date of the list is in view, and a message
+// has its buttons below the body too.
+TEST_F(BrowserTest, ThePagesFitAPhone) {
+  RunSteps("phone");
+}
+
 // The compose page from the inbox's write button, a Japanese letter that is
 // first refused for an unknown address-book reference (going back keeps what
 // was written) and then sent; the SMTP server gets it as written, with a
