@@ -6,7 +6,8 @@ browser_tests (browser_test.cpp) starts qnhttpd and dovecot, then runs
     browser_steps.py SCENARIO --url URL --user NAME --password WORD --out DIR
                      --install DIR --data DIR
 
-with SCENARIO one of: session, pages, reading, sending, replying, phone. Each step
+with SCENARIO one of: session, pages, reading, sending, replying, phone,
+back-after-logout. Each step
 checks what the page shows and saves DIR/NN-step.png; a failing step saves
 its screenshot and page source as DIR/FAILED-NN-after-<last good step>.png
 and .html, and the exit status is 1.
@@ -358,6 +359,24 @@ def phone(walk):
     fits_width(walk, 390)
 
 
+def back_after_logout(walk):
+    """Back from the logout page must not bring the inbox into view again."""
+    welcome(walk)
+    walk.press('受信箱を開く')
+    walk.check('inbox', shows=[s for s, _, _ in MAILBOX])
+    walk.press('ログアウト')
+    walk.check('logout', shows=[LOGGED_OUT])
+    walk.back()
+    walk.count += 1
+    walk.current = '%02d-back-after-logout' % walk.count
+    walk.d.save_screenshot(os.path.join(walk.args.out, walk.current + '.png'))
+    text = walk.d.find_element(By.TAG_NAME, 'body').text
+    for subject, sender, _ in MAILBOX:
+        expect(subject not in text and sender not in text,
+               'Back after the logout shows the mailbox again:\n%s' % text)
+    print('step %s: %s ok' % (walk.current, walk.d.current_url), flush=True)
+
+
 def compose(walk, to):
     """Fills the compose form with the letter, addressed to to."""
     walk.fill('txToAddress', to)
@@ -453,7 +472,7 @@ def close_image(walk, window):
 
 
 SCENARIOS = {'session': session, 'pages': pages, 'reading': reading, 'sending': sending,
-             'replying': replying, 'phone': phone}
+             'replying': replying, 'phone': phone, 'back-after-logout': back_after_logout}
 
 
 def start_browser(profile):
