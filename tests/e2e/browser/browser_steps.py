@@ -6,7 +6,8 @@ browser_tests (browser_test.cpp) starts qnhttpd and dovecot, then runs
     browser_steps.py SCENARIO --url URL --user NAME --password WORD --out DIR
                      --install DIR --data DIR
 
-with SCENARIO one of: session, pages, reading, sending, replying. Each step
+with SCENARIO one of: session, pages, reading, sending, replying, phone,
+back-after-logout. Each step
 checks what the page shows and saves DIR/NN-step.png; a failing step saves
 its screenshot and page source as DIR/FAILED-NN-after-<last good step>.png
 and .html, and the exit status is 1.
@@ -315,7 +316,65 @@ def reading(walk):
 
     walk.press('ログアウト')
     walk.check('logout', shows=[LOGGED_OUT])
-    old_page_refused(walk, '最新の状態に更新')
+    old_page_refused(walk, '新着メールを確認')
+
+
+def fits_width(walk, width):
+    """The page is laid out for a window width CSS pixels wide and needs no
+    sideways scrolling."""
+    inner, scroll = walk.js('return [window.innerWidth, document.documentElement.scrollWidth]')
+    expect(inner == width, 'the page is laid out %d pixels wide, not %d' % (inner, width))
+    expect(scroll <= inner, 'the page is %d pixels wide in a window of %d' % (scroll, inner))
+
+
+def phone(walk):
+    """The inbox, a message and the compose page on a phone 390 pixels wide."""
+    welcome(walk)
+    walk.d.execute_cdp_cmd('Emulation.setDeviceMetricsOverride', {
+        'width': 390, 'height': 844, 'deviceScaleFactor': 1, 'mobile': True})
+    walk.press('受信箱を開く')
+    walk.check('phone-inbox', shows=[s for s, _, _ in MAILBOX] + ['新着メールを確認'],
+               hides=['受信箱に新着メールはありません。', 'Bytes'])
+    fits_width(walk, 390)
+    # Every row's sender, subject and date are shown inside the window, each
+    # in a column wide enough for a few characters.
+    cells = walk.js("return Array.from(document.querySelectorAll('#mailList tr')).slice(1)"
+                    ".map(r => [2, 3, 4].map(i => { const b = r.cells[i].getBoundingClientRect();"
+                    " return [r.cells[i].textContent.trim(), b.left, b.right]; }))")
+    expect(len(cells) == len(MAILBOX), 'the list has %d rows' % len(cells))
+    for row in cells:
+        for text, left, right in row:
+            expect(text and left >= 0 and right <= 390 and right - left >= 48,
+                   'a sender, subject or date is not seen: %s' % row)
+    walk.follow(MAILBOX[0][0])
+    walk.check('phone-message', shows=MEETING_BODY)
+    fits_width(walk, 390)
+    bars = walk.js("return Array.from(document.querySelectorAll('table.toolbar'))"
+                   ".filter(t => Array.from(t.querySelectorAll('input[type=submit]'))"
+                   ".some(b => b.value == '一覧に戻る')).length")
+    expect(bars == 2, 'the message has %d toolbars with "一覧に戻る", not one above and one '
+           'below the body' % bars)
+    walk.press('返信')
+    walk.check('phone-reply', shows=['メールの作成', '送信する'])
+    fits_width(walk, 390)
+
+
+def back_after_logout(walk):
+    """Back from the logout page must not bring the inbox into view again."""
+    welcome(walk)
+    walk.press('受信箱を開く')
+    walk.check('inbox', shows=[s for s, _, _ in MAILBOX])
+    walk.press('ログアウト')
+    walk.check('logout', shows=[LOGGED_OUT])
+    walk.back()
+    walk.count += 1
+    walk.current = '%02d-back-after-logout' % walk.count
+    walk.d.save_screenshot(os.path.join(walk.args.out, walk.current + '.png'))
+    text = walk.d.find_element(By.TAG_NAME, 'body').text
+    for subject, sender, _ in MAILBOX:
+        expect(subject not in text and sender not in text,
+               'Back after the logout shows the mailbox again:\n%s' % text)
+    print('step %s: %s ok' % (walk.current, walk.d.current_url), flush=True)
 
 
 def compose(walk, to):
@@ -413,7 +472,7 @@ def close_image(walk, window):
 
 
 SCENARIOS = {'session': session, 'pages': pages, 'reading': reading, 'sending': sending,
-             'replying': replying}
+             'replying': replying, 'phone': phone, 'back-after-logout': back_after_logout}
 
 
 def start_browser(profile):

@@ -208,6 +208,23 @@ TEST_F(BrowserTest, ANewcomerReadsJapaneseMail) {
   RunSteps("reading");
 }
 
+// On a phone 390 pixels wide the inbox, a message and the reply page need
+// no sideways scrolling, every date of the list is in view, and a message
+// has its buttons below the body too.
+TEST_F(BrowserTest, ThePagesFitAPhone) {
+  RunSteps("phone");
+}
+
+// Back from the logout page shows nothing of the mailbox: the inbox page
+// must not come back from the browser's cache.
+TEST_F(BrowserTest, BackAfterLogoutShowsNoMail) {
+  // PENDING: passes only once qnhttpd sends Cache-Control: no-store on the
+  // module pages; until then Chromium shows the inbox again from its cache.
+  // Remove this skip together with that change.
+  GTEST_SKIP() << "waits for Cache-Control: no-store on module pages";
+  RunSteps("back-after-logout");
+}
+
 // The compose page from the inbox's write button, a Japanese letter that is
 // first refused for an unknown address-book reference (going back keeps what
 // was written) and then sent; the SMTP server gets it as written, with a
