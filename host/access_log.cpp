@@ -21,13 +21,35 @@ std::string Printable(const std::string& s) {
   return out.empty() ? "-" : out;
 }
 
+// "2026-12-14T17:02:11+09:00": strftime's %z gives "+0900", which ISO 8601
+// writes with a colon in its extended form.
+std::string IsoLocalTime(time_t when) {
+  struct tm local;
+  char text[64];
+  if (!localtime_r(&when, &local) ||
+      strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S%z", &local) == 0) {
+    return "-";
+  }
+  std::string out = text;
+  if (out.size() >= 5) out.insert(out.size() - 2, 1, ':');
+  return out;
+}
+
 }  // namespace
 
-void WriteAccessLine(const std::string& client, const std::string& method,
-                     const std::string& rawPath, int status, uint64_t bytes, int64_t millis) {
-  std::string line = Printable(client) + " " + Printable(method) + " " + Printable(rawPath) + " " +
-                     (status ? std::to_string(status) : std::string("-")) + " " +
-                     std::to_string(bytes) + " " + std::to_string(millis) + "ms\n";
+std::string CommandOfQuery(const std::string& query) {
+  return query.substr(0, query.find_first_of("&="));
+}
+
+std::string FormatAccessLine(const AccessEntry& entry) {
+  return IsoLocalTime(entry.when) + " " + Printable(entry.client) + " " + Printable(entry.method) +
+         " " + Printable(entry.rawPath) + " " + Printable(entry.command) + " " +
+         (entry.status ? std::to_string(entry.status) : std::string("-")) + " " +
+         std::to_string(entry.bytes) + " " + std::to_string(entry.millis) + "ms\n";
+}
+
+void WriteAccessLine(const AccessEntry& entry) {
+  const std::string line = FormatAccessLine(entry);
   // One write per line, so lines of concurrent requests do not mix.
   ssize_t ignored = write(STDERR_FILENO, line.data(), line.size());
   (void)ignored;

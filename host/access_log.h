@@ -1,8 +1,27 @@
-// One line per request on stderr: client, method, path (never the query,
-// which may hold a session digest), status, body bytes, milliseconds.
+// One line per request on stderr: local time with its zone, client, method,
+// path, the module's command, status, body bytes, milliseconds. Never the
+// rest of the query, which may hold a session digest.
 #pragma once
 #include <cstdint>
+#include <ctime>
 #include <string>
 
-void WriteAccessLine(const std::string& client, const std::string& method,
-                     const std::string& rawPath, int status, uint64_t bytes, int64_t millis);
+struct AccessEntry {
+  time_t when = 0;
+  std::string client;
+  std::string method;
+  std::string rawPath;
+  std::string command;  // empty: no module command ("-")
+  int status = 0;       // 0: no answer was queued ("-")
+  uint64_t bytes = 0;
+  int64_t millis = 0;
+};
+
+// The command a module request names: the query's first word, up to the
+// first '&' or '='.
+std::string CommandOfQuery(const std::string& query);
+
+// The line for entry, with its line end.
+std::string FormatAccessLine(const AccessEntry& entry);
+
+void WriteAccessLine(const AccessEntry& entry);

@@ -74,6 +74,7 @@ OptionsResult ParseHostOptions(int argc, char** argv, HostOptions* options, std:
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") return OptionsResult::kHelp;
+    if (arg == "--version") return OptionsResult::kVersion;
     std::string name = arg, value;
     size_t eq = arg.find('=');
     if (arg.compare(0, 2, "--") == 0 && eq != std::string::npos) {
@@ -99,5 +100,6 @@ const char* HostUsage() {
          "  --modules DIR     folder holding qnentry.so, qnpull.so, qnpost.so, qnshare.so\n"
          "                    (default: ../modules beside the program)\n"
          "  --max-body BYTES  largest request body read (default 33554432)\n"
+         "  --version         the version, then exit\n"
          "  --help            this text\n";
 }

@@ -11,7 +11,7 @@ struct HostOptions {
   uint32_t maxBody = 32u * 1024 * 1024;
 };
 
-enum class OptionsResult { kRun, kHelp, kError };
+enum class OptionsResult { kRun, kHelp, kVersion, kError };
 
 // Fills options from argv ("--name value" or "--name=value"); on kError,
 // error says what was wrong.

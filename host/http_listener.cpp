@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <ctime>
 
 #include "host/access_log.h"
 #include "host/cache_access.h"
@@ -34,6 +35,7 @@ using Clock = std::chrono::steady_clock;
 // What the server keeps of one request between the calls for it.
 struct RequestState {
   Clock::time_point start = Clock::now();
+  time_t received = time(nullptr);
   std::string uri;
   std::string client;
   std::string method;
@@ -132,6 +134,20 @@ ResponsePtr MakeFileResponse(FileDescriptor* fd, uint64_t size) {
   return MakeBufferResponse(std::move(body), nullptr);
 }
 
+AccessEntry AccessEntryOf(const RequestState& r) {
+  AccessEntry entry;
+  entry.when = r.received;
+  entry.client = r.client;
+  entry.method = r.method;
+  entry.rawPath = r.uri.substr(0, r.uri.find('?'));
+  if (r.module) entry.command = CommandOfQuery(r.target.query);
+  entry.status = r.status;
+  entry.bytes = r.bytes;
+  entry.millis =
+      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - r.start).count();
+  return entry;
+}
+
 MHD_Result Queue(MHD_Connection* c, RequestState* r, int status, ResponsePtr response,
                  uint64_t bytes) {
   if (!response) return MHD_NO;
@@ -195,10 +211,7 @@ void HttpListener::OnCompleted(void* cls, MHD_Connection* c, void** reqCls,
                                MHD_RequestTerminationCode code) {
   RequestState* r = static_cast<RequestState*>(*reqCls);
   if (!r) return;
-  int64_t ms =
-      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - r->start).count();
-  std::string path = r->uri.substr(0, r->uri.find('?'));
-  WriteAccessLine(r->client, r->method.empty() ? "-" : r->method, path, r->status, r->bytes, ms);
+  WriteAccessLine(AccessEntryOf(*r));
   delete r;
   *reqCls = nullptr;
 }

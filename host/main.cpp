@@ -14,6 +14,7 @@
 #include "host/module_table.h"
 #include "platform/confined_path.h"
 #include "platform/timezone.h"
+#include "web/product_version.h"
 
 namespace {
 
@@ -92,6 +93,9 @@ int main(int argc, char** argv) {
   switch (ParseHostOptions(argc, argv, &options, &error)) {
     case OptionsResult::kHelp:
       std::fputs(HostUsage(), stdout);
+      return 0;
+    case OptionsResult::kVersion:
+      std::printf("qnhttpd %s\n", kProductVersion);
       return 0;
     case OptionsResult::kError:
       std::fprintf(stderr, "qnhttpd: %s\n%s", error.c_str(), HostUsage());

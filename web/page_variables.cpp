@@ -3,6 +3,7 @@
 #include "base/common_information.h"
 #include "mail/mime/mime_entity.h"
 #include "web/page_output.h"
+#include "web/product_version.h"
 #include "web/tag_argument.h"
 #include "web/template_page.h"
 
@@ -25,7 +26,7 @@ void WriteProductName(CTemplatePage&, const CString&, CPageOutput& output) {
 }
 
 void WriteProductVersion(CTemplatePage&, const CString&, CPageOutput& output) {
-  output.Write("Version 1.0 pl 2");
+  output.Write(kProductVersion);
 }
 
 // The year has no text of its own yet; the tag stays silent.

@@ -92,7 +92,9 @@ bool CHtmlLinkPolicy::Filter(const std::string& value, Use use, std::string& out
     out = url;
     return true;
   }
-  if (scheme == "http" || scheme == "https" || (scheme == "mailto" && use == kLink)) {
+  // What loads with the page would tell the sender that, when and where the
+  // mail was read; only the message's own files load.
+  if (use == kLink && (scheme == "http" || scheme == "https" || scheme == "mailto")) {
     if (CallsExtension(url)) return false;
     out = url;
     return true;

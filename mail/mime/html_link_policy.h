@@ -1,9 +1,9 @@
 // CHtmlLinkPolicy: where the links and images of a mail's HTML may point.
-// http, https and mailto links are kept (mailto only for links, never for
-// what the page loads by itself); a relative link only when it stays inside
-// the message's own cache folder; a cid: link becomes the URL of the decoded
-// file of the message's part with that Content-ID, when there is one. Every
-// other URL (javascript:, data:, file:, vbscript: ...) is dropped, and so is
+// http, https and mailto links are kept for what is clicked, never for what
+// the page loads by itself (images, backgrounds); a relative link only when
+// it stays inside the message's own cache folder; a cid: link becomes the
+// URL of the decoded file of the message's part with that Content-ID, when
+// there is one. Every other URL (javascript:, data:, file:, vbscript: ...) is dropped, and so is
 // one that calls this system's own extensions.
 #pragma once
 #include <string>

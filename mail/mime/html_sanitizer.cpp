@@ -199,7 +199,8 @@ class CSanitizer {
     if (!InList(name, kVoid)) stack.push_back({node, 0, name});
   }
 
-  // False when the element is not written (an image without a source).
+  // False when the element is not written: an image without a source of the
+  // message's own leaves its alt text, so the reader still sees what it was.
   bool WriteStartTag(const GumboNode* node, const char* name) {
     const GumboElement& element = node->v.element;
     std::string tag = std::string("<") + name;
@@ -225,7 +226,12 @@ class CSanitizer {
         tag += '"';
       }
     }
-    if (element.tag == GUMBO_TAG_IMG && !hasSource) return false;
+    if (element.tag == GUMBO_TAG_IMG && !hasSource) {
+      if (const GumboAttribute* alt = gumbo_get_attribute(&element.attributes, "alt")) {
+        AppendText(alt->value, m_out);
+      }
+      return false;
+    }
     if (hasLink) tag += " target=\"_blank\" rel=\"noopener noreferrer\"";
     m_out += tag + ">";
     return true;

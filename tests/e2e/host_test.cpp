@@ -1,15 +1,20 @@
 // qnhttpd with the stand-in module: what the host hands a module, how it
 // assembles the module's answer, its own refusals and its shutdown.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <atomic>
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
+#include <regex>
 #include <thread>
+#include <utility>
 
 #include "platform/cp932.h"
 #include "tests/e2e/http_harness.h"
+#include "web/product_version.h"
 
 namespace e2e {
 namespace {
@@ -221,16 +226,86 @@ TEST_F(HostTest, KeepAliveCarriesSeveralRequests) {
   EXPECT_NE(std::string::npos, all.find("echo default page of qnpull"));
 }
 
-TEST_F(HostTest, AccessLinesNameNoQueryAndShutdownTerminatesEveryModule) {
+TEST_F(HostTest, ShutdownTerminatesEveryModule) {
   StartServer();
-  EXPECT_EQ(200, Get(Port(), "/bin/qnpull?echo&Digest=0123456789abcdef").status);
+  EXPECT_EQ(200, Get(Port(), "/bin/qnpull").status);
   EXPECT_EQ(0, m_server.Stop());
   std::string log = m_server.Log();
-  EXPECT_NE(std::string::npos, log.find("127.0.0.1 GET /bin/qnpull 200 ")) << log;
-  EXPECT_EQ(std::string::npos, log.find("0123456789abcdef")) << log;
   for (const char* m : {"qnentry", "qnpull", "qnpost", "qnshare"}) {
     EXPECT_NE(std::string::npos, log.find(std::string("echo module ") + m + " terminated")) << m;
   }
+}
+
+// The access line of the first request with method and path, or "" when none.
+std::string AccessLineFor(const std::string& log, const std::string& method,
+                          const std::string& path) {
+  const std::string middle = " 127.0.0.1 " + method + " " + path + " ";
+  size_t at = log.find(middle);
+  if (at == std::string::npos) return std::string();
+  size_t begin = log.rfind('\n', at);
+  begin = begin == std::string::npos ? 0 : begin + 1;
+  return log.substr(begin, log.find('\n', at) - begin);
+}
+
+struct AccessCase {
+  const char* env;     // the server's TZ, "" for none
+  const char* target;  // requested with GET
+  const char* line;    // expected, after the time
+};
+
+TEST(HostAccessLogTest, LinesCarryZonedTimeAndOnlyTheCommand) {
+  InstallCopy install;
+  const char kTime[] = "[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}";
+  const AccessCase cases[] = {
+      {"", "/bin/qnpull?echo&Digest=0123456789abcdef",
+       "\\+09:00 127\\.0\\.0\\.1 GET /bin/qnpull echo 200"},
+      {"", "/bin/qnpost?Digest=0123456789abcdef&x",
+       "\\+09:00 127\\.0\\.0\\.1 GET /bin/qnpost Digest 200"},
+      {"", "/bin/qnshare", "\\+09:00 127\\.0\\.0\\.1 GET /bin/qnshare - 200"},
+      {"", "/bin/qnentry?=0123456789abcdef", "\\+09:00 127\\.0\\.0\\.1 GET /bin/qnentry - 200"},
+      {"", "/_default/_system/htmlform/no.css?echo",
+       "\\+09:00 127\\.0\\.0\\.1 GET /_default/_system/htmlform/no.css - 404"},
+      {"TZ=EST5", "/bin/qnpull?echo=1", "-05:00 127\\.0\\.0\\.1 GET /bin/qnpull echo 200"},
+      {"TZ=UTC0", "/bin/qnpull?echo", "\\+00:00 127\\.0\\.0\\.1 GET /bin/qnpull echo 200"},
+  };
+  for (const AccessCase& c : cases) {
+    SCOPED_TRACE(c.target);
+    QnHttpd server;
+    std::vector<std::string> env;
+    if (*c.env) env.push_back(c.env);
+    ASSERT_TRUE(server.Start(install.Path(), EchoModuleDir(), {}, env)) << server.Log();
+    const std::string target = c.target;
+    Get(server.Port(), target);
+    EXPECT_EQ(0, server.Stop());
+    const std::string log = server.Log();
+    const std::string line = AccessLineFor(log, "GET", target.substr(0, target.find('?')));
+    EXPECT_TRUE(
+        std::regex_match(line, std::regex(std::string(kTime) + c.line + " [0-9]+ [0-9]+ms")))
+        << line;
+    EXPECT_EQ(std::string::npos, log.find("0123456789abcdef")) << log;
+  }
+}
+
+// Output and exit status of qnhttpd run with args, stderr included.
+std::pair<std::string, int> RunHost(const std::string& args) {
+  std::string out;
+  FILE* pipe = popen((std::string(QN_HTTPD) + " " + args + " 2>&1 </dev/null").c_str(), "r");
+  if (!pipe) return {out, -1};
+  char buffer[512];
+  size_t n = 0;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+  const int status = pclose(pipe);
+  return {out, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+TEST(HostStartTest, VersionAndUnknownOptionsAnswerWithoutServing) {
+  const auto version = RunHost("--version --listen 127.0.0.1:0");
+  EXPECT_EQ(std::string("qnhttpd ") + kProductVersion + "\n", version.first);
+  EXPECT_EQ(0, version.second);
+  const auto unknown = RunHost("--bogus 1");
+  EXPECT_NE(std::string::npos, unknown.first.find("unknown option --bogus")) << unknown.first;
+  EXPECT_EQ(std::string::npos, unknown.first.find("listening")) << unknown.first;
+  EXPECT_EQ(2, unknown.second);
 }
 
 TEST_F(HostTest, InstallFolderReachesTheModules) {

@@ -53,9 +53,8 @@ INSTANTIATE_TEST_SUITE_P(
         SanitizeCase{"EventHandlers", "<b onclick=\"x()\" onmouseover=y>t</b><body onload=z>u",
                      "<b>t</b>u"},
         SanitizeCase{"ImageWithOnerror", "<img src=x onerror=alert(1)>", ""},
-        SanitizeCase{"RemoteImageKeepsOnlySource",
-                     "<img src=\"http://ex.com/a.png\" onerror=\"alert(1)\" alt=\"A\">",
-                     "<img src=\"http&#58;//ex.com/a.png\" alt=\"A\">"},
+        SanitizeCase{"RemoteImageLeavesItsAltText",
+                     "<img src=\"http://ex.com/a.png\" onerror=\"alert(1)\" alt=\"A\">", "A"},
         SanitizeCase{"JavascriptLinks",
                      "<a href=\"javascript:alert(1)\">1</a><a href=\" JaVaScRiPt&#58;x\">2</a>"
                      "<a href=\"java&#9;script:x\">3</a><a href=\"vbscript:x\">4</a>",
@@ -96,6 +95,48 @@ INSTANTIATE_TEST_SUITE_P(
                      "<img src=\"http://host/bin/QnPull?RemoveMail\"><img "
                      "src=\"../bin/qnpull?x\"><a href=\"https://h/bin/q%6Epost\">p</a>",
                      "<a>p</a>"}),
+    [](const ::testing::TestParamInfo<SanitizeCase>& info) {
+      return std::string(info.param.name);
+    });
+
+// Whatever loads with the page would tell the sender that the mail was read.
+INSTANTIATE_TEST_SUITE_P(
+    NetworkLoads, SanitizeCases,
+    ::testing::Values(
+        SanitizeCase{"UpperCaseScheme", "<IMG SRC=\"HTTPS://ex.com/a.png\" ALT=\"Logo\">", "Logo"},
+        SanitizeCase{"EntitiesInScheme",
+                     "<img src=\"h&#116;tp&#x3A;//ex.com/a.png\" alt=\"x &amp; <y>\">",
+                     "x &amp; &lt;y&gt;"},
+        SanitizeCase{"ProtocolRelative", "<img src=\"//ex.com/x.png\" alt=p><img src=//ex.com/y>",
+                     "p"},
+        SanitizeCase{"LeadingBlanks", "<img src=\" \thttp://ex.com/t.gif\" width=1 height=1>", ""},
+        SanitizeCase{"Srcset",
+                     "<img src=\"cid:img1@x\" srcset=\"http://ex.com/a.png 2x\">"
+                     "<img srcset=\"https://ex.com/b.png\" alt=\"b\">",
+                     "<img src=\"../users/u/cache/inbox/7/2/a.png\">b"},
+        SanitizeCase{"DataImage", "<img src=\"data:image/png;base64,AAAA\" alt=\"d\">", "d"},
+        SanitizeCase{"BackgroundAttributes",
+                     "<table background=\"http://ex.com/bg.png\"><tr>"
+                     "<td background=\"//ex.com/b.gif\">c</td>"
+                     "<td background=\"HTTP://ex.com/c.gif\">d</td></tr></table>",
+                     "<table><tbody><tr><td>c</td><td>d</td></tr></tbody></table>"},
+        SanitizeCase{"StyleUrls",
+                     "<p style=\"background-image:url('http://ev/x');color:red\">t</p>"
+                     "<p style='background:URL(\"//ev/x\")'>u</p>"
+                     "<p style=\"background:u\\72l(http://ev/x)\">v</p>"
+                     "<p style=\"list-style:url(&quot;https://ev/x&quot;)\">w</p>",
+                     "<p style=\"color&#58; red;\">t</p><p>u</p><p>v</p><p>w</p>"},
+        SanitizeCase{"StyleElementImport",
+                     "<style>@import \"http://ev/s.css\";</style><STYLE>p{background:url(//ev)}"
+                     "</STYLE>x",
+                     "x"},
+        SanitizeCase{"LinksStillOpenInANewTab",
+                     "<A HREF=\"HTTPS://ex.com/p\" target=_self rel=opener>x</A>",
+                     std::string("<a href=\"HTTPS&#58;//ex.com/p\"") + kLinkTail + ">x</a>"},
+        SanitizeCase{"OwnBackground",
+                     "<table background=\"cid:img1@x\"><tr><td>c</td></tr></table>",
+                     "<table background=\"../users/u/cache/inbox/7/2/a.png\"><tbody><tr><td>c</td>"
+                     "</tr></tbody></table>"}),
     [](const ::testing::TestParamInfo<SanitizeCase>& info) {
       return std::string(info.param.name);
     });
