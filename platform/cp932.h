@@ -10,6 +10,9 @@ namespace cp932 {
 std::u16string ToUtf16(const std::string& bytes);
 // UTF-16 to CP932; unmappable units and lone surrogates become '?'.
 std::string FromUtf16(const std::u16string& text);
+// Appends the CP932 bytes of code point cp; false (nothing appended) when it has
+// none, or for NUL, which no text line can carry.
+bool AppendCodePoint(std::string& out, char32_t cp);
 // One UTF-16 unit to its CP932 bytes ("" for unit 0, "?" when unmappable).
 std::string FromUnit(char16_t unit);
 
