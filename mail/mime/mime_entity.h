@@ -152,6 +152,7 @@ class CMimeEntity : public CMailMessage {
   bool IsEmbeddedMessage();
   bool IsAttachmentCandidate();
   CString DefaultAttachmentName();
+  bool GetExtendedAttachmentName(CString& name);
   CString OutputBoundary() const;
   void WriteLines(const CLineList& lines, COutputFilter* sink, int charsetHint);
   void WriteSelectedParts(COutputFilter* out, COutputFilter* sink, int charsetHint, int flags);
