@@ -11,6 +11,8 @@
 namespace {
 
 constexpr char32_t kInvalid = 0xFFFFFFFF;
+// Beyond what the input needs: a character's bytes never outgrow its UTF-8.
+constexpr size_t kRoom = 16;
 
 bool IsUtf8Name(const char* charset) {
   return strcasecmp(charset, "utf-8") == 0 || strcasecmp(charset, "utf8") == 0;
@@ -85,18 +87,41 @@ void CCharsetConverter::Convert(const char* in, size_t length, std::string& out,
   }
 }
 
+// Writes straight into out, sized for the input, since the code page 932 form
+// of UTF-8 is never longer; only stand-ins for unmappable characters may be,
+// and before each one the room is checked.
 void CCharsetConverter::ConvertUtf8(const char* in, size_t length, std::string& out,
                                     Unmappable how) {
   const auto* p = reinterpret_cast<const unsigned char*>(in);
-  out.reserve(out.size() + length);
-  size_t i = 0;
-  while (i < length) {
-    size_t run = i;
-    while (run < length && p[run] < 0x80) ++run;
-    out.append(in + i, run - i);
-    i = run;
-    if (i < length) AppendCodePoint(out, NextSequence(p, length, i), how);
+  const uint16_t* table = cp932::EncodeTable();
+  size_t at = out.size();
+  out.resize(at + length + kRoom);
+  char* o = &out[0];
+  std::string standIn;
+  for (size_t i = 0; i < length;) {
+    if (p[i] < 0x80) {
+      o[at++] = char(p[i++]);
+      continue;
+    }
+    const char32_t cp = NextSequence(p, length, i);
+    const uint16_t bytes = cp > 0 && cp <= 0xFFFF ? table[cp] : 0;
+    if (bytes >= 0x100) {
+      o[at++] = char(bytes >> 8);
+      o[at++] = char(bytes & 0xFF);
+    } else if (bytes != 0) {
+      o[at++] = char(bytes);
+    } else {
+      standIn.clear();
+      AppendUnmappable(standIn, cp, how);
+      if (out.size() - at < standIn.size() + kRoom) {
+        out.resize(out.size() + (length - i) + standIn.size() + kRoom);
+        o = &out[0];
+      }
+      standIn.copy(o + at, standIn.size());
+      at += standIn.size();
+    }
   }
+  out.resize(at);
 }
 
 void CCharsetConverter::ConvertIconv(const char* in, size_t length, std::string& out,

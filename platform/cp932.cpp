@@ -124,6 +124,10 @@ std::u16string ToUtf16(const std::string& bytes) {
   return out;
 }
 
+const uint16_t* EncodeTable() {
+  return GetTables().encode.data();
+}
+
 bool AppendCodePoint(std::string& out, char32_t cp) {
   if (cp == 0 || cp > 0xFFFF) return false;
   const Tables& t = GetTables();
