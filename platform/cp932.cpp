@@ -124,6 +124,20 @@ std::u16string ToUtf16(const std::string& bytes) {
   return out;
 }
 
+const uint16_t* EncodeTable() {
+  return GetTables().encode.data();
+}
+
+bool AppendCodePoint(std::string& out, char32_t cp) {
+  if (cp == 0 || cp > 0xFFFF) return false;
+  const Tables& t = GetTables();
+  if (!t.encodable[cp]) return false;
+  const uint16_t b = t.encode[cp];
+  if (b >= 0x100) out += char(b >> 8);
+  out += char(b & 0xFF);
+  return true;
+}
+
 std::string FromUnit(char16_t unit) {
   if (unit == 0) return std::string();
   const Tables& t = GetTables();

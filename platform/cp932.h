@@ -2,6 +2,7 @@
 // encoding accepts only characters that round-trip through that table, and
 // everything else becomes '?' (no best-fit: U+00A5 never becomes '\').
 #pragma once
+#include <cstdint>
 #include <string>
 
 namespace cp932 {
@@ -10,6 +11,12 @@ namespace cp932 {
 std::u16string ToUtf16(const std::string& bytes);
 // UTF-16 to CP932; unmappable units and lone surrogates become '?'.
 std::string FromUtf16(const std::u16string& text);
+// Appends the CP932 bytes of code point cp; false (nothing appended) when it has
+// none, or for NUL, which no text line can carry.
+bool AppendCodePoint(std::string& out, char32_t cp);
+// The encoding table: a UTF-16 unit's CP932 bytes (one byte below 0x100), 0
+// when it has none. For converters that look up every character.
+const uint16_t* EncodeTable();
 // One UTF-16 unit to its CP932 bytes ("" for unit 0, "?" when unmappable).
 std::string FromUnit(char16_t unit);
 

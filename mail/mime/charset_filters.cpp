@@ -32,3 +32,10 @@ COutputFilter* CJisToSjisFilter::WriteText(const char* text) {
 COutputFilter* CEucToSjisFilter::WriteText(const char* text) {
   return COutputFilter::WriteText(Convert(text, m_scratch, NeedsEucConversion, ConvertEucToSjis));
 }
+
+COutputFilter* CCharsetToSjisFilter::WriteText(const char* text) {
+  if (!text) return COutputFilter::WriteText(text);
+  m_scratch.clear();
+  m_converter.Convert(text, strlen(text), m_scratch, m_how);
+  return COutputFilter::WriteText(m_scratch.c_str());
+}

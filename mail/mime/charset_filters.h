@@ -4,6 +4,7 @@
 #include <string>
 
 #include "mail/mime/output_filter.h"
+#include "platform/charset_converter.h"
 
 // ISO-2022-JP to Shift_JIS (JisToSjis).
 class CJisToSjisFilter : public COutputFilter {
@@ -24,5 +25,21 @@ class CEucToSjisFilter : public COutputFilter {
   COutputFilter* WriteBytes(const void* bytes, int count) override { return this; }
 
  private:
+  std::string m_scratch;
+};
+
+// Any other charset iconv knows to Shift_JIS; characters code page 932 cannot
+// hold stand as how says.
+class CCharsetToSjisFilter : public COutputFilter {
+ public:
+  CCharsetToSjisFilter(COutputFilter* next, Unmappable how) : COutputFilter(next), m_how(how) {}
+  // False when iconv does not know the charset.
+  bool Open(const char* charset) { return m_converter.Open(charset); }
+  COutputFilter* WriteText(const char* text) override;
+  COutputFilter* WriteBytes(const void* bytes, int count) override { return this; }
+
+ private:
+  CCharsetConverter m_converter;
+  Unmappable m_how;
   std::string m_scratch;
 };

@@ -70,9 +70,10 @@ std::unique_ptr<COutputFilter> CreateEntityEnrichedFilter(CMimeEntity& entity,
   return std::make_unique<CEnrichedTextFilter>(next);
 }
 
-void WriteEntityThroughChain(CMimeEntity& entity, COutputFilter* sink, int charsetHint) {
+void WriteEntityThroughChain(CMimeEntity& entity, COutputFilter* sink, int charsetHint,
+                             Unmappable how) {
   COutputFilterChain chain(sink);
-  chain.Push(entity.CreateCharsetFilter(chain.Head(), charsetHint));
+  chain.Push(entity.CreateCharsetFilter(chain.Head(), charsetHint, how));
   chain.Push(CreateEntityBufferFilter(entity, chain.Head()));
   chain.Push(CreateEntityDecodeFilter(entity, chain.Head()));
   const CLineList& lines = entity.GetBodyLines();

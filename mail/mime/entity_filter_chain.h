@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "mail/mime/output_filter.h"
+#include "platform/charset_converter.h"
 #include "platform/cstring.h"
 
 class CMimeEntity;
@@ -23,8 +24,10 @@ std::unique_ptr<COutputFilter> CreateEntityEnrichedFilter(CMimeEntity& entity, C
 // Writes every body line through decoder, line buffer and converter (each only
 // when the part needs it) into sink, and finishes them: the body reaches sink
 // decoded, cut into lines and in Shift_JIS. Failures to write show in sink,
-// which belongs to the caller.
-void WriteEntityThroughChain(CMimeEntity& entity, COutputFilter* sink, int charsetHint);
+// which belongs to the caller. Characters code page 932 cannot hold stand as
+// how says.
+void WriteEntityThroughChain(CMimeEntity& entity, COutputFilter* sink, int charsetHint,
+                             Unmappable how = Unmappable::kGeta);
 // The quoted text of a reply or forward: each line as the prefix, the line and
 // CR LF, HTML-escaped. A multipart entity gives its first inline text part, or
 // with all its preamble and every inline text part.

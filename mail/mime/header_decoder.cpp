@@ -6,6 +6,7 @@
 #include "mail/mime/base64.h"
 #include "mail/mime/charset_jis.h"
 #include "mail/mime/quoted_printable.h"
+#include "platform/charset_converter.h"
 #include "platform/sjis.h"
 
 namespace {
@@ -73,6 +74,74 @@ void DecodeQ(const char* p, const char* end, std::string& out) {
   out.resize(at + n);
 }
 
+// An encoded word in a charset other than ISO-2022-JP that iconv knows:
+// "=?charset?B|Q?text?=" whole, with its text decoded.
+struct ForeignWord {
+  int start = -1;
+  int end = 0;
+  std::string charset;
+  char letter = 0;
+  const char* text = nullptr;
+  const char* close = nullptr;
+};
+
+// The charset of a word starting at p (after "=?"), or "": the text up to the
+// next '?', whose length goes to length.
+std::string WordCharset(const char* p, const char* end, int& length) {
+  const char* q = p;
+  while (q < end && *q != '?' && *q != ' ' && *q != '\t') ++q;
+  length = int(q - p);
+  if (q == end || *q != '?' || q == p) return std::string();
+  std::string name(p, q);
+  const size_t language = name.find('*');  // RFC 2231 language suffix
+  if (language != std::string::npos) name.erase(language);
+  return name;
+}
+
+bool FindForeignWord(const char* v, int from, int to, ForeignWord& word) {
+  for (int i = from; i + 1 < to; ++i) {
+    if (v[i] != '=' || v[i + 1] != '?') continue;
+    int length = 0;
+    std::string charset = WordCharset(v + i + 2, v + to, length);
+    const int letterAt = i + 2 + length;
+    if (charset.empty() || letterAt + 2 >= to || v[letterAt] != '?' || v[letterAt + 2] != '?') {
+      continue;
+    }
+    const char letter = sjis::ToUpperAscii(v[letterAt + 1]);
+    if (letter != 'B' && letter != 'Q') continue;
+    const char* text = v + letterAt + 3;
+    const char* close = FindClose(text, v + to);
+    if (close == v + to) continue;  // a word without its end stays as it stands
+    word = ForeignWord{i, int(close - v) + 2, std::move(charset), letter, text, close};
+    return true;
+  }
+  return false;
+}
+
+// The word's text in Shift_JIS; false when iconv does not know its charset.
+// Header values reach pages, files and mail alike, so what code page 932
+// cannot hold becomes the geta mark.
+bool DecodeForeignWord(const ForeignWord& word, std::string& out) {
+  CCharsetConverter converter;
+  if (!converter.Open(word.charset.c_str())) return false;
+  std::string bytes;
+  if (word.letter == 'B') {
+    CString piece;
+    Base64Decode(word.text, int(word.close - word.text), piece);
+    bytes = piece.str();
+  } else {
+    DecodeQ(word.text, word.close, bytes);
+  }
+  std::string converted;
+  converter.Convert(bytes.data(), bytes.size(), converted, Unmappable::kGeta);
+  // An escape byte in the result would be read as ISO-2022-JP afterwards.
+  for (char& c : converted) {
+    if (c == 0x1B) c = ' ';
+  }
+  out += converted;
+  return true;
+}
+
 }  // namespace
 
 int FindEncodedWord(const char* text, int length, int start) {
@@ -90,9 +159,30 @@ void DecodeMimeHeader(const CString& value, CString& result) {
   std::string out;
   JisState state;
   int pos = 0;
-  bool afterWord = false;  // the text before pos ended with a decoded word
+  bool afterWord = false;     // the text before pos ended with a decoded word
+  bool afterForeign = false;  // the text before pos ended with a foreign word
   while (pos < length) {
     int word = FindEncodedWord(v, length, pos);
+    ForeignWord foreign;
+    if (FindForeignWord(v, pos, word < 0 ? length : word, foreign)) {
+      // Blanks between two encoded words are not part of the text.
+      const bool skipBlanks = (afterWord || afterForeign) && IsBlanks(v + pos, v + foreign.start);
+      std::string decoded;
+      if (DecodeForeignWord(foreign, decoded)) {
+        if (!skipBlanks) out.append(v + pos, size_t(foreign.start - pos));
+        out += decoded;
+        afterWord = false;
+        afterForeign = true;
+      } else {
+        out.append(v + pos, size_t(foreign.end - pos));
+        afterWord = afterForeign = false;
+      }
+      state = JisState();
+      pos = foreign.end;
+      continue;
+    }
+    if (afterForeign && word >= 0 && IsBlanks(v + pos, v + word)) pos = word;
+    afterForeign = false;
     if (word < 0) {
       out.append(v + pos, size_t(length - pos));
       break;

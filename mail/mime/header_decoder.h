@@ -1,11 +1,13 @@
-// RFC 2047 decoding of header values: ISO-2022-JP encoded words to Shift_JIS.
+// RFC 2047 decoding of header values to Shift_JIS.
 #pragma once
 #include "platform/cstring.h"
 
-// result becomes the Shift_JIS text of a raw header value: encoded words of the
-// charset ISO-2022-JP decoded (B and Q), words of other charsets left as they
-// stand, the whole then converted from ISO-2022-JP. CR, LF and NUL decoded out of
-// a word become blanks, so a header can never break a line where it is written.
+// result becomes the Shift_JIS text of a raw header value: encoded words (B and
+// Q) of ISO-2022-JP decoded, those of any other charset iconv knows converted
+// (what code page 932 cannot hold becomes the geta mark), words of unknown
+// charsets left as they stand, the whole then converted from ISO-2022-JP. CR,
+// LF and NUL decoded out of a word become blanks, so a header can never break a
+// line where it is written.
 void DecodeMimeHeader(const CString& value, CString& result);
 
 // Position of the first "=?ISO-2022-JP?" (any letter case) at or after start, or -1.

@@ -191,8 +191,17 @@ void CMessageHtmlRenderer::RenderInlineLines(CMimeEntity& entity, COutputFilter*
     inlineFolder = CFolderLocation::Append(m_base, entity.GetCacheLocation());
   }
   chain.Add<CInlineAttachmentFilter>(chain.Head(), linkReceiver, inlineFolder);
-  WriteEntityThroughChain(entity, chain.Head(), m_charsetHint);
+  WriteEntityThroughChain(entity, chain.Head(), m_charsetHint, UnmappableFor(entity, html));
   chain.Finish();  // saves a file the part ended in, hands on what the sanitiser holds
+}
+
+// Characters code page 932 cannot hold show as references: mail HTML takes them
+// as they are, for the sanitiser parses them; plain text carries them marked
+// through its escaping, which would otherwise escape the '&'. The enriched-text
+// filter escapes all it does not convert, so there they become the geta mark.
+Unmappable CMessageHtmlRenderer::UnmappableFor(CMimeEntity& entity, bool html) {
+  if (IsEnrichedText(entity)) return Unmappable::kGeta;
+  return html ? Unmappable::kCharRef : Unmappable::kMarkedCharRef;
 }
 
 // The guards of mail HTML, or the escaping of plain text.

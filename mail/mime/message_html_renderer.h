@@ -7,6 +7,7 @@
 // one another separated by "<HR>". CMimeEntity's Render members forward here.
 #pragma once
 #include "mail/mime/folder_location.h"
+#include "platform/charset_converter.h"
 
 class CMimeEntity;
 class COutputFilter;
@@ -34,6 +35,7 @@ class CMessageHtmlRenderer {
   void RenderInlineText(CMimeEntity& entity, COutputFilter* sink);
   void RenderInlineLines(CMimeEntity& entity, COutputFilter* lineEnd);
   void AddModeFilters(COutputFilterChain& chain, bool html) const;
+  static Unmappable UnmappableFor(CMimeEntity& entity, bool html);
   bool HasOwnFolder(const CMimeEntity& entity) const;
 
   CFolderLocation m_base;

@@ -12,6 +12,7 @@
 #include "mail/mime/folder_location.h"
 #include "mail/mime/mail_message.h"
 #include "mail/mime/output_filter.h"
+#include "platform/charset_converter.h"
 #include "platform/cstring.h"
 
 class CMimeEntity : public CMailMessage {
@@ -113,7 +114,10 @@ class CMimeEntity : public CMailMessage {
 
   // --- Filter builders of the rendering chain -----------------------------
   // The charset converter for this part's text in front of next, or null.
-  std::unique_ptr<COutputFilter> CreateCharsetFilter(COutputFilter* next, int charsetHint);
+  // Characters code page 932 cannot hold stand as how says (by what the output
+  // is read as).
+  std::unique_ptr<COutputFilter> CreateCharsetFilter(COutputFilter* next, int charsetHint,
+                                                     Unmappable how = Unmappable::kGeta);
   // The line buffer, transfer decoder and enriched-text filter this part
   // needs in front of next, or null (entity_filter_chain.h).
   std::unique_ptr<COutputFilter> CreateBufferFilter(COutputFilter* next);
@@ -148,6 +152,7 @@ class CMimeEntity : public CMailMessage {
   bool IsEmbeddedMessage();
   bool IsAttachmentCandidate();
   CString DefaultAttachmentName();
+  bool GetExtendedAttachmentName(CString& name);
   CString OutputBoundary() const;
   void WriteLines(const CLineList& lines, COutputFilter* sink, int charsetHint);
   void WriteSelectedParts(COutputFilter* out, COutputFilter* sink, int charsetHint, int flags);

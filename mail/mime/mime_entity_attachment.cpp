@@ -3,6 +3,7 @@
 #include <string>
 
 #include "mail/mime/attachment_file_name.h"
+#include "mail/mime/extended_parameter.h"
 #include "mail/mime/header_decoder.h"
 #include "mail/mime/mime_entity.h"
 
@@ -20,8 +21,25 @@ CString CMimeEntity::DefaultAttachmentName() {
   return "attach.dat";
 }
 
+// An RFC 2231 name is already Shift_JIS; it passes the same gate as the others.
+bool CMimeEntity::GetExtendedAttachmentName(CString& name) {
+  std::string candidate;
+  CMailHeaderField* disposition = FindHeader("Content-Disposition");
+  if (!(disposition && GetExtendedParameter(*disposition, "filename", candidate)) &&
+      !(m_contentTypeField && GetExtendedParameter(*m_contentTypeField, "name", candidate))) {
+    return false;
+  }
+  name = MakeAttachmentFileName(CString(candidate));
+  return true;
+}
+
 const CString& CMimeEntity::GetAttachmentName() {
   if (!m_attachmentFileName.IsEmpty()) return m_attachmentFileName;
+  CString extended;
+  if (GetExtendedAttachmentName(extended)) {
+    m_attachmentFileName = extended.IsEmpty() ? DefaultAttachmentName() : extended;
+    return m_attachmentFileName;
+  }
   std::string candidate;
   if (CMailHeaderField* disposition = FindHeader("Content-Disposition")) {
     disposition->GetParameter("filename", candidate);

@@ -21,13 +21,32 @@ std::unique_ptr<COutputFilter> FilterForHint(COutputFilter* next, int charsetHin
   }
 }
 
+bool IsJisName(const CString& name) {
+  if (name.GetLength() >= 11 && name.Left(11).CompareNoCase("iso-2022-jp") == 0) return true;
+  static const char* const kNames[] = {"shift_jis",   "shift-jis",   "x-sjis", "sjis",
+                                       "csiso2022jp", "windows-31j", "cp932",  "ms_kanji"};
+  for (const char* known : kNames) {
+    if (name.CompareNoCase(known) == 0) return true;
+  }
+  return false;
+}
+
+// Any charset iconv knows besides the Japanese ones; null when it knows none.
+std::unique_ptr<COutputFilter> FilterForCharset(COutputFilter* next, const std::string& charset,
+                                                Unmappable how) {
+  auto filter = std::make_unique<CCharsetToSjisFilter>(next, how);
+  if (!filter->Open(charset.c_str())) return nullptr;
+  return filter;
+}
+
 }  // namespace
 
-// A named charset other than EUC-JP and us-ascii is read as ISO-2022-JP: the
-// converter passes Shift_JIS and ASCII through unchanged. EUC-JP goes to its
-// own converter under each of its names, or its kana would be misread.
+// ISO-2022-JP, Shift_JIS and a charset iconv does not know are read as
+// ISO-2022-JP: the converter passes Shift_JIS and ASCII through unchanged.
+// EUC-JP goes to its own converter under each of its names, or its kana would
+// be misread. Every other charset goes through iconv.
 std::unique_ptr<COutputFilter> CMimeEntity::CreateCharsetFilter(COutputFilter* next,
-                                                                int charsetHint) {
+                                                                int charsetHint, Unmappable how) {
   if (!m_contentTypeField) return FilterForHint(next, charsetHint);
   if (!IsType("text") && !IsEmbeddedMessage()) return nullptr;
   std::string charset;
@@ -40,5 +59,8 @@ std::unique_ptr<COutputFilter> CMimeEntity::CreateCharsetFilter(COutputFilter* n
     return std::make_unique<CEucToSjisFilter>(next);
   }
   if (name.CompareNoCase("us-ascii") == 0) return nullptr;
+  if (!IsJisName(name)) {
+    if (auto filter = FilterForCharset(next, charset, how)) return filter;
+  }
   return std::make_unique<CJisToSjisFilter>(next);
 }

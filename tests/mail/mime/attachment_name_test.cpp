@@ -27,6 +27,7 @@ TEST_P(AttachmentNameCases, GetAttachmentName) {
 }
 
 const std::string kLongStem(300, 'n');
+const std::string kSeikyu = "\x90\xBF\x8B\x81";  // two kanji in Shift_JIS
 
 INSTANTIATE_TEST_SUITE_P(
     Names, AttachmentNameCases,
@@ -52,6 +53,36 @@ INSTANTIATE_TEST_SUITE_P(
                  "\x95\\.txt"},
         NameCase{"ControlBytesReplaced",
                  "Content-Type: application/pdf; name=\"=?ISO-2022-JP?B?YQFi?=\"", "a_b"},
+        // RFC 2231: charset'language'percent-encoded, in numbered sections.
+        NameCase{"ExtendedUtf8",
+                 "Content-Disposition: attachment; filename*=UTF-8''%E8%AB%8B%E6%B1%82.pdf",
+                 kSeikyu + ".pdf"},
+        NameCase{"ExtendedContinuations",
+                 "Content-Type: application/pdf; name*0*=utf-8'ja'%E8%AB%8B;\n"
+                 " name*1*=%E6%B1%82; name*2=.pdf",
+                 kSeikyu + ".pdf"},
+        NameCase{"ExtendedSectionsOutOfOrder",
+                 "Content-Disposition: attachment; filename*1=b.pdf; filename*0=a", "ab.pdf"},
+        NameCase{"ExtendedGapEndsTheName", "Content-Type: application/pdf; name*0=a; name*2=c",
+                 "a"},
+        NameCase{"ExtendedBeforePlain",
+                 "Content-Disposition: attachment; filename=\"p.pdf\"; filename*=UTF-8''x.pdf",
+                 "x.pdf"},
+        NameCase{"ExtendedLatin1Unmappable",
+                 "Content-Disposition: attachment; filename*=iso-8859-1'fr'caf%E9.txt",
+                 "caf\x81\xAC.txt"},
+        NameCase{"ExtendedUnknownCharsetKeepsBytes",
+                 "Content-Type: application/pdf; name*=x-none''a%41.txt", "aA.txt"},
+        NameCase{"ExtendedBadPercentKept", "Content-Type: application/pdf; name*=UTF-8''a%G1%4",
+                 "a%G1%4"},
+        NameCase{"ExtendedTraversalReduced",
+                 "Content-Disposition: attachment; filename*=UTF-8''..%2F..%5Cx", "x"},
+        NameCase{"ExtendedDotsFallBack", "Content-Type: application/pdf; name*=UTF-8''%2E%2E",
+                 "attach.dat"},
+        NameCase{"ExtendedControlBytesReplaced",
+                 "Content-Type: application/pdf; name*=UTF-8''a%01b%0Dc%00d", "a_b_c_d"},
+        NameCase{"ExtendedSectionNumberBounded",
+                 "Content-Type: application/pdf; name*0=a; name*0001=b; name*99999=c", "a"},
         NameCase{"LongNameKeepsExtension",
                  "Content-Type: application/pdf; name=" + kLongStem + ".pdf",
                  std::string(236, 'n') + ".pdf"},

@@ -9,6 +9,7 @@ namespace {
 
 const std::string A = "\x82\xA0";  // hiragana a
 const std::string I = "\x82\xA2";  // hiragana i
+const std::string Geta = "\x81\xAC";
 const std::string WordA = "=?ISO-2022-JP?B?GyRCJCIbKEI=?=";
 
 std::string Decode(const std::string& value) {
@@ -35,8 +36,7 @@ TEST(DecodeMimeHeaderTest, Cases) {
        "=?ISO-2022-JP?B?GyRCJCIk?==?ISO-2022-JP?B?JBsoQg==?=", A + I},
       {"Q word, '_' is a blank", "=?ISO-2022-JP?Q?a_b?=", "a b"},
       {"Q word with JIS", "=?ISO-2022-JP?Q?=1B$B$\"=1B(B?=", A},
-      {"other charset left as it stands", "=?ISO-8859-1?Q?caf=E9?=", "=?ISO-8859-1?Q?caf=E9?="},
-      {"other charset beside ours", "=?UTF-8?B?w6k=?= " + WordA, "=?UTF-8?B?w6k=?= " + A},
+      {"other charset beside ours, blank between dropped", "=?UTF-8?B?w6k=?= " + WordA, Geta + A},
       {"15 characters left: kept", "x =?ISO-2022-JP?B", "x =?ISO-2022-JP?B"},
       {"unknown encoding letter: word kept", "=?ISO-2022-JP?X?abc?= y", "=?ISO-2022-JP?X?abc?= y"},
       {"no closing ?=: runs to the end", "=?ISO-2022-JP?B?GyRCJCIbKEI=", A},
@@ -45,6 +45,35 @@ TEST(DecodeMimeHeaderTest, Cases) {
       {"raw JIS converted", "\x1B$B$\"\x1B(B!", A + "!"},
       {"raw Shift_JIS unchanged", "\x88\x9F" + A, "\x88\x9F" + A},
       {"empty", "", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Decode(c.value), c.expected) << c.name;
+}
+
+// Words in the charsets iconv knows; what code page 932 cannot hold becomes
+// the geta mark, as header values reach pages and files alike.
+TEST(DecodeMimeHeaderTest, OtherCharsets) {
+  struct {
+    const char* name;
+    std::string value;
+    std::string expected;
+  } const cases[] = {
+      {"UTF-8 B", "=?UTF-8?B?44GC?=", A},
+      {"UTF-8 Q, lower case", "=?utf-8?q?=E3=81=82_x?=", A + " x"},
+      {"UTF-8 with a language", "=?UTF-8*ja?B?44GC?=", A},
+      {"UTF-8 words split, blank between", "=?UTF-8?B?44GC?= =?UTF-8?Q?=E3=81=84?=", A + I},
+      {"text around kept", "Re: =?utf-8?q?caf=C3=A9?= x", "Re: caf" + Geta + " x"},
+      {"UTF-8 emoji", "=?UTF-8?B?8J+YgA==?=", Geta},
+      {"ISO-8859-1 Q", "=?ISO-8859-1?Q?=A7caf=E9?=",
+       "\x81\x98"
+       "caf" +
+           Geta},
+      {"ISO-8859-1 B", "=?iso-8859-1?b?p+k=?=", "\x81\x98" + Geta},
+      {"unknown charset kept", "=?x-no-such?B?44GC?=", "=?x-no-such?B?44GC?="},
+      {"no closing ?=: kept", "=?UTF-8?B?44GC", "=?UTF-8?B?44GC"},
+      {"unknown encoding letter: kept", "=?UTF-8?X?44GC?=", "=?UTF-8?X?44GC?="},
+      {"CR LF become blanks", "=?UTF-8?Q?a=0D=0Ab?=", "a  b"},
+      {"escape bytes cannot start JIS", "=?UTF-8?Q?=1B$B$\"=1B(B?=", " $B$\" (B"},
+      {"malformed UTF-8", "=?UTF-8?Q?a=FF?=", "a" + Geta},
   };
   for (const auto& c : cases) EXPECT_EQ(Decode(c.value), c.expected) << c.name;
 }
