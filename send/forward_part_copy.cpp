@@ -13,14 +13,11 @@
 #include "send/attachment_files.h"
 #include "send/upload_file_name.h"
 #include "send/user_work_folder.h"
+#include "web/handler_skeleton.h"
 
 namespace {
 
 const char kMessageType[] = "message/rfc822";
-
-bool IsGivenUser(const char* userName) {
-  return userName && *userName && std::strcmp(userName, "~") != 0;
-}
 
 bool IsMessageType(const char* type, size_t length) {
   return sjis::CompareNoCase(type, length, kMessageType, sizeof kMessageType - 1) == 0;
@@ -43,7 +40,7 @@ int CopyToWorkFile(const CCommonInformation& information, const char* userName,
 int CopyForwardAttachment(const CCommonInformation& information, const char* userName,
                           const char* cacheFolder, const char* value, CString& files,
                           CString& names) {
-  if (!IsGivenUser(userName)) return E_NOUSER;
+  if (GivenText(userName).IsEmpty()) return E_NOUSER;
   const char* colon = std::strchr(value, ':');
   if (!colon) return E_INVALIDENV;
   const char* relative = colon + 1;

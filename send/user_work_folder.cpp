@@ -8,6 +8,7 @@
 #include "base/result_codes.h"
 #include "platform/confined_path.h"
 #include "platform/unique_file.h"
+#include "web/handler_skeleton.h"
 
 namespace {
 
@@ -20,8 +21,8 @@ const char kTempExtension[] = ".tmp";
 bool GetUserWorkFolder(const CCommonInformation& information, const char* userName,
                        CString& folder) {
   folder.Empty();
-  CString name = userName ? userName : "";
-  if (name.IsEmpty() || name == "~") name = kUnknownUser;
+  CString name = GivenText(userName);
+  if (name.IsEmpty()) name = kUnknownUser;
   if (!IsValidName(name, NameKind::kUser)) return false;
   folder = JoinPath(information.GetWorkingFolder(), name);
   return true;

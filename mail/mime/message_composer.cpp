@@ -20,10 +20,6 @@ CString MakeBoundary() {
   return boundary;
 }
 
-bool IsMultipart(const OutgoingMessage& message) {
-  return !message.files.IsEmpty() && message.files.GetCount() == message.names.GetCount();
-}
-
 // A name holding '/' is the content type of a file copied as it is.
 bool WritePart(const CString& file, const CString& name, int encodeType, COutputFilter* out) {
   if (name.Find('/') >= 0) return WriteFilePart(file, name, out);
@@ -43,6 +39,10 @@ bool WriteAttachments(const OutgoingMessage& message, const CString& boundary, C
 
 }  // namespace
 
+bool IsMultipartMessage(const OutgoingMessage& message) {
+  return !message.files.IsEmpty() && message.files.GetCount() == message.names.GetCount();
+}
+
 void WriteBoundaryLine(COutputFilter* out, const CString& boundary, bool closing) {
   CString line = "--" + boundary + (closing ? "--\r\n" : "\r\n");
   out->WriteBytes(line.c_str(), line.GetLength());
@@ -50,7 +50,7 @@ void WriteBoundaryLine(COutputFilter* out, const CString& boundary, bool closing
 
 bool ComposeMessage(const OutgoingMessage& message, COutputFilter* out) {
   WriteMessageHeaders(message, CStringList(), time(nullptr), out);
-  if (!IsMultipart(message)) {
+  if (!IsMultipartMessage(message)) {
     WriteTextBody(message.body, out);
     return true;
   }

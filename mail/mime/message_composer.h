@@ -45,6 +45,10 @@ struct OutgoingMessage {
   CString body;
 };
 
+// True when the message goes out as multipart: files and names both given,
+// one name for each file.
+bool IsMultipartMessage(const OutgoingMessage& message);
+
 // Writes the message to out. False when an attachment file could not be
 // opened or read to its end: the text written so far must not be sent.
 bool ComposeMessage(const OutgoingMessage& message, COutputFilter* out);

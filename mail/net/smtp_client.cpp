@@ -9,14 +9,10 @@
 
 namespace {
 
-// The composer attaches files only when both lists pair up.
-bool HasAttachments(const OutgoingMessage& message) {
-  return !message.files.IsEmpty() && message.files.GetCount() == message.names.GetCount();
-}
-
 // Checked before connecting, so a vanished file sends nothing at all.
 bool AttachmentsReadable(const OutgoingMessage& message) {
-  if (!HasAttachments(message)) return true;
+  // The composer attaches files only when both lists pair up.
+  if (!IsMultipartMessage(message)) return true;
   for (const CString& path : message.files) {
     CFile file;
     if (!fsys::IsFile(path) || !file.Open(path, CFile::kRead)) return false;
