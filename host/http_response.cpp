@@ -111,6 +111,10 @@ bool IsBareHtmlType(const std::string& value) {
 
 }  // namespace
 
+// Pages of the modules show mail: none is kept by the browser, so Back
+// after a logout shows nothing of the mailbox.
+const char kModuleCacheControl[] = "no-store";
+
 ResponsePtr MakeModuleResponse(const std::string& headerPart, std::string body, uint64_t* bytes) {
   std::vector<HeaderLine> lines;
   size_t bodyStart = SplitHeaderPart(headerPart, &lines);
@@ -121,6 +125,7 @@ ResponsePtr MakeModuleResponse(const std::string& headerPart, std::string body, 
   bool hasType = false;
   for (const HeaderLine& h : lines) {
     if (!IsHeaderName(h.name) || ServerOwned(h.name)) continue;
+    if (strcasecmp(h.name.c_str(), "Cache-Control") == 0) continue;
     bool isType = strcasecmp(h.name.c_str(), "Content-Type") == 0;
     // Every page the modules write is Shift_JIS; the pages that name their
     // type (default, bare error and parse-error pages) say only text/html.
@@ -129,5 +134,6 @@ ResponsePtr MakeModuleResponse(const std::string& headerPart, std::string body, 
     if (isType) hasType = true;
   }
   if (!hasType) MHD_add_response_header(r.get(), "Content-Type", kDefaultPageType);
+  MHD_add_response_header(r.get(), "Cache-Control", kModuleCacheControl);
   return r;
 }

@@ -112,6 +112,18 @@ void DoSendMail(CHandlerStep& step, const SendMailRequest& request, CAttachmentF
   if (result == RESULT_SUCCESS) step.UseNext();
 }
 
+// The letter as posted, for the page after the send: a refused send shows
+// it again to be put right.
+PostedLetter MakePostedLetter(const SendMailRequest& request) {
+  PostedLetter letter;
+  letter.to = GivenText(request.pszTo);
+  letter.cc = GivenText(request.pszCc);
+  letter.bcc = GivenText(request.pszBcc);
+  letter.subject = GivenText(request.pszSubject);
+  letter.body = GivenText(request.pszBody);
+  return letter;
+}
+
 }  // namespace
 
 int SendMail(CQnExtension* extension, CHttpServerContext* ctxt, CCommonInformation& information,
@@ -125,6 +137,8 @@ int SendMail(CQnExtension* extension, CHttpServerContext* ctxt, CCommonInformati
   command.pfnOpenMailStore = &CUserContext::OpenMailStore;
   // Without To nothing is sent, and the mail server is not asked.
   command.bParametersGiven = IsParameterGiven(request.pszTo);
+  const PostedLetter letter = MakePostedLetter(request);
+  command.fnFillPage = [&letter](CHandlerStep& step) { step.GetPage().SetPostedLetter(letter); };
   return CHandlerSkeleton(extension, ctxt, command).RunWith(information, [&](CHandlerStep& step) {
     DoSendMail(step, request, attachments);
   });

@@ -69,9 +69,20 @@ void WriteForwardBody(CTemplatePage& page, CMimeEntity& message, const CUserProf
   }
 }
 
+// A text area drops one line end right after its tag, so a letter that
+// begins with an empty line gets one more.
+void WritePostedBody(const CTemplatePage& page, const CString& body, CPageOutput& output) {
+  if (!body.IsEmpty() && (body[0] == '\r' || body[0] == '\n')) output.Write("\r\n");
+  page.WriteOutsideText(output, body);
+}
+
 }  // namespace
 
 void WriteComposeBody(CTemplatePage& page, const CString&, CPageOutput& output) {
+  if (const PostedLetter* letter = page.GetPostedLetter()) {
+    WritePostedBody(page, letter->body, output);
+    return;
+  }
   CMimeEntity* message = page.GetMessage();
   CUserProfile* profile = page.GetUserProfile();
   if (message && profile) {

@@ -68,6 +68,10 @@ CString MakeComposeSubject(const CString& subject, const CString& first, const C
 }
 
 void WriteComposeSubject(CTemplatePage& page, const CString&, CPageOutput& output) {
+  if (const PostedLetter* letter = page.GetPostedLetter()) {
+    page.WriteOutsideText(output, letter->subject);
+    return;
+  }
   CMimeEntity* message = page.GetMessage();
   if (!message) {
     page.WriteOutsideText(output, GetAddressParameter(page.GetAddressText(), "subject="));

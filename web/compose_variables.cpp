@@ -40,6 +40,10 @@ void WriteComposeUid(CTemplatePage& page, const CString&, CPageOutput& output) {
 }
 
 void WriteComposeTo(CTemplatePage& page, const CString&, CPageOutput& output) {
+  if (const PostedLetter* letter = page.GetPostedLetter()) {
+    page.WriteOutsideText(output, letter->to);
+    return;
+  }
   CMimeEntity* message = page.GetMessage();
   CString text;
   if (!message) {
@@ -55,6 +59,10 @@ void WriteComposeTo(CTemplatePage& page, const CString&, CPageOutput& output) {
 }
 
 void WriteComposeCc(CTemplatePage& page, const CString&, CPageOutput& output) {
+  if (const PostedLetter* letter = page.GetPostedLetter()) {
+    page.WriteOutsideText(output, letter->cc);
+    return;
+  }
   CMimeEntity* message = page.GetMessage();
   CString text;
   if (!message) {
@@ -68,6 +76,10 @@ void WriteComposeCc(CTemplatePage& page, const CString&, CPageOutput& output) {
 
 // A MailAddress of "@domain" is the account at that domain.
 void WriteComposeBcc(CTemplatePage& page, const CString&, CPageOutput& output) {
+  if (const PostedLetter* letter = page.GetPostedLetter()) {
+    page.WriteOutsideText(output, letter->bcc);
+    return;
+  }
   CUserProfile* profile = page.GetUserProfile();
   if (!profile || !profile->GetBccToSelf()) return;
   CString text = profile->GetMailAddress();

@@ -123,6 +123,7 @@ void CTemplatePage::Initialize() {
   m_bReplyMode = false;
   m_bForwardMode = false;
   m_strAddress.Empty();
+  m_pPostedLetter.reset();
   m_pMailTemplate.reset();
   m_nResultCode = 0;
   for (CString& argument : m_messageArguments) argument.Empty();
@@ -133,6 +134,10 @@ void CTemplatePage::Initialize() {
   m_nTemplateListKind = -1;
   m_pTemplateList.reset();
   SetInitialDefineLines();
+}
+
+void CTemplatePage::SetPostedLetter(const PostedLetter& letter) {
+  m_pPostedLetter = std::make_unique<PostedLetter>(letter);
 }
 
 void CTemplatePage::SetInitialDefineLines() {

@@ -26,6 +26,15 @@ struct CMailboxEntry;
 // A mail template's file name and title.
 typedef std::pair<CString, CString> TemplateListEntry;
 
+// The letter a send request posted, as it was written.
+struct PostedLetter {
+  CString to;
+  CString cc;
+  CString bcc;
+  CString subject;
+  CString body;
+};
+
 class CTemplatePage {
  public:
   static constexpr int kMessageArgumentCount = 10;
@@ -143,6 +152,10 @@ class CTemplatePage {
   void SetForwardMode(bool forward) { m_bForwardMode = forward; }
   const CString& GetAddressText() const { return m_strAddress; }
   void SetAddressText(const char* text) { m_strAddress = text; }
+  // A send's own letter: the page after the send (a refused one above all)
+  // fills the compose fields with it, so nothing written is lost.
+  const PostedLetter* GetPostedLetter() const { return m_pPostedLetter.get(); }
+  void SetPostedLetter(const PostedLetter& letter);
   CMimeEntity* GetMailTemplate() const { return m_pMailTemplate.get(); }
   void SetMailTemplate(std::unique_ptr<CMimeEntity> entity);
   // Replaces the page's mail template with the named kmx file of a template
@@ -209,6 +222,7 @@ class CTemplatePage {
   bool m_bReplyMode;
   bool m_bForwardMode;
   CString m_strAddress;
+  std::unique_ptr<PostedLetter> m_pPostedLetter;
   std::unique_ptr<CMimeEntity> m_pMailTemplate;
   int m_nResultCode;
   CString m_messageArguments[kMessageArgumentCount];

@@ -128,7 +128,11 @@ PageForm FindForm(const std::string& page, const std::string& marker) {
         form.fields.emplace_back(m[2], Unescape(m[3]));
       }
     } else if (m[5].matched) {
-      form.fields.emplace_back(m[5], Unescape(m[6]));
+      // A browser drops one line end right after the opening tag.
+      std::string text = m[6];
+      if (text.rfind("\r\n", 0) == 0) text.erase(0, 2);
+      if (text.rfind("\n", 0) == 0) text.erase(0, 1);
+      form.fields.emplace_back(m[5], Unescape(text));
     } else {
       form.fields.emplace_back(m[7], Unescape(m[8]));
     }
@@ -402,6 +406,40 @@ TEST_F(ComposeE2eTest, MailTemplatesFillTheComposeForm) {
   EXPECT_EQ(mail.rcptTos, (std::vector<std::string>{"order@example.jp", "buyer@example.jp"}));
   EXPECT_EQ(fields["subject"], "部品の発注") << mail.data;
   EXPECT_EQ(WithoutLastLineEnds(fields["body"]), "ご担当者様\n下記の部品を発注いたします。");
+}
+
+// A send refused for an address-book reference no book holds answers with
+// the letter in a form again, exactly as written (markup stays text); put
+// right, that form sends it.
+TEST_F(ComposeE2eTest, ARefusedLetterComesBackToBePutRight) {
+  PageForm form = ComposeForm(Post("qnpost?OpenSend", "UserName=alice&Digest=---").body);
+  ASSERT_TRUE(form.Has("txToAddress"));
+  const std::string subject = Sjis("<b>見積</b> &amp; \"x\"");
+  const std::string body = Sjis("\r\n佐藤様\r\n</TEXTAREA><script>alert(1)</script>\r\n");
+  form.Set("txToAddress", Sjis("\"友人:次郎\""));
+  form.Set("txCcAddress", "kimura@example.jp");
+  form.Set("txBccAddress", "");
+  form.Set("txSubject", subject);
+  form.Set("taMessageBody", body);
+  const HttpReply refused = Send(form);
+  EXPECT_NE(refused.body.find(Sjis("送信できませんでした")), std::string::npos) << refused.body;
+  EXPECT_EQ(refused.body.find("<script>alert"), std::string::npos);
+  PageForm again = ComposeForm(refused.body);
+  EXPECT_EQ(again.Get("txToAddress"), Sjis("\"友人:次郎\""));
+  EXPECT_EQ(again.Get("txCcAddress"), "kimura@example.jp");
+  EXPECT_EQ(again.Get("txBccAddress"), "");
+  EXPECT_EQ(again.Get("txSubject"), subject);
+  EXPECT_EQ(again.Get("taMessageBody"), body);
+  EXPECT_EQ(again.Get("Error"), "back.kpx");
+
+  again.Set("txToAddress", "sato@example.jp");
+  const HttpReply sent = Send(again);
+  EXPECT_NE(sent.body.find(Sjis("メールを送信しました。")), std::string::npos) << sent.body;
+  smtptest::ReceivedMail mail;
+  MailFields fields = Received(&mail);
+  EXPECT_EQ(mail.rcptTos, (std::vector<std::string>{"sato@example.jp", "kimura@example.jp"}));
+  EXPECT_EQ(fields["subject"], "<b>見積</b> &amp; \"x\"") << mail.data;
+  EXPECT_EQ(WithoutLastLineEnds(fields["body"]), "\n佐藤様\n</TEXTAREA><script>alert(1)</script>");
 }
 
 }  // namespace

@@ -128,6 +128,9 @@ TEST_F(HostTest, ResponseIsAssembledFromTheModulesAnswer) {
     EXPECT_EQ("nosniff", r.Header("X-Content-Type-Options"));
     EXPECT_EQ(1, r.HeaderCount("X-Content-Type-Options"));
     EXPECT_EQ("no-referrer", r.Header("Referrer-Policy"));
+    // Whatever the module says, no page of mail stays in a cache.
+    EXPECT_EQ("no-store", r.Header("Cache-Control"));
+    EXPECT_EQ(1, r.HeaderCount("Cache-Control"));
   }
 }
 

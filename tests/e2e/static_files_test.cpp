@@ -74,6 +74,8 @@ TEST_F(StaticFilesTest, PageFilesAreServedWithTheirType) {
     EXPECT_EQ(m_install.Read(c.file), r.body);
     EXPECT_EQ("nosniff", r.Header("X-Content-Type-Options"));
     EXPECT_EQ("", r.Header("Content-Disposition"));
+    // Style sheets and images are cached as usual.
+    EXPECT_EQ("", r.Header("Cache-Control"));
   }
   HttpReply head = Head(Port(), "/_default/_system/htmlform/default.css");
   EXPECT_EQ(200, head.status);

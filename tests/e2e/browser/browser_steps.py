@@ -6,8 +6,8 @@ browser_tests (browser_test.cpp) starts qnhttpd and dovecot, then runs
     browser_steps.py SCENARIO --url URL --user NAME --password WORD --out DIR
                      --install DIR --data DIR
 
-with SCENARIO one of: session, pages, reading, sending, replying, phone,
-back-after-logout. Each step
+with SCENARIO one of: session, pages, reading, todays-mail, sending,
+replying, phone, back-after-logout. Each step
 checks what the page shows and saves DIR/NN-step.png; a failing step saves
 its screenshot and page source as DIR/FAILED-NN-after-<last good step>.png
 and .html, and the exit status is 1.
@@ -17,6 +17,7 @@ Uses Debian's chromium, chromium-driver and python3-selenium.
 import argparse
 import base64
 import glob
+import json
 import os
 import re
 import sys
@@ -50,7 +51,19 @@ MAILBOX = [
     ('写真を送ります', '田中 美咲', 3),
     ('表示ソフトの予定表', '高橋 健太', 2),
     ('Nightly build passed', 'Build Robot', 5),
+    ('花見の計画', '高橋 真理', 6),
+    ('春のセールのお知らせ', 'ショップ便り', 7),
+    ('三月分の請求書', '経理部', 8),
 ]
+# The UTF-8 message: CP932 has neither the cherry blossom nor the é.
+PICNIC_BODY = ['花子さん', '今週末の花見、楽しみですね\U0001F338', '場所は上野公園、集合は十時です。',
+               'Café au lait も持っていきます。']
+# The newsletter: its pictures live on a host no page may reach.
+NEWSLETTER_TEXT = ['春のセールのお知らせです。', '春のセール開催中', 'セール会場はこちら']
+REMOTE_HOST = 'example.net'
+# The attachment named by RFC 2231 continuations, and what it holds.
+INVOICE_NAME = '請求書.txt'
+INVOICE_TEXT = '請求書の内容です。\n'
 MEETING_BODY = ['来週の打ち合わせは火曜日の午後二時からです。', '会議室は三階の大会議室です。']
 PHOTO_TEXT = '旅行の写真を添付します。'
 # The message the sending scenario writes; browser_test.cpp looks for it at
@@ -228,16 +241,20 @@ def session(walk):
     walk.check('login-again', shows=[LOGIN_PROMPT])
     walk.log_in(walk.args.password)
     walk.check('welcome', shows=['ようこそ、%s さん' % walk.args.user, 'ログインしました。'])
+    fields = session_fields(walk)
     walk.press('ログアウト')
     walk.check('logout', shows=[LOGGED_OUT])
-    old_page_refused(walk, '受信箱を開く')
+    old_page_refused(walk, fields)
 
 
-def old_page_refused(walk, button):
-    """Back to the page shown before the logout: its buttons no longer work."""
-    walk.back()
-    walk.check('old-page', shows=[button])
-    walk.press(button)
+def session_fields(walk):
+    """The session fields of the current page's forms."""
+    return {'UserName': walk.hidden('UserName'), 'Digest': walk.hidden('Digest')}
+
+
+def old_page_refused(walk, fields):
+    """The form of a page shown before the logout no longer works."""
+    walk.post('/bin/qnpull?MailList', dict(fields, Mailbox='inbox', UseMailbox='1'))
     walk.check('old-page-refused', shows=[NOT_LOGGED_IN], hides=[s for s, _, _ in MAILBOX])
 
 
@@ -267,7 +284,9 @@ def pages(walk):
         name = os.path.basename(template)
         walk.post('/bin/qnshare?GenerateHtml',
                   {'FileName': name, 'UserName': user, 'Digest': digest})
-        walk.check('page-' + name[:-4], source=template_texts(template))
+        # A list page without messages says so.
+        shows = ['受信箱に新着メールはありません。'] if name == 'msg_list.kpx' else []
+        walk.check('page-' + name[:-4], shows=shows, source=template_texts(template))
 
 
 def subjects_in_order(text):
@@ -284,7 +303,7 @@ def reading(walk):
 
     walk.follow(MAILBOX[0][0])
     walk.check('message', shows=[MAILBOX[0][0], MAILBOX[0][1]] + MEETING_BODY)
-    walk.back()
+    walk.press('一覧に戻る')
     walk.check('inbox-again', shows=[MAILBOX[0][0]])
 
     walk.follow(MAILBOX[2][0])
@@ -314,9 +333,55 @@ def reading(walk):
     shown = subjects_in_order(text)
     expect(shown == by_date, 'not oldest first: %s' % shown)
 
+    fields = session_fields(walk)
     walk.press('ログアウト')
     walk.check('logout', shows=[LOGGED_OUT])
-    old_page_refused(walk, '新着メールを確認')
+    old_page_refused(walk, fields)
+
+
+def requests_to(walk, host):
+    """The URLs on host that the browser asked for since the last call."""
+    urls = []
+    for entry in walk.d.get_log('performance'):
+        message = json.loads(entry['message'])['message']
+        if message['method'] == 'Network.requestWillBeSent':
+            url = message['params']['request']['url']
+            if host in url:
+                urls.append(url)
+    return urls
+
+
+def todays_mail(walk):
+    """Mail as it arrives today: UTF-8 text, an HTML newsletter with
+    pictures on the network, an attachment named in RFC 2231 pieces."""
+    welcome(walk)
+    walk.press('受信箱を開く')
+    walk.check('inbox', shows=[t for s, f, _ in MAILBOX[5:] for t in (s, f)])
+
+    walk.follow(MAILBOX[5][0])
+    walk.check('utf8-message', shows=[MAILBOX[5][0], MAILBOX[5][1]] + PICNIC_BODY)
+    walk.press('一覧に戻る')
+
+    requests_to(walk, REMOTE_HOST)
+    walk.follow(MAILBOX[6][0])
+    walk.check('newsletter', shows=[MAILBOX[6][0], MAILBOX[6][1]] + NEWSLETTER_TEXT)
+    remote = walk.js("return Array.from(document.querySelectorAll('img, [background], [style]'))"
+                     ".map(e => e.outerHTML).filter(h => h.includes(arguments[0]))", REMOTE_HOST)
+    expect(not remote, 'the page still names remote pictures: %s' % remote)
+    links = walk.js("return Array.from(document.links).filter(a => a.href.includes(arguments[0]))"
+                    ".map(a => [a.target, a.rel])", REMOTE_HOST)
+    expect(links == [['_blank', 'noopener noreferrer']],
+           'the link of the newsletter is not a safe new-tab link: %s' % links)
+    asked = requests_to(walk, REMOTE_HOST)
+    expect(not asked, 'the browser asked the network for %s' % asked)
+    walk.press('一覧に戻る')
+
+    walk.follow(MAILBOX[7][0])
+    walk.check('rfc2231-attachment', shows=[MAILBOX[7][0], '三月分の請求書を添付します。', INVOICE_NAME])
+    invoice = [a for a in walk.d.find_elements(By.TAG_NAME, 'a') if INVOICE_NAME in a.text]
+    expect(invoice, 'no link named %s' % INVOICE_NAME)
+    got = walk.fetch(invoice[0].get_attribute('href'))
+    expect(got == INVOICE_TEXT.encode('utf-8'), 'the served attachment holds %r' % got)
 
 
 def fits_width(walk, width):
@@ -409,9 +474,8 @@ def sending(walk):
     compose(walk, UNKNOWN_REFERENCE)
     walk.check('compose-filled')
     walk.press('送信する')
-    walk.check('refused', shows=['送信できませんでした', UNKNOWN_REFERENCE])
-    walk.press('作成画面に戻る')
-    walk.check('compose-kept', shows=['メールの作成'])
+    # The refused page holds the letter as it was written.
+    walk.check('refused', shows=['送信できませんでした', UNKNOWN_REFERENCE, '送信する'])
     expect(field_value(walk, 'txSubject') == LETTER_SUBJECT,
            'the subject was lost: "%s"' % field_value(walk, 'txSubject'))
     body = field_value(walk, 'taMessageBody').replace('\r\n', '\n')
@@ -471,13 +535,16 @@ def close_image(walk, window):
         walk.back()
 
 
-SCENARIOS = {'session': session, 'pages': pages, 'reading': reading, 'sending': sending,
+SCENARIOS = {'session': session, 'pages': pages, 'reading': reading, 'todays-mail': todays_mail,
+             'sending': sending,
              'replying': replying, 'phone': phone, 'back-after-logout': back_after_logout}
 
 
 def start_browser(profile):
     options = webdriver.ChromeOptions()
     options.binary_location = CHROMIUM
+    # Every request the pages make, for the steps that check none leaves.
+    options.set_capability('goog:loggingPrefs', {'performance': 'ALL'})
     for flag in FLAGS + ['--user-data-dir=' + profile]:
         options.add_argument(flag)
     driver = webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)

@@ -208,6 +208,14 @@ TEST_F(BrowserTest, ANewcomerReadsJapaneseMail) {
   RunSteps("reading");
 }
 
+// A UTF-8 message with characters Shift_JIS lacks, an HTML newsletter whose
+// pictures are on the network (none is asked for; its link opens a new tab
+// that learns nothing of the page) and an attachment named in RFC 2231
+// pieces, fetched under its name.
+TEST_F(BrowserTest, TodaysMailReadsAsWritten) {
+  RunSteps("todays-mail");
+}
+
 // On a phone 390 pixels wide the inbox, a message and the reply page need
 // no sideways scrolling, every date of the list is in view, and a message
 // has its buttons below the body too.
@@ -218,16 +226,12 @@ TEST_F(BrowserTest, ThePagesFitAPhone) {
 // Back from the logout page shows nothing of the mailbox: the inbox page
 // must not come back from the browser's cache.
 TEST_F(BrowserTest, BackAfterLogoutShowsNoMail) {
-  // PENDING: passes only once qnhttpd sends Cache-Control: no-store on the
-  // module pages; until then Chromium shows the inbox again from its cache.
-  // Remove this skip together with that change.
-  GTEST_SKIP() << "waits for Cache-Control: no-store on module pages";
   RunSteps("back-after-logout");
 }
 
 // The compose page from the inbox's write button, a Japanese letter that is
-// first refused for an unknown address-book reference (going back keeps what
-// was written) and then sent; the SMTP server gets it as written, with a
+// first refused for an unknown address-book reference (the refused page
+// keeps what was written) and then sent; the SMTP server gets it as written, with a
 // blind copy to the writer (BccToSelf is on by default).
 TEST_F(BrowserTest, ANewcomerWritesAJapaneseLetter) {
   smtptest::SmtpServer smtp;

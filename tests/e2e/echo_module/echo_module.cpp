@@ -94,7 +94,8 @@ QN_EXPORT uint32_t HttpExtensionProc(QN_EXTENSION_CONTROL_BLOCK* ecb) {
     Header(ecb, "200 OK",
            "Set-Cookie: Digest=abc; path=/\r\nSet-Cookie: other=1\r\nContent-Length: 999\r\n"
            "Transfer-Encoding: chunked\r\nConnection: keep-alive\r\n"
-           "X-Content-Type-Options: sniff\r\nnot a header line\r\n\r\n");
+           "X-Content-Type-Options: sniff\r\nCache-Control: max-age=3600\r\nnot a header "
+           "line\r\n\r\n");
     Write(ecb, "body");
   } else if (word == "sent") {
     Header(ecb, (std::to_string(n) + " Whatever").c_str(), "Content-Type: text/plain\r\n\r\n");
