@@ -25,24 +25,6 @@ bool IsDigits(const CString& text) {
   return true;
 }
 
-// The Shift_JIS bytes of one UTF-16 unit; '?' for a unit the code page
-// lacks (a lone surrogate among them), nothing for 0.
-void AppendUnit(std::string& out, char16_t unit) {
-  if (unit == 0) return;
-  if (!cp932::AppendCodePoint(out, unit)) out += '?';
-}
-
-// Four hexadecimal digits at text; -1 when they are not.
-int ReadUnit(const char* text) {
-  int value = 0;
-  for (int i = 0; i < 4; ++i) {
-    const int digit = HexDigitValue(text[i]);
-    if (digit < 0) return -1;
-    value = value * 16 + digit;
-  }
-  return value;
-}
-
 void AddCheckBox(const CString& number, const CString& uid, RawMailForm& form) {
   CString& numbers = form.fields[RawMailForm::kSeqNo];
   CString& uids = form.fields[RawMailForm::kUid];
@@ -71,15 +53,9 @@ CString DecodeFormItem(const char* item) {
       ++p;
     } else if (*p != '%') {
       out += *p++;
-    } else if ((p[1] == 'u' || p[1] == 'U')) {
-      // Reading stops at the first character that is no digit, so the
-      // text's end is never passed.
-      const int unit = ReadUnit(p + 2);
-      if (unit < 0) {
-        out += *p++;
-        continue;
-      }
-      AppendUnit(out, char16_t(unit));
+    } else if (const long unit = PercentUnitAt(p); unit >= 0) {
+      // The unit's Shift_JIS bytes; '?' when the code page lacks it.
+      out += cp932::FromUnit(char16_t(unit));
       p += 6;
     } else if (HexDigitValue(p[1]) >= 0 && HexDigitValue(p[2]) >= 0) {
       out += char(HexDigitValue(p[1]) * 16 + HexDigitValue(p[2]));
