@@ -42,6 +42,7 @@ LOGIN_PROMPT = 'メールアカウントのユーザー名とパスワードを�
 AUTHENTICATION_FAILED = '認証に失敗しました。'
 NOT_LOGGED_IN = 'ログインされていません。'
 LOGGED_OUT = 'ログアウトしました。'
+EMPTY_LIST = 'このメールボックスにメールはありません。'
 
 # The sample mailbox (tests/data/browser), in the order it arrives: subject,
 # sender, date order (1 = oldest).
@@ -285,7 +286,7 @@ def pages(walk):
         walk.post('/bin/qnshare?GenerateHtml',
                   {'FileName': name, 'UserName': user, 'Digest': digest})
         # A list page without messages says so.
-        shows = ['受信箱に新着メールはありません。'] if name == 'msg_list.kpx' else []
+        shows = [EMPTY_LIST] if name == 'msg_list.kpx' else []
         walk.check('page-' + name[:-4], shows=shows, source=template_texts(template))
 
 
@@ -399,7 +400,7 @@ def phone(walk):
         'width': 390, 'height': 844, 'deviceScaleFactor': 1, 'mobile': True})
     walk.press('受信箱を開く')
     walk.check('phone-inbox', shows=[s for s, _, _ in MAILBOX] + ['新着メールを確認'],
-               hides=['受信箱に新着メールはありません。', 'Bytes'])
+               hides=[EMPTY_LIST, 'Bytes'])
     fits_width(walk, 390)
     # Every row's sender, subject and date are shown inside the window, each
     # in a column wide enough for a few characters.
