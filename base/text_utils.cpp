@@ -60,3 +60,11 @@ void EscapeLinkUrl(CString& text) {
   text.Replace(" ", "%20");
   text.Replace("?", "%3F");
 }
+
+CString WithoutLineEnds(const char* text) {
+  CString line;
+  for (const char* p = text ? text : ""; *p; ++p) {
+    if (*p != '\r' && *p != '\n') line += *p;
+  }
+  return line;
+}

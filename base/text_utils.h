@@ -21,3 +21,6 @@ int FindNoCase(const char* text, const char* part);
 // holding "%41" still names its own file), then "#" "%23", " " "%20" and
 // "?" "%3F", none of which may end the path part of a URL.
 void EscapeLinkUrl(CString& text);
+// The text without CR and LF: a value from a request made fit for one line
+// of a file or a log.
+CString WithoutLineEnds(const char* text);

@@ -36,3 +36,14 @@ std::string UrlDecode(const char* text, size_t length) {
   }
   return out;
 }
+
+long PercentUnitAt(const char* text) {
+  if (text[0] != '%' || (text[1] != 'u' && text[1] != 'U')) return -1;
+  long unit = 0;
+  for (int i = 2; i < 6; ++i) {
+    const int digit = HexDigitValue(text[i]);  // stops at the NUL
+    if (digit < 0) return -1;
+    unit = unit << 4 | digit;
+  }
+  return unit;
+}

@@ -10,3 +10,8 @@ std::string UrlDecode(const char* text, size_t length);
 
 // The value of one hexadecimal digit (either case), or -1.
 int HexDigitValue(char c);
+
+// The UTF-16 unit of a "%uXXXX" escape at text (which starts at the '%';
+// 'u' in either case, four hexadecimal digits), or -1. Nothing past the end
+// of the text is read.
+long PercentUnitAt(const char* text);

@@ -20,6 +20,25 @@ constexpr CommandEntry kCommands[] = {
     QN_COMMAND(CQnPullExtension, OpenFile,
                "Mailbox Next=msg_file.kpx Error=close.kpx Digest=~ UserName=~ FileName=~ "
                "UseMailbox=0"),
+    QN_COMMAND(CQnPullExtension, MailboxList,
+               "Next=mailbox.kpx Error=close.kpx Digest=~ UserName=~ Mailbox=~"),
+    QN_COMMAND(CQnPullExtension, CreateMailbox,
+               "Mailbox Next=confirm.kpx Error=confirm.kpx Digest=~ UserName=~"),
+    QN_COMMAND(CQnPullExtension, RemoveMailbox,
+               "Mailbox Next=confirm.kpx Error=confirm.kpx Digest=~ UserName=~"),
+    QN_COMMAND(CQnPullExtension, RenameMailbox,
+               "OldMailbox NewMailbox Next=confirm.kpx Error=confirm.kpx Digest=~ UserName=~"),
+    QN_COMMAND(CQnPullExtension, ChangeMailboxTitle,
+               "MailboxName MailboxTitle Next=confirm.kpx Error=confirm.kpx Digest=~ UserName=~"),
+    QN_COMMAND(CQnPullExtension, RemoveMail,
+               "Mailbox Next=confirm.kpx Error=confirm.kpx Digest=~ UserName=~ SeqNo=~ UID=~"),
+    QN_COMMAND(CQnPullExtension, RemoveSelectMail, ""),
+    QN_COMMAND(CQnPullExtension, CopyMail,
+               "SrcMailbox DstMailbox Next=confirm.kpx Error=confirm.kpx Digest=~ UserName=~ "
+               "SeqNo=~ UID=~"),
+    QN_COMMAND(CQnPullExtension, MoveMail,
+               "SrcMailbox DstMailbox Next=confirm.kpx Error=confirm.kpx Digest=~ UserName=~ "
+               "SeqNo=~ UID=~"),
     QN_COMMAND(CQnPullExtension, Default, ""),
 };
 constexpr CommandTable kCommandTable = MakeCommandTable(kCommands);

@@ -1,5 +1,9 @@
 #include "receive/user_context_receive.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "mail/mime/mime_entity.h"
 #include "mail/net/mail_server.h"
 #include "mail/store/message_list.h"
@@ -67,9 +71,17 @@ bool CopyMessages(CMailStore* store, const char* seqNos, const char* uids, const
   if (!SplitSelectionLists(seqNos, uids, numbers, ids)) return false;
   bool copied = false;
   auto id = ids.begin();
+  // A moved message leaves its mailbox, and every number above it moves up
+  // one place: later numbers are counted down past the messages gone.
+  std::vector<long> moved;
   for (const CString& number : numbers) {
-    copied = store->CopyMessage(number, *id++, target, move);
+    const long n = ReadSequenceNumber(number);
+    const long below =
+        long(std::count_if(moved.begin(), moved.end(), [n](long m) { return m < n; }));
+    const CString place = below ? CString(std::to_string(n - below).c_str()) : number;
+    copied = store->CopyMessage(place, *id++, target, move);
     if (!copied) break;
+    if (move) moved.push_back(n);
   }
   return copied;
 }

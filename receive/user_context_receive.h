@@ -28,7 +28,8 @@ BOOL RemoveMessages(CUserContext& user, const char* seqNos, const char* uids);
 bool RemoveMessages(CMailStore* store, const char* seqNos, const char* uids);
 
 // Copies (or moves) the paired messages in list order into target and stops
-// at the first the store refuses. false when the lists do not pair or a copy
+// at the first the store refuses. A move counts the numbers after it down
+// past the messages already moved out. false when the lists do not pair or a copy
 // was refused; what was done before stays done.
 BOOL CopyMessages(CUserContext& user, const char* seqNos, const char* uids, const char* target,
                   bool move);

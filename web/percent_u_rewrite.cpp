@@ -7,18 +7,6 @@
 
 namespace {
 
-// The unit of "%uXXXX" at text (which starts at the '%'), or -1.
-long ReadUnit(const char* text) {
-  if (text[1] != 'u' && text[1] != 'U') return -1;
-  long unit = 0;
-  for (int i = 2; i < 6; ++i) {
-    int digit = HexDigitValue(text[i]);  // stops at the NUL: no read past the end
-    if (digit < 0) return -1;
-    unit = unit << 4 | digit;
-  }
-  return unit;
-}
-
 void AppendUnit(std::string& out, char16_t unit) {
   for (char c : cp932::FromUnit(unit)) {
     switch (c) {
@@ -55,7 +43,7 @@ std::string RewritePercentU(const char* query) {
       return out;
     }
     out.append(p, size_t(percent - p));
-    long unit = ReadUnit(percent);
+    long unit = PercentUnitAt(percent);
     if (unit < 0) {
       out += '%';
       p = percent + 1;

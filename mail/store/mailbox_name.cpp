@@ -67,3 +67,12 @@ bool IsValidMessageKey(const char* key) {
   if (!IsComponent(key, length, true)) return false;
   return cp932::ToUtf8(std::string(key, length)).size() <= kMaxKeyOnDisk;
 }
+
+bool IsPermanentMailbox(const char* name) {
+  if (!name) return false;
+  const size_t length = std::strlen(name);
+  for (const char* permanent : {"inbox", "trash"}) {
+    if (sjis::CompareNoCase(name, length, permanent, std::strlen(permanent)) == 0) return true;
+  }
+  return false;
+}

@@ -20,3 +20,8 @@ bool IsValidMailboxComponent(const char* name);
 bool IsValidMessageKey(const char* key);
 
 constexpr int kMaxMailboxName = 1024;
+
+// The inbox and the trash (names compared ignoring ASCII case): the store
+// keeps them, so they are never renamed or removed. Renaming a POP3 inbox
+// would fetch every kept message again.
+bool IsPermanentMailbox(const char* name);

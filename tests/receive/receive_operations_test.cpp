@@ -77,9 +77,11 @@ TEST(CopyMessagesTest, CopiesInListOrderAndStopsAtARefusal) {
     EXPECT_EQ(CopyMessages(&store, c.seqNos, c.uids, "work", FALSE), c.result) << c.seqNos;
     EXPECT_EQ(store.calls, c.calls) << c.seqNos;
   }
+  // Each message moved out moves the numbers above it up one place.
   RecordingStore mover;
-  EXPECT_TRUE(CopyMessages(&mover, "2", "b", "trash", TRUE));
-  EXPECT_EQ(mover.calls, std::vector<std::string>{"2:b>trash!"});
+  EXPECT_TRUE(CopyMessages(&mover, "3,5,4,1", "c,e,d,a", "trash", TRUE));
+  EXPECT_EQ(mover.calls,
+            (std::vector<std::string>{"3:c>trash!", "4:e>trash!", "3:d>trash!", "1:a>trash!"}));
   EXPECT_FALSE(CopyMessages(static_cast<CMailStore*>(nullptr), "1", "a", "x", FALSE));
 }
 

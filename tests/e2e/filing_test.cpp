@@ -1,0 +1,357 @@
+// Filing mail through qnhttpd against a real dovecot over POP3: mailboxes
+// created, retitled, renamed, listed in the user's order and removed;
+// messages removed, copied and moved, one at a time or ticked on a list;
+// hostile names and check boxes refused with nothing touched.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/cp932.h"
+#include "platform/profile.h"
+#include "tests/e2e/http_harness.h"
+#include "tests/support/dovecot_fixture.h"
+#include "tests/support/temp_folder.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every notice and error of the commands, with the mailboxes it names.
+const char kMessages[] =
+    "[Messages]\r\n"
+    "E_INVALIDPARAMETER=code16\r\n"
+    "I_CREATEMAILBOX=created %1\r\nE_CREATEMAILBOX=not created %1\r\n"
+    "I_REMOVEMAILBOX=removed %1\r\nE_REMOVEMAILBOX=not removed %1\r\n"
+    "I_RENAMEMAILBOX=renamed %1 to %2\r\nE_RENAMEMAILBOX=not renamed %1 to %2\r\n"
+    "I_CHANGEMAILBOXTITLE=titled %1 %2\r\nE_CHANGEMAILBOXTITLE=not titled %1 %2\r\n"
+    "E_SAMEMAILBOX=code41\r\n"
+    "I_REMOVEMAIL=code42\r\nE_REMOVEMAIL=code43\r\n"
+    "I_COPYMAIL=code44\r\nE_COPYMAIL=code45\r\n"
+    "I_MOVEMAIL=code46\r\nE_MOVEMAIL=code47\r\n";
+// Delivered in this order: sequence numbers 1 to 5.
+const char* const kMessageFiles[] = {"jis.eml", "euc.eml", "sjis.eml", "ascii.eml",
+                                     "multipart.eml"};
+
+std::string Sjis(const char* utf8) {
+  return cp932::FromUtf8(utf8);
+}
+
+// The subjects of the five messages, by sequence number less one.
+std::vector<std::string> Subjects() {
+  return {Sjis("会議の予定"), Sjis("請求書"), Sjis("こんにちは"), "Agenda",
+          "Report with attachments"};
+}
+
+// application/x-www-form-urlencoded bytes of a Shift_JIS text.
+std::string Encoded(const std::string& text) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : text) {
+    if (isalnum(c) || c == '.' || c == '-' || c == '_') {
+      out += char(c);
+    } else {
+      out += {'%', kHex[c >> 4], kHex[c & 15]};
+    }
+  }
+  return out;
+}
+
+class FilingE2eTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!DovecotFixture::IsInstalled()) GTEST_SKIP() << "dovecot is not installed";
+    ASSERT_TRUE(m_dovecot.AddUser("alice", "s3cret"));
+    std::string error;
+    ASSERT_TRUE(m_dovecot.Start(&error)) << error;
+    for (const char* name : kMessageFiles) {
+      ASSERT_TRUE(m_dovecot.Deliver("alice",
+                                    ReadFileBytes(std::string(QN_TEST_DATA) + "/receive/" + name)));
+    }
+    m_install.Write("message.ini", kMessages);
+    // Pages that show a command's notice, and a mailbox list, alone.
+    m_install.Write("_default/_system/htmlform/note.kpx", "<!--%AnyMessage%-->");
+    m_install.Write("_default/_system/htmlform/boxes.kpx",
+                    "<!--%REPEAT_MAILBOX%-->\r\n<!--%Mailbox_Name%-->\r\n"
+                    "<!--%REPEATDONE_MAILBOX%-->\r\n");
+    m_install.Write("qnshare.ini",
+                    "[Settings]\r\nAllowAddNewUser=TRUE\r\nLoggingLevel=DETAIL\r\n"
+                    "LoggingForm=%RequestCommand%|%Result%|%1|%2\r\n");
+    std::string ini = m_install.Path() + "/_default/_system/userinfo.ini";
+    std::string port = std::to_string(m_dovecot.Pop3Port());
+    const ProfileKeyValue values[] = {
+        {"RcvProtocol", "POP3"},
+        {"RcvAuthType", "NONE"},
+        {"RcvServerName", "127.0.0.1"},
+        {"RcvPortNumber", port.c_str()},
+    };
+    ASSERT_TRUE(WriteProfileStrings(ini.c_str(), "Settings", values, 4));
+    ASSERT_TRUE(m_server.Start(m_install.Path(), RealModuleDir())) << m_server.Log();
+    m_session.SetPort(m_server.Port());
+    ASSERT_TRUE(m_session.LogIn("alice", "s3cret"));
+  }
+
+  // A command of alice's with her session fields: the notice it shows.
+  std::string Pull(const std::string& command, const std::string& form) {
+    return Notice(Page(command, "Next=note.kpx&Error=note.kpx&" + form));
+  }
+  static std::string Notice(std::string page) {
+    while (!page.empty() && (page.back() == '\n' || page.back() == '\r')) page.pop_back();
+    return page;
+  }
+  std::string Page(const std::string& command, const std::string& form) {
+    return m_session.Post("qnpull?" + command, "UserName=alice&Digest=---&" + form).body;
+  }
+  // The sequence numbers and unique ids of a mailbox's list, in list order.
+  std::vector<std::pair<std::string, std::string>> Listed(const std::string& mailbox) {
+    const std::string list = Page("MailList", "Refresh=1&SortType=0&Mailbox=" + mailbox);
+    static const std::regex kRow("name=\"SeqNo\" value=\"(\\d+)\" data-uid=\"([^\"]+)\"");
+    std::vector<std::pair<std::string, std::string>> rows;
+    for (std::sregex_iterator it(list.begin(), list.end(), kRow), end; it != end; ++it) {
+      rows.emplace_back((*it)[1], (*it)[2]);
+    }
+    return rows;
+  }
+  // The subjects a mailbox lists, in the order of the list.
+  std::vector<std::string> ListedSubjects(const std::string& mailbox) {
+    const std::string list = Page("MailList", "Refresh=1&SortType=0&Mailbox=" + mailbox);
+    std::vector<std::pair<size_t, std::string>> found;
+    for (const std::string& subject : Subjects()) {
+      const size_t at = list.find(subject);
+      if (at != std::string::npos) found.emplace_back(at, subject);
+    }
+    std::sort(found.begin(), found.end());
+    std::vector<std::string> subjects;
+    for (const auto& f : found) subjects.push_back(f.second);
+    return subjects;
+  }
+  std::string UserFile(const std::string& name) {
+    return ReadFileBytes(m_install.Path() + "/users/alice/" + name);
+  }
+  // The last line of the request log (a placeholder without its value
+  // stays as it is).
+  std::string LastLogLine() {
+    std::string log = ReadFileBytes(m_install.Path() + "/log/qnshare.log");
+    while (!log.empty() && (log.back() == '\n' || log.back() == '\r')) log.pop_back();
+    return log.substr(log.rfind('\n') + 1);
+  }
+  // Every path under the installation folder, and the names beside it.
+  std::set<std::string> PathsAround() const {
+    std::set<std::string> paths;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(m_install.Path(), ec);
+         it != fs::recursive_directory_iterator(); it.increment(ec)) {
+      if (ec) break;
+      paths.insert(it->path().string());
+    }
+    const fs::path parent = fs::path(m_install.Path()).parent_path();
+    for (const auto& entry : fs::directory_iterator(parent, ec)) {
+      if (entry.path().filename().string().find("escape") != std::string::npos) {
+        paths.insert(entry.path().string());
+      }
+    }
+    return paths;
+  }
+
+  DovecotFixture m_dovecot;
+  InstallCopy m_install;
+  QnHttpd m_server;
+  FormSession m_session;
+};
+
+TEST_F(FilingE2eTest, MailboxesAreMadeRetitledRenamedAndRemoved) {
+  const std::string work = Sjis("仕事");
+  const struct {
+    std::string command, form, notice, logLine;
+  } steps[] = {
+      {"CreateMailbox", "Mailbox=work", "created work", "CreateMailbox|33|work|%2"},
+      {"ChangeMailboxTitle", "MailboxName=work&MailboxTitle=" + Encoded(work),
+       "titled work " + work, "ChangeMailboxTitle|39|work|" + work},
+      // The title is the mailbox's already, or another mailbox's.
+      {"ChangeMailboxTitle", "MailboxName=WORK&MailboxTitle=" + Encoded(work),
+       "not titled WORK " + work, "ChangeMailboxTitle|40|WORK|" + work},
+      {"ChangeMailboxTitle", "MailboxName=work&MailboxTitle=" + Encoded(Sjis("受信箱")),
+       "not titled work " + Sjis("受信箱"), "ChangeMailboxTitle|40|work|" + Sjis("受信箱")},
+      // A ',' would end the name part of the title entry.
+      {"ChangeMailboxTitle", "MailboxName=a%2Cb&MailboxTitle=x", "not titled a,b x",
+       "ChangeMailboxTitle|40|a,b|x"},
+      // Line ends neither reach the title file nor start a log line.
+      {"ChangeMailboxTitle", "MailboxName=work&MailboxTitle=" + Encoded(work + "\r\n2"),
+       "titled work " + work + "2", "ChangeMailboxTitle|39|work|" + work + "2"},
+      {"RenameMailbox", "OldMailbox=work&NewMailbox=jobs", "renamed work to jobs",
+       "RenameMailbox|37|work|jobs"},
+      {"RenameMailbox", "OldMailbox=Inbox&NewMailbox=old", "not renamed Inbox to old",
+       "RenameMailbox|38|Inbox|old"},
+      {"RenameMailbox", "OldMailbox=trash&NewMailbox=bin", "not renamed trash to bin",
+       "RenameMailbox|38|trash|bin"},
+      {"RemoveMailbox", "Mailbox=INBOX", "not removed INBOX", "RemoveMailbox|36|INBOX|%2"},
+      {"RemoveMailbox", "Mailbox=jobs", "removed jobs", "RemoveMailbox|35|jobs|%2"},
+      {"RemoveMailbox", "Mailbox=jobs", "not removed jobs", "RemoveMailbox|36|jobs|%2"},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.command + " " + step.form);
+    EXPECT_EQ(Pull(step.command, step.form), step.notice);
+    EXPECT_EQ(LastLogLine(), step.logLine);
+    if (step.command == "RenameMailbox" && step.notice[0] == 'r') {
+      // The title went with the mailbox to its new name.
+      const std::string titles = UserFile("mailbox.ini");
+      EXPECT_NE(titles.find("=jobs," + work + "2\r\n"), std::string::npos) << titles;
+      EXPECT_EQ(titles.find("=work"), std::string::npos) << titles;
+    }
+  }
+}
+
+TEST_F(FilingE2eTest, MailboxListsFollowTheUsersOrder) {
+  for (const char* name : {"zeta", "alpha", "mid"}) {
+    ASSERT_EQ(Pull("CreateMailbox", std::string("Mailbox=") + name),
+              std::string("created ") + name);
+  }
+  // "mid" shows as "Aaa", which sorts first among the titles.
+  ASSERT_EQ(Pull("ChangeMailboxTitle", "MailboxName=mid&MailboxTitle=Aaa"), "titled mid Aaa");
+  const struct {
+    const char* showInboxTop;
+    const char* sortMailbox;
+    std::vector<std::string> order;
+  } cases[] = {
+      {"TRUE", "2", {"inbox", "trash", "mid", "alpha", "zeta"}},
+      {"FALSE", "3", {"mid", "alpha", "zeta", "inbox", "trash"}},
+      {"TRUE", "3", {"inbox", "mid", "alpha", "zeta", "trash"}},
+  };
+  // The trash is made by the first removal.
+  ASSERT_EQ(Pull("RemoveMail", "Mailbox=inbox&SeqNo=4&UID=" + Listed("inbox")[3].second), "code42");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.showInboxTop) + " " + c.sortMailbox);
+    const std::string ini = m_install.Path() + "/users/alice/userinfo.ini";
+    const ProfileKeyValue values[] = {{"ShowInboxTop", c.showInboxTop},
+                                      {"SortMailbox", c.sortMailbox}};
+    ASSERT_TRUE(WriteProfileStrings(ini.c_str(), "Settings", values, 2));
+    const std::string page = Page("MailboxList", "Next=boxes.kpx");
+    std::vector<std::string> shown;
+    for (size_t at = 0, end; (end = page.find("\r\n", at)) != std::string::npos; at = end + 2) {
+      if (end > at) shown.push_back(page.substr(at, end - at));
+    }
+    EXPECT_EQ(shown, c.order) << page;
+  }
+}
+
+// The uid of each message of the inbox, by sequence number (index 0 unused).
+std::vector<std::string> UidsBySeqNo(const std::vector<std::pair<std::string, std::string>>& rows) {
+  std::vector<std::string> uids(rows.size() + 1);
+  for (const auto& [seqNo, uid] : rows) {
+    const size_t n = std::stoul(seqNo);
+    if (n < uids.size()) uids[n] = uid;
+  }
+  return uids;
+}
+
+TEST_F(FilingE2eTest, TickedMessagesAreRemovedToTheTrash) {
+  const std::vector<std::string> uid = UidsBySeqNo(Listed("inbox"));
+  ASSERT_EQ(uid.size(), 6u);
+  const std::string fields = "Mailbox=inbox&UserName=alice&Digest=---&Next=note.kpx&Error=note.kpx";
+  // Check boxes that could pair a number with another message's id, or name
+  // none: each is ignored, so nothing is ticked.
+  const std::string hostile = "&ck2%2C4=" + uid[2] + "&ck4=" + uid[4] + "%2C" + uid[2] +
+                              "&ck4=" + uid[4] + "%u002C" + uid[2] + "&ck=" + uid[4] +
+                              "&ckx4=" + uid[4] + "&ck3=";
+  EXPECT_EQ(Notice(m_session.Post("qnpull?RemoveSelectMail", fields + hostile).body), "code16");
+  EXPECT_EQ(ListedSubjects("inbox"), Subjects());
+
+  const std::string ticked = "&ck1=" + uid[1] + "&ck3=" + uid[3] + "&ck5=" + uid[5];
+  EXPECT_EQ(Notice(m_session.Post("qnpull?RemoveSelectMail", fields + hostile + ticked).body),
+            "code42");
+  const std::vector<std::string> all = Subjects();
+  EXPECT_EQ(ListedSubjects("inbox"), (std::vector<std::string>{all[1], all[3]}));
+  std::vector<std::string> trash = ListedSubjects("trash");
+  std::sort(trash.begin(), trash.end());
+  std::vector<std::string> removed = {all[0], all[2], all[4]};
+  std::sort(removed.begin(), removed.end());
+  EXPECT_EQ(trash, removed);
+}
+
+TEST_F(FilingE2eTest, CopyAndMoveStopAtTheFirstRefusal) {
+  const std::vector<std::string> uid = UidsBySeqNo(Listed("inbox"));
+  ASSERT_EQ(uid.size(), 6u);
+  const std::vector<std::string> all = Subjects();
+  const std::string work = Encoded(Sjis("仕事"));
+  ASSERT_EQ(Pull("CreateMailbox", "Mailbox=work"), "created work");
+  ASSERT_EQ(Pull("ChangeMailboxTitle", "MailboxName=work&MailboxTitle=" + work),
+            "titled work " + Sjis("仕事"));
+  const struct {
+    std::string command, form, notice;
+    std::vector<std::string> inbox, work;
+  } steps[] = {
+      // Lists that do not pair do nothing.
+      {"CopyMail", "SrcMailbox=inbox&DstMailbox=work&SeqNo=1,2&UID=" + uid[1], "code45", all, {}},
+      // The destination by its title; the second message's id is wrong.
+      {"CopyMail",
+       "SrcMailbox=inbox&DstMailbox=" + work + "&SeqNo=1,2,3&UID=" + uid[1] + ",bogus," + uid[3],
+       "code45",
+       all,
+       {all[0]}},
+      {"MoveMail",
+       "SrcMailbox=inbox&DstMailbox=work&SeqNo=4,5,2&UID=" + uid[4] + "," + uid[5] + ",bogus",
+       "code47",
+       {all[0], all[1], all[2]},
+       {all[0], all[3], all[4]}},
+      // The inbox by its title is the source itself.
+      {"CopyMail",
+       "SrcMailbox=inbox&DstMailbox=" + Encoded(Sjis("受信箱")) + "&SeqNo=1&UID=" + uid[1],
+       "code41",
+       {all[0], all[1], all[2]},
+       {all[0], all[3], all[4]}},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.command + " " + step.form);
+    EXPECT_EQ(Pull(step.command, step.form), step.notice);
+    EXPECT_EQ(ListedSubjects("inbox"), step.inbox);
+    std::vector<std::string> filed = ListedSubjects("work"), wanted = step.work;
+    std::sort(filed.begin(), filed.end());
+    std::sort(wanted.begin(), wanted.end());
+    EXPECT_EQ(filed, wanted);
+  }
+}
+
+// Names that climb out of the user's mail folders, in every mailbox
+// parameter and through a title entry planted in mailbox.ini, are refused
+// and nothing appears or goes anywhere.
+TEST_F(FilingE2eTest, TraversalNamesTouchNothing) {
+  ASSERT_EQ(Pull("CreateMailbox", "Mailbox=work"), "created work");
+  const std::vector<std::string> uid = UidsBySeqNo(Listed("inbox"));
+  ASSERT_EQ(uid.size(), 6u);
+  m_install.Write("users/alice/mailbox.ini",
+                  "[Mailbox]\r\nMailboxTitle=2\r\nMailboxTitle0=work,desk\r\n"
+                  "MailboxTitle1=../../../escape,away\r\n");
+  const std::set<std::string> before = PathsAround();
+  const std::string message = "&SeqNo=1&UID=" + uid[1];
+  const struct {
+    std::string command, form, notice;
+  } cases[] = {
+      {"CreateMailbox", "Mailbox=..%2F..%2F..%2Fescape", "not created ../../../escape"},
+      {"CreateMailbox", "Mailbox=work%2F..%2F..%2Fescape", "not created work/../../escape"},
+      {"CreateMailbox", "Mailbox=%2Ftmp%2Fescape", "not created /tmp/escape"},
+      {"RemoveMailbox", "Mailbox=..", "not removed .."},
+      {"RemoveMailbox", "Mailbox=work%2F..", "not removed work/.."},
+      {"RenameMailbox", "OldMailbox=work&NewMailbox=..%2F..%2Fescape",
+       "not renamed work to ../../escape"},
+      {"RenameMailbox", "OldMailbox=..%2Fwork&NewMailbox=w2", "not renamed ../work to w2"},
+      {"ChangeMailboxTitle", "MailboxName=..%2Fescape&MailboxTitle=x", "not titled ../escape x"},
+      {"CopyMail", "SrcMailbox=inbox&DstMailbox=..%2F..%2Fescape" + message, "code45"},
+      {"MoveMail", "SrcMailbox=inbox&DstMailbox=away" + message, "code47"},
+      {"MoveMail", "SrcMailbox=..%2F..%2Finbox&DstMailbox=work" + message, ""},
+      {"RemoveMail", "Mailbox=..%2Finbox" + message, "code16"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command + " " + c.form);
+    EXPECT_EQ(Pull(c.command, c.form), c.notice);
+  }
+  EXPECT_EQ(PathsAround(), before);
+  EXPECT_EQ(ListedSubjects("inbox"), Subjects());
+}
+
+}  // namespace
+}  // namespace e2e
