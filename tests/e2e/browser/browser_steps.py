@@ -7,7 +7,7 @@ browser_tests (browser_test.cpp) starts qnhttpd and dovecot, then runs
                      --install DIR --data DIR
 
 with SCENARIO one of: session, pages, reading, todays-mail, sending,
-replying, phone, back-after-logout. Each step
+replying, phone, back-after-logout, filing. Each step
 checks what the page shows and saves DIR/NN-step.png; a failing step saves
 its screenshot and page source as DIR/FAILED-NN-after-<last good step>.png
 and .html, and the exit status is 1.
@@ -42,6 +42,7 @@ LOGIN_PROMPT = 'メールアカウントのユーザー名とパスワードを�
 AUTHENTICATION_FAILED = '認証に失敗しました。'
 NOT_LOGGED_IN = 'ログインされていません。'
 LOGGED_OUT = 'ログアウトしました。'
+EMPTY_LIST = 'このメールボックスにメールはありません。'
 
 # The sample mailbox (tests/data/browser), in the order it arrives: subject,
 # sender, date order (1 = oldest).
@@ -159,10 +160,12 @@ class Walk:
             return False
 
     def press(self, label):
-        """Presses the button with that label and waits for the page it brings."""
-        buttons = [b for b in self.d.find_elements(By.CSS_SELECTOR, 'input[type=submit]')
-                   if b.get_attribute('value') == label]
-        expect(buttons, 'the page has no button "%s"' % label)
+        """Presses the shown button with that label and waits for the page it brings."""
+        buttons = [b for b in self.d.find_elements(
+                       By.CSS_SELECTOR, 'input[type=submit], input[type=button]')
+                   if b.get_attribute('value') == label and b.is_displayed()]
+        expect(buttons, 'the page shows no button "%s"' % label)
+        expect(buttons[0].is_enabled(), 'the button "%s" is disabled' % label)
         self.wait_for_new_page(buttons[0].click)
 
     def follow(self, text):
@@ -285,7 +288,7 @@ def pages(walk):
         walk.post('/bin/qnshare?GenerateHtml',
                   {'FileName': name, 'UserName': user, 'Digest': digest})
         # A list page without messages says so.
-        shows = ['受信箱に新着メールはありません。'] if name == 'msg_list.kpx' else []
+        shows = [EMPTY_LIST] if name == 'msg_list.kpx' else []
         walk.check('page-' + name[:-4], shows=shows, source=template_texts(template))
 
 
@@ -393,13 +396,14 @@ def fits_width(walk, width):
 
 
 def phone(walk):
-    """The inbox, a message and the compose page on a phone 390 pixels wide."""
+    """The inbox, the mailbox page, a message and the compose page on a phone
+    390 pixels wide."""
     welcome(walk)
     walk.d.execute_cdp_cmd('Emulation.setDeviceMetricsOverride', {
         'width': 390, 'height': 844, 'deviceScaleFactor': 1, 'mobile': True})
     walk.press('受信箱を開く')
     walk.check('phone-inbox', shows=[s for s, _, _ in MAILBOX] + ['新着メールを確認'],
-               hides=['受信箱に新着メールはありません。', 'Bytes'])
+               hides=[EMPTY_LIST, 'Bytes'])
     fits_width(walk, 390)
     # Every row's sender, subject and date are shown inside the window, each
     # in a column wide enough for a few characters.
@@ -411,6 +415,11 @@ def phone(walk):
         for text, left, right in row:
             expect(text and left >= 0 and right <= 390 and right - left >= 48,
                    'a sender, subject or date is not seen: %s' % row)
+    walk.press('メールボックスの管理')
+    walk.check('phone-mailboxes', shows=['受信箱', 'メールボックスの作成', '名前の変更'])
+    fits_width(walk, 390)
+    walk.press('一覧に戻る')
+    walk.check('phone-inbox-again', shows=[MAILBOX[0][0]])
     walk.follow(MAILBOX[0][0])
     walk.check('phone-message', shows=MEETING_BODY)
     fits_width(walk, 390)
@@ -515,6 +524,84 @@ def replying(walk):
     walk.check('sent', shows=['メールを送信しました。', '受信箱に戻る'])
 
 
+def listed(walk):
+    """The subjects of the sample mailbox that the list page shows."""
+    rows = walk.js("return Array.from(document.querySelectorAll('#mailList tr')).slice(1)"
+                   ".map(r => r.cells[3].textContent.trim())")
+    return sorted(rows)
+
+
+def tick(walk, subject):
+    """Ticks the check box of the list's row with that subject."""
+    boxes = walk.js("return Array.from(document.querySelectorAll('#mailList tr'))"
+                    ".filter(r => r.cells[3].textContent.trim() == arguments[0])"
+                    ".map(r => r.querySelector('input[type=checkbox]'))", subject)
+    expect(len(boxes) == 1 and boxes[0], 'no one check box for "%s"' % subject)
+    boxes[0].click()
+    expect(boxes[0].is_selected(), 'the box of "%s" is not ticked' % subject)
+
+
+def filing(walk):
+    """A mailbox of one's own with a Japanese title, mail moved into it from
+    the inbox's check boxes, removed from its page into the trash, and
+    removed for good there."""
+    moved = [MAILBOX[1][0], MAILBOX[3][0]]
+    welcome(walk)
+    walk.press('受信箱を開く')
+    walk.check('inbox', shows=[s for s, _, _ in MAILBOX])
+    boxes = walk.d.find_elements(By.CSS_SELECTOR, '#mailList input[type=checkbox][name^=ck]')
+    expect(len(boxes) == len(MAILBOX), 'the list has %d check boxes' % len(boxes))
+
+    walk.press('メールボックスの管理')
+    walk.check('mailboxes', shows=['受信箱', 'メールボックスの作成', '表示名の変更'])
+    walk.fill('txNewMailbox', 'work')
+    walk.press('作成する')
+    walk.check('created', shows=['メールボックス「work」を作成しました。'])
+    walk.press('メールボックスの管理')
+    walk.choose('MailboxName', 'work (work)')
+    walk.fill('txMailboxTitle', '仕事')
+    walk.press('表示名を変更する')
+    walk.check('titled', shows=['メールボックス「work」の表示名を「仕事」に変更しました。'])
+    walk.press('メールボックスの管理')
+    walk.check('mailboxes-titled', shows=['受信箱', '仕事', 'work'])
+
+    walk.follow('受信箱')
+    walk.check('inbox-with-mailboxes', shows=[s for s, _, _ in MAILBOX] + ['メールボックスを開く'])
+    for subject in moved:
+        tick(walk, subject)
+    walk.choose('DstMailbox', '仕事')
+    walk.check('ticked', shows=['移動', 'コピー'])
+    walk.press('移動')
+    walk.check('moved', shows=['メールを移動しました。'])
+    walk.press('一覧に戻る')
+    walk.check('inbox-after-move', hides=moved)
+    expect(listed(walk) == sorted(s for s, _, _ in MAILBOX if s not in moved),
+           'the inbox lists %s' % listed(walk))
+
+    walk.choose('Mailbox', '仕事')
+    walk.press('メールボックスを開く')
+    walk.check('work', shows=['仕事'] + moved)
+    expect(listed(walk) == sorted(moved), 'the mailbox 仕事 lists %s' % listed(walk))
+
+    walk.follow(moved[0])
+    walk.check('message-in-work', shows=[moved[0], '削除'])
+    walk.press('削除')
+    walk.check('removed', shows=['メールを削除しました。'])
+    walk.press('一覧に戻る')
+    walk.check('work-after-removal', shows=[moved[1]])
+    expect(listed(walk) == [moved[1]], 'the mailbox 仕事 lists %s' % listed(walk))
+
+    walk.choose('Mailbox', 'ごみ箱')
+    walk.press('メールボックスを開く')
+    walk.check('trash', shows=['ごみ箱', moved[0]])
+    expect(listed(walk) == [moved[0]], 'the trash lists %s' % listed(walk))
+    tick(walk, moved[0])
+    walk.press('削除')
+    walk.check('removed-from-trash', shows=['メールを削除しました。'])
+    walk.press('一覧に戻る')
+    walk.check('empty-trash', shows=['ごみ箱', EMPTY_LIST])
+
+
 def open_image(walk, window):
     """The attachment opens in a new window or in this one."""
     WebDriverWait(walk.d, PAGE_SECONDS).until(
@@ -537,7 +624,8 @@ def close_image(walk, window):
 
 SCENARIOS = {'session': session, 'pages': pages, 'reading': reading, 'todays-mail': todays_mail,
              'sending': sending,
-             'replying': replying, 'phone': phone, 'back-after-logout': back_after_logout}
+             'replying': replying, 'phone': phone, 'back-after-logout': back_after_logout,
+             'filing': filing}
 
 
 def start_browser(profile):

@@ -216,11 +216,19 @@ TEST_F(BrowserTest, TodaysMailReadsAsWritten) {
   RunSteps("todays-mail");
 }
 
-// On a phone 390 pixels wide the inbox, a message and the reply page need
-// no sideways scrolling, every date of the list is in view, and a message
+// On a phone 390 pixels wide the inbox, the mailbox page, a message and the
+// reply page need no sideways scrolling, every date of the list is in view, and a message
 // has its buttons below the body too.
 TEST_F(BrowserTest, ThePagesFitAPhone) {
   RunSteps("phone");
+}
+
+// A mailbox "work" made and titled 仕事 on the mailbox page, two messages
+// ticked in the inbox and moved there, then only they are listed in it; one
+// removed from its page lands in the trash (ごみ箱), and removed there by its
+// check box it is gone.
+TEST_F(BrowserTest, ANewcomerFilesMailIntoAMailbox) {
+  RunSteps("filing");
 }
 
 // Back from the logout page shows nothing of the mailbox: the inbox page
