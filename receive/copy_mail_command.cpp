@@ -12,10 +12,11 @@
 
 namespace {
 
-// The mailbox a destination names: the first title entry showing it as
-// title wins over a mailbox of that name.
-CString FindTargetMailbox(const CString& titleFile, LPCTSTR destination) {
-  if (FileExists(titleFile)) {
+// The mailbox a destination names: a mailbox of that name, else the first
+// title entry showing it as title. The pages send names; a title that is
+// also another mailbox's name must not turn a copy aside.
+CString FindTargetMailbox(CMailServer* store, const CString& titleFile, LPCTSTR destination) {
+  if (!HasMailbox(store, destination) && FileExists(titleFile)) {
     CMailboxProfile titles(titleFile);
     for (const CString& entry : titles.GetMailboxTitle()) {
       const CMailboxTitle title(entry);
@@ -37,7 +38,8 @@ void DoCopyOrMoveMail(CHandlerStep& step, LPCTSTR source, LPCTSTR destination, L
   CMailboxSelection selection(GetStore(step), source);
   if (!selection.IsSelected()) return;
   FillMailboxFields(step, source);
-  const CString target = FindTargetMailbox(step.GetPage().GetTitleFilePath(), destination);
+  const CString target =
+      FindTargetMailbox(GetStore(step), step.GetPage().GetTitleFilePath(), destination);
   if (target.CompareNoCase(source) == 0) {
     step.SetResult(E_SAMEMAILBOX);
     return;

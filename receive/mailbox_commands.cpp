@@ -13,7 +13,8 @@
 
 namespace {
 
-// The changes a request may ask of the store.
+// A name a rename or removal may touch, on either side: the inbox and
+// the trash stay as they are.
 bool IsChangeableMailbox(const char* name) {
   return IsValidMailboxName(name) && !IsPermanentMailbox(name);
 }
@@ -28,7 +29,9 @@ void DoMailboxList(CHandlerStep& step, LPCTSTR mailbox, ReceivedObjects& objects
 void DoCreateMailbox(CHandlerStep& step, LPCTSTR mailbox) {
   FillMailboxFields(step, mailbox);
   CMailServer* store = GetStore(step);
-  const bool made = store && IsValidMailboxName(mailbox) && store->MakeMailbox(mailbox);
+  // A mailbox that is there already (in any letter case) is not made again.
+  const bool made = store && IsValidMailboxName(mailbox) && !HasMailbox(store, mailbox) &&
+                    store->MakeMailbox(mailbox);
   step.SetResult(made ? I_CREATEMAILBOX : E_CREATEMAILBOX);
   step.GetLog().SetExtraValue(1, mailbox);
   step.UseNext();
@@ -54,7 +57,7 @@ void DoRenameMailbox(CHandlerStep& step, LPCTSTR oldName, LPCTSTR newName) {
   FillMailboxFields(step, oldName);
   step.GetPage().SetSecondMailbox(newName);
   CMailServer* store = GetStore(step);
-  const bool renamed = store && IsChangeableMailbox(oldName) && IsValidMailboxName(newName) &&
+  const bool renamed = store && IsChangeableMailbox(oldName) && IsChangeableMailbox(newName) &&
                        store->ChangeMailboxName(oldName, newName);
   if (renamed) MoveTitles(step.GetPage().GetTitleFilePath(), oldName, newName);
   step.SetResult(renamed ? I_RENAMEMAILBOX : E_RENAMEMAILBOX);

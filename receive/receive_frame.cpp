@@ -50,3 +50,13 @@ void AttachMailboxTree(CHandlerStep& step, ReceivedObjects& objects, bool copySe
   if (copySettings) CopyUserSettings(step);
   AttachMailboxList(step.GetPage(), objects.pMailboxList.get());
 }
+
+bool HasMailbox(CMailServer* store, const char* name) {
+  if (!store) return false;
+  std::unique_ptr<CMailboxList> list = store->GetMailboxTree();
+  if (!list) return false;
+  for (const CMailboxEntry& entry : *list) {
+    if (entry.Name.CompareNoCase(name) == 0) return true;
+  }
+  return false;
+}

@@ -40,3 +40,5 @@ void FillMailboxFields(CHandlerStep& step, const char* mailbox);
 // copySettings the page first gets a copy of the user's settings when a
 // list came back.
 void AttachMailboxTree(CHandlerStep& step, ReceivedObjects& objects, bool copySettings);
+// Whether the store lists a mailbox of that name (ASCII case ignored).
+bool HasMailbox(CMailServer* store, const char* name);

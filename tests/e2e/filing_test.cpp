@@ -170,6 +170,8 @@ TEST_F(FilingE2eTest, MailboxesAreMadeRetitledRenamedAndRemoved) {
     std::string command, form, notice, logLine;
   } steps[] = {
       {"CreateMailbox", "Mailbox=work", "created work", "CreateMailbox|33|work|%2"},
+      // It is there already, in any letter case.
+      {"CreateMailbox", "Mailbox=Work", "not created Work", "CreateMailbox|34|Work|%2"},
       {"ChangeMailboxTitle", "MailboxName=work&MailboxTitle=" + Encoded(work),
        "titled work " + work, "ChangeMailboxTitle|39|work|" + work},
       // The title is the mailbox's already, or another mailbox's.
@@ -187,6 +189,9 @@ TEST_F(FilingE2eTest, MailboxesAreMadeRetitledRenamedAndRemoved) {
        "RenameMailbox|37|work|jobs"},
       {"RenameMailbox", "OldMailbox=Inbox&NewMailbox=old", "not renamed Inbox to old",
        "RenameMailbox|38|Inbox|old"},
+      // Nor may a mailbox become the inbox or the trash.
+      {"RenameMailbox", "OldMailbox=jobs&NewMailbox=Trash", "not renamed jobs to Trash",
+       "RenameMailbox|38|jobs|Trash"},
       {"RenameMailbox", "OldMailbox=trash&NewMailbox=bin", "not renamed trash to bin",
        "RenameMailbox|38|trash|bin"},
       {"RemoveMailbox", "Mailbox=INBOX", "not removed INBOX", "RemoveMailbox|36|INBOX|%2"},
@@ -279,6 +284,7 @@ TEST_F(FilingE2eTest, CopyAndMoveStopAtTheFirstRefusal) {
   const std::vector<std::string> all = Subjects();
   const std::string work = Encoded(Sjis("仕事"));
   ASSERT_EQ(Pull("CreateMailbox", "Mailbox=work"), "created work");
+  ASSERT_EQ(Pull("CreateMailbox", "Mailbox=job"), "created job");
   ASSERT_EQ(Pull("ChangeMailboxTitle", "MailboxName=work&MailboxTitle=" + work),
             "titled work " + Sjis("仕事"));
   const struct {
@@ -296,6 +302,17 @@ TEST_F(FilingE2eTest, CopyAndMoveStopAtTheFirstRefusal) {
       {"MoveMail",
        "SrcMailbox=inbox&DstMailbox=work&SeqNo=4,5,2&UID=" + uid[4] + "," + uid[5] + ",bogus",
        "code47",
+       {all[0], all[1], all[2]},
+       {all[0], all[3], all[4]}},
+      // A mailbox's name wins over a title that is the same text.
+      {"ChangeMailboxTitle",
+       "MailboxName=work&MailboxTitle=job",
+       "titled work job",
+       {all[0], all[1], all[2]},
+       {all[0], all[3], all[4]}},
+      {"CopyMail",
+       "SrcMailbox=inbox&DstMailbox=job&SeqNo=1&UID=" + uid[1],
+       "code44",
        {all[0], all[1], all[2]},
        {all[0], all[3], all[4]}},
       // The inbox by its title is the source itself.
