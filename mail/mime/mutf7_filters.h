@@ -4,8 +4,11 @@
 // them (Shift_JIS). Each filter converts exactly the bytes of one write: a
 // name goes through in one call.
 #pragma once
+#include <cstddef>
+
 #include "mail/mime/output_filter.h"
 #include "platform/cstring.h"
+#include "platform/types.h"
 
 // Shift_JIS to modified UTF-7. The encoding is canonical: an "&" after
 // Japanese text closes the base64 run first ("&ZeU-&-").
@@ -16,6 +19,10 @@ class CMutf7EncodeFilter : public COutputFilter {
   COutputFilter* WriteChar(char c) override;
   COutputFilter* WriteBytes(const void* bytes, int count) override;
   COutputFilter* WriteString(const CString& text) override;
+
+ private:
+  void Encode(const BYTE* s, size_t n);
+  void EncodeRun(const BYTE* s, size_t n);
 };
 
 // Modified UTF-7 to Shift_JIS, leniently: a run without its closing "-" is
@@ -27,6 +34,10 @@ class CMutf7DecodeFilter : public COutputFilter {
   COutputFilter* WriteChar(char c) override;
   COutputFilter* WriteBytes(const void* bytes, int count) override;
   COutputFilter* WriteString(const CString& text) override;
+
+ private:
+  void Decode(const char* s, size_t n);
+  void DecodeRun(const char* chars, size_t n);
 };
 
 // The base64 stage alone: RFC 2045's alphabet with ',' for '/', no padding.
@@ -37,6 +48,9 @@ class CModifiedBase64EncodeFilter : public COutputFilter {
   COutputFilter* WriteChar(char c) override;
   COutputFilter* WriteBytes(const void* bytes, int count) override;
   COutputFilter* WriteString(const CString& text) override;
+
+ private:
+  void Encode(const void* bytes, size_t n);
 };
 
 class CModifiedBase64DecodeFilter : public COutputFilter {
@@ -46,6 +60,9 @@ class CModifiedBase64DecodeFilter : public COutputFilter {
   COutputFilter* WriteChar(char c) override;
   COutputFilter* WriteBytes(const void* bytes, int count) override;
   COutputFilter* WriteString(const CString& text) override;
+
+ private:
+  void Decode(const char* chars, size_t n);
 };
 
 // A whole name through each filter.
