@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/cp932.h"
 
@@ -55,13 +57,25 @@ void AppendCodePoint(std::string& out, char32_t cp, Unmappable how) {
 
 void AppendUnmappable(std::string& out, char32_t cp, Unmappable how) {
   if (how == Unmappable::kGeta || cp == kInvalid) {
-    out += "\x81\xAC";
+    out += kGetaMark;
     return;
   }
   char hex[16];
   snprintf(hex, sizeof(hex), "%X;", unsigned(cp));
   out += how == Unmappable::kCharRef ? "&#x" : kCharRefMark;
   out += hex;
+}
+
+size_t ParseMarkedCharRef(const char* text, char32_t& cp) {
+  const size_t markLength = sizeof(kCharRefMark) - 1;
+  if (strncmp(text, kCharRefMark, markLength) != 0) return 0;
+  const char* hex = text + markLength;
+  const size_t digits = strspn(hex, "0123456789ABCDEF");
+  if (digits == 0 || digits > 6 || hex[digits] != ';') return 0;
+  const unsigned long value = strtoul(hex, nullptr, 16);
+  if (value > 0x10FFFF) return 0;
+  cp = char32_t(value);
+  return markLength + digits + 1;
 }
 
 CCharsetConverter::~CCharsetConverter() {

@@ -13,6 +13,9 @@ enum class Unmappable {
   kMarkedCharRef,  // kCharRefMark, hex, ';' (plain text the HTML escape turns into a reference)
 };
 
+// What stands for an unmappable character under kGeta.
+constexpr char kGetaMark[] = "\x81\xAC";
+
 // Two control bytes that text never holds together: an escaping filter that
 // meets them turns the hex digits up to ';' into a character reference.
 constexpr char kCharRefMark[] = "\x7F\x1B";
@@ -40,3 +43,8 @@ class CCharsetConverter {
 
 // Appends what stands for the unmappable code point cp.
 void AppendUnmappable(std::string& out, char32_t cp, Unmappable how);
+
+// Length of the marked reference that text starts with (kCharRefMark, one to
+// six hex digits of a code point up to 0x10FFFF, ';'), its code point going to
+// cp; 0 when text starts with none.
+size_t ParseMarkedCharRef(const char* text, char32_t& cp);

@@ -8,3 +8,9 @@ enum class HtmlApostrophe { kKeep, kEscape };
 
 void AppendEscapedHtml(const char* text, std::string& out,
                        HtmlApostrophe apostrophe = HtmlApostrophe::kKeep);
+
+// The same for text a charset converter left marked references in (see
+// kCharRefMark): each becomes "&#x...;" after the escaping, which would
+// otherwise have escaped its '&'; a stray mark carries nothing and is dropped.
+void AppendEscapedMarkedHtml(const char* text, std::string& out,
+                             HtmlApostrophe apostrophe = HtmlApostrophe::kKeep);

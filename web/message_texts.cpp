@@ -1,7 +1,20 @@
 #include "web/message_texts.h"
 
+#include <cstring>
+
 #include "base/mail_address.h"
 #include "mail/mime/mime_entity.h"
+#include "platform/charset_converter.h"
+
+namespace {
+
+// The decodes with and without marks differ only where the one without has
+// a geta mark or a DEL byte: a text with neither is its own marked form.
+bool SameWhenMarked(const CString& text) {
+  return !strstr(text, kGetaMark) && !strchr(text, 0x7F);
+}
+
+}  // namespace
 
 const CString& GetSubjectText(CMimeEntity& message) {
   CString& text = message.SubjectText();
@@ -26,14 +39,34 @@ const CString& GetFromAddress(CMimeEntity& message) {
   return address;
 }
 
-CString GetFromName(CMimeEntity& message) {
-  CString address, name;
-  SplitMailAddress(GetFromText(message), address, name);
-  return name;
-}
-
 CString GetHeaderOrResent(const CMimeEntity& message, const char* name, const char* resentName) {
   CString value;
   if (!message.GetHeaderValue(name, value)) message.GetHeaderValue(resentName, value);
+  return value;
+}
+
+CString GetMarkedSubject(CMimeEntity& message) {
+  const CString& text = GetSubjectText(message);
+  if (SameWhenMarked(text)) return text;
+  CString marked;
+  message.GetMarkedHeaderValue("Subject", marked);
+  return marked;
+}
+
+CString GetMarkedFromName(CMimeEntity& message) {
+  const CString& text = GetFromText(message);
+  CString address, name;
+  if (SameWhenMarked(text)) {
+    SplitMailAddress(text, address, name);
+  } else {
+    SplitMailAddress(GetMarkedHeaderOrResent(message, "From", "Resent-From"), address, name);
+  }
+  return name;
+}
+
+CString GetMarkedHeaderOrResent(const CMimeEntity& message, const char* name,
+                                const char* resentName) {
+  CString value;
+  if (!message.GetMarkedHeaderValue(name, value)) message.GetMarkedHeaderValue(resentName, value);
   return value;
 }

@@ -12,7 +12,16 @@ const CString& GetSubjectText(CMimeEntity& message);
 const CString& GetFromText(CMimeEntity& message);
 // The address part of the From text.
 const CString& GetFromAddress(CMimeEntity& message);
-// The display name of the From text, or its address when it names nobody.
-CString GetFromName(CMimeEntity& message);
 // The decoded value of the header, else that of its Resent- form.
 CString GetHeaderOrResent(const CMimeEntity& message, const char* name, const char* resentName);
+
+// What the page variables show: the same texts decoded with marked references
+// where the geta mark would stand (see DecodeMimeHeader), for the page's HTML
+// escape alone. A kept text serves where it has no geta mark; a marked text
+// is computed each time and kept nowhere.
+CString GetMarkedSubject(CMimeEntity& message);
+// The display name of the From (else Resent-From) text, or its address when
+// it names nobody.
+CString GetMarkedFromName(CMimeEntity& message);
+CString GetMarkedHeaderOrResent(const CMimeEntity& message, const char* name,
+                                const char* resentName);

@@ -75,28 +75,28 @@ void WriteReceivedPriority(CTemplatePage& page, const CString&, CPageOutput& out
 
 void WriteReceivedFrom(CTemplatePage& page, const CString&, CPageOutput& output) {
   if (CMimeEntity* message = page.GetCurrentMessage()) {
-    page.WriteOutsideText(output, GetFromName(*message));
+    page.WriteMarkedText(output, GetMarkedFromName(*message));
   }
 }
 
 void WriteReceivedTo(CTemplatePage& page, const CString&, CPageOutput& output) {
   if (CMimeEntity* message = page.GetMessage()) {
-    page.WriteOutsideText(output, GetHeaderOrResent(*message, "To", "Resent-To"));
+    page.WriteMarkedText(output, GetMarkedHeaderOrResent(*message, "To", "Resent-To"));
   }
 }
 
 void WriteReceivedCc(CTemplatePage& page, const CString&, CPageOutput& output) {
   if (CMimeEntity* message = page.GetMessage()) {
-    page.WriteOutsideText(output, GetHeaderOrResent(*message, "Cc", "Resent-Cc"));
+    page.WriteMarkedText(output, GetMarkedHeaderOrResent(*message, "Cc", "Resent-Cc"));
   }
 }
 
 // A missing subject shows the tag's argument, which is template text.
 void WriteReceivedSubject(CTemplatePage& page, const CString& tag, CPageOutput& output) {
   CMimeEntity* message = page.GetCurrentMessage();
-  const CString subject = message ? GetSubjectText(*message) : CString();
+  const CString subject = message ? GetMarkedSubject(*message) : CString();
   if (!subject.IsEmpty()) {
-    page.WriteOutsideText(output, subject);
+    page.WriteMarkedText(output, subject);
   } else {
     output.Write(ExtractTagArgument(tag));
   }

@@ -239,12 +239,26 @@ void CTemplatePage::ExpandDefineLine(const CString& line, CPageOutput& output, b
 }
 
 void CTemplatePage::WriteOutsideText(CPageOutput& output, const char* text) const {
+  WriteEscaped(output, text, false);
+}
+
+void CTemplatePage::WriteMarkedText(CPageOutput& output, const char* text) const {
+  WriteEscaped(output, text, true);
+}
+
+void CTemplatePage::WriteEscaped(CPageOutput& output, const char* text, bool marked) const {
   if (!text || !*text) return;
   std::string escaped;
   if (m_bScriptString) {
     std::string script;
-    AppendScriptEscaped(text, script);
+    if (marked) {
+      AppendMarkedScriptEscaped(text, script);
+    } else {
+      AppendScriptEscaped(text, script);
+    }
     AppendHtmlEscaped(script.c_str(), escaped);
+  } else if (marked) {
+    AppendMarkedHtmlEscaped(text, escaped);
   } else {
     AppendHtmlEscaped(text, escaped);
   }

@@ -69,6 +69,9 @@ class CTemplatePage {
 
   // A text from outside (request, user files, message) as the page shows it.
   void WriteOutsideText(CPageOutput& output, const char* text) const;
+  // A message text decoded with marked references (see kCharRefMark): the
+  // same, each reference shown as the character it stands for.
+  void WriteMarkedText(CPageOutput& output, const char* text) const;
 
   // The page's message; inside a MESSAGE block the message of the current
   // repetition; else null.
@@ -196,6 +199,7 @@ class CTemplatePage {
   bool FindTemplate(const char* name, std::string& path) const;
   void RenderLines(CTemplateReader& reader, CPageOutput& output);
   void SetInitialDefineLines();
+  void WriteEscaped(CPageOutput& output, const char* text, bool marked) const;
 
   int m_nError;
   CCommonInformation* m_pInformation;  // not owned

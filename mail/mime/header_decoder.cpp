@@ -118,12 +118,46 @@ bool FindForeignWord(const char* v, int from, int to, ForeignWord& word) {
   return false;
 }
 
-// The word's text in Shift_JIS; false when iconv does not know its charset.
-// Header values reach pages, files and mail alike, so what code page 932
-// cannot hold becomes the geta mark.
-bool DecodeForeignWord(const ForeignWord& word, std::string& out) {
-  CCharsetConverter converter;
-  if (!converter.Open(word.charset.c_str())) return false;
+// ESC in a converted word would be read as ISO-2022-JP afterwards; DEL, in a
+// text decoded with marks, could start a mark that is the sender's.
+const char kEscape[] = "\x1B";
+const char kDel[] = "\x7F";
+const char kEscapeAndDel[] = "\x1B\x7F";
+
+// Each byte of text from at on that is one of bytes becomes a blank.
+void BlankBytes(std::string& text, size_t at, const char* bytes) {
+  for (size_t i = at; i < text.size(); ++i) {
+    if (text[i] != '\0' && strchr(bytes, text[i])) text[i] = ' ';
+  }
+}
+
+// plain (the geta form of a word) with each geta mark that stands where
+// marked, the same bytes converted with marks, has a mark taken from there,
+// appended to out; the two agree everywhere else.
+void AppendWithMarks(const std::string& plain, const std::string& marked, std::string& out) {
+  const size_t getaLength = sizeof(kGetaMark) - 1;
+  size_t j = 0;
+  for (size_t i = 0; i < plain.size();) {
+    const size_t n = sjis::CharLength(plain.data(), i, plain.size());
+    char32_t cp = 0;
+    const size_t mark = n == getaLength && plain.compare(i, n, kGetaMark) == 0 && j < marked.size()
+                            ? ParseMarkedCharRef(marked.c_str() + j, cp)
+                            : 0;
+    const size_t at = out.size();
+    if (mark > 0) {
+      out.append(marked, j, mark);
+      j += mark;
+    } else {
+      out.append(plain, i, n);
+      BlankBytes(out, at, kEscapeAndDel);
+      j += n;
+    }
+    i += n;
+  }
+}
+
+// The word's raw bytes: its text decoded from B or Q.
+std::string WordBytes(const ForeignWord& word) {
   std::string bytes;
   if (word.letter == 'B') {
     CString piece;
@@ -132,13 +166,28 @@ bool DecodeForeignWord(const ForeignWord& word, std::string& out) {
   } else {
     DecodeQ(word.text, word.close, bytes);
   }
+  return bytes;
+}
+
+// The word's text in Shift_JIS; false when iconv does not know its charset.
+// Header values reach pages, files and mail alike, so what code page 932
+// cannot hold becomes the geta mark, or a marked reference for a page.
+bool DecodeForeignWord(const ForeignWord& word, std::string& out, bool marked) {
+  CCharsetConverter converter;
+  if (!converter.Open(word.charset.c_str())) return false;
+  const std::string bytes = WordBytes(word);
   std::string converted;
   converter.Convert(bytes.data(), bytes.size(), converted, Unmappable::kGeta);
-  // An escape byte in the result would be read as ISO-2022-JP afterwards.
-  for (char& c : converted) {
-    if (c == 0x1B) c = ' ';
+  if (!marked) {
+    BlankBytes(converted, 0, kEscape);
+    out += converted;
+    return true;
   }
-  out += converted;
+  CCharsetConverter marking;
+  marking.Open(word.charset.c_str());
+  std::string withMarks;
+  marking.Convert(bytes.data(), bytes.size(), withMarks, Unmappable::kMarkedCharRef);
+  AppendWithMarks(converted, withMarks, out);
   return true;
 }
 
@@ -153,8 +202,14 @@ int FindEncodedWord(const char* text, int length, int start) {
   return -1;
 }
 
-void DecodeMimeHeader(const CString& value, CString& result) {
-  const char* v = value.c_str();
+void DecodeMimeHeader(const CString& value, CString& result, Unmappable how) {
+  const bool marked = how == Unmappable::kMarkedCharRef;
+  std::string blanked;
+  if (marked) {
+    blanked = value.str();
+    BlankBytes(blanked, 0, kDel);
+  }
+  const char* v = marked ? blanked.c_str() : value.c_str();
   const int length = value.GetLength();
   std::string out;
   JisState state;
@@ -168,7 +223,7 @@ void DecodeMimeHeader(const CString& value, CString& result) {
       // Blanks between two encoded words are not part of the text.
       const bool skipBlanks = (afterWord || afterForeign) && IsBlanks(v + pos, v + foreign.start);
       std::string decoded;
-      if (DecodeForeignWord(foreign, decoded)) {
+      if (DecodeForeignWord(foreign, decoded, marked)) {
         if (!skipBlanks) out.append(v + pos, size_t(foreign.start - pos));
         out += decoded;
         afterWord = false;
@@ -209,6 +264,7 @@ void DecodeMimeHeader(const CString& value, CString& result) {
     } else {
       out.append(v + word, size_t(wordEnd - word));
     }
+    if (marked) BlankBytes(out, at, kDel);
     state.Track(out.data() + at, out.data() + out.size());
     afterWord = letter == 'B' || letter == 'Q';
     pos = wordEnd;

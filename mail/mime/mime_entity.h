@@ -65,6 +65,9 @@ class CMimeEntity : public CMailMessage {
   // The RFC 2047-decoded value; out is left as it was when the field is missing
   // or empty (answers false then).
   bool GetHeaderValue(const char* name, CString& out) const;
+  // The same with marked references where the geta mark would stand (see
+  // DecodeMimeHeader): for a page's HTML escape alone, and never kept.
+  bool GetMarkedHeaderValue(const char* name, CString& out) const;
   CMailHeaderField* GetContentTypeField() const { return m_contentTypeField; }
   const CString& GetContentType();
   const CString& GetContentSubtype();

@@ -6,11 +6,23 @@
 #include "mail/mime/mime_entity.h"
 #include "platform/decimal.h"
 
-bool CMimeEntity::GetHeaderValue(const char* name, CString& out) const {
+namespace {
+
+bool DecodeHeaderValue(const CMimeEntity& entity, const char* name, CString& out, Unmappable how) {
   CString raw(out);
-  if (!GetRawHeaderValue(name, raw)) return false;
-  DecodeMimeHeader(raw, out);
+  if (!entity.GetRawHeaderValue(name, raw)) return false;
+  DecodeMimeHeader(raw, out, how);
   return true;
+}
+
+}  // namespace
+
+bool CMimeEntity::GetHeaderValue(const char* name, CString& out) const {
+  return DecodeHeaderValue(*this, name, out, Unmappable::kGeta);
+}
+
+bool CMimeEntity::GetMarkedHeaderValue(const char* name, CString& out) const {
+  return DecodeHeaderValue(*this, name, out, Unmappable::kMarkedCharRef);
 }
 
 const CString& CMimeEntity::GetContentType() {

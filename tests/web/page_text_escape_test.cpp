@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/charset_converter.h"
+
 namespace {
 
 std::string Html(const char* text) {
@@ -35,6 +37,33 @@ TEST(PageTextEscapeTest, ScriptEscapeSurvivesEntityAndPercentDecoding) {
   // The result has nothing left for the HTML escape to change.
   std::string escaped = Script("'\"<>&\\%");
   EXPECT_EQ(Html(escaped.c_str()), escaped);
+}
+
+// A message text decoded with marked references: each mark becomes the
+// character it stands for, in HTML or in a script string; text that merely
+// looks like a reference stays text.
+TEST(PageTextEscapeTest, MarkedReferencesBecomeCharacters) {
+  const std::string mark = kCharRefMark;
+  const struct {
+    std::string text;
+    std::string html;
+    std::string script;
+  } cases[] = {
+      {"Caf" + mark + "E9;", "Caf&#xE9;", "Caf\\u00e9"},
+      {mark + "1F338;'", "&#x1F338;&#39;", "\\ud83c\\udf38\\x27"},
+      {"&#x41;<b>", "&amp;#x41;&lt;b&gt;", "\\x26#x41;\\x3cb\\x3e"},
+      {"\x95\x5C" + mark + "3042;", "\x95\x5C&#x3042;", "\x95\x5C\\u3042"},
+      {"stray " + mark + "G;", "stray G;", "stray G;"},
+      {mark + "110000;", "110000;", "110000;"},
+  };
+  for (const auto& c : cases) {
+    std::string html, script;
+    AppendMarkedHtmlEscaped(c.text.c_str(), html);
+    AppendMarkedScriptEscaped(c.text.c_str(), script);
+    EXPECT_EQ(html, c.html) << c.html;
+    EXPECT_EQ(script, c.script) << c.html;
+    EXPECT_EQ(Html(script.c_str()), script) << c.html;
+  }
 }
 
 }  // namespace

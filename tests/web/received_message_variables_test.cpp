@@ -14,6 +14,7 @@
 #include "tests/support/temp_folder.h"
 #include "tests/web/page_fixture.h"
 #include "web/message_list_sort.h"
+#include "web/message_texts.h"
 
 namespace {
 
@@ -136,6 +137,63 @@ TEST_F(ReceivedMessageTest, HostileHeaderValuesAreEscaped) {
             std::string::npos);
   EXPECT_EQ(header.find("<script>"), std::string::npos);
   EXPECT_EQ(Expand("<!--%RcvMsg_OrgBody%-->"), "&lt;script&gt;alert(2)&lt;/script&gt;\r\n");
+}
+
+// Characters code page 932 lacks show as references wherever the page shows
+// a header text; the texts that sorting and replies read keep the geta mark.
+TEST_F(ReceivedMessageTest, ForeignCharactersShowAsReferences) {
+  const std::string geta = "\x81\xAC";
+  const std::string subject = "Subject: =?UTF-8?B?Q2Fmw6kg8J+MuA==?=\n";
+  m_shown = ParseMessage(subject +
+                         "From: =?ISO-8859-1?Q?Caf=E9?= <cafe@example.jp>\n"
+                         "To: =?UTF-8?Q?=F0=9F=8C=B8?= <a@example.jp>\n"
+                         "Cc: &#x41; <b>\n"
+                         "\nbody");
+  CMimeEntity& message = *m_shown;
+  const struct {
+    const char* line;
+    std::string text;
+  } cases[] = {
+      {"<!--%RcvMsg_Subject%-->", "Caf&#xE9; &#x1F338;"},
+      {"<!--%RcvMsg_From%-->", "Caf&#xE9;"},
+      {"<!--%RcvMsg_To%-->", "&#x1F338; &lt;a@example.jp&gt;"},
+      {"<!--%RcvMsg_Cc%-->", "&amp;#x41; &lt;b&gt;"},
+  };
+  for (int round = 0; round < 2; ++round) {
+    m_page.SetMessage(&message);
+    for (const auto& c : cases) EXPECT_EQ(Expand(c.line), c.text) << c.line;
+    EXPECT_EQ(GetSubjectText(message).str(), "Caf" + geta + " " + geta);
+    EXPECT_EQ(GetFromText(message).str(), "Caf" + geta + " <cafe@example.jp>");
+  }
+  // A list page row.
+  CMessageList list;
+  list.Append(std::move(m_shown));
+  m_page.SetMessage(nullptr);
+  m_page.SetMessageList(&list);
+  EXPECT_EQ(RenderText("<!--%REPEAT_MESSAGE%-->\r\n"
+                       "<!--%RcvMsg_Subject%-->|<!--%RcvMsg_From%-->\r\n"
+                       "<!--%REPEATDONE_MESSAGE%-->"),
+            "Caf&#xE9; &#x1F338;|Caf&#xE9;\r\n");
+  // A reply's subject is mail, not HTML.
+  m_page.SetMessageList(nullptr);
+  m_page.SetMessage(list.GetAt(0));
+  m_page.SetReplyMode(true);
+  EXPECT_EQ(Expand("<!--%SndMsg_Subject%-->"), "Re: Caf" + geta + " " + geta);
+  m_page.SetReplyMode(false);
+  // Inside the script string of the forward link.
+  auto forwarded = ParseMultipart(subject);
+  m_page.SetMessage(forwarded.get());
+  m_page.SetForwardMode(true);
+  UseSettings("ForwardBody=1\r\n");
+  RenderText(
+      "<!--%DEFINE_FORWARDLINK%-->\r\n"
+      "<A>\r\n"
+      "<A href=\"JavaScript:f('<!--%RcvMsg_Subject%-->')\">\r\n"
+      "<!--%DEFINEDONE_%-->");
+  m_page.SetRepeatIndex(1);
+  EXPECT_EQ(Expand("<!--%Display_ForwardLink%-->"),
+            "<A href=\"JavaScript:f('Caf\\u00e9 \\ud83c\\udf38')\">");
+  m_page.SetRepeatIndex(-1);
 }
 
 TEST_F(ReceivedMessageTest, DateFormats) {

@@ -78,6 +78,53 @@ TEST(DecodeMimeHeaderTest, OtherCharsets) {
   for (const auto& c : cases) EXPECT_EQ(Decode(c.value), c.expected) << c.name;
 }
 
+std::string DecodeMarked(const std::string& value) {
+  CString result;
+  DecodeMimeHeader(CString(value), result, Unmappable::kMarkedCharRef);
+  return result.str();
+}
+
+std::string Mark(const char* hex) {
+  return std::string(kCharRefMark) + hex + ";";
+}
+
+// For a page, what code page 932 lacks becomes a marked reference; nothing
+// else changes, and no mark comes from the sender's own bytes.
+TEST(DecodeMimeHeaderTest, MarkedReferencesForPages) {
+  struct {
+    const char* name;
+    std::string value;
+    std::string expected;
+    bool asGeta;  // the geta decode gives the same
+  } const cases[] = {
+      {"UTF-8 B", "=?UTF-8?B?Q2Fmw6kg8J+MuA==?=", "Caf" + Mark("E9") + " " + Mark("1F338"), false},
+      {"UTF-8 Q around text", "Re: =?utf-8?q?caf=C3=A9_=F0=9F=8C=B8?= x",
+       "Re: caf" + Mark("E9") + " " + Mark("1F338") + " x", false},
+      {"ISO-8859-1 Q", "=?ISO-8859-1?Q?Caf=E9?=", "Caf" + Mark("E9"), false},
+      {"a real geta mark stays", "=?UTF-8?B?44CT?=", Geta, true},
+      {"malformed UTF-8 stays geta", "=?UTF-8?Q?a=FF?=", "a" + Geta, true},
+      {"references as text stay text", "&#x41; <b>=?UTF-8?Q?&#x42;?=", "&#x41; <b>&#x42;", true},
+      {"ISO-2022-JP", "Re: " + WordA + " x", "Re: " + A + " x", true},
+      {"raw JIS and Shift_JIS", "\x1B$B$\"\x1B(B\x88\x9F", A + "\x88\x9F", true},
+      {"EUC-JP and Shift_JIS words", "=?EUC-JP?B?pKI=?= =?Shift_JIS?B?gqA=?=", A + A, true},
+      {"a mark in a word is blanked", "=?UTF-8?Q?=7F=1BE9;?=", "  E9;", false},
+      {"a raw mark is blanked",
+       "\x7F\x1B"
+       "E9;",
+       " \x1B"
+       "E9;",
+       false},
+      {"a mark in a JIS word is blanked", "=?ISO-2022-JP?Q?=7F=1BE9;?=",
+       " \x1B"
+       "E9;",
+       false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(DecodeMarked(c.value), c.expected) << c.name;
+    if (c.asGeta) EXPECT_EQ(Decode(c.value), c.expected) << c.name;
+  }
+}
+
 TEST(FindEncodedWordTest, OnlyOurCharsetAnyCase) {
   const std::string text = "=?x =?UTF-8?B?x?= =?Iso-2022-Jp?B?";
   EXPECT_EQ(FindEncodedWord(text.data(), int(text.size())), 18);
