@@ -59,16 +59,16 @@ void CAddressBookSet::AddLevelBooks() {
   const CString& users = m_pSystem->GetUsersFolder();
   if (m_bAdministrator) {
     for (const UserLevelEntry& level : m_pSystem->GetLevels()) {
-      const int kind = level.m_strKey == m_strUserLevel ? kBookOwnLevel : kBookOtherLevel;
-      AddFolderBooks(JoinPath(JoinPath(users, level.m_strKey), kBookFolder),
-                     {level.m_strKey, level.m_strTitle, kind, kSharedRights});
+      const int kind = level.key == m_strUserLevel ? kBookOwnLevel : kBookOtherLevel;
+      AddFolderBooks(JoinPath(JoinPath(users, level.key), kBookFolder),
+                     {level.key, level.title, kind, kSharedRights});
     }
     return;
   }
   // The default level comes from a setting: it must still be one folder name.
   if (!IsValidName(m_strUserLevel, NameKind::kLevel)) return;
   const UserLevelEntry* entry = m_pSystem->FindLevel(m_strUserLevel);
-  const CString title = entry && !entry->m_strTitle.IsEmpty() ? entry->m_strTitle : m_strUserLevel;
+  const CString title = entry && !entry->title.IsEmpty() ? entry->title : m_strUserLevel;
   AddFolderBooks(JoinPath(JoinPath(users, m_strUserLevel), kBookFolder),
                  {m_strUserLevel, title, kBookOwnLevel, kSharedRights});
 }
@@ -84,25 +84,25 @@ void CAddressBookSet::AddFolderBooks(const CString& folder, const Group& group) 
 
 void CAddressBookSet::AddBook(const CString& folder, const CString& fileName, const Group& group) {
   BookDescription book;
-  book.m_strId.Format("AddresBook%d", int(m_books.size()));
-  book.m_strFileName = fileName;
-  book.m_strFileTitle = WithoutExtension(fileName);
-  const char* parts[] = {group.title, book.m_strFileTitle};
-  book.m_strDisplayName = FillSettingFormats(m_pSystem->GetBookDisplayStyle(), 's', parts, 2);
-  book.m_strGroupTitle = group.title;
-  book.m_strGroupKey = group.key;
-  book.m_strFilePath = JoinPath(folder, fileName);
-  book.m_strFolder = folder;
-  book.m_nRights = group.rights;
-  book.m_nEffectiveRights = m_bAdministrator ? kPrivateRights : group.rights;
-  book.m_strRightsText = RightsText(book.m_nEffectiveRights);
-  book.m_nKind = group.kind;
+  book.id.Format("AddresBook%d", int(m_books.size()));
+  book.fileName = fileName;
+  book.fileTitle = WithoutExtension(fileName);
+  const char* parts[] = {group.title, book.fileTitle};
+  book.displayName = FillSettingFormats(m_pSystem->GetBookDisplayStyle(), 's', parts, 2);
+  book.groupTitle = group.title;
+  book.groupKey = group.key;
+  book.filePath = JoinPath(folder, fileName);
+  book.folder = folder;
+  book.rights = group.rights;
+  book.effectiveRights = m_bAdministrator ? kPrivateRights : group.rights;
+  book.rightsText = RightsText(book.effectiveRights);
+  book.kind = group.kind;
   m_books.push_back(book);
 }
 
 bool CAddressBookSet::FindBook(const char* name, BookDescription& book) const {
   for (const BookDescription& candidate : m_books) {
-    if (candidate.m_strDisplayName.CompareNoCase(name) == 0) {
+    if (candidate.displayName.CompareNoCase(name) == 0) {
       book = candidate;
       return true;
     }
@@ -112,7 +112,7 @@ bool CAddressBookSet::FindBook(const char* name, BookDescription& book) const {
 
 bool CAddressBookSet::FindBookByName(const char* name, BookDescription& book) const {
   for (const BookDescription& candidate : m_books) {
-    if (candidate.m_strFileTitle.CompareNoCase(name) == 0) {
+    if (candidate.fileTitle.CompareNoCase(name) == 0) {
       book = candidate;
       return true;
     }
@@ -123,11 +123,11 @@ bool CAddressBookSet::FindBookByName(const char* name, BookDescription& book) co
 void CAddressBookSet::FindBooks(const char* name, std::vector<BookDescription>& books) const {
   books.clear();
   for (const BookDescription& candidate : m_books) {
-    if (candidate.m_strDisplayName.CompareNoCase(name) == 0) books.push_back(candidate);
+    if (candidate.displayName.CompareNoCase(name) == 0) books.push_back(candidate);
   }
   for (const BookDescription& candidate : m_books) {
-    if (candidate.m_strFileTitle.CompareNoCase(name) == 0 &&
-        candidate.m_strDisplayName.CompareNoCase(name) != 0) {
+    if (candidate.fileTitle.CompareNoCase(name) == 0 &&
+        candidate.displayName.CompareNoCase(name) != 0) {
       books.push_back(candidate);
     }
   }

@@ -23,18 +23,18 @@ enum BookRights {
 };
 
 struct BookDescription {
-  CString m_strId;           // "AddresBook<n>"
-  CString m_strFileName;     // with its extension
-  CString m_strFileTitle;    // without it
-  CString m_strDisplayName;  // the display style filled with group and file title
-  CString m_strGroupTitle;
-  CString m_strGroupKey;  // "_common", a level key or "_private"
-  CString m_strFilePath;
-  CString m_strFolder;
-  int m_nRights = 0;
-  int m_nEffectiveRights = 0;
-  CString m_strRightsText;  // "Read, Write, Delete"
-  int m_nKind = 0;
+  CString id;           // "AddresBook<n>"
+  CString fileName;     // with its extension
+  CString fileTitle;    // without it
+  CString displayName;  // the display style filled with group and file title
+  CString groupTitle;
+  CString groupKey;  // "_common", a level key or "_private"
+  CString filePath;
+  CString folder;
+  int rights = 0;
+  int effectiveRights = 0;
+  CString rightsText;  // "Read, Write, Delete"
+  int kind = 0;
 };
 
 class CAddressBookSet {

@@ -120,12 +120,12 @@ bool CAddressResolver::OpenBook(const CString& bookName) {
   for (const BookDescription& book : books) {
     auto opened = std::make_unique<CAddressBook2>();
     ++m_nLoads;
-    BookLoad result = opened->Load(book.m_strFilePath, book.m_strFolder);
+    BookLoad result = opened->Load(book.filePath, book.folder);
     if (result == BookLoad::kOpened) {
       m_pOpenBook = std::move(opened);
       return true;
     }
-    Report(book.m_strFilePath, result);
+    Report(book.filePath, result);
   }
   return false;
 }

@@ -20,7 +20,7 @@ constexpr int kDefaultLevelCount = 10;
 
 const UserLevelEntry* CSystemSettings::FindLevel(const char* key) const {
   for (const UserLevelEntry& level : m_levels) {
-    if (level.m_strKey.CompareNoCase(key) == 0) return &level;
+    if (level.key.CompareNoCase(key) == 0) return &level;
   }
   return nullptr;
 }

@@ -8,9 +8,9 @@
 #include "send/settings_file.h"
 
 struct UserLevelEntry {
-  int m_nNumber;
-  CString m_strKey;    // "_level03"
-  CString m_strTitle;  // the key's text
+  int number;
+  CString key;    // "_level03"
+  CString title;  // the key's text
 };
 
 class CSystemSettings : public CSettingsFile {

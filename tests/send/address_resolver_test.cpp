@@ -135,21 +135,20 @@ TEST_F(AddressResolverTest, BooksAreDescribedInTheOrderTheyAreSearched) {
   std::string seen;
   BookDescription book;
   for (int i = 0; set->GetBook(i, book); ++i) {
-    seen += std::string(book.m_strId) + "|" + book.m_strDisplayName.c_str() + "|" +
-            book.m_strGroupKey.c_str() + "|" + std::to_string(book.m_nKind) + "|" +
-            book.m_strRightsText.c_str() + "\n";
+    seen += std::string(book.id) + "|" + book.displayName.c_str() + "|" + book.groupKey.c_str() +
+            "|" + std::to_string(book.kind) + "|" + book.rightsText.c_str() + "\n";
   }
   EXPECT_EQ(seen, "AddresBook0|[" + kShared + "]Team|_common|1|Read, Write, Delete\n" +
                       "AddresBook1|[Guests]guests|_level02|2|Read, Write, Delete\n" +
                       "AddresBook2|[Staff]Staff|_level03|2|Read, Write, Delete\n");
   CAddressResolver alice = Resolver("alice");
   ASSERT_TRUE(alice.GetBookSet()->GetBook(2, book));
-  EXPECT_EQ(std::string(book.m_strDisplayName), "[" + kPersonal + "]Private");
-  EXPECT_EQ(book.m_nKind, kBookPrivate);
-  EXPECT_EQ(std::string(book.m_strRightsText), "Read, Write, Delete");
+  EXPECT_EQ(std::string(book.displayName), "[" + kPersonal + "]Private");
+  EXPECT_EQ(book.kind, kBookPrivate);
+  EXPECT_EQ(std::string(book.rightsText), "Read, Write, Delete");
   ASSERT_TRUE(alice.GetBookSet()->GetBook(1, book));
-  EXPECT_EQ(book.m_nKind, kBookOwnLevel);
-  EXPECT_EQ(std::string(book.m_strRightsText), "Read");
+  EXPECT_EQ(book.kind, kBookOwnLevel);
+  EXPECT_EQ(std::string(book.rightsText), "Read");
 }
 
 TEST_F(AddressResolverTest, SettingsShapeTheExpansionAndAreNeverFormats) {

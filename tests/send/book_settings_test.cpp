@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 std::string Levels(const CSystemSettings& settings) {
   std::string text;
   for (const UserLevelEntry& level : settings.GetLevels()) {
-    text += std::string(level.m_strKey) + "=" + level.m_strTitle.c_str() + ";";
+    text += std::string(level.key) + "=" + level.title.c_str() + ";";
   }
   return text;
 }
