@@ -22,7 +22,7 @@ cd "$root"
   -o "$work/book_load_fuzz" bench/fuzz/book_load_fuzz.cpp "${sources[@]}"
 "$work/book_load_fuzz" "$work/corpus" "$work/seeds" -max_total_time="$seconds" \
   -max_len=4096 -rss_limit_mb=2048 -artifact_prefix="$work/crashes/" -print_final_stats=1 \
-  2>&1 | tee "$work/fuzz.log" | grep -E '^#[0-9]+ +(INITED|DONE|REDUCE|pulse)|stat::|ERROR|SUMMARY' || true
+  2>&1 | tee "$work/fuzz.log" | grep -E '^#[0-9]+[[:space:]]+(INITED|DONE|pulse)|stat::|ERROR|SUMMARY' || true
 if compgen -G "$work/crashes/*" >/dev/null; then
   echo "inputs that failed: $work/crashes" >&2
   exit 1
