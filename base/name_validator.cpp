@@ -1,5 +1,7 @@
 #include "base/name_validator.h"
 
+#include <strings.h>
+
 #include <cstring>
 
 #include "platform/sjis.h"
@@ -31,12 +33,25 @@ bool IsSingleComponent(const char* name) {
   return true;
 }
 
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// The users folder also holds _common and _levelNN: a user of such a name
+// would own the shared books, or the level's.
+bool IsBookFolderName(const char* name) {
+  if (strcasecmp(name, "_common") == 0) return true;
+  return std::strlen(name) == 8 && strncasecmp(name, "_level", 6) == 0 && IsDigit(name[6]) &&
+         IsDigit(name[7]);
+}
+
 }  // namespace
 
 bool IsValidName(const char* name, NameKind kind) {
   if (!name) return false;
   switch (kind) {
     case NameKind::kUser:
+      return IsSingleComponent(name) && !IsBookFolderName(name);
     case NameKind::kLevel:
       return IsSingleComponent(name);
   }

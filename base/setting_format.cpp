@@ -4,13 +4,18 @@
 #include <string>
 
 CString FillSettingFormat(const char* format, char conversion, const char* value) {
+  return FillSettingFormats(format, conversion, &value, 1);
+}
+
+CString FillSettingFormats(const char* format, char conversion, const char* const* values,
+                           size_t count) {
   if (!format) return CString();
   std::string out;
-  bool filled = false;
+  size_t filled = 0;
   for (const char* p = format; *p; ++p) {
-    if (!filled && p[0] == '%' && p[1] == conversion) {
+    if (filled < count && p[0] == '%' && p[1] == conversion) {
+      const char* value = values[filled++];
       out += value ? value : "";
-      filled = true;
       ++p;
     } else if (p[0] == '%' && p[1] == '%') {
       // A literal percent sign: its second '%' must not start a placeholder.

@@ -1,14 +1,13 @@
 // The address-book lookup behind the recipient fields. A field entry in
 // double quotes names a book and an entry ("\"[Shared]friends:Taro\"") and is
-// replaced by that entry's address before the message goes out. The address
-// books implement the lookup; until they are wired in, the lookup of a send
-// finds no reference.
+// replaced by that entry's address before the message goes out.
 #pragma once
 #include <memory>
 
 #include "platform/cstring.h"
 
 class CCommonInformation;
+class CRequestLog;
 
 class CRecipientLookup {
  public:
@@ -19,6 +18,8 @@ class CRecipientLookup {
 };
 
 // The lookup of one send: the books the login user sees, found through the
-// installation's shared settings.
+// installation's shared settings. A book that cannot be read leaves a line in
+// log, when one is given.
 std::unique_ptr<CRecipientLookup> CreateRecipientLookup(const CCommonInformation& information,
-                                                        const char* loginName);
+                                                        const char* loginName,
+                                                        CRequestLog* log = nullptr);

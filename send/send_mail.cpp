@@ -62,7 +62,7 @@ void FillMessage(const SendMailRequest& request, SmtpRequest& smtp) {
 // the log and the send ends with 29.
 bool ExpandRecipientFields(CHandlerStep& step, const char* loginName, SmtpRequest& smtp) {
   std::unique_ptr<CRecipientLookup> lookup =
-      CreateRecipientLookup(step.GetInformation(), loginName);
+      CreateRecipientLookup(step.GetInformation(), loginName, &step.GetLog());
   for (CString* field : {&smtp.to, &smtp.cc, &smtp.bcc}) {
     if (field->IsEmpty() || ExpandRecipients(*lookup, *field)) continue;
     step.GetPage().SetMessageArgument(1, *field);

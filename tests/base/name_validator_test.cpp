@@ -37,4 +37,21 @@ TEST(NameValidatorTest, UserAndLevelNamesAreOneFolderName) {
   EXPECT_FALSE(IsValidName(nullptr, NameKind::kUser));
 }
 
+// The users folder also holds the shared and level address books: no user
+// may take one of their folders, in any letter case.
+TEST(NameValidatorTest, UserNamesLeaveTheBookFoldersAlone) {
+  const struct {
+    const char* name;
+    bool user;
+  } cases[] = {
+      {"_common", false},  {"_COMMON", false}, {"_level00", false}, {"_Level07", false},
+      {"_LEVEL99", false}, {"_common2", true}, {"_level1", true},   {"_level100", true},
+      {"_level0a", true},  {"level07", true},  {"_commo", true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsValidName(c.name, NameKind::kUser), c.user) << c.name;
+    EXPECT_TRUE(IsValidName(c.name, NameKind::kLevel)) << c.name;
+  }
+}
+
 }  // namespace

@@ -27,3 +27,12 @@ TEST(SettingFormatTest, OnlyTheFirstPlaceholderIsFilled) {
   EXPECT_EQ(FillSettingNumber("Re[%d]%d: %s", 2147483647LL), "Re[2147483647]%d: %s");
   EXPECT_EQ(FillSettingFormat(nullptr, 's', "T"), "");
 }
+
+// Two placeholders filled in order; the values and any further directive are
+// written as they stand.
+TEST(SettingFormatTest, SeveralPlaceholdersAreFilledInOrder) {
+  const char* values[] = {"%s%n", "T"};
+  EXPECT_EQ(FillSettingFormats("[%s]%s", 's', values, 2), "[%s%n]T");
+  EXPECT_EQ(FillSettingFormats("%s/%s %s%n%%", 's', values, 2), "%s%n/T %s%n%%");
+  EXPECT_EQ(FillSettingFormats("[%s]", 's', values, 2), "[%s%n]");
+}

@@ -67,6 +67,9 @@ TEST_F(LoginCommandTest, RefusedLoginsLeaveNothingBehind) {
       {"AUTO", "txUserName=alice&txPassword=wrong", "error||---|code9"},
       {"NONE", "txPassword=secret", "error||---|code16"},
       {"NONE", "txUserName=..&txPassword=secret", "error||---|code18"},
+      // The folders of the shared and level address books are no users.
+      {"NONE", "txUserName=_Common&txPassword=secret", "error||---|code18"},
+      {"NONE", "txUserName=_LEVEL03&txPassword=secret", "error||---|code18"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.authType) + " " + c.form);
@@ -78,6 +81,8 @@ TEST_F(LoginCommandTest, RefusedLoginsLeaveNothingBehind) {
     EXPECT_EQ(reply.body, c.page);
     EXPECT_EQ(reply.headers.find("Set-Cookie"), std::string::npos);
     EXPECT_FALSE(fs::exists(m_site.Join("users/alice")));
+    EXPECT_FALSE(fs::exists(m_site.Join("users/_Common")));
+    EXPECT_FALSE(fs::exists(m_site.Join("users/_LEVEL03")));
   }
 }
 
