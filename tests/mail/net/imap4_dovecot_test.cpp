@@ -6,6 +6,8 @@
 #include <algorithm>
 
 #include "mail/mime/mutf7_filters.h"
+#include "mail/net/auto_mail_server.h"
+#include "mail/net/mail_client_factory.h"
 #include "tests/mail/net/imap4_test_support.h"
 #include "tests/support/dovecot_fixture.h"
 
@@ -114,6 +116,17 @@ TEST_F(Imap4Dovecot, Logins) {
     EXPECT_EQ(client.IsLoggedIn(), c.expected == RESULT_SUCCESS);
     client.Disconnect();
   }
+}
+
+TEST_F(Imap4Dovecot, TheProtocolDetectingStoreTriesImap4First) {
+  CAutoMailServer store("127.0.0.1", m_dovecot->ImapPort(), true, DefaultMailClientFactory());
+  ASSERT_EQ(store.Connect(), RESULT_SUCCESS);
+  ASSERT_EQ(store.Login("alice", "s3cret"), RESULT_SUCCESS);
+  ASSERT_TRUE(store.SetUserFolders(m_folders.Root(), m_folders.Cache()));
+  EXPECT_EQ(store.OpenMailbox("INBOX"), RESULT_SUCCESS);
+  EXPECT_TRUE(store.GetMailboxTree());
+  store.EndLogin();
+  store.Disconnect();
 }
 
 TEST_F(Imap4Dovecot, MailboxTree) {

@@ -79,6 +79,10 @@ TEST_F(Imap4Scripted, ListRepliesAndAnotherDelimiter) {
                               "\r\n* LIST (\\HasNoChildren) \".\" \"say \\\"hi\\\"\"\r\n"
                               "* LIST (\\Noselect) \".\" Hidden\r\n"
                               "* LIST () \".\" \"a/b\"\r\n"
+                              "* LIST () \".\" \"a\\\\b\"\r\n"
+                              "* LIST () \".\" \"Work...x\"\r\n"
+                              "* LIST () \".\" &2D3eAA-\r\n"
+                              "* LIST () \".\" &2D3eAQ-\r\n"
                               "* LIST (\\NoInferiors) \".\" INBOX\r\n$T OK\r\n"},
   });
   auto client = Open(server, nullptr);
@@ -86,20 +90,29 @@ TEST_F(Imap4Scripted, ListRepliesAndAnotherDelimiter) {
   ASSERT_TRUE(tree);
   Strings names;
   for (const CMailboxEntry& entry : *tree) names.push_back(entry.Name.str());
-  EXPECT_EQ(names, (Strings{"Work/Sub", "say \"hi\"", "INBOX"}));
-  EXPECT_EQ((*tree)[2].Index, 2);
-  EXPECT_EQ((*tree)[2].Attributes, CMailboxEntry::kSelectable);
+  // Names that cannot be folders here are left out; names that code page
+  // 932 cannot show keep their server form, so that each stays its own.
+  EXPECT_EQ(names, (Strings{"Work/Sub", "say \"hi\"", "&2D3eAA-", "&2D3eAQ-", "INBOX"}));
+  EXPECT_EQ((*tree)[4].Index, 4);
+  EXPECT_EQ((*tree)[4].Attributes, CMailboxEntry::kSelectable);
   EXPECT_EQ((*tree)[0].Attributes, CMailboxEntry::kSelectable | CMailboxEntry::kMayHaveChildren);
 
   EXPECT_TRUE(client->MakeMailbox("Work/New"));
   EXPECT_FALSE(client->MakeMailbox("a.b"));  // would be two levels there
   EXPECT_TRUE(client->MakeMailbox("say \"hi\"/x"));
-  client->Disconnect();
-  Strings creates;
-  for (const std::string& command : server.Commands()) {
-    if (command.rfind("CREATE", 0) == 0) creates.push_back(command);
+  for (const char* name : {"&2D3eAA-", "&2D3eAQ-"}) {
+    EXPECT_EQ(client->OpenMailbox(name), RESULT_SUCCESS);
+    EXPECT_TRUE(std::filesystem::is_directory(m_folders.CacheFolder(name))) << name;
   }
-  EXPECT_EQ(creates, (Strings{"CREATE \"Work.New\"", "CREATE \"say \\\"hi\\\".x\""}));
+  client->Disconnect();
+  Strings changes;
+  for (const std::string& command : server.Commands()) {
+    if (command.rfind("CREATE", 0) == 0 || command.rfind("SELECT", 0) == 0) {
+      changes.push_back(command);
+    }
+  }
+  EXPECT_EQ(changes, (Strings{"CREATE \"Work.New\"", "CREATE \"say \\\"hi\\\".x\"",
+                              "SELECT \"&2D3eAA-\"", "SELECT \"&2D3eAQ-\""}));
 }
 
 TEST_F(Imap4Scripted, LoginFollowsTheOfferedMechanisms) {
