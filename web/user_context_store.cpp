@@ -7,6 +7,7 @@
 #include "base/socket_utils.h"
 #include "base/user_information.h"
 #include "mail/net/auto_mail_server.h"
+#include "mail/net/imap4_client_builder.h"
 #include "mail/net/mail_client_factory.h"
 #include "mail/net/mail_server.h"
 #include "mail/net/pop3_client_builders.h"
@@ -21,12 +22,31 @@ namespace {
 enum Protocol { kAutoProtocol = 0, kPop2 = 1, kPop3 = 2, kImap4 = 3 };
 enum AuthType { kAutoAuth = 0, kApop = 1, kRpop = 2, kCramMd5 = 3, kNoAuth = 4 };
 
+CString LocalSpoolRoot(const CCommonInformation& information) {
+  CCommonProfile* shared = information.GetProfile();
+  return shared ? shared->GetLocalSpoolRoot() : CString();
+}
+
 // The clients of this installation.
 CMailClientFactory MakeClientFactory(const CCommonInformation& information) {
   CMailClientFactory factory = DefaultMailClientFactory();
-  CCommonProfile* shared = information.GetProfile();
-  AddPop3Clients(factory, shared ? shared->GetLocalSpoolRoot() : CString());
+  const CString spoolRoot = LocalSpoolRoot(information);
+  AddPop3Clients(factory, spoolRoot);
+  factory.imap4 = Imap4ClientBuilder(spoolRoot);
   return factory;
+}
+
+// RcvAuthType for IMAP4: CRAM-MD5 never falls back to the password in
+// clear; NONE logs in with LOGIN alone.
+int Imap4AuthType(int authType) {
+  switch (authType) {
+    case kCramMd5:
+      return CImap4Server::kCramMd5Only;
+    case kNoAuth:
+      return CImap4Server::kLoginOnly;
+    default:
+      return CImap4Server::kAutoAuth;
+  }
 }
 
 }  // namespace
@@ -94,7 +114,8 @@ std::unique_ptr<CMailServer> CUserContext::CreateMailClient(const char* accountN
           return factory.pop3(host, port, keep);
       }
     case kImap4:
-      return factory.imap4 ? factory.imap4(host, port) : nullptr;
+      return MakeImap4Client(host, port, LocalSpoolRoot(*m_pInformation),
+                             Imap4AuthType(settings->GetRcvAuthTypeNumber()));
     default:
       return std::make_unique<CAutoMailServer>(host, port, keep, factory);
   }

@@ -207,6 +207,14 @@ bool DovecotFixture::Deliver(const std::string& user, const std::string& message
   return ok;
 }
 
+bool DovecotFixture::CreateMailbox(const std::string& user, const std::string& mailbox) {
+  return m_pid > 0 && Doveadm({"mailbox", "create", "-u", user, mailbox}, "", nullptr);
+}
+
+bool DovecotFixture::ExpungeAll(const std::string& user, const std::string& mailbox) {
+  return m_pid > 0 && Doveadm({"expunge", "-u", user, "mailbox", mailbox, "all"}, "", nullptr);
+}
+
 int DovecotFixture::MessageCount(const std::string& user, const std::string& mailbox) {
   std::string out;
   if (m_pid <= 0 || !Doveadm({"mailbox", "status", "-u", user, "messages", mailbox}, "", &out)) {

@@ -37,6 +37,10 @@ class DovecotFixture {
   // Delivers one message (bytes as they would stand in a file) to a mailbox.
   bool Deliver(const std::string& user, const std::string& message,
                const std::string& mailbox = "INBOX");
+  // Creates a mailbox (its name in UTF-8, levels joined by '/').
+  bool CreateMailbox(const std::string& user, const std::string& mailbox);
+  // Removes every message of the mailbox behind the clients' backs.
+  bool ExpungeAll(const std::string& user, const std::string& mailbox = "INBOX");
   // The number of messages in the mailbox, or -1 when it cannot be asked.
   int MessageCount(const std::string& user, const std::string& mailbox = "INBOX");
 

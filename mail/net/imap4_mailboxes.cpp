@@ -1,0 +1,173 @@
+// The IMAP4 client's mailboxes: the tree from LIST (and NAMESPACE), and
+// creating, removing, renaming and emptying them on the server.
+#include <cstring>
+
+#include "base/result_codes.h"
+#include "mail/net/imap4_command.h"
+#include "mail/net/imap4_commands.h"
+#include "mail/net/imap4_mailbox_name.h"
+#include "mail/net/imap4_reply.h"
+#include "mail/net/imap4_server.h"
+#include "mail/store/mailbox_name.h"
+#include "mail/store/message_cache.h"
+#include "platform/decimal.h"
+
+namespace {
+
+bool HasAttribute(const CImap4Item& attributes, const char* word) {
+  for (const CImap4Item& item : attributes.items) {
+    if (item.IsAtom(word)) return true;
+  }
+  return false;
+}
+
+// "* LIST (attributes) delimiter name": the delimiter, or 0 for NIL.
+char ListDelimiter(const CImap4Item& item) {
+  return item.kind == CImap4Item::kString && item.text.size() == 1 ? item.text[0] : 0;
+}
+
+bool IsListResponse(const CImap4Items& items) {
+  return items.size() >= 4 && items[0].IsAtom(imap4::kList) && items[1].kind == CImap4Item::kList;
+}
+
+bool HasEntry(const CMailboxList& list, const CString& name) {
+  for (const CMailboxEntry& entry : list) {
+    // Cache folders are told apart ignoring letter case.
+    if (entry.Name.CompareNoCase(name) == 0) return true;
+  }
+  return false;
+}
+
+void AddListEntry(const CImap4Items& items, CMailboxList& list) {
+  const CImap4Item& attributes = items[1];
+  const CImap4Item& name = items[3];
+  if (HasAttribute(attributes, imap4::kNoSelect) || HasAttribute(attributes, "\\NONEXISTENT") ||
+      !name.IsText()) {
+    return;
+  }
+  CMailboxEntry entry;
+  if (!DecodeImapMailboxName(name.text, ListDelimiter(items[2]), entry.Name) ||
+      HasEntry(list, entry.Name)) {
+    return;
+  }
+  entry.Index = int(list.size());
+  entry.Attributes = CMailboxEntry::kSelectable;
+  if (!HasAttribute(attributes, imap4::kNoInferiors))
+    entry.Attributes |= CMailboxEntry::kMayHaveChildren;
+  list.push_back(entry);
+}
+
+}  // namespace
+
+bool CImap4Server::EncodeName(const char* name, CString& wire) {
+  return name && IsValidMailboxName(name) && EncodeImapMailboxName(name, Delimiter(), wire);
+}
+
+// The delimiter of the names without a prefix, asked once per connection.
+char CImap4Server::Delimiter() {
+  if (m_delimiter >= 0) return char(m_delimiter);
+  char delimiter = '/';
+  bool ok = Run(CImap4Command(NextTag(), imap4::kList).String("").String(""),
+                [&](const CImap4Response& r) {
+                  const CImap4Items& items = r.Items();
+                  if (items.size() >= 3 && items[0].IsAtom(imap4::kList)) {
+                    delimiter = ListDelimiter(items[2]);
+                  }
+                });
+  if (ok) m_delimiter = delimiter;
+  return delimiter;
+}
+
+bool CImap4Server::ListMailboxes(const char* pattern, CMailboxList& list) {
+  return Run(CImap4Command(NextTag(), imap4::kList).String("").String(pattern),
+             [&](const CImap4Response& r) {
+               const CImap4Items& items = r.Items();
+               if (!IsListResponse(items)) return;
+               AddListEntry(items, list);
+             });
+}
+
+// "* NAMESPACE personal other shared": each is NIL or a list of (prefix
+// delimiter) lists. Prefixes that LIST "" * does not reach already.
+std::vector<std::string> CImap4Server::NamespacePrefixes() {
+  std::vector<std::string> prefixes;
+  Run(CImap4Command(NextTag(), imap4::kNamespace), [&](const CImap4Response& r) {
+    const CImap4Items& items = r.Items();
+    if (items.empty() || !items[0].IsAtom(imap4::kNamespace)) return;
+    for (size_t i = 1; i < items.size(); ++i) {
+      for (const CImap4Item& space : items[i].items) {
+        if (space.kind != CImap4Item::kList || space.items.empty()) continue;
+        const CImap4Item& prefix = space.items[0];
+        if (prefix.IsText() && !prefix.text.empty()) prefixes.push_back(prefix.text);
+      }
+    }
+  });
+  return prefixes;
+}
+
+std::unique_ptr<CMailboxList> CImap4Server::GetMailboxTree() {
+  auto list = std::make_unique<CMailboxList>();
+  if (!ListMailboxes("*", *list)) return nullptr;
+  if (m_hasNamespace) {
+    for (const std::string& prefix : NamespacePrefixes())
+      ListMailboxes((prefix + "*").c_str(), *list);
+  }
+  if (list->empty()) return nullptr;
+  return list;
+}
+
+BOOL CImap4Server::MakeMailbox(const char* name) {
+  CString wire;
+  return EncodeName(name, wire) && Run(CImap4Command(NextTag(), imap4::kCreate).String(wire));
+}
+
+int CImap4Server::GetMessageCount(const CString& wire) {
+  int64_t count = -1;
+  bool ok = Run(CImap4Command(NextTag(), imap4::kStatus).String(wire).Atom("(MESSAGES)"),
+                [&](const CImap4Response& r) {
+                  const CImap4Items& items = r.Items();
+                  if (items.size() < 3 || !items[0].IsAtom(imap4::kStatus)) return;
+                  const CImap4Item* value = FindItemAfter(items[2].items, "MESSAGES");
+                  if (!value || !decimal::Parse(value->text.c_str(),
+                                                decimal::DigitsOnly(0, INT32_MAX), &count)) {
+                    count = -1;
+                  }
+                });
+  return ok ? int(count) : -1;
+}
+
+void CImap4Server::RemoveMailboxCache(const char* name) {
+  const CStoreFolders& cache = m_serverCache.GetFolders();
+  RemoveCacheFolder(CFolderLocation::Join(cache.storeRoot, name).GetPath(), cache.root.GetPath());
+}
+
+// Only an empty mailbox is removed: its messages would be lost.
+BOOL CImap4Server::DeleteMailbox(const char* name) {
+  CString wire;
+  if (!EncodeName(name, wire) || GetMessageCount(wire) != 0) return FALSE;
+  if (!Run(CImap4Command(NextTag(), imap4::kDelete).String(wire))) return FALSE;
+  RemoveMailboxCache(name);
+  return TRUE;
+}
+
+BOOL CImap4Server::ChangeMailboxName(const char* oldName, const char* newName) {
+  CString oldWire, newWire;
+  if (!EncodeName(oldName, oldWire) || !EncodeName(newName, newWire)) return FALSE;
+  if (!Run(CImap4Command(NextTag(), imap4::kRename).String(oldWire).String(newWire))) return FALSE;
+  RemoveMailboxCache(oldName);
+  return TRUE;
+}
+
+BOOL CImap4Server::EmptyMailbox(const char* name) {
+  const CString previous = m_currentMailbox;
+  if (OpenMailbox(name) != RESULT_SUCCESS) return FALSE;
+  // An empty mailbox has nothing to flag: "1:*" would name no message.
+  bool emptied = m_exists == 0 || (Run(CImap4Command(NextTag(), imap4::kStore)
+                                           .Atom(imap4::kAllMessages)
+                                           .Atom("+FLAGS.SILENT (\\Deleted)")) &&
+                                   Run(CImap4Command(NextTag(), imap4::kExpunge)));
+  OpenMailbox(previous.IsEmpty() ? nullptr : previous.c_str());
+  if (!emptied) return FALSE;
+  RemoveMailboxCache(name);
+  return TRUE;
+}

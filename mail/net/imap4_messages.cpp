@@ -1,0 +1,243 @@
+// The IMAP4 client's messages: the list of the selected mailbox, one message
+// (from the cache when it was shown before), deletion to the trash, copies
+// and the new-mail count.
+#include <cstring>
+
+#include "base/result_codes.h"
+#include "mail/mime/mime_entity.h"
+#include "mail/net/imap4_command.h"
+#include "mail/net/imap4_commands.h"
+#include "mail/net/imap4_reply.h"
+#include "mail/net/imap4_server.h"
+#include "mail/net/protocol_argument.h"
+#include "mail/store/message_cache.h"
+#include "mail/store/message_key.h"
+#include "mail/store/message_list.h"
+#include "platform/decimal.h"
+
+namespace {
+
+int64_t NumberOf(const CImap4Item* item) {
+  int64_t value = 0;
+  if (!item || item->kind != CImap4Item::kAtom ||
+      !decimal::Parse(item->text.c_str(), decimal::DigitsOnly(0, 4294967295LL), &value)) {
+    return -1;
+  }
+  return value;
+}
+
+// "* n FETCH (name value ...)": the item list, or null.
+const CImap4Items* FetchItems(const CImap4Response& response) {
+  const CImap4Items& items = response.Items();
+  if (items.size() < 3 || !items[1].IsAtom("FETCH") || items[2].kind != CImap4Item::kList) {
+    return nullptr;
+  }
+  return &items[2].items;
+}
+
+// The value of a data item wherever it stands in the response.
+const CImap4Item* FetchValue(const CImap4Items& items, const char* name) {
+  for (size_t i = 0; i + 1 < items.size(); i += 2) {
+    if (items[i].IsAtom(name)) return &items[i + 1];
+  }
+  return nullptr;
+}
+
+// The value of the first item whose name begins so ("BODY[HEADER.FIELDS ...]").
+const CImap4Item* FetchValueByPrefix(const CImap4Items& items, const char* prefix) {
+  const size_t length = std::strlen(prefix);
+  for (size_t i = 0; i + 1 < items.size(); i += 2) {
+    if (items[i].kind == CImap4Item::kAtom && items[i].text.compare(0, length, prefix) == 0) {
+      return &items[i + 1];
+    }
+  }
+  return nullptr;
+}
+
+bool HasSeenFlag(const CImap4Item& flags) {
+  for (const CImap4Item& flag : flags.items) {
+    if (flag.IsAtom(imap4::kSeen)) return true;
+  }
+  return false;
+}
+
+// Message bytes as lines, CR LF or LF ended.
+void FeedMessageBytes(const std::string& bytes, CMimeEntity& entity) {
+  size_t start = 0;
+  while (start < bytes.size()) {
+    size_t lf = bytes.find('\n', start);
+    size_t end = lf == std::string::npos ? bytes.size() : lf;
+    size_t length = end - start;
+    if (length && bytes[end - 1] == '\r') --length;
+    entity.FeedLine(bytes.data() + start, length);
+    start = end + 1;
+  }
+  entity.FinishParse();
+}
+
+// One entry of the message list, or null for a response without its header.
+std::unique_ptr<CMimeEntity> MakeListEntry(const CImap4Response& response) {
+  const CImap4Items* items = FetchItems(response);
+  if (!items) return nullptr;
+  const CImap4Item* header = FetchValueByPrefix(*items, "BODY[HEADER");
+  const int64_t uid = NumberOf(FetchValue(*items, "UID"));
+  if (!header || !header->IsText() || uid <= 0) return nullptr;
+  auto entity = std::make_unique<CMimeEntity>();
+  FeedMessageBytes(header->text, *entity);
+  entity->SetSequenceNumber(int(NumberOf(&response.Items()[0])));
+  entity->SetKey(std::to_string(uid));
+  const int64_t size = NumberOf(FetchValue(*items, "RFC822.SIZE"));
+  if (size >= 0) entity->SetSize(size > INT32_MAX ? INT32_MAX : int(size));
+  const CImap4Item* flags = FetchValue(*items, "FLAGS");
+  if (flags && flags->kind == CImap4Item::kList) entity->SetReadState(HasSeenFlag(*flags) ? 1 : 0);
+  return entity;
+}
+
+int SeqNoOf(const char* text) {
+  int64_t value = 0;
+  return text && decimal::Parse(text, decimal::DigitsOnly(0, INT32_MAX), &value) ? int(value) : 0;
+}
+
+}  // namespace
+
+bool CImap4Server::FetchMessageList(CMessageList& list) {
+  CImap4Command command(NextTag(), imap4::kFetch);
+  command.Atom(imap4::kAllMessages).Atom(imap4::kListItems);
+  return Run(command, [&](const CImap4Response& r) {
+    std::unique_ptr<CMimeEntity> entry = MakeListEntry(r);
+    if (entry) list.Append(std::move(entry));
+  });
+}
+
+std::unique_ptr<CMessageList> CImap4Server::GetMessageList() {
+  m_serverCache.DeleteServerList();
+  if (!m_selected) return nullptr;
+  std::unique_ptr<CMessageList> list;
+  if (m_exists > 0) {
+    list = std::make_unique<CMessageList>();
+    bool listed = IsLocalMode() && ParseXfilenameList(*list);
+    if (!listed) {
+      list->RemoveAll();
+      if (!FetchMessageList(*list)) list.reset();
+    }
+  }
+  if (list && list->GetCount() == 0) list.reset();
+  m_serverCache.SaveServerList(list.get());
+  return list;
+}
+
+std::unique_ptr<CMimeEntity> CImap4Server::LoadCachedMessage(const char* uid, int seqNo) {
+  auto cached = std::make_unique<CMimeEntity>();
+  cached->SetSequenceNumber(seqNo);
+  // Names on disk ignore letter case; the copy must be of this very UID.
+  if (!LoadMessageCache(*cached, m_serverCache.GetFolders().current.GetPath(), uid) ||
+      GetMessageKey(*cached).Compare(uid) != 0) {
+    return nullptr;
+  }
+  return cached;
+}
+
+void CImap4Server::SaveMessage(CMimeEntity& message, const char* uid) {
+  SaveMessageCache(message, m_serverCache.GetFolders().root, GetCurrentMailboxLocation(), uid,
+                   m_cacheMode, m_cacheParam);
+}
+
+// The server marks the message read as it sends it.
+std::unique_ptr<CMimeEntity> CImap4Server::FetchMessage(const char* seqNo, const char* uid) {
+  const bool byUid = uid && *uid;
+  CImap4Command command(NextTag(), byUid ? imap4::kUidFetch : imap4::kFetch);
+  command.Atom(byUid ? uid : seqNo).Atom(imap4::kMessageItem);
+  std::unique_ptr<CMimeEntity> message;
+  bool ok = Run(command, [&](const CImap4Response& r) {
+    const CImap4Items* items = FetchItems(r);
+    const CImap4Item* text = items ? FetchValue(*items, imap4::kMessageItem) : nullptr;
+    if (message || !text || !text->IsText()) return;
+    if (byUid && NumberOf(FetchValue(*items, "UID")) != int64_t(decimal::ToInt64(uid))) return;
+    message = std::make_unique<CMimeEntity>();
+    FeedMessageBytes(text->text, *message);
+    message->SetSize(text->text.size() > INT32_MAX ? INT32_MAX : int(text->text.size()));
+  });
+  if (!ok || !message) return nullptr;
+  message->SetSequenceNumber(SeqNoOf(seqNo));
+  if (byUid) message->SetKey(uid);
+  return message;
+}
+
+std::unique_ptr<CMimeEntity> CImap4Server::GetMessage(const char* seqNo, const char* uid) {
+  const bool byUid = uid && *uid;
+  if (byUid ? !IsMessageNumber(uid) : !IsMessageNumber(seqNo)) return nullptr;
+  std::unique_ptr<CMimeEntity> message;
+  if (byUid) message = LoadCachedMessage(uid, SeqNoOf(seqNo));
+  if (!message && !m_selected) return nullptr;
+  if (!message && byUid && IsLocalMode()) {
+    message = ReadXfilenameMessage(uid, SeqNoOf(seqNo));
+    if (message && StoreFlags(uid, '+', imap4::kSeen)) SaveMessage(*message, uid);
+  }
+  if (!message) {
+    message = FetchMessage(seqNo, uid);
+    if (message && byUid) SaveMessage(*message, uid);
+  }
+  if (message) m_serverCache.MarkReadInServerList(*message);
+  return message;
+}
+
+bool CImap4Server::StoreFlags(const char* uid, char sign, const char* flag) {
+  if (!IsMessageNumber(uid)) return false;
+  std::string change = std::string(1, sign) + "FLAGS.SILENT (" + flag + ")";
+  return Run(CImap4Command(NextTag(), imap4::kUidStore).Atom(uid).Atom(change.c_str()));
+}
+
+// Only the flagged message goes where the server can say which (UIDPLUS); a
+// plain EXPUNGE also removes what other clients flagged.
+bool CImap4Server::Expunge(const char* uid) {
+  if (HasCapability(imap4::kUidPlus)) {
+    return IsMessageNumber(uid) && Run(CImap4Command(NextTag(), imap4::kUidExpunge).Atom(uid));
+  }
+  return Run(CImap4Command(NextTag(), imap4::kExpunge));
+}
+
+BOOL CImap4Server::RemoveMessage(const char* uid) {
+  if (!m_selected || !StoreFlags(uid, '+', imap4::kDeleted) || !Expunge(uid)) return FALSE;
+  const CStoreFolders& cache = m_serverCache.GetFolders();
+  DeleteMessageCache(cache.current.GetPath(), uid, cache.root.GetPath());
+  m_serverCache.DeleteServerList();
+  return TRUE;
+}
+
+bool CImap4Server::CopyToMailbox(const char* uid, const char* target) {
+  CString wire;
+  if (!m_selected || !EncodeName(target, wire)) return false;
+  MakeMailbox(target);  // refused when it exists already
+  return Run(CImap4Command(NextTag(), imap4::kUidCopy).Atom(uid).String(wire));
+}
+
+BOOL CImap4Server::CopyMessage(const char* seqNo, const char* uid, const char* target, bool move) {
+  if (!IsMessageNumber(uid) || !CopyToMailbox(uid, target)) return FALSE;
+  return move ? RemoveMessage(uid) : TRUE;
+}
+
+BOOL CImap4Server::DeleteMessage(const char* seqNo, const char* uid) {
+  if (!IsMessageNumber(uid)) return FALSE;
+  if (m_currentMailbox.CompareNoCase(imap4::kTrash) == 0) return RemoveMessage(uid);
+  return CopyMessage(seqNo, uid, imap4::kTrash, true);
+}
+
+// "n:*" names at least the last message even when its UID is below n, so
+// only UIDs above the last one seen count.
+int CImap4Server::CountNewMessages() {
+  if (!m_selected || m_exists == 0) return 0;
+  CMessageList known;
+  int64_t last = 0;
+  if (m_serverCache.LoadServerList(known) &&
+      !decimal::Parse(known.GetListText().c_str(), decimal::DigitsOnly(0, 4294967295LL), &last)) {
+    last = 0;
+  }
+  const std::string start = std::to_string(last + 1) + ":*";
+  int count = 0;
+  bool ok = Run(CImap4Command(NextTag(), imap4::kUidFetch).Atom(start.c_str()).Atom("UID"),
+                [&](const CImap4Response& r) {
+                  const CImap4Items* items = FetchItems(r);
+                  if (items && NumberOf(FetchValue(*items, "UID")) > last) ++count;
+                });
+  return ok ? count : 0;
+}
