@@ -41,6 +41,8 @@ class CRequestLog {
   bool WriteLine(const char* resultText, const char* descriptionText);
   // Appends bytes to the log file; false when they are lost.
   bool AppendLine(const char* bytes, int length);
+  // Whether the level admits this command's lines at all.
+  bool WillWrite() const;
 
   int GetLevel() const { return m_nLevel; }
   const CString& GetLogPath() const { return m_strLogPath; }
@@ -54,7 +56,6 @@ class CRequestLog {
   virtual bool LookupHostName(const char* address, CString& name);
 
  private:
-  bool WillWrite() const;
   void LoadSettings(const CCommonProfile& profile);
   void ResolveLogPath(const CCommonInformation& information);
   CString FieldValue(LogField field, time_t now, const char* resultText,

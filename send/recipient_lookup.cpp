@@ -2,6 +2,7 @@
 
 #include "base/common_information.h"
 #include "base/request_log.h"
+#include "base/text_utils.h"
 #include "send/address_resolver.h"
 
 namespace {
@@ -16,8 +17,11 @@ std::unique_ptr<CRecipientLookup> CreateRecipientLookup(const CCommonInformation
   information.MakeFilePath(nullptr, nullptr, nullptr, nullptr, kSettingsFile, settings);
   BookReport report;
   if (log) {
+    // A book passed over is worth a line wherever the log keeps any; a
+    // file name cannot break it.
     report = [log](const CString& text) {
-      const CString line = text + "\r\n";
+      if (!log->WillWrite()) return;
+      const CString line = WithoutLineEnds(text) + "\r\n";
       log->AppendLine(line, line.GetLength());
     };
   }

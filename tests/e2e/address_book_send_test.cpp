@@ -84,6 +84,9 @@ TEST_F(AddressBookSendTest, EntriesOfSharedAndOwnBooksReachTheirAddresses) {
 }
 
 TEST_F(AddressBookSendTest, UnresolvedEntriesStopTheSendAndAreNamed) {
+  // A send's lines are kept from the DETAIL level on.
+  const std::string shared = m_install.Path() + "/qnshare.ini";
+  ASSERT_TRUE(WriteProfileString(shared.c_str(), "Settings", "LoggingLevel", "DETAIL"));
   HttpReply refused = Send("\"Team:Nobody\", bob@example.com, \"Broken:Taro\", \"Team:Taro\"");
   ASSERT_EQ(refused.status, 200);
   EXPECT_NE(refused.body.find(cp932::FromUtf8("メールアドレスの取得に失敗しました。")),
