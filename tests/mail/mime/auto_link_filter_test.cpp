@@ -92,8 +92,8 @@ TEST(AutoLinkFilterTest, MailLinkArgumentCannotLeaveTheString) {
 }
 
 // A megabyte line of many links, or of one long local part, is converted in
-// one pass, not once per link. A pass per link would take hours here; the
-// bound leaves room for a machine that is busy with other builds.
+// one pass, not once per link. A pass per link would take a minute or more
+// here; the bound leaves room for a machine busy with other builds.
 TEST(AutoLinkFilterTest, LongLinesStayLinear) {
   std::string many;
   while (many.size() < (1 << 20)) many += "\"http://ex.com/\" (a@b.c) ";
@@ -102,7 +102,7 @@ TEST(AutoLinkFilterTest, LongLinesStayLinear) {
   for (const std::string* line : lines) {
     const auto start = std::chrono::steady_clock::now();
     const std::string out = Linked(*line);
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 30.0);
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 10.0);
     EXPECT_GT(out.size(), line->size());
   }
 }
