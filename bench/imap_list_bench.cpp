@@ -54,14 +54,14 @@ class BenchAccount {
     m_client = std::make_unique<CImap4Server>("127.0.0.1", std::stoi(port));
     m_client->SetAuthType(CImap4Server::kLoginOnly);
     if (m_client->Connect() != RESULT_SUCCESS) return "cannot connect";
-    if (m_client->Login(Env("QN_BENCH_IMAP_USER").c_str(),
-                        Env("QN_BENCH_IMAP_PASSWORD").c_str()) != RESULT_SUCCESS) {
+    if (m_client->Login(Env("QN_BENCH_IMAP_USER").c_str(), Env("QN_BENCH_IMAP_PASSWORD").c_str()) !=
+        RESULT_SUCCESS) {
       return "login refused";
     }
     const std::string root = m_folder + "/users/bench";
-    if (!m_client->SetUserFolders(CFolderLocation(root.c_str(), "../users/bench"),
-                                  CFolderLocation((root + "/cache").c_str(),
-                                                  "../users/bench/cache"))) {
+    if (!m_client->SetUserFolders(
+            CFolderLocation(root.c_str(), "../users/bench"),
+            CFolderLocation((root + "/cache").c_str(), "../users/bench/cache"))) {
       return "user folders refused";
     }
     if (m_client->OpenMailbox("INBOX") != RESULT_SUCCESS) return "INBOX cannot be selected";
