@@ -16,8 +16,9 @@
 #
 # A private dovecot (scripts/demo/mail_server.sh, its mail in $DEMO_MAIL_DIR,
 # default /var/tmp/quorvane-demo-mail) holds the account demo / demo with a
-# few sample messages; new users log in against it. When qnhttpd does not
-# start, a mail server that this run started is stopped again.
+# few sample messages; new users log in against it over IMAP4, or over POP3
+# with QUORVANE_PROTOCOL=POP3. When qnhttpd does not start, a mail server that
+# this run started is stopped again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 STATE=${QUORVANE_STATE:-${XDG_STATE_HOME:-$HOME/.local/state}/quorvane}
@@ -26,6 +27,7 @@ LOG=$STATE/qnhttpd.log
 LISTEN=${QUORVANE_LISTEN:-127.0.0.1:8080}
 # Outside any home folder: dovecot reads the mail as the user nobody.
 MAIL_DIR=${DEMO_MAIL_DIR:-/var/tmp/quorvane-demo-mail}
+PROTOCOL=$(echo "${QUORVANE_PROTOCOL:-IMAP4}" | tr '[:lower:]' '[:upper:]')
 
 usage() {
   cat <<USAGE
@@ -39,6 +41,8 @@ usage: scripts/demo.sh [stop | --help]
 Environment:
   QUORVANE_LISTEN   address qnhttpd listens on (default 127.0.0.1:8080)
   QUORVANE_STATE    state folder (default ~/.local/state/quorvane)
+  QUORVANE_PROTOCOL how the demo user and new users receive their mail:
+                    IMAP4 (default) or POP3
   BUILD_DIR         build folder (default build)
   DEMO_MAIL_DIR     the demo mail server's folder (default /var/tmp/quorvane-demo-mail)
   DEMO_POP3_PORT, DEMO_IMAP_PORT, DEMO_SMTP_PORT
@@ -78,6 +82,13 @@ case "${1:-}" in
     exit 2
     ;;
 esac
+case "$PROTOCOL" in
+  IMAP4 | POP3) ;;
+  *)
+    echo "QUORVANE_PROTOCOL=${QUORVANE_PROTOCOL:-}: IMAP4 or POP3" >&2
+    exit 2
+    ;;
+esac
 
 scripts/setup.sh
 BUILD=${BUILD_DIR:-build}
@@ -98,7 +109,7 @@ stop_started_mail() {
   fi
 }
 trap stop_started_mail EXIT
-scripts/demo/mail_server.sh start "$MAIL_DIR" "$STATE/install"
+scripts/demo/mail_server.sh start "$MAIL_DIR" "$STATE/install" "$PROTOCOL"
 
 stop_running
 # The log is kept across restarts; only what this start writes is read.

@@ -3,14 +3,16 @@
 # few sample messages, an SMTP server that delivers whatever it accepts to
 # that account, and the installation's default user settings pointed at both.
 #
-#   scripts/demo/mail_server.sh start DIR INSTALL   start it (once) and set INSTALL up
+#   scripts/demo/mail_server.sh start DIR INSTALL [PROTOCOL]
+#                                                   start it (once) and set INSTALL up
 #   scripts/demo/mail_server.sh stop DIR            stop it (says so when it ran)
 #   scripts/demo/mail_server.sh running DIR         succeed when any part of it runs
 #
 # DIR holds the server's configuration, state and mail; it must be reachable
 # by the user nobody, under which dovecot reads the mail. The ports are
 # $DEMO_POP3_PORT (default 10110), $DEMO_IMAP_PORT (default 10143) and
-# $DEMO_SMTP_PORT (default 10025).
+# $DEMO_SMTP_PORT (default 10025). PROTOCOL (IMAP4, the default, or POP3) is
+# the one the installation's users receive their mail with.
 set -euo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
 SUDO=
@@ -63,7 +65,14 @@ write_messages() {
 }
 
 start() {
-  local dir=$1 install=$2 conf=$1/dovecot.conf
+  local dir=$1 install=$2 protocol=${3:-IMAP4} conf=$1/dovecot.conf
+  case "$protocol" in
+    IMAP4 | POP3) ;;
+    *)
+      echo "unknown protocol $protocol: IMAP4 or POP3" >&2
+      exit 2
+      ;;
+  esac
   if [ -f "$dir/run/master.pid" ] && $SUDO kill -0 "$(cat "$dir/run/master.pid")" 2>/dev/null; then
     echo "The demo mail server runs already (POP3 $POP3_PORT, IMAP4 $IMAP_PORT)"
   else
@@ -88,17 +97,26 @@ start() {
     echo "Demo mail server: POP3 on 127.0.0.1:$POP3_PORT, IMAP4 on 127.0.0.1:$IMAP_PORT"
   fi
   start_smtp "$dir" "$conf"
-  # New users (demo among them) take the _system level's settings: POP3 with
-  # USER/PASS, so that a wrong password is reported as one (under AUTO every
-  # failed method reads as the wrong server type).
-  local ini=$install/_default/_system/userinfo.ini
-  sed -i -e 's/^RcvProtocol=[^\r]*/RcvProtocol=POP3/' -e 's/^RcvAuthType=[^\r]*/RcvAuthType=NONE/' \
-    -e 's/^RcvServerName=[^\r]*/RcvServerName=127.0.0.1/' \
-    -e "s/^RcvPortNumber=[^\r]*/RcvPortNumber=$POP3_PORT/" \
-    -e 's/^SndServerName=[^\r]*/SndServerName=127.0.0.1/' \
-    -e "s/^SndPortNumber=[^\r]*/SndPortNumber=$SMTP_PORT/" \
-    -e 's/^MailAddress=[^\r]*/MailAddress=@example.jp/' "$ini"
+  # New users (demo among them) take the _system level's settings: IMAP4
+  # with LOGIN or POP3 with USER/PASS, so that a wrong password is reported
+  # as one (under AUTO every failed method reads as the wrong server type).
+  # The demo user's own copy of them, made at its first login, follows the
+  # protocol too, so that a restart with the other protocol takes effect.
+  local port=$IMAP_PORT
+  if [ "$protocol" = POP3 ]; then port=$POP3_PORT; fi
+  local ini
+  for ini in "$install/_default/_system/userinfo.ini" "$install/users/demo/userinfo.ini"; do
+    [ -f "$ini" ] || continue
+    sed -i -e "s/^RcvProtocol=[^\r]*/RcvProtocol=$protocol/" \
+      -e 's/^RcvAuthType=[^\r]*/RcvAuthType=NONE/' \
+      -e 's/^RcvServerName=[^\r]*/RcvServerName=127.0.0.1/' \
+      -e "s/^RcvPortNumber=[^\r]*/RcvPortNumber=$port/" \
+      -e 's/^SndServerName=[^\r]*/SndServerName=127.0.0.1/' \
+      -e "s/^SndPortNumber=[^\r]*/SndPortNumber=$SMTP_PORT/" \
+      -e 's/^MailAddress=[^\r]*/MailAddress=@example.jp/' "$ini"
+  done
   sed -i 's/^AllowAddNewUser=[^\r]*/AllowAddNewUser=TRUE/' "$install/qnshare.ini"
+  echo "New users and demo receive over $protocol (127.0.0.1:$port)"
 }
 
 # The SMTP server runs as the caller; it hands each message to doveadm.
@@ -136,11 +154,11 @@ stop() {
 }
 
 case "${1:-}" in
-  start) start "$2" "$3" ;;
+  start) start "$2" "$3" "${4:-IMAP4}" ;;
   stop) stop "$2" ;;
   running) running "$2" ;;
   *)
-    echo "usage: $0 start DIR INSTALL | stop DIR | running DIR" >&2
+    echo "usage: $0 start DIR INSTALL [IMAP4|POP3] | stop DIR | running DIR" >&2
     exit 2
     ;;
 esac
