@@ -11,6 +11,10 @@ CMessageList::CMessageList() = default;
 
 CMessageList::~CMessageList() = default;
 
+void CMessageList::RemoveAll() {
+  m_messages.clear();
+}
+
 CMimeEntity* CMessageList::GetAt(int n) const {
   if (n < 0 || n >= GetCount()) return nullptr;
   return m_messages[size_t(n)].get();

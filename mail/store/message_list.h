@@ -24,7 +24,7 @@ class CMessageList {
   CMimeEntity* GetAt(int n) const;
   // Takes the message; the list text becomes its key.
   void Append(std::unique_ptr<CMimeEntity> message);
-  void RemoveAll() { m_messages.clear(); }
+  void RemoveAll();
   // For the list's sorting, which reorders the messages in place.
   Messages& GetMessages() { return m_messages; }
 
