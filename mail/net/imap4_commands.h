@@ -36,6 +36,7 @@ constexpr char kListItems[] =
     "(BODY.PEEK[HEADER.FIELDS (\"Content-Type\" \"Subject\" \"From\" \"Resent-From\" \"Date\" "
     "\"Resent-Date\" \"X-Priority\" \"X-Msmail-Priority\" \"Message-Id\")] UID RFC822.SIZE FLAGS)";
 constexpr char kMessageItem[] = "RFC822";
+constexpr char kMessageAndUidItems[] = "(UID RFC822)";
 constexpr char kAllMessages[] = "1:*";
 
 constexpr char kSeen[] = "\\Seen";

@@ -142,20 +142,23 @@ void CImap4Server::SaveMessage(CMimeEntity& message, const char* uid) {
                    m_cacheMode, m_cacheParam);
 }
 
-// The server marks the message read as it sends it.
+// The server marks the message read as it sends it. Fetched by its
+// sequence number the message has the UID the server gave as its key.
 std::unique_ptr<CMimeEntity> CImap4Server::FetchMessage(const char* seqNo, const char* uid) {
   const bool byUid = uid && *uid;
   CImap4Command command(NextTag(), byUid ? imap4::kUidFetch : imap4::kFetch);
-  command.Atom(byUid ? uid : seqNo).Atom(imap4::kMessageItem);
+  command.Atom(byUid ? uid : seqNo).Atom(byUid ? imap4::kMessageItem : imap4::kMessageAndUidItems);
   std::unique_ptr<CMimeEntity> message;
   bool ok = Run(command, [&](const CImap4Response& r) {
     const CImap4Items* items = FetchItems(r);
     const CImap4Item* text = items ? FetchValue(*items, imap4::kMessageItem) : nullptr;
     if (message || !text || !text->IsText()) return;
-    if (byUid && NumberOf(FetchValue(*items, "UID")) != int64_t(decimal::ToInt64(uid))) return;
+    const int64_t fetchedUid = NumberOf(FetchValue(*items, "UID"));
+    if (byUid && fetchedUid != int64_t(decimal::ToInt64(uid))) return;
     message = std::make_unique<CMimeEntity>();
     FeedMessageBytes(text->text, *message);
     message->SetSize(text->text.size() > INT32_MAX ? INT32_MAX : int(text->text.size()));
+    if (fetchedUid > 0) message->SetKey(std::to_string(fetchedUid));
   });
   if (!ok || !message) return nullptr;
   message->SetSequenceNumber(SeqNoOf(seqNo));
@@ -175,7 +178,8 @@ std::unique_ptr<CMimeEntity> CImap4Server::GetMessage(const char* seqNo, const c
   }
   if (!message) {
     message = FetchMessage(seqNo, uid);
-    if (message && byUid) SaveMessage(*message, uid);
+    // Only the cache gives the attachments their files.
+    if (message && !message->GetKey().IsEmpty()) SaveMessage(*message, message->GetKey());
   }
   if (message) m_serverCache.MarkReadInServerList(*message);
   return message;

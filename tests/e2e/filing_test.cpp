@@ -1,7 +1,8 @@
-// Filing mail through qnhttpd against a real dovecot over POP3: mailboxes
-// created, retitled, renamed, listed in the user's order and removed;
-// messages removed, copied and moved, one at a time or ticked on a list;
-// hostile names and check boxes refused with nothing touched.
+// Filing mail through qnhttpd against a real dovecot over POP3 and IMAP4:
+// mailboxes created, retitled, renamed, listed in the user's order and
+// removed; messages removed, copied and moved, one at a time or ticked on a
+// list; hostile names and check boxes refused with nothing touched. Over
+// IMAP4 the server holds what the pages show.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "platform/cp932.h"
 #include "platform/profile.h"
 #include "tests/e2e/http_harness.h"
+#include "tests/e2e/receive_account.h"
 #include "tests/support/dovecot_fixture.h"
 #include "tests/support/temp_folder.h"
 
@@ -62,9 +64,10 @@ std::string Encoded(const std::string& text) {
   return out;
 }
 
-class FilingE2eTest : public ::testing::Test {
+class FilingE2eFixture : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void Start(const ReceiveProtocol& protocol) {
+    m_protocol = protocol;
     if (!DovecotFixture::IsInstalled()) GTEST_SKIP() << "dovecot is not installed";
     ASSERT_TRUE(m_dovecot.AddUser("alice", "s3cret"));
     std::string error;
@@ -82,15 +85,7 @@ class FilingE2eTest : public ::testing::Test {
     m_install.Write("qnshare.ini",
                     "[Settings]\r\nAllowAddNewUser=TRUE\r\nLoggingLevel=DETAIL\r\n"
                     "LoggingForm=%RequestCommand%|%Result%|%1|%2\r\n");
-    std::string ini = m_install.Path() + "/_default/_system/userinfo.ini";
-    std::string port = std::to_string(m_dovecot.Pop3Port());
-    const ProfileKeyValue values[] = {
-        {"RcvProtocol", "POP3"},
-        {"RcvAuthType", "NONE"},
-        {"RcvServerName", "127.0.0.1"},
-        {"RcvPortNumber", port.c_str()},
-    };
-    ASSERT_TRUE(WriteProfileStrings(ini.c_str(), "Settings", values, 4));
+    ASSERT_TRUE(PointNewUsersAt(m_install.Path(), protocol, m_dovecot));
     ASSERT_TRUE(m_server.Start(m_install.Path(), RealModuleDir())) << m_server.Log();
     m_session.SetPort(m_server.Port());
     ASSERT_TRUE(m_session.LogIn("alice", "s3cret"));
@@ -130,6 +125,17 @@ class FilingE2eTest : public ::testing::Test {
     for (const auto& f : found) subjects.push_back(f.second);
     return subjects;
   }
+  // The names of the mailbox list page, in its order.
+  std::vector<std::string> MailboxesShown() {
+    const std::string page = Page("MailboxList", "Next=boxes.kpx");
+    std::vector<std::string> shown;
+    for (size_t at = 0, end; (end = page.find("\r\n", at)) != std::string::npos; at = end + 2) {
+      if (end > at) shown.push_back(page.substr(at, end - at));
+    }
+    return shown;
+  }
+  // The inbox as the store names it: the IMAP4 server's own name.
+  std::string Inbox() const { return IsImap4(m_protocol) ? "INBOX" : "inbox"; }
   std::string UserFile(const std::string& name) {
     return ReadFileBytes(m_install.Path() + "/users/alice/" + name);
   }
@@ -158,13 +164,20 @@ class FilingE2eTest : public ::testing::Test {
     return paths;
   }
 
+  ReceiveProtocol m_protocol = kPop3;
   DovecotFixture m_dovecot;
   InstallCopy m_install;
   QnHttpd m_server;
   FormSession m_session;
 };
 
-TEST_F(FilingE2eTest, MailboxesAreMadeRetitledRenamedAndRemoved) {
+class FilingE2eTest : public FilingE2eFixture,
+                      public ::testing::WithParamInterface<ReceiveProtocol> {
+ protected:
+  void SetUp() override { Start(GetParam()); }
+};
+
+TEST_P(FilingE2eTest, MailboxesAreMadeRetitledRenamedAndRemoved) {
   const std::string work = Sjis("仕事");
   const struct {
     std::string command, form, notice, logLine;
@@ -211,7 +224,7 @@ TEST_F(FilingE2eTest, MailboxesAreMadeRetitledRenamedAndRemoved) {
   }
 }
 
-TEST_F(FilingE2eTest, MailboxListsFollowTheUsersOrder) {
+TEST_P(FilingE2eTest, MailboxListsFollowTheUsersOrder) {
   for (const char* name : {"zeta", "alpha", "mid"}) {
     ASSERT_EQ(Pull("CreateMailbox", std::string("Mailbox=") + name),
               std::string("created ") + name);
@@ -227,20 +240,21 @@ TEST_F(FilingE2eTest, MailboxListsFollowTheUsersOrder) {
       {"FALSE", "3", {"mid", "alpha", "zeta", "inbox", "trash"}},
       {"TRUE", "3", {"inbox", "mid", "alpha", "zeta", "trash"}},
   };
-  // The trash is made by the first removal.
-  ASSERT_EQ(Pull("RemoveMail", "Mailbox=inbox&SeqNo=4&UID=" + Listed("inbox")[3].second), "code42");
+  const auto shown = [&](const char* showInboxTop, const char* sortMailbox) {
+    const std::string ini = m_install.Path() + "/users/alice/userinfo.ini";
+    const ProfileKeyValue values[] = {{"ShowInboxTop", showInboxTop}, {"SortMailbox", sortMailbox}};
+    EXPECT_TRUE(WriteProfileStrings(ini.c_str(), "Settings", values, 2));
+    return MailboxesShown();
+  };
+  // The trash is made by the first removal, on either store.
+  const std::string uid = Listed("inbox")[3].second;
+  EXPECT_EQ(shown("TRUE", "2"), (std::vector<std::string>{Inbox(), "mid", "alpha", "zeta"}));
+  ASSERT_EQ(Pull("RemoveMail", "Mailbox=inbox&SeqNo=4&UID=" + uid), "code42");
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.showInboxTop) + " " + c.sortMailbox);
-    const std::string ini = m_install.Path() + "/users/alice/userinfo.ini";
-    const ProfileKeyValue values[] = {{"ShowInboxTop", c.showInboxTop},
-                                      {"SortMailbox", c.sortMailbox}};
-    ASSERT_TRUE(WriteProfileStrings(ini.c_str(), "Settings", values, 2));
-    const std::string page = Page("MailboxList", "Next=boxes.kpx");
-    std::vector<std::string> shown;
-    for (size_t at = 0, end; (end = page.find("\r\n", at)) != std::string::npos; at = end + 2) {
-      if (end > at) shown.push_back(page.substr(at, end - at));
-    }
-    EXPECT_EQ(shown, c.order) << page;
+    std::vector<std::string> order = c.order;
+    std::replace(order.begin(), order.end(), std::string("inbox"), Inbox());
+    EXPECT_EQ(shown(c.showInboxTop, c.sortMailbox), order);
   }
 }
 
@@ -254,7 +268,7 @@ std::vector<std::string> UidsBySeqNo(const std::vector<std::pair<std::string, st
   return uids;
 }
 
-TEST_F(FilingE2eTest, TickedMessagesAreRemovedToTheTrash) {
+TEST_P(FilingE2eTest, TickedMessagesAreRemovedToTheTrash) {
   const std::vector<std::string> uid = UidsBySeqNo(Listed("inbox"));
   ASSERT_EQ(uid.size(), 6u);
   const std::string fields = "Mailbox=inbox&UserName=alice&Digest=---&Next=note.kpx&Error=note.kpx";
@@ -278,7 +292,7 @@ TEST_F(FilingE2eTest, TickedMessagesAreRemovedToTheTrash) {
   EXPECT_EQ(trash, removed);
 }
 
-TEST_F(FilingE2eTest, CopyAndMoveStopAtTheFirstRefusal) {
+TEST_P(FilingE2eTest, CopyAndMoveStopAtTheFirstRefusal) {
   const std::vector<std::string> uid = UidsBySeqNo(Listed("inbox"));
   ASSERT_EQ(uid.size(), 6u);
   const std::vector<std::string> all = Subjects();
@@ -336,7 +350,7 @@ TEST_F(FilingE2eTest, CopyAndMoveStopAtTheFirstRefusal) {
 // Names that climb out of the user's mail folders, in every mailbox
 // parameter and through a title entry planted in mailbox.ini, are refused
 // and nothing appears or goes anywhere.
-TEST_F(FilingE2eTest, TraversalNamesTouchNothing) {
+TEST_P(FilingE2eTest, TraversalNamesTouchNothing) {
   ASSERT_EQ(Pull("CreateMailbox", "Mailbox=work"), "created work");
   const std::vector<std::string> uid = UidsBySeqNo(Listed("inbox"));
   ASSERT_EQ(uid.size(), 6u);
@@ -368,7 +382,76 @@ TEST_F(FilingE2eTest, TraversalNamesTouchNothing) {
   }
   EXPECT_EQ(PathsAround(), before);
   EXPECT_EQ(ListedSubjects("inbox"), Subjects());
+  if (IsImap4(m_protocol)) {
+    EXPECT_EQ(m_dovecot.MailboxNames("alice"), (std::vector<std::string>{"INBOX", "work"}));
+  }
 }
+
+// Over IMAP4 the mailboxes are the server's: a Japanese name and a name below
+// another, made, renamed and removed through the pages, are what the server
+// holds and what the mailbox list shows, and the cache folders bear the
+// server's names.
+class ImapFilingE2eTest : public FilingE2eFixture {
+ protected:
+  void SetUp() override { Start(kImap4); }
+
+  // The folders below the user's cache folder for the server, sorted.
+  std::vector<std::string> CacheFolders() const {
+    const fs::path root = m_install.Path() + "/users/alice/cache/127.0.0.1";
+    std::vector<std::string> folders;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(root, ec);
+         it != fs::recursive_directory_iterator(); it.increment(ec)) {
+      if (ec) break;
+      if (it->is_directory()) folders.push_back(fs::relative(it->path(), root).string());
+    }
+    std::sort(folders.begin(), folders.end());
+    return folders;
+  }
+};
+
+TEST_F(ImapFilingE2eTest, ServerMailboxesFollowThePages) {
+  const std::string japanese = Sjis("日本語のフォルダ"), renamed = Sjis("日本語の書類");
+  using Names = std::vector<std::string>;
+  const struct {
+    std::string command, form, notice;
+    Names shown;   // by the mailbox list, sorted
+    Names server;  // by doveadm, in UTF-8, sorted
+  } steps[] = {
+      {"CreateMailbox", "Mailbox=" + Encoded(japanese), "created " + japanese,
+       Names{"INBOX", japanese}, Names{"INBOX", "日本語のフォルダ"}},
+      // "Work" is made on the server as the parent, and is no mailbox of its own.
+      {"CreateMailbox", "Mailbox=Work%2FSub", "created Work/Sub",
+       Names{"INBOX", "Work/Sub", japanese},
+       Names{"INBOX", "Work", "Work/Sub", "日本語のフォルダ"}},
+      {"RenameMailbox", "OldMailbox=" + Encoded(japanese) + "&NewMailbox=" + Encoded(renamed),
+       "renamed " + japanese + " to " + renamed, Names{"INBOX", "Work/Sub", renamed},
+       Names{"INBOX", "Work", "Work/Sub", "日本語の書類"}},
+      {"RenameMailbox", "OldMailbox=Work%2FSub&NewMailbox=Work%2FDone",
+       "renamed Work/Sub to Work/Done", Names{"INBOX", "Work/Done", renamed},
+       Names{"INBOX", "Work", "Work/Done", "日本語の書類"}},
+      {"RemoveMailbox", "Mailbox=Work%2FDone", "removed Work/Done", Names{"INBOX", renamed},
+       Names{"INBOX", "Work", "日本語の書類"}},
+      {"RemoveMailbox", "Mailbox=" + Encoded(renamed), "removed " + renamed, Names{"INBOX"},
+       Names{"INBOX", "Work"}},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.command + " " + step.form);
+    EXPECT_EQ(Pull(step.command, step.form), step.notice);
+    Names shown = MailboxesShown();
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown, step.shown);
+    EXPECT_EQ(m_dovecot.MailboxNames("alice"), step.server);
+    // Each mailbox shown opens; the cache folders then mirror the server.
+    for (const std::string& name : step.shown) {
+      EXPECT_EQ(Pull("MailList", "Refresh=1&Mailbox=" + Encoded(name)), "") << name;
+    }
+    EXPECT_EQ(CacheFolders(), step.server);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Protocols, FilingE2eTest, ::testing::Values(kPop3, kImap4),
+                         ProtocolName());
 
 }  // namespace
 }  // namespace e2e

@@ -1,6 +1,7 @@
-// Logging in through qnhttpd against a real dovecot: the session cookie, the
-// first-login folders, the session record, logout, forced logout, the idle
-// time-out (under a fake clock) and the session-gated cache files.
+// Logging in through qnhttpd against a real dovecot, over POP3 and IMAP4
+// (LOGIN and CRAM-MD5): the session cookie, the first-login folders, the
+// session record, logout, forced logout, the idle time-out (under a fake
+// clock) and the session-gated cache files.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 
 #include "platform/profile.h"
 #include "tests/e2e/http_harness.h"
+#include "tests/e2e/receive_account.h"
 #include "tests/support/dovecot_fixture.h"
 
 namespace e2e {
@@ -30,6 +32,8 @@ class LoginE2eTest : public ::testing::Test {
   void SetUp() override {
     if (!DovecotFixture::IsInstalled()) GTEST_SKIP() << "dovecot is not installed";
     ASSERT_TRUE(m_dovecot.AddUser("alice", "s3cret"));
+    // A hashed password: the server cannot check a CRAM-MD5 digest against it.
+    ASSERT_TRUE(m_dovecot.AddUser("bob", "h4shed", true));
     std::string error;
     ASSERT_TRUE(m_dovecot.Start(&error)) << error;
     m_install.Write("message.ini", kMessages);
@@ -41,18 +45,12 @@ class LoginE2eTest : public ::testing::Test {
   void Settings(const std::string& lines) {
     m_install.Write("qnshare.ini", "[Settings]\r\n" + lines);
   }
-  // New users take the _system level's settings: POP3 at the test's dovecot.
-  void UseAuthType(const std::string& authType) {
+  // New users take the _system level's settings: the test's dovecot, over
+  // POP3 unless told otherwise.
+  void UseAuthType(const char* authType, const char* protocol = "POP3") {
+    ASSERT_TRUE(PointNewUsersAt(m_install.Path(), {protocol, authType}, m_dovecot));
     std::string ini = m_install.Path() + "/_default/_system/userinfo.ini";
-    std::string port = std::to_string(m_dovecot.Pop3Port());
-    const ProfileKeyValue values[] = {
-        {"RcvProtocol", "POP3"},
-        {"RcvAuthType", authType.c_str()},
-        {"RcvServerName", "127.0.0.1"},
-        {"RcvPortNumber", port.c_str()},
-        {"ExpungeDay", "3"},
-    };
-    ASSERT_TRUE(WriteProfileStrings(ini.c_str(), "Settings", values, 5));
+    ASSERT_TRUE(WriteProfileString(ini.c_str(), "Settings", "ExpungeDay", "3"));
   }
   void StartServer(const std::vector<std::string>& environment = {}) {
     m_server.Stop();
@@ -112,11 +110,15 @@ class LoginE2eTest : public ::testing::Test {
   QnHttpd m_server;
 };
 
-TEST_F(LoginE2eTest, EachPop3MethodLogsInAndTheFirstLoginPreparesTheUser) {
-  for (const char* authType : {"NONE", "APOP", "AUTO"}) {
-    SCOPED_TRACE(authType);
+TEST_F(LoginE2eTest, EachMethodLogsInAndTheFirstLoginPreparesTheUser) {
+  const ReceiveProtocol methods[] = {
+      {"POP3", "NONE"},  {"POP3", "APOP"},      {"POP3", "AUTO"},
+      {"IMAP4", "NONE"}, {"IMAP4", "CRAM-MD5"},
+  };
+  for (const ReceiveProtocol& method : methods) {
+    SCOPED_TRACE(method);
     fs::remove_all(m_install.Path() + "/users/alice");
-    UseAuthType(authType);
+    UseAuthType(method.authType, method.name);
     StartServer();
     HttpReply reply = Login();
     ASSERT_EQ(reply.status, 200);
@@ -138,21 +140,36 @@ TEST_F(LoginE2eTest, EachPop3MethodLogsInAndTheFirstLoginPreparesTheUser) {
   }
 }
 
-TEST_F(LoginE2eTest, AWrongPasswordLeavesNoTrace) {
+TEST_F(LoginE2eTest, ARefusedLoginLeavesNoTrace) {
   const struct {
-    const char* authType;
+    ReceiveProtocol method;
+    const char* user;
+    const char* password;
     const char* code;
-  } cases[] = {{"NONE", "code12"}, {"APOP", "code12"}, {"AUTO", "code9"}};
+  } cases[] = {
+      {{"POP3", "NONE"}, "alice", "wrong", "code12"},
+      {{"POP3", "APOP"}, "alice", "wrong", "code12"},
+      {{"POP3", "AUTO"}, "alice", "wrong", "code9"},
+      {{"IMAP4", "NONE"}, "alice", "wrong", "code12"},
+      {{"IMAP4", "CRAM-MD5"}, "alice", "wrong", "code12"},
+      // The right password, but the server refuses the digest, and CRAM-MD5
+      // never falls back to the password in clear.
+      {{"IMAP4", "CRAM-MD5"}, "bob", "h4shed", "code12"},
+  };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.authType);
-    UseAuthType(c.authType);
+    SCOPED_TRACE(testing::Message() << c.method << " " << c.user);
+    UseAuthType(c.method.authType, c.method.name);
     StartServer();
-    HttpReply reply = Login("alice", "wrong");
+    HttpReply reply = Login(c.user, c.password);
     EXPECT_EQ(Page(reply), "error");
     EXPECT_EQ(Code(reply), c.code);
     EXPECT_EQ(reply.HeaderCount("Set-Cookie"), 0);
-    EXPECT_FALSE(fs::exists(User("")));
+    EXPECT_FALSE(fs::exists(m_install.Path() + "/users/" + c.user));
   }
+  // Over IMAP4 with LOGIN the same user is let in.
+  UseAuthType("NONE", "IMAP4");
+  StartServer();
+  EXPECT_EQ(Page(Login("bob", "h4shed")), "welcome");
 }
 
 TEST_F(LoginE2eTest, TheSessionHoldsOnlyForItsClient) {

@@ -1,7 +1,7 @@
-// Reading mail through qnhttpd against a real dovecot: the message list of
-// an inbox of Japanese mail in every order, a multipart message with its
-// attachment served from the cache and its embedded message, the download
-// and the count of new mail.
+// Reading mail through qnhttpd against a real dovecot, over POP3 and over
+// IMAP4: the message list of an inbox of Japanese mail in every order, a
+// multipart message with its attachment served from the cache and its
+// embedded message, the download and the count of new mail.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "platform/cp932.h"
-#include "platform/profile.h"
 #include "tests/e2e/http_harness.h"
+#include "tests/e2e/receive_account.h"
 #include "tests/support/dovecot_fixture.h"
 #include "tests/support/temp_folder.h"
 
@@ -35,7 +35,7 @@ std::string Sjis(const char* utf8) {
   return cp932::FromUtf8(utf8);
 }
 
-class ReceiveE2eTest : public ::testing::Test {
+class ReceiveE2eTest : public ::testing::TestWithParam<ReceiveProtocol> {
  protected:
   void SetUp() override {
     if (!DovecotFixture::IsInstalled()) GTEST_SKIP() << "dovecot is not installed";
@@ -45,15 +45,7 @@ class ReceiveE2eTest : public ::testing::Test {
     for (const char* name : kMessageFiles) ASSERT_TRUE(m_dovecot.Deliver("alice", DataFile(name)));
     m_install.Write("message.ini", kMessages);
     m_install.Write("qnshare.ini", "[Settings]\r\nAllowAddNewUser=TRUE\r\n");
-    std::string ini = m_install.Path() + "/_default/_system/userinfo.ini";
-    std::string port = std::to_string(m_dovecot.Pop3Port());
-    const ProfileKeyValue values[] = {
-        {"RcvProtocol", "POP3"},
-        {"RcvAuthType", "NONE"},
-        {"RcvServerName", "127.0.0.1"},
-        {"RcvPortNumber", port.c_str()},
-    };
-    ASSERT_TRUE(WriteProfileStrings(ini.c_str(), "Settings", values, 4));
+    ASSERT_TRUE(PointNewUsersAt(m_install.Path(), GetParam(), m_dovecot));
     ASSERT_TRUE(m_server.Start(m_install.Path(), RealModuleDir())) << m_server.Log();
     LogIn();
   }
@@ -82,7 +74,7 @@ class ReceiveE2eTest : public ::testing::Test {
   FormSession m_session;
 };
 
-TEST_F(ReceiveE2eTest, ListsJapaneseMailInEveryOrder) {
+TEST_P(ReceiveE2eTest, ListsJapaneseMailInEveryOrder) {
   HttpReply list = Pull("MailList", "");
   ASSERT_EQ(list.status, 200);
   EXPECT_EQ(list.Header("Content-Type"), "text/html; charset=Shift_JIS");
@@ -115,7 +107,7 @@ TEST_F(ReceiveE2eTest, ListsJapaneseMailInEveryOrder) {
   }
 }
 
-TEST_F(ReceiveE2eTest, OpensAMultipartMessageWithItsParts) {
+TEST_P(ReceiveE2eTest, OpensAMultipartMessageWithItsParts) {
   ASSERT_EQ(Pull("MailList", "").status, 200);
   HttpReply message = Pull("OpenMail", "SeqNo=5");
   ASSERT_EQ(message.status, 200);
@@ -152,7 +144,7 @@ TEST_F(ReceiveE2eTest, OpensAMultipartMessageWithItsParts) {
   EXPECT_NE(Pull("OpenMail", "SeqNo=9").body.find("code31"), std::string::npos);
 }
 
-TEST_F(ReceiveE2eTest, DownloadSendsTheStoredMessageAndCheckNewMailCounts) {
+TEST_P(ReceiveE2eTest, DownloadSendsTheStoredMessageAndCheckNewMailCounts) {
   ASSERT_EQ(Pull("MailList", "").status, 200);
   HttpReply download = Pull("Download", "SeqNo=1");
   const std::string stored = DataFile("jis.eml");
@@ -175,6 +167,9 @@ TEST_F(ReceiveE2eTest, DownloadSendsTheStoredMessageAndCheckNewMailCounts) {
   EXPECT_NE(more.body.find(Sjis("新着メールが <STRONG>2</STRONG>")), std::string::npos)
       << more.body;
 }
+
+INSTANTIATE_TEST_SUITE_P(Protocols, ReceiveE2eTest, ::testing::Values(kPop3, kImap4),
+                         ProtocolName());
 
 }  // namespace
 }  // namespace e2e

@@ -3,10 +3,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "tests/support/child_process.h"
@@ -224,4 +226,17 @@ int DovecotFixture::MessageCount(const std::string& user, const std::string& mai
   size_t at = out.find("messages=");
   if (at == std::string::npos) return -1;
   return std::atoi(out.c_str() + at + 9);
+}
+
+std::vector<std::string> DovecotFixture::MailboxNames(const std::string& user) {
+  std::string out;
+  std::vector<std::string> names;
+  if (m_pid <= 0 || !Doveadm({"mailbox", "list", "-u", user}, "", &out)) return names;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    line = Trim(line);
+    if (!line.empty()) names.push_back(line);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }

@@ -43,6 +43,9 @@ class DovecotFixture {
   bool ExpungeAll(const std::string& user, const std::string& mailbox = "INBOX");
   // The number of messages in the mailbox, or -1 when it cannot be asked.
   int MessageCount(const std::string& user, const std::string& mailbox = "INBOX");
+  // The user's mailboxes as the server lists them (UTF-8, levels joined by
+  // '/'), sorted; empty when it cannot be asked.
+  std::vector<std::string> MailboxNames(const std::string& user);
 
   uint16_t Pop3Port() const { return m_pop3Port; }
   uint16_t ImapPort() const { return m_imapPort; }

@@ -21,6 +21,7 @@
 
 #include "platform/profile.h"
 #include "tests/e2e/http_harness.h"
+#include "tests/e2e/receive_account.h"
 #include "tests/support/dovecot_fixture.h"
 #include "tests/support/mail_fields.h"
 #include "tests/support/smtp_fixture.h"
@@ -115,20 +116,15 @@ class BrowserTest : public ::testing::Test {
     return messages;
   }
 
+  // The protocol of the scenario: POP3 unless the suite runs over each.
+  virtual ReceiveProtocol Protocol() const { return kPop3; }
+
   // As scripts/demo does: new users are allowed and take the _system
-  // level's settings, POP3 with USER/PASS at the test's dovecot.
+  // level's settings, USER/PASS or LOGIN at the test's dovecot.
   void PointNewUsersAtDovecot() {
     std::string shared = m_install.Path() + "/qnshare.ini";
     ASSERT_TRUE(WriteProfileString(shared.c_str(), "Settings", "AllowAddNewUser", "TRUE"));
-    std::string ini = m_install.Path() + "/_default/_system/userinfo.ini";
-    std::string port = std::to_string(m_dovecot.Pop3Port());
-    const ProfileKeyValue values[] = {
-        {"RcvProtocol", "POP3"},
-        {"RcvAuthType", "NONE"},
-        {"RcvServerName", "127.0.0.1"},
-        {"RcvPortNumber", port.c_str()},
-    };
-    ASSERT_TRUE(WriteProfileStrings(ini.c_str(), "Settings", values, 4));
+    ASSERT_TRUE(PointNewUsersAt(m_install.Path(), Protocol(), m_dovecot));
   }
 
   // Mail goes out through smtp, from hanako@example.com.
@@ -169,7 +165,10 @@ class BrowserTest : public ::testing::Test {
   // become the test's messages.
   void RunSteps(const std::string& scenario) {
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    fs::path out = fs::path(QN_BROWSER_OUTPUT) / test->name();
+    // "ANewcomerReadsJapaneseMail/IMAP4" saves to ANewcomerReadsJapaneseMail-IMAP4.
+    std::string folder = test->name();
+    std::replace(folder.begin(), folder.end(), '/', '-');
+    fs::path out = fs::path(QN_BROWSER_OUTPUT) / folder;
     fs::remove_all(out);
     fs::create_directories(out);
     std::string log = (out / "steps.log").string();
@@ -190,6 +189,13 @@ class BrowserTest : public ::testing::Test {
   QnHttpd m_server;
 };
 
+// The scenarios that read, write and file mail, over POP3 and over IMAP4.
+class BrowserOverEachProtocol : public BrowserTest,
+                                public ::testing::WithParamInterface<ReceiveProtocol> {
+ protected:
+  ReceiveProtocol Protocol() const override { return GetParam(); }
+};
+
 // Open "/", a wrong password, the right one, log out, and the page left
 // from before the logout no longer works.
 TEST_F(BrowserTest, ANewcomerLogsInAndOut) {
@@ -204,7 +210,7 @@ TEST_F(BrowserTest, EveryDefaultPageRendersInShiftJis) {
 
 // The inbox with Japanese subjects, a Japanese message, its image
 // attachment, back, sorting by date, then logging out.
-TEST_F(BrowserTest, ANewcomerReadsJapaneseMail) {
+TEST_P(BrowserOverEachProtocol, ANewcomerReadsJapaneseMail) {
   RunSteps("reading");
 }
 
@@ -212,7 +218,7 @@ TEST_F(BrowserTest, ANewcomerReadsJapaneseMail) {
 // pictures are on the network (none is asked for; its link opens a new tab
 // that learns nothing of the page) and an attachment named in RFC 2231
 // pieces, fetched under its name.
-TEST_F(BrowserTest, TodaysMailReadsAsWritten) {
+TEST_P(BrowserOverEachProtocol, TodaysMailReadsAsWritten) {
   RunSteps("todays-mail");
 }
 
@@ -227,7 +233,7 @@ TEST_F(BrowserTest, ThePagesFitAPhone) {
 // ticked in the inbox and moved there, then only they are listed in it; one
 // removed from its page lands in the trash (ごみ箱), and removed there by its
 // check box it is gone.
-TEST_F(BrowserTest, ANewcomerFilesMailIntoAMailbox) {
+TEST_P(BrowserOverEachProtocol, ANewcomerFilesMailIntoAMailbox) {
   RunSteps("filing");
 }
 
@@ -241,7 +247,7 @@ TEST_F(BrowserTest, BackAfterLogoutShowsNoMail) {
 // first refused for an unknown address-book reference (the refused page
 // keeps what was written) and then sent; the SMTP server gets it as written, with a
 // blind copy to the writer (BccToSelf is on by default).
-TEST_F(BrowserTest, ANewcomerWritesAJapaneseLetter) {
+TEST_P(BrowserOverEachProtocol, ANewcomerWritesAJapaneseLetter) {
   smtptest::SmtpServer smtp;
   ASSERT_NO_FATAL_FAILURE(SendThrough(smtp));
   RunSteps("sending");
@@ -270,6 +276,9 @@ TEST_F(BrowserTest, ANewcomerRepliesWithAFileAttached) {
   EXPECT_EQ(fields["attachments"],
             "photo.png=" + HexOf(ReadAll(QN_TEST_DATA "/browser/photo.png")));
 }
+
+INSTANTIATE_TEST_SUITE_P(Protocols, BrowserOverEachProtocol, ::testing::Values(kPop3, kImap4),
+                         ProtocolName());
 
 }  // namespace
 }  // namespace e2e

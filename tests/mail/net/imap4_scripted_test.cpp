@@ -72,6 +72,22 @@ TEST_F(Imap4Scripted, FetchItemsAreFoundWhereverTheyStand) {
   EXPECT_EQ(server.Commands().back(), "LOGOUT");
 }
 
+// Opened by its sequence number alone, a message still goes to the cache,
+// under the UID the server gave: its attachments get their files there.
+TEST_F(Imap4Scripted, AMessageFetchedByNumberIsCachedUnderItsUid) {
+  ScriptedImapServer server({
+      {"SELECT", kSelect},
+      {"FETCH 2 (UID RFC822)",
+       "* 2 FETCH (RFC822 " + Literal("Subject: by number\r\n\r\nx\r\n") + " UID 9)\r\n$T OK\r\n"},
+  });
+  auto client = Open(server);
+  std::unique_ptr<CMimeEntity> message = client->GetMessage("2", "");
+  ASSERT_TRUE(message);
+  EXPECT_EQ(Subject(*message), "by number");
+  EXPECT_EQ(message->GetKey(), "9");
+  EXPECT_TRUE(std::filesystem::exists(m_folders.CacheFolder("INBOX") + "/9.mbc"));
+}
+
 TEST_F(Imap4Scripted, ListRepliesAndAnotherDelimiter) {
   ScriptedImapServer server({
       {"LIST \"\" \"\"", "* LIST (\\Noselect) \".\" \"\"\r\n$T OK\r\n"},
