@@ -3,6 +3,8 @@
 // the connection breaks between a message and its acknowledgement.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "mail/net/pop2_server.h"
 #include "tests/mail/net/pop3_test_support.h"
 #include "tests/support/fake_pop2_server.h"
@@ -85,6 +87,19 @@ TEST_F(Pop2Inbox, ADuplicateIdIsAcknowledgedWithoutDeletion) {
   EXPECT_EQ(m_server.Commands(), (Strings{"HELO alice secret", "READ 1", "RETR", "ACKD", "READ 2",
                                           "RETR", "ACKS", "QUIT"}));
   EXPECT_EQ(m_server.Remaining(), (Strings{Message("same@x", "second copy")}));
+}
+
+TEST_F(Pop2Inbox, AMessageThatCannotBeSavedStaysOnTheServer) {
+  m_server.AddMessage(Message("one@x", "one"));
+  m_server.AddMessage(Message("two@x", "two"));
+  auto client = Open(false);
+  // A folder where the message's file would go: its save fails.
+  std::filesystem::create_directories(m_folders.MailFolder("inbox") + "/one@x.mbc");
+  EXPECT_EQ(KeysOf(client->GetMessageList().get()), (Strings{"two@x"}));
+  EndSession(*client);
+  EXPECT_EQ(m_server.Commands(), (Strings{"HELO alice secret", "READ 1", "RETR", "ACKS", "READ 2",
+                                          "RETR", "ACKD", "QUIT"}));
+  EXPECT_EQ(m_server.Remaining(), (Strings{Message("one@x", "one")}));
 }
 
 // The server goes away after sending a message: what was read is kept here
