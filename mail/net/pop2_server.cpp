@@ -20,39 +20,11 @@ bool IsHeloArgument(const char* text) {
 }  // namespace
 
 CPop2Server::CPop2Server(const char* host, int configuredPort, BOOL keepOnServer)
-    : CMailServer(pop2::kService, pop2::kDefaultPort, host, configuredPort),
+    : CLocalMirrorServer(pop2::kService, pop2::kDefaultPort, host, configuredPort),
       m_messageCount(0),
-      m_isInbox(FALSE),
       m_keepOnServer(keepOnServer) {}
 
 CPop2Server::~CPop2Server() = default;
-
-int CPop2Server::OpenMailbox(const char* name) {
-  const bool inbox = !name || !*name || CString(name).CompareNoCase("inbox") == 0;
-  int result = CMailServer::OpenMailbox(name);
-  if (result == RESULT_SUCCESS) m_isInbox = inbox;
-  return result;
-}
-
-std::unique_ptr<CMailboxList> CPop2Server::GetMailboxTree() {
-  return CLocalMailStore::ListFolderTree(m_folders.storeRoot.GetPath());
-}
-
-BOOL CPop2Server::MakeMailbox(const char* name) {
-  return CLocalMailStore::MakeFolder(m_folders.storeRoot.GetPath(), name);
-}
-
-BOOL CPop2Server::DeleteMailbox(const char* name) {
-  return CLocalMailStore::RemoveFolder(m_folders.storeRoot.GetPath(), name);
-}
-
-BOOL CPop2Server::ChangeMailboxName(const char* oldName, const char* newName) {
-  return CLocalMailStore::RenameFolder(m_folders.storeRoot.GetPath(), oldName, newName);
-}
-
-BOOL CPop2Server::EmptyMailbox(const char* name) {
-  return CLocalMailStore::EmptyFolder(m_folders.storeRoot.GetPath(), name);
-}
 
 int CPop2Server::Login(const char* user, const char* password) {
   m_messageCount = 0;

@@ -14,33 +14,23 @@
 #include <string>
 #include <vector>
 
-#include "mail/net/mail_server.h"
+#include "mail/net/local_mirror_server.h"
 #include "platform/cstring.h"
 #include "platform/types.h"
 
 class CMessageList;
 class CMimeEntity;
 
-class CPop2Server : public CMailServer {
+class CPop2Server : public CLocalMirrorServer {
  public:
   // keepOnServer: the user setting LeaveOnServer.
   CPop2Server(const char* host, int configuredPort, BOOL keepOnServer);
   ~CPop2Server() override;
 
-  BOOL IsInbox() const { return m_isInbox; }
   // The number of messages the server announced at login.
   long GetMessageCount() const { return m_messageCount; }
 
-  int OpenMailbox(const char* name) override;
-  std::unique_ptr<CMailboxList> GetMailboxTree() override;
-  BOOL MakeMailbox(const char* name) override;
-  BOOL DeleteMailbox(const char* name) override;
-  BOOL ChangeMailboxName(const char* oldName, const char* newName) override;
-  BOOL EmptyMailbox(const char* name) override;
   std::unique_ptr<CMessageList> GetMessageList() override;
-  std::unique_ptr<CMimeEntity> GetMessage(const char* seqNo, const char* uid) override;
-  BOOL DeleteMessage(const char* seqNo, const char* uid) override;
-  BOOL CopyMessage(const char* seqNo, const char* uid, const char* target, bool move) override;
 
   // HELO: 0; 8 (E_LOGIN: no greeting, or HELO not sent); 10 (E_SERVERAUTH:
   // a user or password HELO cannot carry, nothing sent); 12
@@ -61,19 +51,13 @@ class CPop2Server : public CMailServer {
   bool FetchNewMessages(CMessageList& list);
   // The keys of every message on the server (each kept there).
   bool ListServerIds(std::vector<CString>& keys);
-  // True when the server no longer holds the message; false when its ACKD
-  // was refused or the connection broke.
-  bool DeleteOnServer(const char* key);
+  // The ACKD of the message with this key.
+  bool DeleteOnServerByKey(const char* key) override;
 
  private:
   bool TakeInMessage(CMessageList& list, std::unique_ptr<CMimeEntity> message, int seqNo);
-  bool SaveAndCheck(CMimeEntity& message, const CString& key);
   bool SaveInboxIndex(const CMessageList& list);
-  CString KeyAt(const char* seqNo) const;
-  void RemoveCachedMessage(const char* key);
-  bool IsCurrentMailbox(const char* name) const;
 
   long m_messageCount;
-  BOOL m_isInbox;
   BOOL m_keepOnServer;
 };

@@ -83,7 +83,7 @@ bool CPop2Server::ListServerIds(std::vector<CString>& keys) {
   return !keys.empty();
 }
 
-bool CPop2Server::DeleteOnServer(const char* key) {
+bool CPop2Server::DeleteOnServerByKey(const char* key) {
   for (long number = 1; number <= m_messageCount; ++number) {
     std::unique_ptr<CMimeEntity> message;
     const Fetch fetched = FetchMessage(number, int(number), message);

@@ -1,9 +1,6 @@
 // The inbox listing of the POP2 client: the local inbox, topped up with the
 // server's messages it does not hold yet. Each message is saved, read back
 // and indexed before its ACKD lets the server forget it.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include "base/file_utils.h"
 #include "base/path_utils.h"
 #include "mail/mime/mime_entity.h"
@@ -14,22 +11,6 @@
 #include "mail/store/message_list.h"
 #include "platform/file.h"
 #include "platform/file_system.h"
-
-namespace {
-
-void SyncFolder(const char* path) {
-  int fd = open(fsys::ToDiskPath(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  fsync(fd);
-  close(fd);
-}
-
-bool SyncFile(const char* path) {
-  CFile file;
-  return file.Open(path, CFile::kRead) && file.Flush();
-}
-
-}  // namespace
 
 std::unique_ptr<CMessageList> CPop2Server::GetMessageList() {
   m_serverCache.DeleteServerList();
@@ -75,24 +56,6 @@ bool CPop2Server::TakeInMessage(CMessageList& list, std::unique_ptr<CMimeEntity>
   if (SaveInboxIndex(list)) return true;
   list.RemoveByMessageId(key, KeyMatch::kExact);
   return false;
-}
-
-bool CPop2Server::SaveAndCheck(CMimeEntity& message, const CString& key) {
-  const CString& folder = m_folders.current.GetPath();
-  CString file;
-  if (!MakeMessageCachePath(folder, key, file)) return false;
-  // Names on disk ignore letter case: only a file of this very key (saved by
-  // a listing that broke off before its index) may be overwritten.
-  if (FileExists(file)) {
-    CMimeEntity existing;
-    if (!LoadMessageCache(existing, folder, key) || GetMessageKey(existing).Compare(key) != 0) {
-      return false;
-    }
-  }
-  if (!m_serverCache.SaveToCache(message, key)) return false;
-  CMimeEntity saved;
-  return LoadMessageCache(saved, folder, key) && GetMessageKey(saved).Compare(key) == 0 &&
-         SyncFile(file);
 }
 
 bool CPop2Server::SaveInboxIndex(const CMessageList& list) {
