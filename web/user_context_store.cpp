@@ -97,7 +97,7 @@ std::unique_ptr<CMailServer> CUserContext::CreateMailClient(const char* accountN
   bool keep = settings->GetLeaveOnServer();
   switch (settings->GetRcvProtocolNumber()) {
     case kPop2:
-      return factory.pop2 ? factory.pop2(host, port) : nullptr;
+      return factory.pop2 ? factory.pop2(host, port, keep) : nullptr;
     case kPop3:
       switch (settings->GetRcvAuthTypeNumber()) {
         case kAutoAuth:

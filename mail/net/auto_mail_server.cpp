@@ -37,27 +37,39 @@ CAutoMailServer::~CAutoMailServer() {
   m_client.reset();
 }
 
+CAutoMailServer::Protocol CAutoMailServer::FirstProtocol() const {
+  if (m_configuredPort == m_factory.pop2Port) return kPop2;
+  if (m_configuredPort == m_factory.pop3Port) return kPop3;
+  return kImap4;
+}
+
+int CAutoMailServer::PortFor(Protocol protocol) const {
+  const int own[] = {m_factory.pop2Port, m_factory.pop3Port, m_factory.imap4Port};
+  for (int other : {kPop2, kPop3, kImap4}) {
+    if (other != protocol && m_configuredPort == own[other]) return own[protocol];
+  }
+  return m_configuredPort ? m_configuredPort : own[protocol];
+}
+
 std::unique_ptr<CMailServer> CAutoMailServer::Try(Protocol protocol, const char* user,
                                                   const char* password) {
+  const int port = PortFor(protocol);
   switch (protocol) {
     case kPop2:
       if (!m_factory.pop2) return nullptr;
-      return TryMailClient(m_factory.pop2(m_hostText, PortFor(kPop2Port)), user, password);
+      return TryMailClient(m_factory.pop2(m_hostText, port, m_keepOnServer), user, password);
     case kPop3:
-      return CreatePop3Server(m_hostText, PortFor(kPop3Port), user, password, m_keepOnServer,
-                              m_factory);
+      return CreatePop3Server(m_hostText, port, user, password, m_keepOnServer, m_factory);
     case kImap4:
       if (!m_factory.imap4) return nullptr;
-      return TryMailClient(m_factory.imap4(m_hostText, PortFor(kImap4Port)), user, password);
+      return TryMailClient(m_factory.imap4(m_hostText, port), user, password);
   }
   return nullptr;
 }
 
 int CAutoMailServer::Login(const char* user, const char* password) {
   m_client.reset();
-  const Protocol first = m_configuredPort == kPop2Port   ? kPop2
-                         : m_configuredPort == kPop3Port ? kPop3
-                                                         : kImap4;
+  const Protocol first = FirstProtocol();
   std::unique_ptr<CMailServer> client = Try(first, user, password);
   for (Protocol next : {kImap4, kPop3, kPop2}) {
     if (client) break;

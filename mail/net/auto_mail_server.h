@@ -11,7 +11,8 @@
 class CAutoMailServer : public CMailServer {
  public:
   // configuredPort: the port the user configured, 0 when none; it decides
-  // which protocol is tried first (109 POP2, 110 POP3, else IMAP4).
+  // which protocol is tried first (109 POP2, 110 POP3, else IMAP4); the
+  // factory's ports stand for those numbers.
   CAutoMailServer(const char* host, int configuredPort, bool keepOnServer,
                   const CMailClientFactory& factory = DefaultMailClientFactory());
   ~CAutoMailServer() override;
@@ -45,7 +46,11 @@ class CAutoMailServer : public CMailServer {
  private:
   enum Protocol { kPop2, kPop3, kImap4 };
   std::unique_ptr<CMailServer> Try(Protocol protocol, const char* user, const char* password);
-  int PortFor(int defaultPort) const { return m_configuredPort ? m_configuredPort : defaultPort; }
+  // The protocol whose own port the configured one is; IMAP4 for any other.
+  Protocol FirstProtocol() const;
+  // The configured port, unless it is none or another protocol's own port:
+  // then the protocol's own port.
+  int PortFor(Protocol protocol) const;
 
   std::unique_ptr<CMailServer> m_client;
   // The host as the user gave it: a dotted address without a reverse name

@@ -8,8 +8,7 @@
 #include "mail/store/message_list.h"
 
 CPop3Server::CPop3Server(const char* host, int configuredPort, BOOL keepOnServer)
-    : CMailServer(pop3::kService, pop3::kDefaultPort, host, configuredPort),
-      m_isInbox(FALSE),
+    : CLocalMirrorServer(pop3::kService, pop3::kDefaultPort, host, configuredPort),
       m_localHost(CString(host).CompareNoCase("localhost") == 0),
       m_keepOnServer(keepOnServer) {
   // Unique ids tell letter case apart.
@@ -17,33 +16,6 @@ CPop3Server::CPop3Server(const char* host, int configuredPort, BOOL keepOnServer
 }
 
 CPop3Server::~CPop3Server() = default;
-
-int CPop3Server::OpenMailbox(const char* name) {
-  const bool inbox = !name || !*name || CString(name).CompareNoCase("inbox") == 0;
-  int result = CMailServer::OpenMailbox(name);
-  if (result == RESULT_SUCCESS) m_isInbox = inbox;
-  return result;
-}
-
-std::unique_ptr<CMailboxList> CPop3Server::GetMailboxTree() {
-  return CLocalMailStore::ListFolderTree(m_folders.storeRoot.GetPath());
-}
-
-BOOL CPop3Server::MakeMailbox(const char* name) {
-  return CLocalMailStore::MakeFolder(m_folders.storeRoot.GetPath(), name);
-}
-
-BOOL CPop3Server::DeleteMailbox(const char* name) {
-  return CLocalMailStore::RemoveFolder(m_folders.storeRoot.GetPath(), name);
-}
-
-BOOL CPop3Server::ChangeMailboxName(const char* oldName, const char* newName) {
-  return CLocalMailStore::RenameFolder(m_folders.storeRoot.GetPath(), oldName, newName);
-}
-
-BOOL CPop3Server::EmptyMailbox(const char* name) {
-  return CLocalMailStore::EmptyFolder(m_folders.storeRoot.GetPath(), name);
-}
 
 int CPop3Server::Login(const char* user, const char* password) {
   // Refused before the dialogue: such a text would end the command line early.

@@ -12,14 +12,14 @@
 #include <memory>
 #include <vector>
 
-#include "mail/net/mail_server.h"
+#include "mail/net/local_mirror_server.h"
 #include "platform/cstring.h"
 #include "platform/types.h"
 
 class CMessageList;
 class CMimeEntity;
 
-class CPop3Server : public CMailServer {
+class CPop3Server : public CLocalMirrorServer {
  public:
   // keepOnServer: the user setting LeaveOnServer.
   CPop3Server(const char* host, int configuredPort, BOOL keepOnServer);
@@ -30,18 +30,8 @@ class CPop3Server : public CMailServer {
   // folder; only files inside it are ever read. Empty: the mode is off.
   void SetLocalSpoolRoot(const char* root) { m_spoolRoot = root ? root : ""; }
   BOOL IsLocalServerMode() const { return m_localHost && !m_spoolRoot.IsEmpty(); }
-  BOOL IsInbox() const { return m_isInbox; }
 
-  int OpenMailbox(const char* name) override;
-  std::unique_ptr<CMailboxList> GetMailboxTree() override;
-  BOOL MakeMailbox(const char* name) override;
-  BOOL DeleteMailbox(const char* name) override;
-  BOOL ChangeMailboxName(const char* oldName, const char* newName) override;
-  BOOL EmptyMailbox(const char* name) override;
   std::unique_ptr<CMessageList> GetMessageList() override;
-  std::unique_ptr<CMimeEntity> GetMessage(const char* seqNo, const char* uid) override;
-  BOOL DeleteMessage(const char* seqNo, const char* uid) override;
-  BOOL CopyMessage(const char* seqNo, const char* uid, const char* target, bool move) override;
 
   // USER and PASS: 0, 8 (E_LOGIN: no greeting, or a line not sent) or 12
   // (E_AUTHENTICATION: refused, or a user or password no command line can
@@ -73,7 +63,7 @@ class CPop3Server : public CMailServer {
   // The message's headers by any road (headers, else the whole message).
   std::unique_ptr<CMimeEntity> FetchIdentity(long number, int seqNo);
   bool DeleteOnServer(long number);
-  bool DeleteOnServerById(const char* uid);
+  bool DeleteOnServerByKey(const char* uid) override;
   // The keys of the server's messages; false when the server lists none.
   bool ListServerIds(std::vector<CString>& keys);
   bool FetchNewMessages(CMessageList& list);
@@ -82,20 +72,14 @@ class CPop3Server : public CMailServer {
  private:
   bool TakeInMessage(CMessageList& list, std::unique_ptr<CMimeEntity> header, long number,
                      const CString& key, bool idMode, int seqNo);
-  // Saves the message as its file in the inbox folder and reads it back.
-  bool SaveAndCheck(CMimeEntity& message, const CString& key);
   // Writes the inbox index (deletes it for an empty list).
   bool SaveInboxIndex(const CMessageList& list);
   // DELE for the messages whose files and index entries are on disk.
   void DeletePendingOnServer();
   void DeleteKeptOnServer(long number, const CString& key);
   // The key of the index entry at seqNo in the current mailbox, or "".
-  CString KeyAt(const char* seqNo) const;
-  void RemoveCachedMessage(const char* key);
-  bool IsCurrentMailbox(const char* name) const;
   bool ReaderBroken();
 
-  BOOL m_isInbox;
   BOOL m_localHost;
   BOOL m_keepOnServer;
   CString m_spoolRoot;

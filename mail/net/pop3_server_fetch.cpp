@@ -71,7 +71,7 @@ bool CPop3Server::DeleteOnServer(long number) {
 }
 
 // A message that is no longer on the server counts as deleted.
-bool CPop3Server::DeleteOnServerById(const char* uid) {
+bool CPop3Server::DeleteOnServerByKey(const char* uid) {
   std::vector<CString> lines;
   bool idMode = false;
   if (!uid || !*uid || !ReadServerListing(lines, idMode)) return false;

@@ -1,8 +1,5 @@
 // The inbox listing of the POP3 client: the local inbox, topped up with the
 // messages the server has and the inbox lacks.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdlib>
 
 #include "base/file_utils.h"
@@ -21,20 +18,6 @@
 #include "platform/file_system.h"
 
 namespace {
-
-// What was written into the folder reaches the disk before the server
-// forgets the messages.
-void SyncFolder(const char* path) {
-  int fd = open(fsys::ToDiskPath(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  fsync(fd);
-  close(fd);
-}
-
-bool SyncFile(const char* path) {
-  CFile file;
-  return file.Open(path, CFile::kRead) && file.Flush();
-}
 
 std::unique_ptr<CMessageList> EmptyIfNone(std::unique_ptr<CMessageList> list) {
   return list ? std::move(list) : std::make_unique<CMessageList>();
@@ -113,25 +96,6 @@ bool CPop3Server::TakeInMessage(CMessageList& list, std::unique_ptr<CMimeEntity>
   list.Append(std::move(header));
   if (!m_keepOnServer) m_pendingDeletes.push_back(number);
   return true;
-}
-
-bool CPop3Server::SaveAndCheck(CMimeEntity& message, const CString& key) {
-  const CString& folder = m_folders.current.GetPath();
-  CString file;
-  if (!MakeMessageCachePath(folder, key, file)) return false;
-  // Names on disk ignore letter case: a file of another message whose id
-  // differs only in case must not be overwritten. A file of this very id is
-  // one an earlier listing saved but did not index.
-  if (FileExists(file)) {
-    CMimeEntity existing;
-    if (!LoadMessageCache(existing, folder, key) || GetMessageKey(existing).Compare(key) != 0) {
-      return false;
-    }
-  }
-  if (!m_serverCache.SaveToCache(message, key)) return false;
-  CMimeEntity saved;
-  return LoadMessageCache(saved, folder, key) && GetMessageKey(saved).Compare(key) == 0 &&
-         SyncFile(file);
 }
 
 bool CPop3Server::SaveInboxIndex(const CMessageList& list) {

@@ -10,41 +10,6 @@
 
 namespace {
 
-constexpr int kIdleMs = 5000;
-
-bool SendText(int fd, const std::string& text) {
-  size_t sent = 0;
-  while (sent < text.size()) {
-    ssize_t n = send(fd, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    sent += size_t(n);
-  }
-  return true;
-}
-
-// One line without CR LF; false when the peer is gone or silent too long.
-bool ReadCommandLine(int fd, std::string& pending, std::string& line) {
-  for (;;) {
-    size_t lf = pending.find('\n');
-    if (lf != std::string::npos) {
-      line = pending.substr(0, lf);
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      pending.erase(0, lf + 1);
-      return true;
-    }
-    pollfd p{fd, POLLIN, 0};
-    int rc = poll(&p, 1, kIdleMs);
-    if (rc < 0 && errno == EINTR) continue;
-    if (rc <= 0) return false;
-    char buf[4096];
-    ssize_t n = recv(fd, buf, sizeof buf, 0);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    pending.append(buf, size_t(n));
-  }
-}
-
 std::vector<std::string> SplitLines(const std::string& text) {
   std::vector<std::string> lines;
   size_t start = 0;

@@ -85,3 +85,35 @@ uint16_t PeerPort(int fd) {
   if (getpeername(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0) return 0;
   return ntohs(a.sin_port);
 }
+
+bool SendText(int fd, const std::string& text) {
+  size_t sent = 0;
+  while (sent < text.size()) {
+    ssize_t n = send(fd, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    sent += size_t(n);
+  }
+  return true;
+}
+
+bool ReadCommandLine(int fd, std::string& pending, std::string& line, int idleMs) {
+  for (;;) {
+    size_t lf = pending.find('\n');
+    if (lf != std::string::npos) {
+      line = pending.substr(0, lf);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      pending.erase(0, lf + 1);
+      return true;
+    }
+    pollfd p{fd, POLLIN, 0};
+    int rc = poll(&p, 1, idleMs);
+    if (rc < 0 && errno == EINTR) continue;
+    if (rc <= 0) return false;
+    char buf[4096];
+    ssize_t n = recv(fd, buf, sizeof buf, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    pending.append(buf, size_t(n));
+  }
+}

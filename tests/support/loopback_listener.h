@@ -35,3 +35,8 @@ bool CanConnectLoopback(uint16_t port);
 std::string ReadUntilClosed(int fd, int timeoutMs = 5000);
 // The peer port (host order) of a connected socket, or 0.
 uint16_t PeerPort(int fd);
+// All of text; false when the peer is gone.
+bool SendText(int fd, const std::string& text);
+// One line without CR LF, taken from pending and then from the socket; false
+// when the peer is gone or silent for idleMs.
+bool ReadCommandLine(int fd, std::string& pending, std::string& line, int idleMs = 5000);

@@ -57,7 +57,7 @@ CMailClientFactory FakeFactory(const std::vector<std::string>& accepted, Log& lo
     return false;
   };
   CMailClientFactory factory;
-  factory.pop2 = [&log, accepts](const char*, int port) {
+  factory.pop2 = [&log, accepts](const char*, int port, bool) {
     return std::make_unique<CFakeClient>("pop2", port, accepts("pop2"), log);
   };
   factory.apop = [&log, accepts](const char*, int port, bool) {
@@ -83,11 +83,25 @@ TEST(AutoMailServerTest, TriesTheProtocolsInTheOrderThePortSuggests) {
        {"imap4:143", "imap4:quit", "imap4:deleted", "apop:110", "apop:quit", "apop:deleted",
         "pop3:110", "pop3:quit", "pop3:deleted", "pop2:109", "pop2:quit", "pop2:deleted"}},
       {110, {"pop3", "imap4"}, {"apop:110", "apop:quit", "apop:deleted", "pop3:110"}},
+      // Another protocol's port is never where a fall-back goes.
       {109,
        {"pop3"},
-       {"pop2:109", "pop2:quit", "pop2:deleted", "imap4:109", "imap4:quit", "imap4:deleted",
-        "apop:109", "apop:quit", "apop:deleted", "pop3:109"}},
+       {"pop2:109", "pop2:quit", "pop2:deleted", "imap4:143", "imap4:quit", "imap4:deleted",
+        "apop:110", "apop:quit", "apop:deleted", "pop3:110"}},
+      {110,
+       {"pop2"},
+       {"apop:110", "apop:quit", "apop:deleted", "pop3:110", "pop3:quit", "pop3:deleted",
+        "imap4:143", "imap4:quit", "imap4:deleted", "pop2:109"}},
+      {143,
+       {"pop2"},
+       {"imap4:143", "imap4:quit", "imap4:deleted", "apop:110", "apop:quit", "apop:deleted",
+        "pop3:110", "pop3:quit", "pop3:deleted", "pop2:109"}},
       {143, {"imap4", "pop3"}, {"imap4:143"}},
+      // A port of no protocol of its own serves every one.
+      {8000,
+       {"pop2"},
+       {"imap4:8000", "imap4:quit", "imap4:deleted", "apop:8000", "apop:quit", "apop:deleted",
+        "pop3:8000", "pop3:quit", "pop3:deleted", "pop2:8000"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.port);

@@ -1,0 +1,162 @@
+// The common part of the POP clients: mailboxes as local folders; single
+// messages shown from the cache folder or the local mailbox, deleted and
+// moved locally and, for the inbox, on the server; the saving of a message
+// taken in from the server.
+#include "mail/net/local_mirror_server.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "base/file_utils.h"
+#include "base/path_utils.h"
+#include "base/result_codes.h"
+#include "mail/mime/mime_entity.h"
+#include "mail/store/local_mail_store.h"
+#include "mail/store/mailbox_name.h"
+#include "mail/store/message_cache.h"
+#include "mail/store/message_key.h"
+#include "mail/store/message_list.h"
+#include "platform/confined_path.h"
+#include "platform/decimal.h"
+#include "platform/file.h"
+#include "platform/file_system.h"
+
+namespace {
+
+int SeqNoOf(const char* text) {
+  return text ? int(decimal::ToInt64(text)) : 0;
+}
+
+bool HasUid(const char* uid) {
+  return uid && *uid;
+}
+
+}  // namespace
+
+CLocalMirrorServer::CLocalMirrorServer(const char* service, int defaultPort, const char* host,
+                                       int configuredPort)
+    : CMailServer(service, defaultPort, host, configuredPort), m_isInbox(FALSE) {}
+
+CLocalMirrorServer::~CLocalMirrorServer() = default;
+
+int CLocalMirrorServer::OpenMailbox(const char* name) {
+  const bool inbox = !name || !*name || CString(name).CompareNoCase("inbox") == 0;
+  int result = CMailServer::OpenMailbox(name);
+  if (result == RESULT_SUCCESS) m_isInbox = inbox;
+  return result;
+}
+
+std::unique_ptr<CMailboxList> CLocalMirrorServer::GetMailboxTree() {
+  return CLocalMailStore::ListFolderTree(m_folders.storeRoot.GetPath());
+}
+
+BOOL CLocalMirrorServer::MakeMailbox(const char* name) {
+  return CLocalMailStore::MakeFolder(m_folders.storeRoot.GetPath(), name);
+}
+
+BOOL CLocalMirrorServer::DeleteMailbox(const char* name) {
+  return CLocalMailStore::RemoveFolder(m_folders.storeRoot.GetPath(), name);
+}
+
+BOOL CLocalMirrorServer::ChangeMailboxName(const char* oldName, const char* newName) {
+  return CLocalMailStore::RenameFolder(m_folders.storeRoot.GetPath(), oldName, newName);
+}
+
+BOOL CLocalMirrorServer::EmptyMailbox(const char* name) {
+  return CLocalMailStore::EmptyFolder(m_folders.storeRoot.GetPath(), name);
+}
+
+bool CLocalMirrorServer::IsCurrentMailbox(const char* name) const {
+  return IsValidMailboxName(name) &&
+         IsSamePath(CFolderLocation::Join(m_folders.storeRoot, name).GetPath(),
+                    m_folders.current.GetPath());
+}
+
+std::unique_ptr<CMimeEntity> CLocalMirrorServer::GetMessage(const char* seqNo, const char* uid) {
+  if (HasUid(uid)) {
+    auto cached = std::make_unique<CMimeEntity>();
+    cached->SetSequenceNumber(SeqNoOf(seqNo));
+    // Names on disk ignore letter case; the copy must be of this very id.
+    if (LoadMessageCache(*cached, m_serverCache.GetFolders().current.GetPath(), uid) &&
+        GetMessageKey(*cached).Compare(uid) == 0) {
+      m_serverCache.MarkReadInServerList(*cached);
+      return cached;
+    }
+  }
+  std::unique_ptr<CMimeEntity> message = CLocalMailStore(*this).GetMessage(seqNo, uid);
+  if (!message) return nullptr;
+  if (HasUid(uid)) {
+    if (GetMessageKey(*message).Compare(uid) != 0) return nullptr;
+    SaveMessageCache(*message, m_serverCache.GetFolders().root, GetCurrentMailboxLocation(), uid,
+                     m_cacheMode, m_cacheParam);
+  }
+  m_serverCache.MarkReadInServerList(*message);
+  return message;
+}
+
+CString CLocalMirrorServer::KeyAt(const char* seqNo) const {
+  CMessageList index;
+  if (!index.Load(JoinPath(m_folders.current.GetPath(), CLocalMailStore::kIndexName))) return "";
+  CMimeEntity* entry = index.GetAt(SeqNoOf(seqNo) - 1);
+  return entry ? GetMessageKey(*entry) : CString();
+}
+
+void CLocalMirrorServer::RemoveCachedMessage(const char* key) {
+  const CStoreFolders& cache = m_serverCache.GetFolders();
+  DeleteMessageCache(cache.current.GetPath(), key, cache.root.GetPath());
+  m_serverCache.DeleteServerList();
+}
+
+BOOL CLocalMirrorServer::DeleteMessage(const char* seqNo, const char* uid) {
+  // Without a uid the server copy is still found by the message's key.
+  CString key = HasUid(uid) ? CString(uid) : KeyAt(seqNo);
+  if (!CLocalMailStore(*this).DeleteMessage(seqNo, uid)) return FALSE;
+  if (m_isInbox && !DeleteOnServerByKey(key)) return FALSE;
+  RemoveCachedMessage(key);
+  return TRUE;
+}
+
+BOOL CLocalMirrorServer::CopyMessage(const char* seqNo, const char* uid, const char* target,
+                                     bool move) {
+  CString key = HasUid(uid) ? CString(uid) : KeyAt(seqNo);
+  if (!CLocalMailStore(*this).CopyMessage(seqNo, uid, target, move)) return FALSE;
+  // A move onto its own mailbox leaves the message where it was.
+  if (move && !IsCurrentMailbox(target)) {
+    if (m_isInbox) DeleteOnServerByKey(key);
+    RemoveCachedMessage(key);
+  }
+  return TRUE;
+}
+
+void CLocalMirrorServer::SyncFolder(const char* path) {
+  int fd = open(fsys::ToDiskPath(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
+bool CLocalMirrorServer::SyncFile(const char* path) {
+  CFile file;
+  return file.Open(path, CFile::kRead) && file.Flush();
+}
+
+bool CLocalMirrorServer::SaveAndCheck(CMimeEntity& message, const CString& key) {
+  const CString& folder = m_folders.current.GetPath();
+  CString file;
+  if (!MakeMessageCachePath(folder, key, file)) return false;
+  // Names on disk ignore letter case: a file of another message whose id
+  // differs only in case must not be overwritten. A file of this very id is
+  // one an earlier listing saved but did not index.
+  if (FileExists(file)) {
+    CMimeEntity existing;
+    if (!LoadMessageCache(existing, folder, key) || GetMessageKey(existing).Compare(key) != 0) {
+      return false;
+    }
+  }
+  if (!m_serverCache.SaveToCache(message, key)) return false;
+  CMimeEntity saved;
+  return LoadMessageCache(saved, folder, key) && GetMessageKey(saved).Compare(key) == 0 &&
+         SyncFile(file);
+}

@@ -1,0 +1,51 @@
+// CLocalMirrorServer: the common part of the POP clients, whose server has
+// one mailbox. Its messages are taken into the local inbox folder of this
+// server and every mailbox and message operation runs on a local-store view
+// of the same folders; only the inbox talks to the server: deleting or
+// moving an inbox message also deletes it on the server.
+#pragma once
+#include <memory>
+
+#include "mail/net/mail_server.h"
+#include "platform/cstring.h"
+#include "platform/types.h"
+
+class CMimeEntity;
+
+class CLocalMirrorServer : public CMailServer {
+ public:
+  CLocalMirrorServer(const char* service, int defaultPort, const char* host, int configuredPort);
+  ~CLocalMirrorServer() override;
+
+  BOOL IsInbox() const { return m_isInbox; }
+
+  int OpenMailbox(const char* name) override;
+  std::unique_ptr<CMailboxList> GetMailboxTree() override;
+  BOOL MakeMailbox(const char* name) override;
+  BOOL DeleteMailbox(const char* name) override;
+  BOOL ChangeMailboxName(const char* oldName, const char* newName) override;
+  BOOL EmptyMailbox(const char* name) override;
+  std::unique_ptr<CMimeEntity> GetMessage(const char* seqNo, const char* uid) override;
+  BOOL DeleteMessage(const char* seqNo, const char* uid) override;
+  BOOL CopyMessage(const char* seqNo, const char* uid, const char* target, bool move) override;
+
+ protected:
+  // True when the server no longer holds the message of this key; false
+  // when its deletion was refused or the connection broke.
+  virtual bool DeleteOnServerByKey(const char* key) = 0;
+
+  // Saves the message as its file in the inbox folder and reads it back.
+  bool SaveAndCheck(CMimeEntity& message, const CString& key);
+  // What was written into the folder reaches the disk before the server
+  // forgets the messages.
+  static void SyncFolder(const char* path);
+  static bool SyncFile(const char* path);
+
+  BOOL m_isInbox;
+
+ private:
+  // The key of the index entry at seqNo in the current mailbox, or "".
+  CString KeyAt(const char* seqNo) const;
+  void RemoveCachedMessage(const char* key);
+  bool IsCurrentMailbox(const char* name) const;
+};
