@@ -11,9 +11,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
     return 2;
   }
-  booktest::BookSpec spec;
-  spec.entries = {{"Taro", {{0x400, "taro@example.com"}, {0x20, "Taro"}}},
-                  {"Yamada, Hanako", {{0xF00, "1"}, {0x401, "h@example.com"}, {0x20, "Taro"}}}};
+  booktest::BookLayout layout;
+  layout.entries = {{"Taro", {{0x400, "taro@example.com"}, {0x20, "Taro"}}},
+                    {"Yamada, Hanako", {{0xF00, "1"}, {0x401, "h@example.com"}, {0x20, "Taro"}}}};
   const struct {
     uint32_t version;
     bool scrambled;
@@ -23,13 +23,13 @@ int main(int argc, char** argv) {
                {200, true, "pw", '1'}, {201, false, "", '1'},  {201, true, "", '1'}};
   int n = 0;
   for (const auto& form : forms) {
-    spec.version = form.version;
-    spec.scrambled = form.scrambled;
-    spec.password = form.password;
-    spec.trueByte = form.trueByte;
-    spec.displayName = "Seed";
+    layout.version = form.version;
+    layout.scrambled = form.scrambled;
+    layout.password = form.password;
+    layout.trueByte = form.trueByte;
+    layout.displayName = "Seed";
     std::ofstream(std::string(argv[1]) + "/seed" + std::to_string(n++) + ".adb", std::ios::binary)
-        << booktest::WriteBook(spec);
+        << booktest::WriteBook(layout);
   }
   return 0;
 }

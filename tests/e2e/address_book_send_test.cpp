@@ -41,14 +41,14 @@ class AddressBookSendTest : public SendingAccountTest {
   void SetUp() override {
     SendingAccountTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    booktest::BookSpec team;
+    booktest::BookLayout team;
     team.scrambled = true;
     team.entries = {{"Taro", {{0x400, "taro@example.com"}}},
                     {"Yamada, Hanako", {{0xF00, "1"}, {0x401, "hanako@example.com"}}}};
     WriteBook("users/_common/addrbook/Team.adb", booktest::WriteBook(team));
     // A book cut short beside the good one.
     WriteBook("users/_common/addrbook/Broken.adb", booktest::WriteBook(team).substr(0, 40));
-    booktest::BookSpec own;
+    booktest::BookLayout own;
     own.version = 200;
     own.entries = {{"Saburo", {{0x400, "saburo@home.example"}, {0x2400, "saburo@example.org"}}}};
     WriteBook("users/alice/addrbook/Private.adb", booktest::WriteBook(own));

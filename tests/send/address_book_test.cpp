@@ -13,20 +13,20 @@
 namespace {
 
 using booktest::BookEntry;
-using booktest::BookSpec;
+using booktest::BookLayout;
 using booktest::StreamWriter;
 
 BookLoad LoadText(CAddressBook2& book, const std::string& bytes) {
   return book.LoadBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 
-BookSpec TwoEntries() {
-  BookSpec spec;
-  spec.entries = {
+BookLayout TwoEntries() {
+  BookLayout layout;
+  layout.entries = {
       {"Taro", {{kFieldPersonalMailAddress, "taro@example.com"}, {0x20, "Taro"}}},
       {"Hanako", {{kFieldPersonalMailAddress, "hanako@example.com"}, {0x20, "Taro"}}},
   };
-  return spec;
+  return layout;
 }
 
 std::string FieldText(const CAddressBook2& book, const char* name, int32_t id) {
@@ -49,14 +49,14 @@ TEST(AddressBookTest, EveryVersionAndFlagFormReadsItsEntries) {
       {201, false, '\0', "", 201},
   };
   for (const auto& c : cases) {
-    BookSpec spec = TwoEntries();
-    spec.version = c.version;
-    spec.scrambled = c.scrambled;
-    spec.trueByte = c.trueByte;
-    spec.password = c.password;
-    spec.displayName = "Stored name";
+    BookLayout layout = TwoEntries();
+    layout.version = c.version;
+    layout.scrambled = c.scrambled;
+    layout.trueByte = c.trueByte;
+    layout.password = c.password;
+    layout.displayName = "Stored name";
     CAddressBook2 book;
-    ASSERT_EQ(LoadText(book, booktest::WriteBook(spec)), BookLoad::kOpened) << c.version;
+    ASSERT_EQ(LoadText(book, booktest::WriteBook(layout)), BookLoad::kOpened) << c.version;
     EXPECT_EQ(book.GetVersion(), c.readVersion);
     EXPECT_EQ(book.HasScrambledStrings(), c.scrambled) << c.version << c.trueByte;
     EXPECT_EQ(book.HasPassword(), !c.password.empty());
@@ -76,10 +76,10 @@ TEST(AddressBookTest, EntryNamesMatchWithLetterCase) {
 }
 
 TEST(AddressBookTest, AFlagByteOfZeroIsFalseAndAnEmptyFileIsAnEmptyBook) {
-  BookSpec spec = TwoEntries();
-  spec.version = 200;
+  BookLayout layout = TwoEntries();
+  layout.version = 200;
   CAddressBook2 book;
-  ASSERT_EQ(LoadText(book, booktest::WriteBook(spec)), BookLoad::kOpened);
+  ASSERT_EQ(LoadText(book, booktest::WriteBook(layout)), BookLoad::kOpened);
   EXPECT_FALSE(book.HasScrambledStrings());
   EXPECT_FALSE(book.HasPassword());
   ASSERT_EQ(LoadText(book, ""), BookLoad::kOpened);
@@ -89,10 +89,10 @@ TEST(AddressBookTest, AFlagByteOfZeroIsFalseAndAnEmptyFileIsAnEmptyBook) {
 // The load checks the stored password against itself; another password does
 // not open the book.
 TEST(AddressBookTest, APasswordMarksTheBookButTheLoadOpensIt) {
-  BookSpec spec = TwoEntries();
-  spec.password = "secret";
+  BookLayout layout = TwoEntries();
+  layout.password = "secret";
   CAddressBook2 book;
-  ASSERT_EQ(LoadText(book, booktest::WriteBook(spec)), BookLoad::kOpened);
+  ASSERT_EQ(LoadText(book, booktest::WriteBook(layout)), BookLoad::kOpened);
   EXPECT_TRUE(book.CheckPassword(booktest::Scramble("secret").c_str()));
   EXPECT_FALSE(book.CheckPassword(booktest::Scramble("guess").c_str()));
   EXPECT_EQ(FieldText(book, "Taro", kFieldPersonalMailAddress), "<no entry>");
@@ -136,9 +136,9 @@ TEST(AddressBookTest, ATruncatedBookFailsOrKeepsWhatWasReadWhole) {
 
 // Builds a book whose last session is given raw, after two empty sessions.
 std::string WithEntrySession(const std::string& session) {
-  BookSpec spec;
+  BookLayout layout;
   StreamWriter out;
-  booktest::WriteHeader(spec, out);
+  booktest::WriteHeader(layout, out);
   out.Marker();
   out.Tag(0x8033);
   out.Word(0);

@@ -16,7 +16,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using booktest::BookSpec;
+using booktest::BookLayout;
 
 const std::string kShared = "\x8B\xA4\x97\x4C";    // 共有
 const std::string kPersonal = "\x8C\xC2\x90\x6C";  // 個人
@@ -30,7 +30,7 @@ class AddressResolverTest : public ::testing::Test {
     User("alice", "_level03");
     User("admin", "_level00");
     User("bob", "_level09");  // no such level: the default, which has no books
-    BookSpec team;
+    BookLayout team;
     team.entries = {
         {"Taro", {{kFieldPersonalMailAddress, "taro@shared.example"}}},
         {"Yamada, Hanako",
@@ -43,15 +43,15 @@ class AddressResolverTest : public ::testing::Test {
         {"Nameless", {{0x20, "no address"}}},
     };
     Book("users/_common/addrbook/Team.adb", team);
-    BookSpec staff;
+    BookLayout staff;
     staff.version = 100;
     staff.scrambled = true;
     staff.entries = {{"Jiro", {{kFieldPersonalMailAddress, "jiro@staff.example"}}}};
     Book("users/_level03/addrbook/Staff.ADB", staff);
-    BookSpec guests;
+    BookLayout guests;
     guests.entries = {{"Guest", {{kFieldPersonalMailAddress, "guest@guests.example"}}}};
     Book("users/_level02/addrbook/guests.adb", guests);
-    BookSpec own;
+    BookLayout own;
     own.version = 200;
     own.displayName = "Mine";
     own.entries = {{"Saburo",
@@ -68,8 +68,8 @@ class AddressResolverTest : public ::testing::Test {
   void User(const std::string& name, const std::string& level) {
     Write("users/" + name + "/userinfo.ini", "[Settings]\r\nUserLevel=" + level + "\r\n");
   }
-  void Book(const std::string& name, const BookSpec& spec) {
-    Write(name, booktest::WriteBook(spec));
+  void Book(const std::string& name, const BookLayout& layout) {
+    Write(name, booktest::WriteBook(layout));
   }
 
   CAddressResolver Resolver(const char* user) {

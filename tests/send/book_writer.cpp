@@ -19,11 +19,11 @@ enum : uint16_t {
   kMemberName = 1004,
 };
 
-void Flag(const BookSpec& spec, bool value, StreamWriter& out) {
-  if (spec.version == 5 || spec.version == 100) {
+void Flag(const BookLayout& layout, bool value, StreamWriter& out) {
+  if (layout.version == 5 || layout.version == 100) {
     out.Word(value ? 1 : 0);
   } else {
-    out.Byte(value ? uint8_t(spec.trueByte) : uint8_t('0'));
+    out.Byte(value ? uint8_t(layout.trueByte) : uint8_t('0'));
   }
 }
 
@@ -42,15 +42,15 @@ class Session {
   uint32_t m_count = 0;
 };
 
-std::string Stored(const BookSpec& spec, const std::string& text) {
-  return spec.scrambled ? Scramble(text) : text;
+std::string Stored(const BookLayout& layout, const std::string& text) {
+  return layout.scrambled ? Scramble(text) : text;
 }
 
-void WriteEntryList(const BookSpec& spec, StreamWriter& out) {
+void WriteEntryList(const BookLayout& layout, StreamWriter& out) {
   Session session(out);
   session.Begin(kList);
-  out.Word(uint32_t(spec.entries.size()));
-  for (const BookEntry& entry : spec.entries) {
+  out.Word(uint32_t(layout.entries.size()));
+  for (const BookEntry& entry : layout.entries) {
     session.Begin(kSimpleData);
     out.String(entry.name);  // never scrambled
     out.Word(7);
@@ -60,12 +60,12 @@ void WriteEntryList(const BookSpec& spec, StreamWriter& out) {
   }
 }
 
-void WriteNameDictionary(const BookSpec& spec, StreamWriter& out) {
+void WriteNameDictionary(const BookLayout& layout, StreamWriter& out) {
   Session session(out);
   session.Begin(kDictionary);
-  out.Word(uint32_t(spec.entries.size()));
+  out.Word(uint32_t(layout.entries.size()));
   int32_t index = 0;
-  for (const BookEntry& entry : spec.entries) {
+  for (const BookEntry& entry : layout.entries) {
     session.Begin(kAssociation);
     session.Begin(kText);
     out.String(entry.name);
@@ -74,35 +74,35 @@ void WriteNameDictionary(const BookSpec& spec, StreamWriter& out) {
   }
 }
 
-void WriteField(const BookSpec& spec, const std::pair<int32_t, std::string>& field,
+void WriteField(const BookLayout& layout, const std::pair<int32_t, std::string>& field,
                 Session& session, std::map<std::string, uint32_t>& values) {
   StreamWriter& out = session.Out();
   session.Begin(kAssociation);
   session.Begin(kInt);
   out.Word(uint32_t(field.first));
   auto shared = values.find(field.second);
-  if (spec.shareValues && shared != values.end()) {
+  if (layout.shareValues && shared != values.end()) {
     out.Reference(shared->second);
     return;
   }
   values[field.second] = session.Begin(kDataValue);
-  out.String(Stored(spec, field.second));
+  out.String(Stored(layout, field.second));
 }
 
-void WriteEntryDictionary(const BookSpec& spec, StreamWriter& out) {
+void WriteEntryDictionary(const BookLayout& layout, StreamWriter& out) {
   Session session(out);
   session.Begin(kDictionary);
-  out.Word(uint32_t(spec.entries.size()));
+  out.Word(uint32_t(layout.entries.size()));
   std::map<std::string, uint32_t> values;
-  for (const BookEntry& entry : spec.entries) {
+  for (const BookEntry& entry : layout.entries) {
     session.Begin(kAssociation);
     session.Begin(kMemberName);
-    out.String(Stored(spec, entry.name));
+    out.String(Stored(layout, entry.name));
     out.Word(1);
     out.Word(0);
     session.Begin(kDictionary);
     out.Word(uint32_t(entry.fields.size()));
-    for (const auto& field : entry.fields) WriteField(spec, field, session, values);
+    for (const auto& field : entry.fields) WriteField(layout, field, session, values);
   }
 }
 
@@ -128,21 +128,21 @@ std::string Scramble(const std::string& text) {
   return ScrambleTextWithSeed(out, text.c_str(), 0x1234);
 }
 
-void WriteHeader(const BookSpec& spec, StreamWriter& out) {
-  out.Word(spec.version);
-  Flag(spec, true, out);
-  Flag(spec, spec.scrambled, out);
-  Flag(spec, !spec.password.empty(), out);
-  out.String(spec.password.empty() ? "" : Scramble(spec.password));
-  if (spec.version == 200) out.String(spec.displayName);
+void WriteHeader(const BookLayout& layout, StreamWriter& out) {
+  out.Word(layout.version);
+  Flag(layout, true, out);
+  Flag(layout, layout.scrambled, out);
+  Flag(layout, !layout.password.empty(), out);
+  out.String(layout.password.empty() ? "" : Scramble(layout.password));
+  if (layout.version == 200) out.String(layout.displayName);
 }
 
-std::string WriteBook(const BookSpec& spec) {
+std::string WriteBook(const BookLayout& layout) {
   StreamWriter out;
-  WriteHeader(spec, out);
-  WriteEntryList(spec, out);
-  WriteNameDictionary(spec, out);
-  WriteEntryDictionary(spec, out);
+  WriteHeader(layout, out);
+  WriteEntryList(layout, out);
+  WriteNameDictionary(layout, out);
+  WriteEntryDictionary(layout, out);
   return out.Bytes();
 }
 

@@ -15,7 +15,7 @@ struct BookEntry {
   std::vector<std::pair<int32_t, std::string>> fields;
 };
 
-struct BookSpec {
+struct BookLayout {
   uint32_t version = 201;   // 5, 100, 200 or 201 (or any, to test refusal)
   bool scrambled = false;   // strings of values and names scrambled
   std::string password;     // plain; a password flag is set when not empty
@@ -49,8 +49,8 @@ class StreamWriter {
 std::string Scramble(const std::string& text);
 
 // The header of a book: version, flags, password, display name.
-void WriteHeader(const BookSpec& spec, StreamWriter& out);
+void WriteHeader(const BookLayout& layout, StreamWriter& out);
 // A whole book.
-std::string WriteBook(const BookSpec& spec);
+std::string WriteBook(const BookLayout& layout);
 
 }  // namespace booktest
