@@ -89,6 +89,14 @@ bool IsAttachmentOrEmbedded(CMimeEntity* part, int* kind) {
   return false;
 }
 
+bool IsInlinePart(CMimeEntity* part, int*) {
+  return part->GetAttachmentFileName().IsEmpty();
+}
+
+bool IsAttachedPart(CMimeEntity* part, int*) {
+  return !part->GetAttachmentFileName().IsEmpty();
+}
+
 }  // namespace
 
 CTemplatePage::CTemplatePage() {
@@ -108,7 +116,7 @@ void CTemplatePage::Initialize() {
   m_pMailboxTitles.reset();
   m_pUserProfile.reset();
   m_pMessageList = nullptr;
-  m_pMessage = nullptr;
+  SetMessage(nullptr);
   m_pMailboxList = nullptr;
   m_strMailbox.Empty();
   m_strSecondMailbox.Empty();
@@ -306,11 +314,32 @@ CMimeEntity* CTemplatePage::GetRepeatPart(int attachments, int* partNumber) cons
   if (!m_pMessage || m_nRepeatIndex < 0) return nullptr;
   if (!m_pMessage->GetContentTypeField()) m_pMessage->ReadContentType();
   if (!m_pMessage->IsMultipart()) return nullptr;
-  int seen = 0;
-  for (int i = 0; i < m_pMessage->GetPartCount(); ++i) {
+  if (attachments) return FindRepeatPart(kAttachedPart, IsAttachedPart, nullptr, partNumber);
+  return FindRepeatPart(kInlinePart, IsInlinePart, nullptr, partNumber);
+}
+
+void CTemplatePage::SetMessage(CMimeEntity* message) {
+  m_pMessage = message;
+  for (PartCursor& cursor : m_partCursors) cursor = PartCursor();
+}
+
+// Among the page message's parts that pass test, the one at the repeat index.
+CMimeEntity* CTemplatePage::FindRepeatPart(PartKind which, PartTest test, int* kind,
+                                           int* partNumber) const {
+  PartCursor& cursor = m_partCursors[which];
+  const int count = m_pMessage->GetPartCount();
+  int seen = 0, start = 0;
+  if (cursor.repeatIndex >= 0 && cursor.repeatIndex <= m_nRepeatIndex && cursor.position < count) {
+    seen = cursor.repeatIndex;
+    start = cursor.position;
+  }
+  for (int i = start; i < count; ++i) {
     CMimeEntity* part = m_pMessage->GetPart(i);
-    bool named = !part->GetAttachmentFileName().IsEmpty();
-    if (named != (attachments != 0) || seen++ != m_nRepeatIndex) continue;
+    int partKind = 0;
+    if (!test(part, &partKind) || seen++ != m_nRepeatIndex) continue;
+    cursor.repeatIndex = m_nRepeatIndex;
+    cursor.position = i;
+    if (kind) *kind = partKind;
     if (partNumber) *partNumber = i;
     return part;
   }
@@ -353,16 +382,7 @@ CMimeEntity* CTemplatePage::GetForwardAttachment(int* kind) const {
   if (!m_pMessage) return nullptr;
   m_pMessage->ReadContentType();
   if (!m_pMessage->IsMultipart()) return nullptr;
-  int seen = 0;
-  for (int i = 0; i < m_pMessage->GetPartCount(); ++i) {
-    int partKind = 0;
-    if (!IsAttachmentOrEmbedded(m_pMessage->GetPart(i), &partKind)) continue;
-    if (seen++ == m_nRepeatIndex) {
-      if (kind) *kind = partKind;
-      return m_pMessage->GetPart(i);
-    }
-  }
-  return nullptr;
+  return FindRepeatPart(kForwardPart, IsAttachmentOrEmbedded, kind, nullptr);
 }
 
 CMailboxProfile* CTemplatePage::GetMailboxProfile() {

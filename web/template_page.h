@@ -123,7 +123,7 @@ class CTemplatePage {
   CMessageList* GetMessageList() const { return m_pMessageList; }
   void SetMessageList(CMessageList* list) { m_pMessageList = list; }
   CMimeEntity* GetMessage() const { return m_pMessage; }
-  void SetMessage(CMimeEntity* message) { m_pMessage = message; }
+  void SetMessage(CMimeEntity* message);
   const std::vector<CMailboxEntry>* GetMailboxList() const { return m_pMailboxList; }
   void SetMailboxList(const std::vector<CMailboxEntry>* list) { m_pMailboxList = list; }
   // The name of the mailbox-list entry at an index; null outside the list.
@@ -196,6 +196,17 @@ class CTemplatePage {
   CString* GetForwardLinkLines() { return m_forwardLinkLines; }
 
  private:
+  // Where the last look-up of a REPEAT block over the message's parts ended: a
+  // block asks for its rows in order, so the next one is found from there and
+  // a block over all parts walks the list once.
+  struct PartCursor {
+    int repeatIndex = -1;  // the row last found
+    int position = -1;     // its place among all parts
+  };
+  enum PartKind { kInlinePart, kAttachedPart, kForwardPart, kPartKinds };
+  typedef bool (*PartTest)(CMimeEntity* part, int* kind);
+  CMimeEntity* FindRepeatPart(PartKind which, PartTest test, int* kind, int* partNumber) const;
+
   bool FindTemplate(const char* name, std::string& path) const;
   void RenderLines(CTemplateReader& reader, CPageOutput& output);
   void SetInitialDefineLines();
@@ -240,6 +251,7 @@ class CTemplatePage {
   CString m_priorityLines[kPriorityLines];
   CString m_mailboxImageLines[kMailboxImageLines];
   CString m_forwardLinkLines[kForwardLinkLines];
+  mutable PartCursor m_partCursors[kPartKinds];
   bool m_bExpandingDefine = false;
   bool m_bScriptString = false;
 };

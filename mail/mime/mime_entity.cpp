@@ -13,15 +13,25 @@ CMimeEntity::CMimeEntity(int depth)
       m_size(0),
       m_readState(-1),
       m_multipart(false),
-      m_depth(depth) {}
+      m_depth(depth),
+      m_root(this) {}
 
 CMimeEntity::~CMimeEntity() = default;
 
 CMimeEntity* CMimeEntity::NewPart() {
-  if (m_depth >= kMaxDepth) return nullptr;
+  if (m_depth >= kMaxDepth || m_root->m_partCount >= kMaxParts) return nullptr;
   m_parts.emplace_back(new CMimeEntity(m_depth + 1));
-  m_parts.back()->m_borrowLines = m_borrowLines;
+  AdoptPart(*m_parts.back());
   return m_parts.back().get();
+}
+
+// The part that reaches the cap reads no header: what follows is kept as text.
+void CMimeEntity::AdoptPart(CMimeEntity& part) {
+  part.m_root = m_root;
+  part.m_borrowLines = m_borrowLines;
+  if (++m_root->m_partCount < kMaxParts) return;
+  part.m_remainderPart = true;
+  part.m_inHeader = false;
 }
 
 void CMimeEntity::SetMultipart(bool multipart, const CString& boundary) {
@@ -62,7 +72,8 @@ CMimeEntity::BoundaryKind CMimeEntity::MatchBoundary(const char* line, size_t le
 void CMimeEntity::OpenPart() {
   ClosePart();
   m_currentPart.reset(new CMimeEntity(m_depth + 1));
-  m_currentPart->m_borrowLines = m_borrowLines;
+  AdoptPart(*m_currentPart);
+  if (m_currentPart->m_remainderPart) m_root->m_remainder = m_currentPart.get();
   m_opened = true;
 }
 
@@ -74,6 +85,10 @@ void CMimeEntity::ClosePart() {
 }
 
 void CMimeEntity::FeedLine(const char* line, size_t length) {
+  if (CMimeEntity* remainder = m_root->m_remainder) {
+    remainder->KeepLine(remainder->m_bodyLines, line, length);
+    return;
+  }
   CMimeEntity* entity = this;
   for (;;) {
     if (entity->m_inHeader) {
@@ -87,6 +102,8 @@ void CMimeEntity::FeedLine(const char* line, size_t length) {
     }
     switch (entity->MatchBoundary(line, length)) {
       case kOpeningBoundary:
+        // Fed again after the rest was kept, the tree makes no more parts.
+        if (m_root->m_partCount >= kMaxParts) break;
         entity->OpenPart();
         return;
       case kClosingBoundary:
@@ -109,7 +126,31 @@ void CMimeEntity::FeedLine(const char* line, size_t length) {
 }
 
 void CMimeEntity::FinishParse() {
+  if (m_remainder) ReturnClosingLines();
   if (m_inHeader) EndHeader();
   if (!m_contentTypeRead) ReadContentType();
   ClosePart();
+}
+
+// The multiparts still open when the remainder part began own the last of
+// their closing boundaries in its text, and what follows one is their
+// epilogue: the outermost is found first, nearest the end.
+void CMimeEntity::ReturnClosingLines() {
+  CMimeEntity* remainder = m_remainder;
+  m_remainder = nullptr;
+  for (CMimeEntity* open = this; open && open != remainder; open = open->m_currentPart.get()) {
+    if (open->m_multipart) open->TakeClosingLines(remainder->m_bodyLines);
+  }
+}
+
+// Without its closing boundary in the text the multipart stays open, as a
+// message cut short does.
+void CMimeEntity::TakeClosingLines(CLineList& text) {
+  size_t closing = text.size();
+  do {
+    if (closing == 0) return;
+    --closing;
+  } while (MatchBoundary(text.GetText(closing), text.GetLength(closing)) != kClosingBoundary);
+  for (size_t i = closing + 1; i < text.size(); ++i) m_epilogueLines.Add(text[i]);
+  while (text.size() > closing) text.RemoveLast();
 }

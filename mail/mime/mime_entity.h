@@ -21,6 +21,12 @@ class CMimeEntity : public CMailMessage {
   // deeper multipart keeps its body as lines, a deeper embedded message is
   // written as it stands.
   static constexpr int kMaxDepth = 64;
+  // A message holds at most this many parts, counted over its whole tree. The
+  // part that reaches the cap takes every line after its opening boundary as
+  // plain text, its header and all later boundaries included; the closing
+  // boundaries of the parts still open go back to them at the end, so the
+  // message is written out as it came.
+  static constexpr int kMaxParts = 1000;
 
   // Charset hints for text that names no charset (the user setting RcvCharCode).
   enum CharsetHint { kHintNone = 0, kHintSjis = 1, kHintJis = 2, kHintEuc = 3 };
@@ -52,9 +58,13 @@ class CMimeEntity : public CMailMessage {
   // --- The tree -----------------------------------------------------------
   int GetPartCount() const { return static_cast<int>(m_parts.size()); }
   CMimeEntity* GetPart(int i) const { return m_parts[size_t(i)].get(); }
-  // Appends an empty part; null below the depth cap. A restored tree is built
-  // with AddHeaderField, EndHeader, the line lists, ReadContentType and NewPart.
+  // Appends an empty part; null below the depth cap or past the parts cap. A
+  // restored tree is built with AddHeaderField, EndHeader, the line lists,
+  // ReadContentType and NewPart, in the order the parser made its parts.
   CMimeEntity* NewPart();
+  // The part that reached the parts cap: it has no header, and its body holds
+  // the rest of the message as text.
+  bool IsRemainderPart() const { return m_remainderPart; }
   int GetDepth() const { return m_depth; }
   bool IsMultipart() const { return m_multipart; }
   const CString& GetBoundary() const { return m_boundary; }
@@ -150,6 +160,9 @@ class CMimeEntity : public CMailMessage {
   BoundaryKind MatchBoundary(const char* line, size_t length) const;
   void OpenPart();
   void ClosePart();
+  void AdoptPart(CMimeEntity& part);
+  void ReturnClosingLines();
+  void TakeClosingLines(CLineList& text);
   bool IsType(const char* type);
   bool IsType(const char* type, const char* subtype);
   bool IsEmbeddedMessage();
@@ -181,4 +194,10 @@ class CMimeEntity : public CMailMessage {
   CString m_attachmentFileName;
   std::vector<std::unique_ptr<CMimeEntity>> m_parts;
   int m_depth;
+  CMimeEntity* m_root;  // the message this entity belongs to
+  bool m_remainderPart = false;
+  // Kept at the root: the parts made so far, and the part taking the rest of
+  // the message while the parser feeds it.
+  int m_partCount = 0;
+  CMimeEntity* m_remainder = nullptr;
 };

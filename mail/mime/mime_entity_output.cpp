@@ -84,7 +84,7 @@ void CMimeEntity::WriteMessage(COutputFilter* sink, int charsetHint, int flags) 
     for (const auto& field : m_headerFields) {
       if ((flags & kKeepAllHeaders) || !IsHiddenField(*field)) field->WriteDecoded(out);
     }
-    out->WriteText("");
+    if (!m_remainderPart) out->WriteText("");
   }
   if (flags & kWriteBody) {
     if ((flags & kWholeStructure) || !m_multipart) {
@@ -142,7 +142,7 @@ void CMimeEntity::WriteRawMessage(COutputFilter* sink, int flags) {
     for (const auto& field : m_headerFields) field->WriteDecoded(out);
   }
   if (!(flags & kWriteBody)) return;
-  if (flags & kWriteHeaders) out->WriteText("");
+  if ((flags & kWriteHeaders) && !m_remainderPart) out->WriteText("");
   for (size_t i = 0; i < m_bodyLines.size(); ++i) out->WriteText(m_bodyLines.GetText(i));
   if (!m_multipart) return;
   const CString boundary = OutputBoundary();

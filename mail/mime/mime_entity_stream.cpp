@@ -33,7 +33,7 @@ void CMimeEntity::WriteToStream(std::ostream& stream, bool raw) {
       field->WriteDecoded(&line);
     }
   }
-  line.WriteText("");
+  if (!m_remainderPart) line.WriteText("");  // the remainder's header is in its text
   WriteBodyToStream(stream, raw);
 }
 

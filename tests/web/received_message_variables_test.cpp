@@ -22,9 +22,8 @@ const char kYamadaTaro[] = "\x8e\x52\x93\x63\x91\xbe\x98\x59";
 const char kHanako[] = "\x89\xd4\x8e\x71";
 const char kMeeting[] = "\x89\xef\x8b\x63\x82\xcc\x8c\x8f";
 
-// A message of tests/data/mime, fed line by line as a store does.
-std::unique_ptr<CMimeEntity> LoadMessage(const std::string& name) {
-  std::string text = ReadFileBytes(std::string(QN_TEST_DATA) + "/mime/" + name);
+// A message fed line by line as a store does.
+std::unique_ptr<CMimeEntity> ParseText(const std::string& text) {
   auto message = std::make_unique<CMimeEntity>();
   size_t start = 0;
   while (start < text.size()) {
@@ -36,6 +35,11 @@ std::unique_ptr<CMimeEntity> LoadMessage(const std::string& name) {
   }
   message->FinishParse();
   return message;
+}
+
+// A message of tests/data/mime.
+std::unique_ptr<CMimeEntity> LoadMessage(const std::string& name) {
+  return ParseText(ReadFileBytes(std::string(QN_TEST_DATA) + "/mime/" + name));
 }
 
 // Sets TZ for one test; the rendered dates are local times.
@@ -69,8 +73,9 @@ class ReceivedMessageTest : public PageFixture {
     m_page.SetUserProfile(std::make_unique<CUserProfile>(m_install.Join("settings.ini").c_str()));
   }
   // The message shown by a message page, its parts cached under inbox\12.
-  CMimeEntity* ShowMessage(const std::string& name) {
-    m_shown = LoadMessage(name);
+  CMimeEntity* ShowMessage(const std::string& name) { return ShowParsed(LoadMessage(name)); }
+  CMimeEntity* ShowParsed(std::unique_ptr<CMimeEntity> message) {
+    m_shown = std::move(message);
     m_shown->SetCacheLocation(CFolderLocation(CString("inbox\\12")));
     m_page.SetMessage(m_shown.get());
     return m_shown.get();
@@ -344,6 +349,47 @@ TEST_F(ReceivedMessageTest, RepeatPartsCountInlinePartsAndAttachmentsApart) {
     }
   }
   m_page.SetRepeatIndex(-1);
+}
+
+// A message with as many parts as a message may keep, inline texts and
+// attachments in turn: each block shows its own parts, every one once and in
+// part order, also when a row asks for its part twice and when a block runs
+// again.
+TEST_F(ReceivedMessageTest, EveryPartOfAManyPartMessageIsShownOnceInOrder) {
+  m_page.SetUserName("taro");
+  UseSettings("DisplayHtml=2\r\n");
+  const int parts = CMimeEntity::kMaxParts - 1;  // the last one of the cap would be text
+  std::string text = "Content-Type: multipart/mixed; boundary=b\n\n";
+  std::string attachRows;
+  for (int i = 0; i < parts; ++i) {
+    const std::string n = std::to_string(i);
+    if (i % 2) {
+      text += "--b\nContent-Type: application/octet-stream; name=\"f" + n +
+              ".bin\"\nContent-Transfer-Encoding: base64\n\nAAAA\n";
+      attachRows += "f" + n + ".bin|f" + n + ".bin\r\n";
+    } else {
+      text += "--b\nContent-Type: text/plain\n\ntext-" + n + "-end\n";
+    }
+  }
+  ShowParsed(ParseText(text + "--b--\n"));
+  const char kAttachBlock[] =
+      "<!--%REPEAT_MULTIATTACH%-->\r\n<!--%RcvMsg_AttachName%-->|<!--%RcvMsg_AttachName%-->\r\n"
+      "<!--%REPEATDONE_%-->\r\n";
+  const char kInlineBlock[] =
+      "<!--%REPEAT_MULTIINLINE%-->\r\n<!--%RcvMsg_InlineBody%-->\r\n<!--%REPEATDONE_%-->\r\n";
+  for (int pass = 0; pass < 2; ++pass) {
+    EXPECT_EQ(RenderText(kAttachBlock), attachRows) << pass;
+    const std::string inlineRows = RenderText(kInlineBlock);
+    size_t at = 0;
+    for (int i = 0; i < parts; i += 2) {
+      const std::string mark = "text-" + std::to_string(i) + "-end";
+      const size_t found = inlineRows.find(mark, at);
+      ASSERT_NE(found, std::string::npos) << mark;
+      at = found + mark.size();
+      EXPECT_EQ(inlineRows.find(mark, at), std::string::npos) << mark;
+    }
+    EXPECT_EQ(inlineRows.find(".bin"), std::string::npos);
+  }
 }
 
 // A stored name that climbs or holds URL syntax still names a file inside

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "entity_test_support.h"
+#include "mail/mime/message_html_renderer.h"
 #include "mail/mime/mime_entity.h"
 
 namespace {
@@ -112,6 +113,85 @@ TEST(HostileInput, TruncatedPartHeaderIsKept) {
   Feed(message, "Content-Type: multipart/mixed; boundary=t\n\n--t\nContent-Type: text/pl");
   ASSERT_EQ(message.GetPartCount(), 1);
   EXPECT_EQ(message.GetPart(0)->GetContentSubtype(), "pl");
+}
+
+int TreeParts(const CMimeEntity& entity) {
+  int parts = 0;
+  for (int i = 0; i < entity.GetPartCount(); ++i) parts += 1 + TreeParts(*entity.GetPart(i));
+  return parts;
+}
+
+// The entity below the message that was made last: the remainder part when
+// the cap was reached.
+CMimeEntity& LastPart(CMimeEntity& entity) {
+  CMimeEntity* last = &entity;
+  while (last->GetPartCount() > 0) last = last->GetPart(last->GetPartCount() - 1);
+  return *last;
+}
+
+std::string TextParts(const std::string& boundary, int from, int to) {
+  std::string text;
+  for (int i = from; i < to; ++i) {
+    text += "--" + boundary + "\nContent-Type: text/plain\n\npart " + std::to_string(i) + "\n";
+  }
+  return text;
+}
+
+std::string WithCrLf(const std::string& text) {
+  std::string out;
+  for (const std::string& line : SplitLines(text)) out += line + "\r\n";
+  return out;
+}
+
+// A message with more parts than the cap keeps exactly the cap; the part that
+// reached it holds the rest as text (shown on the page), and the message is
+// written out byte for byte as it came, the closing boundaries and epilogues
+// of the parts still open included.
+TEST(HostileInput, PartsBeyondTheCapStayTextOfTheLastPart) {
+  const int cap = CMimeEntity::kMaxParts;
+  const std::string head = "Subject: many\nContent-Type: multipart/mixed; boundary=b\n\n";
+  const struct {
+    const char* name;
+    std::string text;
+    int parts;             // in the whole tree
+    const char* lastText;  // a line of the rest, in the last part and on the page
+    bool remainder;        // the last part is the one that reached the cap
+  } cases[] = {
+      {"one over the cap", head + TextParts("b", 0, cap + 1) + "--b--\nafter\n", cap, "part 1000",
+       true},
+      {"far over the cap", head + TextParts("b", 0, 5000) + "--b--\n", cap, "part 4999", true},
+      {"exactly the cap", head + TextParts("b", 0, cap) + "--b--\n", cap, "part 999", true},
+      {"one below the cap", head + TextParts("b", 0, cap - 1) + "--b--\n", cap - 1, "part 998",
+       false},
+      {"nested flood, outer parts after it",
+       head + "--b\nContent-Type: multipart/mixed; boundary=c\n\n" + TextParts("c", 0, 1500) +
+           "--c--\ninner epilogue\n" + TextParts("b", 0, 3) + "--b--\nouter epilogue\n",
+       cap, "part 1499", true},
+      {"no closing boundaries at all", head + TextParts("b", 0, cap + 10), cap, "part 1009", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CMimeEntity message;
+    Feed(message, c.text);
+    EXPECT_EQ(TreeParts(message), c.parts);
+    CMimeEntity& last = LastPart(message);
+    EXPECT_EQ(last.IsRemainderPart(), c.remainder);
+    const std::string lastText = RawStream(last);
+    EXPECT_EQ(CountLine(lastText, c.lastText), 1);
+    EXPECT_EQ(CountLine(lastText, "--b--"), 0);
+    if (c.remainder) {
+      EXPECT_FALSE(last.IsMultipart());
+      EXPECT_EQ(SplitLines(lastText).front(), "Content-Type: text/plain")
+          << "the part's own header is text";
+    }
+    if (c.text.find("--b--") != std::string::npos) {
+      EXPECT_EQ(RawStream(message), WithCrLf(c.text));
+    }
+    RecordingSink page;
+    CMessageHtmlRenderer(CFolderLocation(), CMimeEntity::kHintNone, 0, true)
+        .Render(message, &page, false);
+    EXPECT_NE(page.Joined().find(c.lastText), std::string::npos);
+  }
 }
 
 // Random mixtures of boundaries, headers, folds and blanks around marker lines.

@@ -170,6 +170,40 @@ TEST_F(MessageCacheTest, RecordsNestedBeyondTheCapAreRefused) {
   }
 }
 
+// The part that took the rest of a message over the parts cap is found again
+// when the file is read, so the message is written out as it came; a file with
+// more parts than the cap is refused like one nested too deep.
+TEST_F(MessageCacheTest, AMessageOverThePartsCapLoadsAsItWasSaved) {
+  std::string text = "Content-Type: multipart/mixed; boundary=\"XX\"\n\n";
+  for (int i = 0; i <= CMimeEntity::kMaxParts; ++i)
+    text += "--XX\n\npart " + std::to_string(i) + "\n";
+  text += "--XX--\nepi\n";
+  auto message = ParseMessage(text);
+  std::ostringstream parsed;
+  message->WriteToStream(parsed, true);
+  ASSERT_TRUE(Save(*message, "k2"));
+  auto loaded = Load("k2");
+  ASSERT_TRUE(loaded);
+  ASSERT_EQ(loaded->GetPartCount(), CMimeEntity::kMaxParts);
+  EXPECT_TRUE(loaded->GetPart(CMimeEntity::kMaxParts - 1)->IsRemainderPart());
+  std::ostringstream restored;
+  loaded->WriteToStream(restored, true);
+  EXPECT_EQ(restored.str(), parsed.str());
+  EXPECT_NE(restored.str().find("\r\npart 1000\r\n--XX--\r\nepi\r\n"), std::string::npos);
+
+  for (int parts : {CMimeEntity::kMaxParts, CMimeEntity::kMaxParts + 1}) {
+    Bytes b;
+    b.Word(257).Word(0).Str("");
+    b.Str("").Int(0).Int(-1).Str("").Str("").Str("").Int(0).Int(0).Int(parts);
+    for (int i = 0; i < parts; ++i) {
+      b.Str("").Int(0).Int(-1).Str("").Str("").Str("").Int(0).Int(0).Int(0).Int(0);
+    }
+    b.Int(0);
+    WriteFileBytes(FilePath("many"), b.str());
+    EXPECT_EQ(Load("many") != nullptr, parts == CMimeEntity::kMaxParts) << parts;
+  }
+}
+
 TEST_F(MessageCacheTest, IdsThatCannotBeFileNamesHaveNoCacheFile) {
   auto message = SampleMessage();
   WriteFileBytes(m_tmp.Join("srv/x.mbc"), "keep");
