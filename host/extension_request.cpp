@@ -29,7 +29,8 @@ bool FinalCode(int code) {
 
 }  // namespace
 
-ExtensionRequest::ExtensionRequest(ExtensionInput input) : m_input(std::move(input)) {
+ExtensionRequest::ExtensionRequest(ExtensionInput input, const ClientConnection* client)
+    : m_input(std::move(input)), m_client(client) {
   std::memset(&m_ecb, 0, sizeof m_ecb);
   m_ecb.cbSize = sizeof m_ecb;
   m_ecb.ConnID = this;
@@ -44,6 +45,7 @@ ExtensionRequest::ExtensionRequest(ExtensionInput input) : m_input(std::move(inp
   m_ecb.WriteClient = &ExtensionRequest::WriteClient;
   m_ecb.ReadClient = &ExtensionRequest::ReadClient;
   m_ecb.SendResponseHeader = &ExtensionRequest::SendResponseHeader;
+  m_ecb.IsClientConnected = &ExtensionRequest::IsClientConnected;
 }
 
 void ExtensionRequest::Run(const ExtensionModule& module) {
@@ -80,6 +82,11 @@ int ExtensionRequest::GetServerVariable(void* conn, const char* name, char* buf,
 int ExtensionRequest::WriteClient(void* conn, const void* buf, uint32_t* bytes) {
   if (!bytes) return 0;
   if (*bytes && !buf) return 0;
+  // A client that has left takes nothing more: a module writing in a loop stops.
+  if (!IsClientConnected(conn)) {
+    *bytes = 0;
+    return 0;
+  }
   Self(conn)->m_body.append(static_cast<const char*>(buf), *bytes);
   return 1;
 }
@@ -99,4 +106,9 @@ int ExtensionRequest::SendResponseHeader(void* conn, const char* status, const c
       status ? ParseStatusCode(status) : static_cast<int>(self->m_ecb.dwHttpStatusCode);
   self->m_headers = headers ? headers : "";
   return 1;
+}
+
+int ExtensionRequest::IsClientConnected(void* conn) {
+  const ClientConnection* client = Self(conn)->m_client;
+  return !client || client->IsConnected() ? 1 : 0;
 }

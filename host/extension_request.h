@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/client_connection.h"
 #include "host/extension_module.h"
 #include "platform/extension_block.h"
 
@@ -23,7 +24,9 @@ struct ExtensionInput {
 
 class ExtensionRequest {
  public:
-  explicit ExtensionRequest(ExtensionInput input);
+  // client: the connection the module may ask about; without one the client
+  // always counts as connected.
+  explicit ExtensionRequest(ExtensionInput input, const ClientConnection* client = nullptr);
   ExtensionRequest(const ExtensionRequest&) = delete;
   ExtensionRequest& operator=(const ExtensionRequest&) = delete;
 
@@ -40,10 +43,12 @@ class ExtensionRequest {
   static int WriteClient(void* conn, const void* buf, uint32_t* bytes);
   static int ReadClient(void* conn, void* buf, uint32_t* size);
   static int SendResponseHeader(void* conn, const char* status, const char* headers);
+  static int IsClientConnected(void* conn);
 
   int FinalStatus(uint32_t result) const;
 
   ExtensionInput m_input;
+  const ClientConnection* m_client;
   QN_EXTENSION_CONTROL_BLOCK m_ecb;
   bool m_headerSent = false;
   int m_sentStatus = 0;

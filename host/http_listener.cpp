@@ -11,6 +11,7 @@
 
 #include "host/access_log.h"
 #include "host/cache_access.h"
+#include "host/client_connection.h"
 #include "host/extension_request.h"
 #include "host/http_response.h"
 #include "host/request_target.h"
@@ -191,6 +192,9 @@ uint16_t HttpListener::Port() const {
 }
 
 void HttpListener::Stop() {
+  // Requests still running see their clients gone and end, so the stop does
+  // not wait for their work.
+  if (m_daemon) ClientConnection::BeginShutdown();
   if (m_daemon) MHD_stop_daemon(m_daemon);
   m_daemon = nullptr;
 }
@@ -291,7 +295,8 @@ MHD_Result HttpListener::RunModule(MHD_Connection* c, RequestState* r) {
   r->input.query = r->target.query;
   r->input.path = r->target.path;
   CollectVariables(c, r->client, &r->input);
-  ExtensionRequest request(std::move(r->input));
+  ClientConnection client(c);
+  ExtensionRequest request(std::move(r->input), &client);
   request.Run(*r->module);
   uint64_t bytes = 0;
   ResponsePtr response = MakeModuleResponse(request.HeaderPart(), request.TakeBody(), &bytes);

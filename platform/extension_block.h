@@ -1,6 +1,7 @@
 // The extension control block shared by the host (qnhttpd) and the extension
 // modules: one per request, filled by the host, read by the dispatch layer.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 extern "C" {
@@ -32,6 +33,9 @@ typedef int (*QN_READ_CLIENT)(void* conn, void* buf, uint32_t* size);
 // Sends the status line ("200 OK") and the header part, which ends with the
 // empty line; later WriteClient calls are the body.
 typedef int (*QN_SEND_RESPONSE_HEADER)(void* conn, const char* status, const char* headers);
+// 1 while the client is still connected, 0 once it has closed or reset the
+// connection or the server is stopping: the module may stop its work then.
+typedef int (*QN_IS_CLIENT_CONNECTED)(void* conn);
 
 struct QN_EXTENSION_CONTROL_BLOCK {
   uint32_t cbSize;
@@ -47,7 +51,14 @@ struct QN_EXTENSION_CONTROL_BLOCK {
   QN_WRITE_CLIENT WriteClient;
   QN_READ_CLIENT ReadClient;
   QN_SEND_RESPONSE_HEADER SendResponseHeader;
+  // Added later: present when cbSize reaches past it (QN_HAS_CLIENT_CHECK).
+  QN_IS_CLIENT_CONNECTED IsClientConnected;
 };
+
+#define QN_HAS_CLIENT_CHECK(ecb)                                                                   \
+  ((ecb)->cbSize >=                                                                                \
+       offsetof(QN_EXTENSION_CONTROL_BLOCK, IsClientConnected) + sizeof(QN_IS_CLIENT_CONNECTED) && \
+   (ecb)->IsClientConnected != nullptr)
 
 // The three entry points every module exports.
 typedef int (*QN_GET_EXTENSION_VERSION_FN)(QN_VERSION_INFO* version);

@@ -1,5 +1,7 @@
 #include "platform/extension_entry.h"
 
+#include "platform/client_presence.h"
+
 BOOL ExtensionGetVersion(CHttpServer* extension, QN_VERSION_INFO* version) {
   if (!extension || !version) return FALSE;
   try {
@@ -15,6 +17,7 @@ DWORD ExtensionHttpProc(CHttpServer* extension, QN_EXTENSION_CONTROL_BLOCK* ecb)
     ecb->dwHttpStatusCode = 500;
     return QN_STATUS_ERROR;
   }
+  CClientPresenceScope presence(ecb);
   try {
     return extension->HttpExtensionProc(ecb);
   } catch (...) {

@@ -6,6 +6,7 @@
 #include "base/user_profile.h"
 #include "mail/mime/mime_entity.h"
 #include "mail/store/mailbox_entry.h"
+#include "platform/client_presence.h"
 #include "platform/sjis.h"
 #include "web/message_list_sort.h"
 #include "web/page_output.h"
@@ -197,7 +198,8 @@ void RunRepeatBlock(CTemplatePage& page, const char* name, CTemplateReader& read
   std::vector<CString> lines = ReadBlock(reader, kRepeatDoneMarker);
   if (!row || lines.empty()) return;
   int count = row->pfnCount(page);
-  for (int i = 0; i < count; ++i) {
+  // Rows for a client that has left are not worth making.
+  for (int i = 0; i < count && !ClientGone(); ++i) {
     page.SetRepeatIndex(i);
     for (const CString& line : lines) {
       page.ExpandLine(line, output);

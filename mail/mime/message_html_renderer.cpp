@@ -18,6 +18,7 @@
 #include "mail/mime/output_filter_chain.h"
 #include "mail/mime/script_string.h"
 #include "mail/mime/tag_guard_filters.h"
+#include "platform/client_presence.h"
 
 namespace {
 
@@ -106,7 +107,7 @@ bool CMessageHtmlRenderer::HasOwnFolder(const CMimeEntity& entity) const {
 }
 
 void CMessageHtmlRenderer::RenderParts(CMimeEntity& entity, COutputFilter* sink) {
-  for (int i = 0; i < entity.GetPartCount(); ++i) {
+  for (int i = 0; i < entity.GetPartCount() && !ClientGone(); ++i) {
     if (i > 0) sink->WriteText("<HR>");
     Render(*entity.GetPart(i), sink, false);
   }

@@ -108,6 +108,18 @@ QN_EXPORT uint32_t HttpExtensionProc(QN_EXTENSION_CONTROL_BLOCK* ecb) {
   } else if (word == "sleep") {
     usleep(static_cast<useconds_t>(n) * 1000);
     Write(ecb, "slept");
+  } else if (word == "untilgone") {
+    // Works up to n ms as a long page would, asking the host now and then
+    // whether the client is still there.
+    std::fprintf(stderr, "echo module " QN_ECHO_NAME " works until the client goes\n");
+    std::fflush(stderr);
+    bool gone = false;
+    for (long waited = 0; waited < n && !gone; waited += 10) {
+      gone = QN_HAS_CLIENT_CHECK(ecb) && !ecb->IsClientConnected(ecb->ConnID);
+      if (!gone) usleep(10000);
+    }
+    Header(ecb, gone ? "204 Client Gone" : "200 OK", "Content-Type: text/plain\r\n\r\n");
+    if (!gone) Write(ecb, "stayed");
   } else if (word == "big") {
     std::string chunk(1000, 'x');
     for (long left = n; left > 0; left -= 1000) {
