@@ -1,5 +1,7 @@
 // The HTTP side of qnhttpd on libmicrohttpd: a thread per connection, with
-// limits on connections, connections per address and idle time. Each request
+// limits on connections, connections per address (per forwarded client
+// behind a trusted proxy), idle time, the time to send a request's head and
+// the rate of its body. Module POSTs from other sites are refused. Each request
 // goes to a module (/bin/<module>), to a page file of the installation, or
 // to "/" (a redirect to the login page).
 #pragma once

@@ -1,7 +1,5 @@
 #include "host/origin_check.h"
 
-#include <strings.h>
-
 #include <string>
 
 namespace {
@@ -43,9 +41,12 @@ bool SameSite(const std::string& origin, const std::string& host) {
 }  // namespace
 
 bool IsCrossSitePost(const char* origin, const char* fetchSite, const char* host) {
-  if (origin) {
-    const std::string from = Lower(Trimmed(origin));
-    return from == "null" || !SameSite(from, Lower(Trimmed(host ? host : "")));
-  }
-  return fetchSite && strcasecmp(Trimmed(fetchSite).c_str(), "cross-site") == 0;
+  const std::string site = Lower(Trimmed(fetchSite ? fetchSite : ""));
+  if (!origin) return site == "cross-site";
+  const std::string from = Lower(Trimmed(origin));
+  // Our pages carry "Referrer-Policy: no-referrer", under which browsers
+  // post their own forms with "Origin: null" too; they tell them apart from
+  // an opaque origin's posts by Sec-Fetch-Site.
+  if (from == "null") return site != "same-origin";
+  return !SameSite(from, Lower(Trimmed(host ? host : "")));
 }

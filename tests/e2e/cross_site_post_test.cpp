@@ -31,6 +31,10 @@ TEST(CrossSitePostTest, ModulePostsFromAnotherSiteNeverReachTheModule) {
       {"POST", "mail.example", "Sec-Fetch-Site: none\r\n", 200},
       {"POST", "mail.example", "Origin: http://evil.example\r\n", 403},
       {"POST", "mail.example", "Origin: null\r\n", 403},
+      // Under our no-referrer policy a browser's own form posts "null".
+      {"POST", "mail.example", "Origin: null\r\nSec-Fetch-Site: same-origin\r\n", 200},
+      {"POST", "mail.example", "Origin: null\r\nSec-Fetch-Site: same-site\r\n", 403},
+      {"POST", "mail.example", "Origin: null\r\nSec-Fetch-Site: cross-site\r\n", 403},
       {"POST", "mail.example", "Origin: \r\n", 403},
       {"POST", "mail.example:8080", "Origin: http://mail.example:8081\r\n", 403},
       {"POST", "mail.example", "Origin: http://mail.example.evil.example\r\n", 403},

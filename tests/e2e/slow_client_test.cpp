@@ -1,12 +1,10 @@
-// qnhttpd against clients that send slowly, and behind a reverse proxy: the
-// request head has a deadline and the body a minimum rate, so dripping
-// clients cannot hold every connection; the client a trusted proxy forwards
-// is the one REMOTE_ADDR, the access log and the per-address limit see.
+// qnhttpd against clients that send slowly: the request head has a deadline
+// and the body a minimum rate, so clients dripping a byte now and then
+// cannot hold every connection.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/socket.h>
 
-#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
