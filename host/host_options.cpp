@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/forwarded_address.h"
 #include "platform/decimal.h"
 #include "platform/extension_block.h"
 
@@ -37,9 +38,52 @@ bool ParseListen(const std::string& text, HostOptions* options) {
   return true;
 }
 
+// A whole number within [min, max] for a counting option.
+bool ApplyCount(const std::string& name, const std::string& value, uint64_t min, uint64_t max,
+                uint64_t* out, std::string* error) {
+  if (!ParseNumber(value, max, out) || *out < min) {
+    *error = name + " wants a number from " + std::to_string(min) + " to " + std::to_string(max) +
+             ": " + value;
+    return false;
+  }
+  return true;
+}
+
+bool ApplyLimit(const std::string& name, const std::string& value, HostOptions* options,
+                std::string* error) {
+  uint64_t n = 0;
+  if (name == "--max-connections") {
+    if (!ApplyCount(name, value, 1, 65535, &n, error)) return false;
+    options->maxConnections = unsigned(n);
+  } else if (name == "--max-per-address") {
+    if (!ApplyCount(name, value, 1, 65535, &n, error)) return false;
+    options->maxPerAddress = unsigned(n);
+  } else if (name == "--head-timeout") {
+    if (!ApplyCount(name, value, 1, 3600, &n, error)) return false;
+    options->headSeconds = unsigned(n);
+  } else if (name == "--min-body-rate") {
+    if (!ApplyCount(name, value, 0, UINT32_MAX, &n, error)) return false;
+    options->minBodyRate = uint32_t(n);
+  } else {
+    TrustedProxies proxies;
+    if (!proxies.Parse(value)) {
+      *error = name + " wants dotted IPv4 addresses separated by ',': " + value;
+      return false;
+    }
+    options->trustedProxies = value;
+  }
+  return true;
+}
+
+bool IsLimitOption(const std::string& name) {
+  return name == "--max-connections" || name == "--max-per-address" || name == "--head-timeout" ||
+         name == "--min-body-rate" || name == "--trusted-proxy";
+}
+
 bool Apply(const std::string& name, const std::string& value, HostOptions* options,
            std::string* error) {
-  if (name != "--install" && name != "--modules" && name != "--listen" && name != "--max-body") {
+  if (name != "--install" && name != "--modules" && name != "--listen" && name != "--max-body" &&
+      !IsLimitOption(name)) {
     *error = "unknown option " + name;
     return false;
   }
@@ -47,6 +91,7 @@ bool Apply(const std::string& name, const std::string& value, HostOptions* optio
     *error = name + " wants a value";
     return false;
   }
+  if (IsLimitOption(name)) return ApplyLimit(name, value, options, error);
   if (name == "--install") {
     options->installDir = value;
   } else if (name == "--modules") {
@@ -100,6 +145,15 @@ const char* HostUsage() {
          "  --modules DIR     folder holding qnentry.so, qnpull.so, qnpost.so, qnshare.so\n"
          "                    (default: ../modules beside the program)\n"
          "  --max-body BYTES  largest request body read (default 33554432)\n"
+         "  --max-connections N  connections served at once (default 512)\n"
+         "  --max-per-address N  connections (requests, behind a trusted proxy) of one\n"
+         "                    client address at once (default 128)\n"
+         "  --head-timeout SECONDS  time a client has to send the request line and\n"
+         "                    headers, and the grace before the body rate counts (default 10)\n"
+         "  --min-body-rate BYTES  slowest average body rate, per second (default 2048;\n"
+         "                    0: none)\n"
+         "  --trusted-proxy ADDR[,ADDR...]  reverse proxies whose X-Forwarded-For or\n"
+         "                    X-Real-IP names the client (default: none)\n"
          "  --version         the version, then exit\n"
          "  --help            this text\n";
 }

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <strings.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -14,6 +15,7 @@
 #include "host/client_connection.h"
 #include "host/extension_request.h"
 #include "host/http_response.h"
+#include "host/origin_check.h"
 #include "host/request_target.h"
 #include "host/static_file.h"
 #include "host/static_rules.h"
@@ -22,8 +24,6 @@
 
 namespace {
 
-constexpr unsigned kMaxConnections = 512;
-constexpr unsigned kMaxConnectionsPerAddress = 128;
 constexpr unsigned kIdleSeconds = 60;
 
 // Where "/" leads: the login page, generated from the system level's templates.
@@ -32,6 +32,12 @@ const char kLoginPageUrl[] = "/bin/qnshare?GenerateHtml&FileName=login.kpx";
 using Clock = std::chrono::steady_clock;
 
 }  // namespace
+
+// What the server keeps of one connection.
+struct ConnectionContext {
+  ConnectionDeadlines::Entry* deadline = nullptr;
+  std::string counted;  // the peer address counted for it, "" for none
+};
 
 // What the server keeps of one request between the calls for it.
 struct RequestState {
@@ -43,6 +49,8 @@ struct RequestState {
   bool started = false;
   int refusal = 0;       // the host's own answer, decided from the head
   uint64_t dropped = 0;  // body bytes of a request that no module reads
+  ConnectionContext* connection = nullptr;
+  bool clientCounted = false;  // a proxied client's request, counted
   RequestTarget target;
   const ExtensionModule* module = nullptr;
   ExtensionInput input;
@@ -78,6 +86,31 @@ std::string CookieHeader(MHD_Connection* c) {
   std::string all;
   MHD_get_connection_values(c, MHD_HEADER_KIND, &CollectCookie, &all);
   return all;
+}
+
+MHD_Result CollectForwardedFor(void* cls, MHD_ValueKind kind, const char* key, const char* value) {
+  if (strcasecmp(key, "X-Forwarded-For") == 0 && value) {
+    std::string* all = static_cast<std::string*>(cls);
+    if (!all->empty()) *all += ",";
+    *all += value;
+  }
+  return MHD_YES;
+}
+
+// Every X-Forwarded-For line, in order, as one list.
+std::string ForwardedFor(MHD_Connection* c) {
+  std::string all;
+  MHD_get_connection_values(c, MHD_HEADER_KIND, &CollectForwardedFor, &all);
+  return all;
+}
+
+ConnectionContext* ContextOf(MHD_Connection* c) {
+  const MHD_ConnectionInfo* info = MHD_get_connection_info(c, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
+  return info ? static_cast<ConnectionContext*>(info->socket_context) : nullptr;
+}
+
+ConnectionDeadlines::Entry* DeadlineOf(const RequestState* r) {
+  return r->connection ? r->connection->deadline : nullptr;
 }
 
 // The server variables a module may ask for, those the request has.
@@ -161,7 +194,14 @@ MHD_Result Queue(MHD_Connection* c, RequestState* r, int status, ResponsePtr res
 
 HttpListener::HttpListener(const HostOptions& options, std::string installDir,
                            const ModuleTable& modules)
-    : m_options(options), m_installDir(std::move(installDir)), m_modules(modules) {}
+    : m_options(options),
+      m_installDir(std::move(installDir)),
+      m_modules(modules),
+      m_deadlines(std::chrono::seconds(options.headSeconds), options.minBodyRate),
+      m_perAddress(options.maxPerAddress) {
+  // The options were checked when parsed.
+  if (!options.trustedProxies.empty()) m_proxies.Parse(options.trustedProxies);
+}
 
 bool HttpListener::Start(std::string* error) {
   sockaddr_in addr;
@@ -169,15 +209,20 @@ bool HttpListener::Start(std::string* error) {
   addr.sin_family = AF_INET;
   addr.sin_port = htons(m_options.listenPort);
   inet_pton(AF_INET, m_options.listenAddress.c_str(), &addr.sin_addr);
+  // Behind a trusted proxy the proxy's own connections are not limited per
+  // address: the host counts clients itself (OnConnection, CountClient).
+  const unsigned perAddress = m_proxies.Empty() ? m_options.maxPerAddress : 0;
+  m_deadlines.Start();
   m_daemon = MHD_start_daemon(
       MHD_USE_THREAD_PER_CONNECTION | MHD_USE_POLL_INTERNAL_THREAD | MHD_USE_ERROR_LOG,
       m_options.listenPort, nullptr, nullptr, &HttpListener::OnRequest, this, MHD_OPTION_SOCK_ADDR,
-      reinterpret_cast<sockaddr*>(&addr), MHD_OPTION_CONNECTION_LIMIT, kMaxConnections,
-      MHD_OPTION_PER_IP_CONNECTION_LIMIT, kMaxConnectionsPerAddress, MHD_OPTION_CONNECTION_TIMEOUT,
-      kIdleSeconds, MHD_OPTION_URI_LOG_CALLBACK, &HttpListener::OnUri, this,
-      MHD_OPTION_NOTIFY_COMPLETED, &HttpListener::OnCompleted, this, MHD_OPTION_UNESCAPE_CALLBACK,
-      &HttpListener::KeepEscapes, this, MHD_OPTION_END);
+      reinterpret_cast<sockaddr*>(&addr), MHD_OPTION_CONNECTION_LIMIT, m_options.maxConnections,
+      MHD_OPTION_PER_IP_CONNECTION_LIMIT, perAddress, MHD_OPTION_CONNECTION_TIMEOUT, kIdleSeconds,
+      MHD_OPTION_NOTIFY_CONNECTION, &HttpListener::OnConnection, this, MHD_OPTION_URI_LOG_CALLBACK,
+      &HttpListener::OnUri, this, MHD_OPTION_NOTIFY_COMPLETED, &HttpListener::OnCompleted, this,
+      MHD_OPTION_UNESCAPE_CALLBACK, &HttpListener::KeepEscapes, this, MHD_OPTION_END);
   if (!m_daemon) {
+    m_deadlines.Stop();
     *error =
         "cannot listen on " + m_options.listenAddress + ":" + std::to_string(m_options.listenPort);
     return false;
@@ -197,6 +242,35 @@ void HttpListener::Stop() {
   if (m_daemon) ClientConnection::BeginShutdown();
   if (m_daemon) MHD_stop_daemon(m_daemon);
   m_daemon = nullptr;
+  m_deadlines.Stop();
+}
+
+// Called before a connection's socket is closed, so its deadline entry goes
+// first. Without trusted proxies the library limits connections per address.
+void HttpListener::OnConnection(void* cls, MHD_Connection* c, void** socketContext,
+                                MHD_ConnectionNotificationCode code) {
+  HttpListener* self = static_cast<HttpListener*>(cls);
+  if (code == MHD_CONNECTION_NOTIFY_CLOSED) {
+    ConnectionContext* context = static_cast<ConnectionContext*>(*socketContext);
+    if (!context) return;
+    self->m_deadlines.Closed(context->deadline);
+    if (!context->counted.empty()) self->m_perAddress.Release(context->counted);
+    delete context;
+    *socketContext = nullptr;
+    return;
+  }
+  const MHD_ConnectionInfo* info = MHD_get_connection_info(c, MHD_CONNECTION_INFO_CONNECTION_FD);
+  if (!info) return;
+  ConnectionContext* context = new ConnectionContext;
+  context->deadline = self->m_deadlines.Opened(info->connect_fd);
+  *socketContext = context;
+  const std::string peer = ClientAddress(c);
+  if (self->m_proxies.Empty() || self->m_proxies.Contains(peer)) return;
+  if (self->m_perAddress.Acquire(peer)) {
+    context->counted = peer;
+  } else {
+    shutdown(info->connect_fd, SHUT_RDWR);
+  }
 }
 
 // Paths and queries are decoded by the server's own rules, not the library's.
@@ -208,6 +282,7 @@ void* HttpListener::OnUri(void* cls, const char* uri, MHD_Connection* c) {
   RequestState* r = new RequestState;
   r->uri = uri ? uri : "";
   r->client = ClientAddress(c);
+  r->connection = ContextOf(c);
   return r;
 }
 
@@ -215,6 +290,9 @@ void HttpListener::OnCompleted(void* cls, MHD_Connection* c, void** reqCls,
                                MHD_RequestTerminationCode code) {
   RequestState* r = static_cast<RequestState*>(*reqCls);
   if (!r) return;
+  HttpListener* self = static_cast<HttpListener*>(cls);
+  self->m_deadlines.RequestDone(DeadlineOf(r));
+  if (r->clientCounted) self->m_perAddress.Release(r->client);
   WriteAccessLine(AccessEntryOf(*r));
   delete r;
   *reqCls = nullptr;
@@ -229,9 +307,14 @@ MHD_Result HttpListener::OnRequest(void* cls, MHD_Connection* c, const char* url
   if (!r->started) {
     r->started = true;
     r->method = method;
+    self->m_deadlines.HeadDone(DeadlineOf(r));
     return self->Begin(c, r);
   }
-  if (*uploadSize) return self->TakeBody(r, upload, uploadSize);
+  if (*uploadSize) {
+    self->m_deadlines.BodyReceived(DeadlineOf(r), *uploadSize);
+    return self->TakeBody(r, upload, uploadSize);
+  }
+  self->m_deadlines.Serving(DeadlineOf(r));
   return self->Finish(c, r);
 }
 
@@ -239,6 +322,7 @@ MHD_Result HttpListener::OnRequest(void* cls, MHD_Connection* c, const char* url
 // before the body, end the connection: they are kept for requests whose body
 // is not to be read.
 MHD_Result HttpListener::Begin(MHD_Connection* c, RequestState* r) {
+  if (!CountClient(c, r)) return Answer(c, r, MHD_HTTP_SERVICE_UNAVAILABLE);
   uint64_t announced = AnnouncedLength(c, r->method);
   if (announced != QN_UNKNOWN_LENGTH && announced > m_options.maxBody)
     return Answer(c, r, MHD_HTTP_CONTENT_TOO_LARGE);
@@ -250,6 +334,11 @@ MHD_Result HttpListener::Begin(MHD_Connection* c, RequestState* r) {
     r->module = m_modules.Find(r->target.path);
   }
   if (!r->module) return MHD_YES;
+  if (r->method == "POST" && IsCrossSitePost(Header(c, "Origin"), Header(c, "Sec-Fetch-Site"),
+                                             Header(c, MHD_HTTP_HEADER_HOST))) {
+    r->refusal = MHD_HTTP_FORBIDDEN;  // the body is dropped, the module never called
+    return MHD_YES;
+  }
   r->input.announcedLength = static_cast<uint32_t>(announced);
   // A body of unknown length is not read: the module refuses it.
   if (announced == QN_UNKNOWN_LENGTH) return RunModule(c, r);
@@ -260,7 +349,7 @@ MHD_Result HttpListener::Begin(MHD_Connection* c, RequestState* r) {
 // Keeps the body for a module, up to its announced length (the library lets
 // no more through); drops it for anything else, within the same limit.
 MHD_Result HttpListener::TakeBody(RequestState* r, const char* upload, size_t* uploadSize) {
-  if (r->module && !r->status) {
+  if (r->module && !r->status && !r->refusal) {
     if (*uploadSize > r->input.announcedLength - r->input.body.size()) return MHD_NO;
     r->input.body.append(upload, *uploadSize);
   } else {
@@ -291,6 +380,7 @@ MHD_Result HttpListener::Finish(MHD_Connection* c, RequestState* r) {
 }
 
 MHD_Result HttpListener::RunModule(MHD_Connection* c, RequestState* r) {
+  m_deadlines.Serving(DeadlineOf(r));
   r->input.method = r->method;
   r->input.query = r->target.query;
   r->input.path = r->target.path;
@@ -330,4 +420,14 @@ MHD_Result HttpListener::Answer(MHD_Connection* c, RequestState* r, int status) 
   uint64_t bytes = 0;
   ResponsePtr response = MakeStatusResponse(status, &bytes);
   return Queue(c, r, status, std::move(response), bytes);
+}
+
+// A request from a trusted proxy stands for the client the proxy names, who
+// is then held to the per-address limit here. False past the limit.
+bool HttpListener::CountClient(MHD_Connection* c, RequestState* r) {
+  if (!m_proxies.Contains(r->client)) return true;
+  const char* realIp = Header(c, "X-Real-IP");
+  r->client = m_proxies.ClientOf(r->client, ForwardedFor(c), realIp ? realIp : "");
+  r->clientCounted = m_perAddress.Acquire(r->client);
+  return r->clientCounted;
 }

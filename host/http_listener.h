@@ -1,5 +1,7 @@
 // The HTTP side of qnhttpd on libmicrohttpd: a thread per connection, with
-// limits on connections, connections per address and idle time. Each request
+// limits on connections, connections per address (per forwarded client
+// behind a trusted proxy), idle time, the time to send a request's head and
+// the rate of its body. Module POSTs from other sites are refused. Each request
 // goes to a module (/bin/<module>), to a page file of the installation, or
 // to "/" (a redirect to the login page).
 #pragma once
@@ -8,6 +10,9 @@
 #include <cstdint>
 #include <string>
 
+#include "host/address_count.h"
+#include "host/connection_deadline.h"
+#include "host/forwarded_address.h"
 #include "host/host_options.h"
 #include "host/module_table.h"
 
@@ -36,6 +41,8 @@ class HttpListener {
   static void OnCompleted(void* cls, MHD_Connection* c, void** reqCls,
                           MHD_RequestTerminationCode code);
   static size_t KeepEscapes(void* cls, MHD_Connection* c, char* s);
+  static void OnConnection(void* cls, MHD_Connection* c, void** socketContext,
+                           MHD_ConnectionNotificationCode code);
 
   MHD_Result Begin(MHD_Connection* c, RequestState* r);
   MHD_Result TakeBody(RequestState* r, const char* upload, size_t* uploadSize);
@@ -43,9 +50,13 @@ class HttpListener {
   MHD_Result RunModule(MHD_Connection* c, RequestState* r);
   MHD_Result ServeFile(MHD_Connection* c, RequestState* r);
   MHD_Result Answer(MHD_Connection* c, RequestState* r, int status);
+  bool CountClient(MHD_Connection* c, RequestState* r);
 
   HostOptions m_options;
   std::string m_installDir;
   const ModuleTable& m_modules;
   MHD_Daemon* m_daemon = nullptr;
+  ConnectionDeadlines m_deadlines;
+  TrustedProxies m_proxies;
+  AddressCount m_perAddress;  // used only with trusted proxies
 };

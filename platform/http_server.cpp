@@ -12,6 +12,7 @@
 namespace {
 
 constexpr size_t kInitialStream = 4096;
+constexpr int kBadRequest = 400;
 constexpr int kServerError = 500;
 constexpr int kNotImplemented = 501;
 
@@ -120,6 +121,9 @@ int CHttpServer::Dispatch(CHttpServerContext& ctxt, bool isPost, std::string& te
 }
 
 int CHttpServer::CallFunction(CHttpServerContext* ctxt, bool isPost, std::string& text) {
+  // Handlers see texts up to their first NUL: a value holding one would be
+  // read cut short. Only a raw body may hold NULs.
+  const bool holdsNul = text.find('\0') != std::string::npos;
   TrimRequestText(text);
   QN_EXTENSION_CONTROL_BLOCK* ecb = ctxt->GetECB();
   CommandChoice choice =
@@ -131,6 +135,8 @@ int CHttpServer::CallFunction(CHttpServerContext* ctxt, bool isPost, std::string
   char* params = text.data() + choice.nParamOffset;
   if (declaration->bRawBody) {
     bound.BindRawBody(params, DWORD(text.size() - choice.nParamOffset));
+  } else if (holdsNul) {
+    return kBadRequest;
   } else if (int status = bound.Bind(*declaration, params, m_cDelimiter)) {
     return status;
   }

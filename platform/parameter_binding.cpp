@@ -71,8 +71,7 @@ int BoundParameters::BindNamed(const ParameterDeclaration& declaration, const ch
     m_slots[index] = Slot::Defaulted;
     return 0;
   }
-  Store(param, index, value, valueLength);
-  return 0;
+  return Store(param, index, value, valueLength);
 }
 
 int BoundParameters::BindPositional(const ParameterDeclaration& declaration, const char* item,
@@ -83,14 +82,16 @@ int BoundParameters::BindPositional(const ParameterDeclaration& declaration, con
   size_t index = m_nextPosition++;
   if (m_slots[index] != Slot::Open) return kBadRequest;
   ++m_nPositional;
-  Store(declaration.params[index], index, item, length);
-  return 0;
+  return Store(declaration.params[index], index, item, length);
 }
 
-void BoundParameters::Store(const DeclaredParameter& param, size_t index, const char* raw,
-                            size_t length) {
+int BoundParameters::Store(const DeclaredParameter& param, size_t index, const char* raw,
+                           size_t length) {
   ConvertParameterValue(param.type, raw, length, m_values[index], m_texts[index]);
+  // The handler reads the text up to its first NUL: "pw%00junk" would be "pw".
+  if (m_texts[index].find('\0') != std::string::npos) return kBadRequest;
   m_slots[index] = Slot::Valued;
+  return 0;
 }
 
 void BoundParameters::FillDefaults(const ParameterDeclaration& declaration) {

@@ -9,7 +9,8 @@
 // The values of one call; the texts live here until the handler returns.
 class BoundParameters {
  public:
-  // 0 when bound, else the HTTP status of the refusal (400).
+  // 0 when bound, else the HTTP status of the refusal (400), among them a
+  // value that decodes to a NUL.
   int Bind(const ParameterDeclaration& declaration, const char* text, char delimiter);
   // The raw body: its text and the number of bytes from there to the end.
   void BindRawBody(char* data, DWORD length);
@@ -23,7 +24,7 @@ class BoundParameters {
   int BindNamed(const ParameterDeclaration& declaration, const char* item, size_t length,
                 const char* equals);
   int BindPositional(const ParameterDeclaration& declaration, const char* item, size_t length);
-  void Store(const DeclaredParameter& param, size_t index, const char* raw, size_t length);
+  int Store(const DeclaredParameter& param, size_t index, const char* raw, size_t length);
   void FillDefaults(const ParameterDeclaration& declaration);
 
   std::vector<BoundValue> m_values;

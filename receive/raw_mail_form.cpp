@@ -84,6 +84,18 @@ void SetFormField(const CString& item, RawMailForm& form) {
   AddCheckBox(number, value, form);
 }
 
+bool RawFormHoldsNul(const char* body, int length) {
+  const std::string text = body && length > 0 ? std::string(body, size_t(length)) : std::string();
+  if (text.find('\0') != std::string::npos) return true;
+  // No '%' is ever part of another escape, so each one is looked at alone.
+  for (size_t at = text.find('%'); at != std::string::npos; at = text.find('%', at + 1)) {
+    const char* p = text.c_str() + at;
+    if (PercentUnitAt(p) == 0) return true;
+    if (HexDigitValue(p[1]) == 0 && HexDigitValue(p[2]) == 0) return true;
+  }
+  return false;
+}
+
 void ParseRawForm(const char* body, int length, RawMailForm& form) {
   CByteBuffer buffer;
   if (!buffer.Reserve(length > kMinimumCapacity ? length : kMinimumCapacity)) return;

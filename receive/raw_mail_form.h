@@ -21,6 +21,10 @@ struct RawMailForm {
 // has none); each item then goes to SetFormField.
 void ParseRawForm(const char* body, int length, RawMailForm& form);
 
+// True when body holds a NUL byte or an escape that decodes to one ("%00",
+// "%u0000"): the parse would read such a form cut short, so it is refused.
+bool RawFormHoldsNul(const char* body, int length);
+
 // One decoded "name=value" item: a named field takes a non-empty value
 // (names match ignoring ASCII case); a check box adds its sequence number and
 // unique id to the two comma-separated lists. A check box counts only when

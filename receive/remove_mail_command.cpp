@@ -52,6 +52,12 @@ void CQnPullExtension::RemoveSelectMail(CHttpServerContext* ctxt, LPVOID data, D
       return;
     }
   }
+  if (RawFormHoldsNul(static_cast<const char*>(data), int(length))) {
+    // Read cut at its NUL, a field would name something else.
+    ctxt->SetStatusCode(400);
+    OnParseError(ctxt, 400);
+    return;
+  }
   RawMailForm form;
   ParseRawForm(static_cast<const char*>(data), int(length), form);
   const CString* f = form.fields;

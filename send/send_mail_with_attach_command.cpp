@@ -49,6 +49,13 @@ void CQnPostExtension::SendMailWithAttach(CHttpServerContext* ctxt, LPVOID data,
   }
   CUploadForm form;
   ParseUploadForm(ctxt, static_cast<const char*>(data), length, form);
+  if (form.HoldsNul()) {
+    // Sent as read, a field would be cut at its NUL: a bad request, as a
+    // URL-encoded one would be.
+    ctxt->SetStatusCode(400);
+    OnParseError(ctxt, 400);
+    return;
+  }
   const SendMailRequest request = MakeSendRequest(form);
   if (int failed = SendMail(this, ctxt, information, request)) ShowErrorPage(ctxt, failed);
 }

@@ -40,6 +40,12 @@ void CQnPostExtension::TestFormBasedFileUpload(CHttpServerContext* ctxt, LPVOID 
   const char* body = static_cast<const char*>(data);
   CUploadForm form;
   ParseUploadForm(ctxt, body, length, form);
+  if (form.HoldsNul()) {
+    // The session fields would be checked cut at their NUL.
+    ctxt->SetStatusCode(400);
+    OnParseError(ctxt, 400);
+    return;
+  }
   HandlerCommand command =
       MakeHandlerCommand(kLogName, kNoLogEntry, "", "", form.GetValue(UploadField::kDigest),
                          form.GetValue(UploadField::kUserName));

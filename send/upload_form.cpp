@@ -43,6 +43,7 @@ const CString& CUploadForm::GetValue(UploadField field) const {
 }
 
 void CUploadForm::SetValue(UploadField field, const char* data, size_t length) {
+  if (std::memchr(data, '\0', length)) m_holdsNul = true;
   if (int(field) < kTextFields) m_values[int(field)] = CString(std::string(data, length));
 }
 
@@ -57,6 +58,7 @@ void CUploadForm::AddFile(const char* data, size_t length, const CString& fileNa
 
 // The value is a text: what follows a NUL byte is no part of it.
 void CUploadForm::AddForwardPart(const char* data, size_t length) {
+  if (std::memchr(data, '\0', length)) m_holdsNul = true;
   PendingAttachment part;
   part.source = PendingAttachment::Source::kForwardPart;
   part.text = CString(std::string(data, strnlen(data, length)));

@@ -46,9 +46,15 @@ class CUploadForm {
 
   const PendingAttachments& GetAttachments() const { return m_attachments; }
 
+  // A text field (or a field's name) held a NUL byte: its text would be read
+  // cut short, so the form is refused rather than used.
+  bool HoldsNul() const { return m_holdsNul; }
+  void NoteNul() { m_holdsNul = true; }
+
  private:
   static constexpr int kTextFields = int(UploadField::kFile);
 
   CString m_values[kTextFields];
   PendingAttachments m_attachments;
+  bool m_holdsNul = false;
 };

@@ -95,9 +95,15 @@ class CFormPartScanner {
     std::string name;
     UploadField field;
     if (length == 0 || !m_disposition || !m_disposition->GetParameter("name", name) ||
-        name.empty() || !CUploadForm::FindField(name.c_str(), &field)) {
+        name.empty()) {
       return;
     }
+    // "txSubject\0x" must not pass for txSubject.
+    if (name.find('\0') != std::string::npos) {
+      m_form.NoteNul();
+      return;
+    }
+    if (!CUploadForm::FindField(name.c_str(), &field)) return;
     if (field == UploadField::kFile) {
       m_form.AddFile(data, length, FileNameOf(*m_disposition));
     } else if (field == UploadField::kForwardPart) {

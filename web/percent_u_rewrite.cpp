@@ -8,6 +8,11 @@
 namespace {
 
 void AppendUnit(std::string& out, char16_t unit) {
+  // Left as an escape, so that the binding refuses it as any decoded NUL.
+  if (unit == 0) {
+    out += "%00";
+    return;
+  }
   for (char c : cp932::FromUnit(unit)) {
     switch (c) {
       case '%':

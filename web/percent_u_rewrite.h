@@ -8,5 +8,6 @@
 // bytes. A unit whose bytes would be read as syntax ('%', '&', '=', '+', '?')
 // is written as its "%XX" escape, so it reaches the handler as that character;
 // a unit the code page lacks (or a lone surrogate) becomes '?' the same way;
-// unit 0 gives nothing. Other '%' texts are left for the decoder.
+// unit 0 becomes "%00", which the binding refuses. Other '%' texts are left
+// for the decoder.
 std::string RewritePercentU(const char* query);

@@ -149,6 +149,10 @@ HttpReply SendRawFrom(const std::string& source, uint16_t port, const std::strin
   return ReadReply(s.fd, headRequest);
 }
 
+int OpenConnection(uint16_t port, const std::string& source) {
+  return Connect(port, source);
+}
+
 std::string Exchange(uint16_t port, const std::string& request) {
   Fd s(Connect(port));
   std::string all;

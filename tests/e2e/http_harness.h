@@ -27,6 +27,9 @@ HttpReply SendRaw(uint16_t port, const std::string& request, bool headRequest = 
 // The same from a given local address (another loopback address, as another client).
 HttpReply SendRawFrom(const std::string& source, uint16_t port, const std::string& request,
                       bool headRequest = false);
+// A connected socket from source ("" for any local address), or -1; the
+// caller closes it.
+int OpenConnection(uint16_t port, const std::string& source = "");
 // Sends request as it is and returns every byte until the server closes.
 std::string Exchange(uint16_t port, const std::string& request);
 // A GET or HEAD (Connection: close) with extra header lines ("Name: v\r\n").

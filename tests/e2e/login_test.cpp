@@ -172,6 +172,19 @@ TEST_F(LoginE2eTest, ARefusedLoginLeavesNoTrace) {
   EXPECT_EQ(Page(Login("bob", "h4shed")), "welcome");
 }
 
+// A password cut at a NUL must not pass for the part before it.
+TEST_F(LoginE2eTest, APasswordHoldingANulIsABadRequest) {
+  StartServer();
+  const std::string passwords[] = {"s3cret%00junk", "s3cret%00", std::string("s3cret\0junk", 11)};
+  for (const std::string& password : passwords) {
+    HttpReply reply = Login("alice", password);
+    EXPECT_EQ(reply.status, 400) << reply.body;
+    EXPECT_EQ(reply.HeaderCount("Set-Cookie"), 0);
+    EXPECT_FALSE(fs::exists(User("access.ini")));
+  }
+  EXPECT_EQ(Page(Login()), "welcome");
+}
+
 TEST_F(LoginE2eTest, TheSessionHoldsOnlyForItsClient) {
   StartServer();
   std::string digest = Digest(Login());

@@ -154,6 +154,18 @@ TEST_F(UploadE2eTest, ABodyCutBeforeItsClosingDelimiterSendsWhatCame) {
   EXPECT_EQ(fields["attachments"], "cut.txt=" + HexOf("first line\r\nsecond"));
 }
 
+// Read cut at the NUL, the address would be another one than the form's.
+TEST_F(UploadE2eTest, ATextFieldHoldingANulIsABadRequest) {
+  const std::string body =
+      Field("UserName", "alice") + Field("Digest", "---") + Field("Next", "sent.kpx") +
+      Field("txToAddress", std::string("bob@example.net\0,eve@example.net", 32)) +
+      Field("txSubject", "nul") + "--" + kBoundary + "--\r\n";
+  const HttpReply sent = CurlPostBody(m_server.Port(), "qnpost?SendMailWithAttach",
+                                      m_session.Digest(), kBoundary, body);
+  EXPECT_EQ(sent.status, 400) << sent.body;
+  EXPECT_FALSE(m_smtp.WaitForMessages(1, 500));
+}
+
 TEST_F(UploadE2eTest, AFileNameThatClimbsStaysAName) {
   const std::set<std::string> before = Snapshot();
   const fs::path outside = fs::path(m_install.Path()).parent_path();

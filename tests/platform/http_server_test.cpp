@@ -204,6 +204,16 @@ TEST(DispatchTest, SelectsCommandsAndBindsParameters) {
       {"POST empty query", Post("", ""), "default"},
       {"POST Default with a body", Post("", "x=1"), nullptr},
       {"POST does not split the query", Post("Show", "Show&Mailbox=M"), nullptr},
+      // A NUL would cut the text the handler sees ("pw%00junk" checked as "pw").
+      {"decoded NUL in a named value", Get("Show&Mailbox=pw%00junk"), nullptr},
+      {"decoded NUL at a value's end", Get("Show&Mailbox=INBOX%00"), nullptr},
+      {"decoded NUL in a positional value", Get("Pair&a%00&b"), nullptr},
+      {"decoded NUL in a POST value", Post("Pair", "A=1&B=pw%00junk"), nullptr},
+      {"NUL byte in a POST value", Post("Show", std::string("Mailbox=pw\0junk", 16)), nullptr},
+      {"NUL byte between POST items", Post("Show", std::string("Mailbox=M&\0Sort=2", 18)), nullptr},
+      {"other escapes below a blank pass", Get("Pair&a%01&%1Fb"),
+       "a\x01,\x1f"
+       "b"},
   };
   for (const BindingCase& c : cases) {
     SCOPED_TRACE(c.name);

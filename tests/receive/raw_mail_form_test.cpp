@@ -49,6 +49,29 @@ TEST(RawMailFormTest, ItemsDecode) {
   }
 }
 
+// Such a form would be read cut short, so the command refuses it.
+TEST(RawMailFormTest, NulsInTheBodyAreFound) {
+  const struct {
+    std::string body;
+    bool holdsNul;
+  } cases[] = {
+      {"Mailbox=trash%00x&ck3=u3", true},
+      {"Mailbox=trash&ck3=u3%00", true},
+      {"Mailbox=trash&ck3=u%u0000", true},
+      {"Mailbox=trash&ck3=u%U0000", true},
+      {std::string("Mailbox=trash\0x&ck3=u3", 22), true},
+      {"Mailbox=%%00", true},
+      {"Mailbox=100%25&ck3=u3%0", false},
+      {"Mailbox=%u0001%01%u00%000", true},
+      {"Mailbox=%u0001%01%u00", false},
+      {"Mailbox=%2500", false},
+      {"", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(RawFormHoldsNul(c.body.data(), int(c.body.size())), c.holdsNul) << c.body;
+  }
+}
+
 TEST(RawMailFormTest, CheckBoxesPairNumbersWithTheirIds) {
   const RawMailForm form = Parse("Mailbox=inbox&ck3=u3&ck7=u7&ck3=u3&ck9=&xx12=u12");
   // Repeated items count once; a box without a value adds nothing; the first

@@ -171,6 +171,39 @@ TEST(UploadFormParserTest, CutBrokenAndHostileBodiesKeepWhatWasRead) {
   }
 }
 
+// A NUL in a text field would cut what the send reads; the form says so and
+// is refused. Files are bytes and may hold NULs.
+TEST(UploadFormParserTest, NulInATextFieldMarksTheForm) {
+  const std::string nul(1, '\0');
+  const struct {
+    const char* name;
+    std::string header;
+    std::string content;
+    bool holdsNul;
+  } cases[] = {
+      {"plain text", "Content-Disposition: form-data; name=\"txCcAddress\"\r\n", "b@example.com",
+       false},
+      {"text", "Content-Disposition: form-data; name=\"txToAddress\"\r\n",
+       "a@example.com" + nul + "junk", true},
+      {"text ending in NUL", "Content-Disposition: form-data; name=\"Digest\"\r\n", "d" + nul,
+       true},
+      {"ticked attachment", "Content-Disposition: form-data; name=\"ckAttach\"\r\n",
+       "image/png" + nul + ":x", true},
+      {"name", "Content-Disposition: form-data; name=\"txSubject" + nul + "x\"\r\n", "s", true},
+      {"file", "Content-Disposition: form-data; name=\"flAttach\"; filename=\"a.bin\"\r\n",
+       "a" + nul + "b", false},
+      {"field the form does not take", "Content-Disposition: form-data; name=\"btSend\"\r\n",
+       "x" + nul, false},
+  };
+  for (const auto& c : cases) {
+    FormDataBuilder builder;
+    builder.Field("txSubject", "before").Part(c.header, c.content);
+    ParsedForm parsed;
+    Parse(builder.Boundary(), builder.Body(), parsed);
+    EXPECT_EQ(parsed.form.HoldsNul(), c.holdsNul) << c.name;
+  }
+}
+
 TEST(UploadFormParserTest, TheBoundaryComesFromTheRequestsContentType) {
   FormDataBuilder builder("xyz");
   builder.Field("txSubject", "found");

@@ -15,7 +15,8 @@ TEST(PercentURewriteTest, RewritesCompleteEscapesOnly) {
       {"%u0025%u0026%u003D%u002b%u003F", "%25%26%3D%2B%3F"},
       // No best fit: unmappable units and lone surrogates become '?'.
       {"%u00A5%uD800", "%3F%3F"},
-      {"x%u0000y", "xy"},
+      // A NUL stays an escape: the binding refuses it rather than cut the value.
+      {"x%u0000y", "x%00y"},
       // Incomplete or foreign escapes are left for the decoder.
       {"%u304", "%u304"},
       {"%u30G2", "%u30G2"},
