@@ -39,6 +39,14 @@ bool MoveToBackup(const char* path, int backupCount) {
   return fsys::RenameReplacing(path, MakeLogBackupPath(path, FindBackupNumber(path, backupCount)));
 }
 
+// Called with the lock held. A line that does not fit whole (a full disk) is
+// cut back out, so the log holds whole lines only.
+bool AppendWholeLine(CFile& file, int64_t size, const char* bytes, int length) {
+  if (file.Write(bytes, length)) return true;
+  file.SetLength(size);
+  return false;
+}
+
 }  // namespace
 
 CString MakeLogBackupPath(const char* logPath, int number) {
@@ -63,7 +71,7 @@ bool AppendLogFile(const LogFileOptions& options, const char* bytes, int length)
   bool rotated = false;
   for (;;) {
     CFile file;
-    if (!file.Open(options.path, CFile::kOpenOrCreate)) return false;
+    if (!file.Open(options.path, CFile::kAppend)) return false;
     CFileLock lock;
     CFileLock::Result locked = lock.TryLock(file.GetHandle(), CFileLock::Mode::kExclusive);
     if (locked == CFileLock::Result::kFailed) return false;
@@ -87,6 +95,6 @@ bool AppendLogFile(const LogFileOptions& options, const char* bytes, int length)
       rotated = true;
       continue;
     }
-    return file.Write(bytes, length);
+    return AppendWholeLine(file, size, bytes, length);
   }
 }

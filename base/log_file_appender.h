@@ -21,5 +21,7 @@ CString MakeLogBackupPath(const char* logPath, int number);
 // moved away while this one waited is opened again under its name. When the
 // file holds at least sizeLimit bytes it becomes the first free backup (or
 // backup 0 when all are taken), still under the lock, and the line starts a
-// new file. False when the line is lost.
+// new file. A line that cannot be written whole is cut back out of the file
+// (the file is opened for appending, so the line goes out in one write).
+// False when the line is lost.
 bool AppendLogFile(const LogFileOptions& options, const char* bytes, int length);

@@ -24,10 +24,10 @@ class CProfileItem {
   BOOL GetSaveFlag() const { return m_bSave; }
   int GetIndex() const { return m_nIndex; }
   void SetIndex(int index) { m_nIndex = index; }
-
- protected:
+  // Whether Save writes the value.
   bool ShouldSave(bool force) const { return force || m_bSave; }
 
+ protected:
  private:
   CString m_strKey;
   BOOL m_bSave;

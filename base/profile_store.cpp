@@ -126,11 +126,16 @@ CString CProfileStore::GetStringValue(int index) const {
   return item ? item->GetValue() : CString();
 }
 
-void CProfileStore::SaveItems(bool force) {
-  for (auto& item : m_items) item->Save(*this, force);
+bool CProfileStore::SaveItems(bool force) {
+  bool saved = true;
+  for (auto& item : m_items) {
+    if (item->ShouldSave(force) && !item->Save(*this, force)) saved = false;
+  }
+  return saved;
 }
 
-void CProfileStore::Save() {
-  SaveItems(m_bSaveAll);
+bool CProfileStore::Save() {
+  const bool saved = SaveItems(m_bSaveAll);
   m_bWritten = TRUE;
+  return saved;
 }

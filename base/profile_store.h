@@ -53,8 +53,9 @@ class CProfileStore {
   // A copy of the value of the string item at an index ("" for any other).
   CString GetStringValue(int index) const;
 
-  void SaveItems(bool force);
-  void Save();
+  // Both false when a value that was to be written could not be.
+  bool SaveItems(bool force);
+  bool Save();
 
  private:
   int m_nItemCount;

@@ -105,7 +105,7 @@ void CRequestLog::SetExtraValue(int index, const char* value) {
 }
 
 bool CRequestLog::WillWrite() const {
-  return m_nLevel != LOGLEVEL_NONE && m_nMessageLevel >= m_nLevel;
+  return m_nLevel != LOGLEVEL_NONE && (m_bAdmitAnyLevel || m_nMessageLevel >= m_nLevel);
 }
 
 void CRequestLog::Write(int resultCode) {

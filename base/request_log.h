@@ -43,6 +43,9 @@ class CRequestLog {
   bool AppendLine(const char* bytes, int length);
   // Whether the level admits this command's lines at all.
   bool WillWrite() const;
+  // The line is written at any level but none: a request that could not
+  // write a file the store keeps is one the operator must hear of.
+  void AdmitAnyLevel() { m_bAdmitAnyLevel = true; }
 
   int GetLevel() const { return m_nLevel; }
   const CString& GetLogPath() const { return m_strLogPath; }
@@ -77,5 +80,6 @@ class CRequestLog {
   CString m_strLoginUser;
   RequestClient m_client;
   bool m_bHostLookedUp = false;
+  bool m_bAdmitAnyLevel = false;
   CString m_extras[kLogExtraCount];
 };

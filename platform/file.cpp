@@ -85,6 +85,15 @@ int64_t CFile::GetLength() const {
   return int64_t(st.st_size);
 }
 
+bool CFile::SetLength(int64_t length) {
+  if (m_fd < 0 || length < 0) return false;
+  int result;
+  do {
+    result = ftruncate(m_fd, off_t(length));
+  } while (result != 0 && errno == EINTR);
+  return result == 0;
+}
+
 bool CFile::Flush() {
   return m_fd >= 0 && fsync(m_fd) == 0;
 }

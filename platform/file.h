@@ -45,6 +45,8 @@ class CFile {
   int64_t GetPosition() { return Seek(0, kCurrent); }
   // The file's size, or -1 on failure.
   int64_t GetLength() const;
+  // Cuts the file to (or extends it with zeros to) length bytes.
+  bool SetLength(int64_t length);
   // Forces written data to the disk.
   bool Flush();
 

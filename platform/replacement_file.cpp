@@ -41,7 +41,8 @@ bool CReplacementFile::Sync() {
 }
 
 bool CReplacementFile::Commit() {
-  if (!FinishWriting() || std::rename(m_tempPath.c_str(), m_diskPath.c_str()) != 0) {
+  if (!FinishWriting() || !CloseDescriptor() ||
+      std::rename(m_tempPath.c_str(), m_diskPath.c_str()) != 0) {
     Discard();
     return false;
   }
@@ -52,7 +53,7 @@ bool CReplacementFile::Commit() {
 
 CReplacementFile::Placed CReplacementFile::CommitNew() {
   Placed placed = Placed::kFailed;
-  if (FinishWriting()) {
+  if (FinishWriting() && CloseDescriptor()) {
     if (link(m_tempPath.c_str(), m_diskPath.c_str()) == 0) {
       placed = Placed::kPlaced;
     } else if (errno == EEXIST) {
@@ -86,6 +87,12 @@ bool CReplacementFile::FinishWriting() {
   bool ok = m_stream.good();
   m_stream.close();
   return ok && !m_stream.fail();
+}
+
+// Some file systems report a failed write only when the file is closed.
+bool CReplacementFile::CloseDescriptor() {
+  if (m_fd.Get() < 0) return true;
+  return close(m_fd.Release()) == 0;
 }
 
 void CReplacementFile::Discard() {

@@ -40,6 +40,7 @@ class CReplacementFile {
  private:
   bool Create(const std::string& diskPath, unsigned mode);
   bool FinishWriting();
+  bool CloseDescriptor();
   void Discard();
 
   std::string m_diskPath;

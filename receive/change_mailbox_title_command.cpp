@@ -22,8 +22,7 @@ bool SetTitle(const CString& titleFile, LPCTSTR name, const CString& title) {
   if (!IsTitledName(name) || !FileExists(titleFile)) return false;
   CMailboxProfile titles(titleFile);
   if (!SetMailboxTitleEntry(titles.GetMailboxTitleList(), name, title)) return false;
-  titles.Save();
-  return true;
+  return titles.Save();
 }
 
 void DoChangeMailboxTitle(CHandlerStep& step, LPCTSTR name, LPCTSTR title) {

@@ -40,6 +40,7 @@ void DoMailList(CHandlerStep& step, LPCTSTR mailbox, short refresh, short sortTy
   if (!selection.IsSelected()) return;
   FillMailboxFields(step, mailbox);
   objects.pMessageList = GetMessageList(*step.GetUserContext(), refresh != 0);
+  ReportWriteFailure(step);
   if (objects.pMessageList) {
     step.GetPage().SetMessageList(objects.pMessageList.get());
     SetSortOrder(step, sortType, sortReverse);

@@ -53,6 +53,7 @@ void DoOpenMail(CHandlerStep& step, LPCTSTR mailbox, LPCTSTR seqNo, LPCTSTR uid,
   if (useMailbox) AttachMailboxTree(step, objects, false);
   step.SetResult(RESULT_SUCCESS);
   step.UseNext();
+  ReportWriteFailure(step);  // marking the message read
 }
 
 void DoDisplayMail(CHandlerStep& step, LPCTSTR mailbox, LPCTSTR seqNo, LPCTSTR uid,
@@ -66,6 +67,7 @@ void DoDisplayMail(CHandlerStep& step, LPCTSTR mailbox, LPCTSTR seqNo, LPCTSTR u
   page.SetNextUid("");
   step.SetResult(RESULT_SUCCESS);
   step.UseNext();
+  ReportWriteFailure(step);  // marking the message read
 }
 
 void CQnPullExtension::OpenMail(CHttpServerContext* ctxt, LPTSTR mailbox, LPTSTR next, LPTSTR error,

@@ -1,6 +1,8 @@
 #include "receive/receive_frame.h"
 
 #include "base/common_information.h"
+#include "base/request_log.h"
+#include "base/result_codes.h"
 #include "base/user_information.h"
 #include "base/user_profile.h"
 #include "mail/mime/mime_entity.h"
@@ -29,6 +31,14 @@ HandlerCommand MakeReceiveCommand(const char* logName, int logLevel, LPCTSTR nex
 CMailServer* GetStore(const CHandlerStep& step) {
   CUserContext* user = step.GetUserContext();
   return user ? user->GetStore() : nullptr;
+}
+
+void ReportWriteFailure(CHandlerStep& step) {
+  CMailServer* store = GetStore(step);
+  const int failed = store ? store->TakeWriteFailure() : RESULT_SUCCESS;
+  if (failed == RESULT_SUCCESS) return;
+  step.SetResult(failed);
+  step.GetLog().AdmitAnyLevel();
 }
 
 void FillMailboxFields(CHandlerStep& step, const char* mailbox) {

@@ -40,5 +40,10 @@ void FillMailboxFields(CHandlerStep& step, const char* mailbox);
 // copySettings the page first gets a copy of the user's settings when a
 // list came back.
 void AttachMailboxTree(CHandlerStep& step, ReceivedObjects& objects, bool copySettings);
+// A store or cache file that the store could not write while the command
+// worked (a full disk): its code (13 or 30) becomes the result, so the page
+// the command renders shows its text, and the request is logged whatever
+// the log level. What the store handed out is still shown.
+void ReportWriteFailure(CHandlerStep& step);
 // Whether the store lists a mailbox of that name (ASCII case ignored).
 bool HasMailbox(CMailServer* store, const char* name);

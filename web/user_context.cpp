@@ -61,23 +61,25 @@ bool CUserContext::CheckSession(CHttpServerContext* ctxt, const char* userName,
   } else {
     m_nError = MatchSessionRecord(record, request, m_strDigest);
   }
-  if (m_nError == RESULT_SUCCESS && CheckTimeout(record)) m_nError = E_SESSIONTIMEOUT;
+  if (m_nError == RESULT_SUCCESS) m_nError = CheckTimeout(record);
   return m_nError == RESULT_SUCCESS;
 }
 
-bool CUserContext::CheckTimeout(CAccessProfile& record) {
+int CUserContext::CheckTimeout(CAccessProfile& record) {
   int minutes = m_pInformation->GetLoginTimeout();
-  if (minutes == 0) return false;
+  if (minutes == 0) return RESULT_SUCCESS;
   int64_t now = time(nullptr);
-  if (IsIdleTimeout(record.GetAccessTime(), now, minutes)) return true;
+  if (IsIdleTimeout(record.GetAccessTime(), now, minutes)) return E_SESSIONTIMEOUT;
   const CSessionKey* key = GetSessionKey();
   // Under the lock, a record a logout deleted stays deleted.
   if (key && FileExists(m_strAccessPath)) {
     record.SetAccessTimeText(CDateTimeFormat(now).GetDateTimeText(false));
     if (record.SetAgentKey(*key, record.GetPassword(), record.GetLoginTime(), now,
-                           record.GetSessionValue())) {
-      record.SaveRecord();
+                           record.GetSessionValue()) &&
+        !record.SaveRecord()) {
+      // A session whose record cannot be kept fails as its login would.
+      return E_INVALIDENV;
     }
   }
-  return false;
+  return RESULT_SUCCESS;
 }

@@ -39,11 +39,13 @@ class CUserContext {
 
   // The session holds for this request: the record exists (else 25), both of
   // its digests equal the given one (else 24) and it is not idle too long
-  // (else 26); the record's access time is then refreshed. The error is set.
+  // (else 26); the record's access time is then refreshed (else 15, as a
+  // login whose record cannot be written). The error is set.
   bool CheckSession(CHttpServerContext* ctxt, const char* userName, const char* digest);
-  // true when the record's idle time ran out; otherwise refreshes and saves
-  // the record. The caller holds the user's session lock.
-  bool CheckTimeout(CAccessProfile& record);
+  // 26 when the record's idle time ran out; otherwise refreshes and saves
+  // the record: 0, or 15 when it cannot be saved. The caller holds the
+  // user's session lock.
+  int CheckTimeout(CAccessProfile& record);
 
   // Opens the mail store with the password kept in the record.
   bool OpenMailStore();

@@ -146,6 +146,10 @@ bool CAutoMailServer::EndLogin() {
   return m_client ? m_client->EndLogin() : FALSE;
 }
 
+int CAutoMailServer::TakeWriteFailure() {
+  return m_client ? m_client->TakeWriteFailure() : CMailServer::TakeWriteFailure();
+}
+
 int CAutoMailServer::CountNewMessages() {
   return m_client ? m_client->CountNewMessages() : 0;
 }

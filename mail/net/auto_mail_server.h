@@ -38,6 +38,7 @@ class CAutoMailServer : public CMailServer {
   int Login(const char* user, const char* password) override;
   bool EndLogin() override;
   int CountNewMessages() override;
+  int TakeWriteFailure() override;
   BOOL Quit() override;
   BOOL SetUserFolders(const CFolderLocation& root, const CFolderLocation& cache) override;
 

@@ -122,7 +122,7 @@ std::unique_ptr<CMessageList> CImap4Server::GetMessageList() {
     }
   }
   if (list && list->GetCount() == 0) list.reset();
-  m_serverCache.SaveServerList(list.get());
+  if (!m_serverCache.SaveServerList(list.get())) NoteWriteFailure(E_NOMAILBOX);
   return list;
 }
 
@@ -138,8 +138,10 @@ std::unique_ptr<CMimeEntity> CImap4Server::LoadCachedMessage(const char* uid, in
 }
 
 void CImap4Server::SaveMessage(CMimeEntity& message, const char* uid) {
-  SaveMessageCache(message, m_serverCache.GetFolders().root, GetCurrentMailboxLocation(), uid,
-                   m_cacheMode, m_cacheParam);
+  if (!SaveMessageCache(message, m_serverCache.GetFolders().root, GetCurrentMailboxLocation(), uid,
+                        m_cacheMode, m_cacheParam)) {
+    NoteWriteFailure(E_OPENMAILFILE);
+  }
 }
 
 // The server marks the message read as it sends it. Fetched by its

@@ -85,12 +85,16 @@ std::unique_ptr<CMimeEntity> CLocalMirrorServer::GetMessage(const char* seqNo, c
       return cached;
     }
   }
-  std::unique_ptr<CMimeEntity> message = CLocalMailStore(*this).GetMessage(seqNo, uid);
+  CLocalMailStore view(*this);
+  std::unique_ptr<CMimeEntity> message = view.GetMessage(seqNo, uid);
+  NoteWriteFailure(view.TakeWriteFailure());
   if (!message) return nullptr;
   if (HasUid(uid)) {
     if (GetMessageKey(*message).Compare(uid) != 0) return nullptr;
-    SaveMessageCache(*message, m_serverCache.GetFolders().root, GetCurrentMailboxLocation(), uid,
-                     m_cacheMode, m_cacheParam);
+    if (!SaveMessageCache(*message, m_serverCache.GetFolders().root, GetCurrentMailboxLocation(),
+                          uid, m_cacheMode, m_cacheParam)) {
+      NoteWriteFailure(E_OPENMAILFILE);
+    }
   }
   m_serverCache.MarkReadInServerList(*message);
   return message;
@@ -155,8 +159,22 @@ bool CLocalMirrorServer::SaveAndCheck(CMimeEntity& message, const CString& key) 
       return false;
     }
   }
-  if (!m_serverCache.SaveToCache(message, key)) return false;
   CMimeEntity saved;
-  return LoadMessageCache(saved, folder, key) && GetMessageKey(saved).Compare(key) == 0 &&
-         SyncFile(file);
+  if (m_serverCache.SaveToCache(message, key) && LoadMessageCache(saved, folder, key) &&
+      GetMessageKey(saved).Compare(key) == 0 && SyncFile(file)) {
+    return true;
+  }
+  NoteWriteFailure(E_OPENMAILFILE);
+  return false;
+}
+
+std::unique_ptr<CMessageList> CLocalMirrorServer::GetLocalMessageList() {
+  CLocalMailStore view(*this);
+  std::unique_ptr<CMessageList> list = view.GetMessageList();
+  NoteWriteFailure(view.TakeWriteFailure());
+  return list;
+}
+
+void CLocalMirrorServer::SaveServerList(const CMessageList* list) {
+  if (!m_serverCache.SaveServerList(list)) NoteWriteFailure(E_NOMAILBOX);
 }

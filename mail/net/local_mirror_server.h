@@ -10,6 +10,7 @@
 #include "platform/cstring.h"
 #include "platform/types.h"
 
+class CMessageList;
 class CMimeEntity;
 
 class CLocalMirrorServer : public CMailServer {
@@ -34,8 +35,14 @@ class CLocalMirrorServer : public CMailServer {
   // when its deletion was refused or the connection broke.
   virtual bool DeleteOnServerByKey(const char* key) = 0;
 
-  // Saves the message as its file in the inbox folder and reads it back.
+  // Saves the message as its file in the inbox folder and reads it back; a
+  // file that cannot be written is noted (30).
   bool SaveAndCheck(CMimeEntity& message, const CString& key);
+  // The list of the local view of the current mailbox; what the view could
+  // not write is noted here.
+  std::unique_ptr<CMessageList> GetLocalMessageList();
+  // Keeps the list as the server list; a failure is noted (13).
+  void SaveServerList(const CMessageList* list);
   // What was written into the folder reaches the disk before the server
   // forgets the messages.
   static void SyncFolder(const char* path);

@@ -3,6 +3,7 @@
 // and indexed before its ACKD lets the server forget it.
 #include "base/file_utils.h"
 #include "base/path_utils.h"
+#include "base/result_codes.h"
 #include "mail/mime/mime_entity.h"
 #include "mail/net/pop2_server.h"
 #include "mail/store/local_mail_store.h"
@@ -14,13 +15,13 @@
 
 std::unique_ptr<CMessageList> CPop2Server::GetMessageList() {
   m_serverCache.DeleteServerList();
-  std::unique_ptr<CMessageList> list = CLocalMailStore(*this).GetMessageList();
+  std::unique_ptr<CMessageList> list = GetLocalMessageList();
   if (m_isInbox) {
     if (!list) list = std::make_unique<CMessageList>();
     FetchNewMessages(*list);
   }
   if (list && list->GetCount() == 0) list.reset();
-  m_serverCache.SaveServerList(list.get());
+  SaveServerList(list.get());
   return list;
 }
 
@@ -54,6 +55,7 @@ bool CPop2Server::TakeInMessage(CMessageList& list, std::unique_ptr<CMimeEntity>
   message->SetSequenceNumber(seqNo);
   list.Append(std::move(message));
   if (SaveInboxIndex(list)) return true;
+  NoteWriteFailure(E_NOMAILBOX);
   list.RemoveByMessageId(key, KeyMatch::kExact);
   return false;
 }

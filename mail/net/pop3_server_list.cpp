@@ -4,6 +4,7 @@
 
 #include "base/file_utils.h"
 #include "base/path_utils.h"
+#include "base/result_codes.h"
 #include "mail/mime/mime_entity.h"
 #include "mail/net/pop3_listing.h"
 #include "mail/net/pop3_message_key.h"
@@ -27,22 +28,28 @@ std::unique_ptr<CMessageList> EmptyIfNone(std::unique_ptr<CMessageList> list) {
 
 std::unique_ptr<CMessageList> CPop3Server::GetMessageList() {
   m_serverCache.DeleteServerList();
-  CLocalMailStore view(*this);
-  std::unique_ptr<CMessageList> list = view.GetMessageList();
+  std::unique_ptr<CMessageList> list = GetLocalMessageList();
   if (m_isInbox) {
     list = EmptyIfNone(std::move(list));
     m_pendingDeletes.clear();
     bool changed = false;
     if (IsLocalServerMode()) {
       changed = FetchLocalServer(*list);
-      if (!changed) list = EmptyIfNone(CLocalMailStore(*this).GetMessageList());
+      if (!changed) list = EmptyIfNone(GetLocalMessageList());
     }
     if (!changed) changed = FetchNewMessages(*list);
-    if (changed && SaveInboxIndex(*list)) DeletePendingOnServer();
+    if (changed) {
+      // Until the index lists them, the server's copies are the only ones.
+      if (SaveInboxIndex(*list)) {
+        DeletePendingOnServer();
+      } else {
+        NoteWriteFailure(E_NOMAILBOX);
+      }
+    }
     m_pendingDeletes.clear();
   }
   if (list && list->GetCount() == 0) list.reset();
-  m_serverCache.SaveServerList(list.get());
+  SaveServerList(list.get());
   return list;
 }
 

@@ -5,6 +5,7 @@
 
 #include "base/file_utils.h"
 #include "base/path_utils.h"
+#include "base/result_codes.h"
 #include "mail/mime/mime_entity.h"
 #include "mail/store/mailbox_name.h"
 #include "mail/store/message_cache.h"
@@ -59,8 +60,19 @@ void CLocalMailStore::SetIndexPath() {
   if (m_indexPath.IsEmpty()) m_indexPath = JoinPath(m_folders.current.GetPath(), kIndexName);
 }
 
-bool CLocalMailStore::SaveIndex(const CMessageList& list) const {
-  return list.Save(m_indexPath, m_cacheMode, m_cacheParam);
+bool CLocalMailStore::SaveIndex(const CMessageList& list) {
+  if (list.Save(m_indexPath, m_cacheMode, m_cacheParam)) return true;
+  NoteWriteFailure(E_NOMAILBOX);
+  return false;
+}
+
+bool CLocalMailStore::SaveMessageFile(CMimeEntity& message, const CString& key) {
+  if (SaveMessageCache(message, m_folders.root, GetCurrentMailboxLocation(), key, m_cacheMode,
+                       m_cacheParam)) {
+    return true;
+  }
+  NoteWriteFailure(E_OPENMAILFILE);
+  return false;
 }
 
 bool CLocalMailStore::LoadOrRebuildIndex(const CString& folder, CMessageList& list) {
@@ -121,8 +133,7 @@ std::unique_ptr<CMimeEntity> CLocalMailStore::GetMessage(const char* seqNo, cons
 void CLocalMailStore::MarkRead(CMimeEntity& message, const CString& key, CMessageList& index) {
   if (message.GetReadStatus() == 0) {
     message.SetReadState(1);
-    SaveMessageCache(message, m_folders.root, GetCurrentMailboxLocation(), key, m_cacheMode,
-                     m_cacheParam);
+    SaveMessageFile(message, key);
   }
   CMimeEntity* entry = index.FindByMessageId(key, m_keyMatch);
   if (entry && entry->GetReadStatus() == 0) {

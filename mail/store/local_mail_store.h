@@ -48,7 +48,10 @@ class CLocalMailStore : public CMailStore {
   // from the message files. true when it was rebuilt.
   static bool LoadOrRebuildIndex(const CString& folder, CMessageList& list);
   void SetIndexPath();
-  bool SaveIndex(const CMessageList& list) const;
+  // Saves the current mailbox's index; a failure is noted (13).
+  bool SaveIndex(const CMessageList& list);
+  // Saves a message file of the current mailbox; a failure is noted (30).
+  bool SaveMessageFile(CMimeEntity& message, const CString& key);
 
   // Spool import: see local_mail_store_spool.cpp.
   bool ImportSpool(const char* spoolName, const char* workName, const char* backupName,

@@ -13,6 +13,7 @@
 #include "base/file_reader.h"
 #include "base/file_utils.h"
 #include "base/path_utils.h"
+#include "base/result_codes.h"
 #include "base/socket_utils.h"
 #include "base/text_file.h"
 #include "mail/mime/mime_entity.h"
@@ -115,7 +116,10 @@ bool CLocalMailStore::TakeInSpool(const CString& work, const CString& spool, con
   // Until the index lists the saved messages and the spool holds the rest,
   // the work file is the only complete copy: it stays and is taken in again.
   if (added && !SaveIndex(list)) return added;
-  if (!keep.empty() && !WriteBackToSpool(spool, keep)) return added;
+  if (!keep.empty() && !WriteBackToSpool(spool, keep)) {
+    NoteWriteFailure(E_OPENMAILFILE);
+    return added;
+  }
   if (fsys::Exists(backup)) fsys::RemoveFile(backup);
   fsys::Rename(work, backup);
   return added;
@@ -134,10 +138,7 @@ CLocalMailStore::ImportResult CLocalMailStore::ImportMessage(std::unique_ptr<CMi
     message->SetKey(key);
   }
   message->SetSequenceNumber(list.GetCount() + 1);
-  if (!SaveMessageCache(*message, m_folders.root, GetCurrentMailboxLocation(), key, m_cacheMode,
-                        m_cacheParam)) {
-    return kNotSaved;
-  }
+  if (!SaveMessageFile(*message, key)) return kNotSaved;
   list.Append(std::move(message));
   return kImported;
 }

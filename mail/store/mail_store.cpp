@@ -104,3 +104,13 @@ CFolderLocation CMailStore::GetMailboxLocation(const char* name) const {
   url.Replace('\\', '/');
   return CFolderLocation::Join(CFolderLocation(m_storeName, url), name);
 }
+
+int CMailStore::TakeWriteFailure() {
+  const int code = m_writeFailure;
+  m_writeFailure = RESULT_SUCCESS;
+  return code;
+}
+
+void CMailStore::NoteWriteFailure(int code) {
+  if (m_writeFailure == RESULT_SUCCESS) m_writeFailure = code;
+}

@@ -51,6 +51,13 @@ class CMailStore {
   virtual BOOL DeleteMessage(const char* seqNo, const char* uid);
   virtual BOOL CopyMessage(const char* seqNo, const char* uid, const char* target, bool move);
 
+  // The code of the first store or cache file that could not be written
+  // since the last call: 13 (E_NOMAILBOX) for a mailbox's index or list, 30
+  // (E_OPENMAILFILE) for a message file; 0 when every write held. The call
+  // clears it. A list or message handed out after a failed write is still
+  // good; only the disk lags behind it.
+  virtual int TakeWriteFailure();
+
   // The store's own folder under root, created when asked; false when the
   // name is refused or the folder cannot be created.
   bool SetRootFolders(const CFolderLocation& root, const char* name, bool create);
@@ -75,10 +82,14 @@ class CMailStore {
                                   fsys::Visibility visibility, CFolderLocation& folder);
 
  protected:
+  // Keeps the first failure (0 is none) until it is taken.
+  void NoteWriteFailure(int code);
+
   CString m_storeName;
   WORD m_cacheMode;
   CString m_cacheParam;
   CStoreFolders m_folders;
   CString m_currentMailbox;
   KeyMatch m_keyMatch;
+  int m_writeFailure = 0;
 };

@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "base/bool_profile_item.h"
@@ -12,6 +13,7 @@
 #include "base/string_list_profile_item.h"
 #include "base/string_profile_item.h"
 #include "base/uint_profile_item.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -162,6 +164,24 @@ TEST(ProfileStoreTest, SaveDeletesDefaultsAndKeepsOtherLines) {
     set.Save();
   }
   EXPECT_EQ(TestSet(file).Count(), -3);
+}
+
+TEST(ProfileStoreTest, SaveSaysWhenTheFileCouldNotBeWritten) {
+  TempFolder dir;
+  std::string file = dir.Join("t.ini");
+  const std::string before = "[Settings]\r\nName=old\r\nExtra=" + std::string(200, 'x') + "\r\n";
+  WriteFileBytes(file, before);
+  auto save = [&] {
+    TestSet set(file);
+    set.Item<CStringProfileItem>(set.m_nName)->SetValue("new");
+    return set.Save() ? std::string("saved") : std::string("failed");
+  };
+  std::optional<std::string> full = RunWithFileSizeLimit(before.size() / 2, save);
+  ASSERT_TRUE(full);
+  EXPECT_EQ(*full, "failed");
+  EXPECT_EQ(ReadFileBytes(file), before);
+  EXPECT_EQ(save(), "saved");
+  EXPECT_EQ(TestSet(file).Name(), "new");
 }
 
 TEST(ProfileStoreTest, ItemsWithoutSaveFlagAreWrittenOnlyWhenForced) {

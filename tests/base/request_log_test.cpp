@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -23,6 +24,7 @@
 #include "base/message_profile.h"
 #include "base/result_codes.h"
 #include "platform/http_context.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/test_installation.h"
 
 namespace {
@@ -187,6 +189,25 @@ TEST_F(RequestLogTest, FullFileMovesToTheFirstFreeBackupThenOverwritesTheFirst) 
       {"d\\\x95\x5c.log", 999, "d\\\x95\x5c.999"},  // 表.log
   };
   for (const auto& n : names) EXPECT_EQ(MakeLogBackupPath(n.path, n.number), n.backup);
+}
+
+TEST_F(RequestLogTest, LineThatDoesNotFitWholeIsCutBackOut) {
+  // Each line is "userN" CR LF: 7 bytes. On a disk with room for 10 bytes the
+  // second line would stop after 3.
+  Settings("LoggingForm=%LoginUser%\r\n");
+  m_info = std::make_unique<CCommonInformation>();
+  CRequestLog("user1", m_info.get(), m_client, "Login", 3).Write(0);
+  std::optional<std::string> written = RunWithFileSizeLimit(10, [&] {
+    return CRequestLog("user2", m_info.get(), m_client, "Login", 3).WriteLine("0", "") ? "written"
+                                                                                       : "lost";
+  });
+  ASSERT_TRUE(written);
+  EXPECT_EQ(*written, "lost");
+  EXPECT_EQ(Log(), "user1\r\n");
+
+  // With room again the next line follows the last whole one.
+  CRequestLog("user3", m_info.get(), m_client, "Login", 3).Write(0);
+  EXPECT_EQ(Log(), "user1\r\nuser3\r\n");
 }
 
 TEST_F(RequestLogTest, ConcurrentWritersLoseNoLineAcrossRotations) {

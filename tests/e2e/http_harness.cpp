@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <strings.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -240,6 +241,11 @@ bool QnHttpd::Start(const std::string& installDir, const std::string& moduleDir,
     int err = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     dup2(out[1], STDOUT_FILENO);
     dup2(err, STDERR_FILENO);
+    if (m_fileSizeLimit != 0) {
+      signal(SIGXFSZ, SIG_IGN);  // stays ignored across the exec
+      const rlimit limit{rlim_t(m_fileSizeLimit), rlim_t(m_fileSizeLimit)};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+    }
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }

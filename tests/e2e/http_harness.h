@@ -79,6 +79,10 @@ class QnHttpd {
              const std::vector<std::string>& extraArgs = {},
              const std::vector<std::string>& extraEnv = {});
   uint16_t Port() const { return m_port; }
+  // For the next Start: no file the server writes can grow past bytes, as on
+  // a full disk (the write fails with EFBIG instead of ending the server); 0
+  // lifts the limit.
+  void SetFileSizeLimit(uint64_t bytes) { m_fileSizeLimit = bytes; }
   // SIGTERM, then waits; the exit status (-1 when it had to be killed).
   int Stop();
   // What the server wrote to stderr so far.
@@ -87,6 +91,7 @@ class QnHttpd {
  private:
   pid_t m_pid = -1;
   uint16_t m_port = 0;
+  uint64_t m_fileSizeLimit = 0;
   TempFolder m_logFolder;
 };
 

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "base/result_codes.h"
 #include "platform/registry.h"
 #include "tests/support/fake_request.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/web/session_fixture.h"
 #include "web/session_cookie.h"
 #include "web/session_digest.h"
@@ -266,6 +269,20 @@ TEST_F(SessionCheckTest, IdleTimeOutExpiresOrRefreshes) {
   EXPECT_EQ(Check(Client(), "alice", digest).error, 0);
   digest = Login(1801);
   EXPECT_EQ(Check(Client(), "alice", digest).error, E_SESSIONTIMEOUT);
+}
+
+// A refresh that cannot be written fails the request as a login that
+// cannot write its record does, and leaves the record whole.
+TEST_F(SessionCheckTest, RefreshThatCannotBeWrittenFailsTheSession) {
+  m_site.Settings("LoginTimeout=30\r\n");
+  const std::string digest = Login(5);
+  const std::string before = ReadFileBytes(m_site.AccessFile("alice"));
+  std::optional<std::string> error = RunWithFileSizeLimit(
+      before.size() / 2, [&] { return std::to_string(Check(Client(), "alice", digest).error); });
+  ASSERT_TRUE(error);
+  EXPECT_EQ(*error, std::to_string(E_INVALIDENV));
+  EXPECT_EQ(ReadFileBytes(m_site.AccessFile("alice")), before);
+  EXPECT_EQ(Check(Client(), "alice", digest).error, RESULT_SUCCESS);
 }
 
 TEST_F(SessionCheckTest, RefreshesNeverBringBackADeletedRecordNorMixRecords) {

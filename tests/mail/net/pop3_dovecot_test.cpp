@@ -3,16 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
+#include <string>
 
 #include "mail/net/apop_server.h"
 #include "mail/net/auto_mail_server.h"
 #include "mail/net/pop3_client_builders.h"
 #include "tests/mail/net/pop3_test_support.h"
 #include "tests/support/dovecot_fixture.h"
+#include "tests/support/file_size_limit.h"
 
 namespace {
 
 using Strings = std::vector<std::string>;
+
+const char* const kFullDiskUsers[] = {"nofile", "onebig", "noindex"};
 
 class Pop3Dovecot : public ::testing::Test {
  protected:
@@ -21,6 +26,8 @@ class Pop3Dovecot : public ::testing::Test {
     m_dovecot = new DovecotFixture;
     m_dovecot->AddUser("alice", "s3cret");
     m_dovecot->AddUser("hashed", "h4shed", true);  // no APOP for this one
+    // Users made before the start are known at once, however soon they are used.
+    for (const char* user : kFullDiskUsers) m_dovecot->AddUser(user, "pw");
     std::string error;
     if (!m_dovecot->Start(&error)) {
       ADD_FAILURE() << error;
@@ -153,6 +160,66 @@ TEST_F(Pop3Dovecot, LeaveOnServerKeepsMessagesUntilTheUserDeletesThem) {
   EndSession(*client);
   EXPECT_EQ(m_dovecot->MessageCount("keeper"), 2);
   EXPECT_TRUE(m_folders.HasMessageFile("trash", keys[0]));
+}
+
+// A disk that fills during the listing: every message whose file could not
+// be written, and every message at all while the index could not be, stays
+// on the server; the listing says which file failed; once there is room the
+// next listing takes in the rest.
+TEST_F(Pop3Dovecot, FullDiskKeepsMailOnTheServerAndReportsIt) {
+  const std::string longName(900, 's');  // its file fits, a list of five does not
+  struct Mail {
+    std::string subject;
+    size_t bodyBytes;
+  };
+  const struct {
+    const char* user;
+    rlim_t room;  // bytes any one file may hold
+    std::vector<Mail> mails;
+    int code;
+    int listed;
+    int keptOnServer;
+  } cases[] = {
+      {kFullDiskUsers[0], 64, {{"one", 0}, {"two", 0}}, E_OPENMAILFILE, 0, 2},
+      {kFullDiskUsers[1],
+       16384,
+       {{"small", 0}, {"big", 40000}, {"small", 0}},
+       E_OPENMAILFILE,
+       2,
+       1},
+      {kFullDiskUsers[2], 4000, std::vector<Mail>(5, {longName, 0}), E_NOMAILBOX, 5, 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.user);
+    Pop3UserFolders folders;
+    auto open = [&] {
+      return folders.Open(std::make_unique<CPop3Server>("127.0.0.1", Port(), FALSE), c.user, "pw");
+    };
+    for (size_t i = 0; i < c.mails.size(); ++i) {
+      const std::string subject = c.mails[i].subject + std::to_string(i);
+      const std::string body(c.mails[i].bodyBytes / 80 * 80, 'x');
+      std::string lines;
+      for (size_t at = 0; at < body.size(); at += 80) lines += body.substr(at, 78) + "\r\n";
+      ASSERT_TRUE(m_dovecot->Deliver(c.user, MakeMessage(subject) + lines));
+    }
+    std::optional<std::string> outcome = RunWithFileSizeLimit(c.room, [&] {
+      auto client = open();
+      std::unique_ptr<CMessageList> list = client->GetMessageList();
+      const int code = client->TakeWriteFailure();
+      EndSession(*client);
+      return std::to_string(code) + " " + std::to_string(list ? list->GetCount() : 0);
+    });
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(*outcome, std::to_string(c.code) + " " + std::to_string(c.listed));
+    EXPECT_EQ(m_dovecot->MessageCount(c.user), c.keptOnServer);
+
+    auto client = open();
+    std::unique_ptr<CMessageList> list = client->GetMessageList();
+    EXPECT_EQ(client->TakeWriteFailure(), RESULT_SUCCESS);
+    EXPECT_EQ(list ? list->GetCount() : 0, int(c.mails.size()));
+    EndSession(*client);
+    EXPECT_EQ(m_dovecot->MessageCount(c.user), 0);
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <regex>
 #include <set>
 
@@ -12,6 +13,7 @@
 #include "mail/mime/mime_entity.h"
 #include "mail/store/message_cache.h"
 #include "mail/store/message_list.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -136,6 +138,58 @@ TEST_F(LocalMailStoreTest, SpoolImportDropsListedMessagesAndKeepsUnsavedOnes) {
   list = List();
   ASSERT_EQ(list->GetCount(), 2);
   EXPECT_EQ(GetMessageKey(*list->GetAt(1)), "blocked@x");
+}
+
+// A disk that fills while a spool is taken in: the old index stays whole
+// and loadable, the store says which file it could not write, the spool
+// keeps what was not saved, and with room again the next list has it all.
+TEST_F(LocalMailStoreTest, FullDiskKeepsTheOldIndexAndSaysWhichFileFailed) {
+  std::string listed;
+  for (int i = 0; i < 6; ++i) {
+    listed += "Message-Id: <old" + std::to_string(i) + "@x>\nSubject: " + std::string(200, 's') +
+              "\n\nbody\n.\n";
+  }
+  ASSERT_EQ(Deliver(listed)->GetCount(), 6);
+  const rlim_t indexSize = fs::file_size(InBox("$_mail_$.dat"));
+  const struct {
+    const char* name;
+    rlim_t room;
+    std::string spool;
+    int code;
+    int shown;  // the new messages the list shows
+  } cases[] = {
+      // The new message's file fits; the index, one entry longer, does not.
+      {"index", indexSize, "Message-Id: <small@x>\n\nsmall\n.\n", E_NOMAILBOX, 1},
+      {"message file", indexSize + 4096,
+       "Message-Id: <large@x>\n\n" + std::string(8000, 'x') + "\n.\n", E_OPENMAILFILE, 0},
+  };
+  int expected = 6;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFileBytes(InBox(".__mail__."), c.spool);
+    const std::string index = ReadFileBytes(InBox("$_mail_$.dat"));
+    std::optional<std::string> outcome = RunWithFileSizeLimit(c.room, [&] {
+      std::unique_ptr<CMessageList> list = List();
+      return std::to_string(m_store.TakeWriteFailure()) + " " +
+             std::to_string(list ? list->GetCount() : 0);
+    });
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(*outcome, std::to_string(c.code) + " " + std::to_string(expected + c.shown));
+    EXPECT_EQ(ReadFileBytes(InBox("$_mail_$.dat")), index);
+    CMessageList old;
+    EXPECT_TRUE(old.Load(InBox("$_mail_$.dat").c_str()));
+    EXPECT_EQ(old.GetCount(), expected);
+    for (const std::string& name : Tree(Box())) {
+      EXPECT_EQ(name.find(".~"), std::string::npos) << "a half-written file stayed: " << name;
+    }
+
+    std::unique_ptr<CMessageList> list = List();
+    EXPECT_EQ(m_store.TakeWriteFailure(), RESULT_SUCCESS);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->GetCount(), ++expected);
+    ASSERT_TRUE(old.Load(InBox("$_mail_$.dat").c_str()));
+    EXPECT_EQ(old.GetCount(), expected);
+  }
 }
 
 TEST_F(LocalMailStoreTest, MessageIdsThatCannotBeFileNamesGetGeneratedIds) {
