@@ -63,6 +63,9 @@ sigset_t BlockStopSignals() {
   sigaddset(&set, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
   signal(SIGPIPE, SIG_IGN);
+  // Under a file-size limit a write past it must fail with EFBIG, which the
+  // stores report, rather than kill the server.
+  signal(SIGXFSZ, SIG_IGN);
   return set;
 }
 
