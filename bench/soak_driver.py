@@ -158,7 +158,7 @@ class Session:
                                 Next="confirm.kpx", Error="confirm.kpx"),
                     "[I_MOVEMAIL]")
         self.stats.count("moved")
-        filed = self.listed("list-filed", "soak", 0)
+        filed = self.listed("list-filed", "soak", 1)
         for seq, uid in filed[:max(0, len(filed) - KEEP_FILED)][:2]:
             self.notice("remove", "qnpull?RemoveMail",
                         self.fields(Mailbox="soak", SeqNo=seq, UID=uid,
