@@ -83,6 +83,8 @@ int CUserContext::ConnectMailStore(const char* loginName, const char* accountNam
     if (int code = LogInMailClient(accountName, password)) return m_nError = code;
   }
   m_nError = SetStoreFolders() ? RESULT_SUCCESS : E_CREATEFOLDER;
+  // A first login has just made the user's folder: hold its lock from here.
+  if (!m_storeLock->IsLocked()) m_storeLock = std::make_unique<CStoreLock>(m_strUserFolder);
   return m_nError;
 }
 

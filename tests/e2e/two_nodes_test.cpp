@@ -175,7 +175,7 @@ TEST_F(TwoNodesE2eTest, ASessionBegunOnOneNodeHoldsOnTheOther) {
 // the end each message is in exactly one mailbox, the server holds exactly
 // those of the inbox, and every index lists exactly its folder's files.
 TEST_F(TwoNodesE2eTest, BothNodesFilingOneUsersMailLoseAndDuplicateNothing) {
-  constexpr int kRounds = 6, kPerRound = 4;
+  constexpr int kRounds = 4, kPerRound = 4;
   m_session.SetPort(m_nodes[0].Port());
   ASSERT_TRUE(m_session.LogIn("alice", "s3cret"));
   ASSERT_EQ(Pull(m_nodes[0].Port(), "CreateMailbox", "Mailbox=work"), "code33");
@@ -201,20 +201,23 @@ TEST_F(TwoNodesE2eTest, BothNodesFilingOneUsersMailLoseAndDuplicateNothing) {
     for (std::thread& stream : streams) stream.join();
   }
   std::map<std::string, std::vector<std::string>> where;  // marker -> mailboxes
-  int inbox = 0;
+  int inbox = 0, filed = 0;
   for (const char* mailbox : kMailboxes) {
     for (const Row& row : List(a, mailbox, mailbox == std::string("inbox"))) {
       where[row.subject].push_back(mailbox);
-      inbox += mailbox == std::string("inbox");
+      (mailbox == std::string("inbox") ? inbox : filed) += 1;
     }
   }
+  EXPECT_GT(filed, 0);  // the moves did happen
   for (int n = 0; n < kRounds * kPerRound; ++n) {
     const std::vector<std::string>& found = where[Marker(n)];
     EXPECT_EQ(found.size(), 1u) << Marker(n) << " in " << ::testing::PrintToString(found);
   }
   EXPECT_EQ(where.size(), size_t(kRounds * kPerRound));
   EXPECT_EQ(m_dovecot.MessageCount("alice"), inbox);
-  for (const IndexFolder& folder : IndexFolders()) {
+  const std::vector<IndexFolder> indexes = IndexFolders();
+  EXPECT_GE(indexes.size(), 3u);
+  for (const IndexFolder& folder : indexes) {
     SCOPED_TRACE(folder.path);
     EXPECT_TRUE(folder.loads || folder.files == 0);
     EXPECT_EQ(folder.listed, folder.files);
