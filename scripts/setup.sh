@@ -13,7 +13,7 @@ PACKAGES=(
   libmicrohttpd-dev wrk
   libsodium-dev libgumbo-dev faketime
   python3 python3-aiosmtpd sharutils uudeview macutils libpython3.11-testsuite
-  dovecot-core dovecot-pop3d dovecot-imapd
+  dovecot-core dovecot-pop3d dovecot-imapd nginx
   chromium chromium-driver python3-selenium fonts-ipafont-gothic
 )
 MISSING=()

@@ -8,6 +8,7 @@
 #include "platform/cstring.h"
 #include "platform/types.h"
 #include "web/session_key.h"
+#include "web/store_lock.h"
 
 class CAccessProfile;
 class CCommonInformation;
@@ -72,5 +73,7 @@ class CUserContext {
   CString m_strAccessPath;
   CString m_strDigest;
   CSessionKey m_key;
+  // Held from the opening of the store until the context ends, after the store.
+  std::unique_ptr<CStoreLock> m_storeLock;
   std::unique_ptr<CMailServer> m_pStore;
 };

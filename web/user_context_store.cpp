@@ -67,6 +67,9 @@ int CUserContext::ConnectMailStore(const char* loginName, const char* accountNam
                                    const char* password) {
   if (!m_pUser || !m_pUser->GetProfile()) return m_nError = E_INVALIDENV;
   if (int code = StartupWinsock()) return m_nError = code;
+  // Before the mail server is asked anything: a POP listing must not see a
+  // message that another request of the user is still taking in or filing.
+  if (!m_storeLock) m_storeLock = std::make_unique<CStoreLock>(m_strUserFolder);
   m_nError = E_SERVERTYPE;
   m_pStore = CreateMailClient(accountName, password);
   if (!m_pStore) {
@@ -80,6 +83,8 @@ int CUserContext::ConnectMailStore(const char* loginName, const char* accountNam
     if (int code = LogInMailClient(accountName, password)) return m_nError = code;
   }
   m_nError = SetStoreFolders() ? RESULT_SUCCESS : E_CREATEFOLDER;
+  // A first login has just made the user's folder: hold its lock from here.
+  if (!m_storeLock->IsLocked()) m_storeLock = std::make_unique<CStoreLock>(m_strUserFolder);
   return m_nError;
 }
 

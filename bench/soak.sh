@@ -1,0 +1,174 @@
+#!/usr/bin/env bash
+# Soak run: 64 browser sessions against one qnhttpd for SECONDS (default
+# 120), each looping login, list, open, send, move, logout, with mail flowing
+# round the sessions' users through a private SMTP server (aiosmtpd) and a
+# private dovecot (POP3 and IMAP4). Prints requests, errors, latency
+# percentiles per request kind and qnhttpd's memory every 10 s. Uses an
+# existing build ($BUILD_DIR, default build).
+#
+#   bench/soak.sh          120 s
+#   bench/soak.sh 600      ten minutes
+#   SESSIONS=16 bench/soak.sh 60
+set -euo pipefail
+cd "$(dirname "$0")/.."
+SECONDS_TO_RUN=${1:-120}
+SESSIONS=${SESSIONS:-64}
+BUILD=${BUILD_DIR:-build}
+MODULES=${BENCH_MODULES:-$BUILD/modules}
+PYTHON=/usr/bin/python3
+PASSWORD=soak-pw
+[ -x "$BUILD/host/qnhttpd" ] || { echo "no $BUILD/host/qnhttpd: build first" >&2; exit 1; }
+[ -x /usr/sbin/dovecot ] || { echo "dovecot is missing: run scripts/setup.sh" >&2; exit 1; }
+"$PYTHON" -c 'import aiosmtpd' 2>/dev/null ||
+  { echo "python3-aiosmtpd is missing: run scripts/setup.sh" >&2; exit 1; }
+
+WORK=$(mktemp -d /tmp/qn-soak-XXXXXX)
+chmod 711 "$WORK"  # the mail server runs as nobody below it
+PIDS=()
+cleanup() {
+  local pid
+  for pid in "${PIDS[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
+  for pid in "${PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+free_port() {
+  "$PYTHON" -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+}
+wait_port() {
+  local port=$1 pid=$2
+  for _ in $(seq 150); do
+    kill -0 "$pid" 2>/dev/null || return 1
+    "$PYTHON" -c "import socket,sys; socket.create_connection(('127.0.0.1', $port), 1)" \
+      2>/dev/null && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# dovecot: POP3 and IMAP4 for the users soak00, soak01, ...
+DOVE=$WORK/dovecot
+mkdir -p "$DOVE/run" "$DOVE/state" "$DOVE/home"
+POP3_PORT=$(free_port)
+IMAP_PORT=$(free_port)
+for i in $(seq 0 $((SESSIONS - 1))); do printf 'soak%02d:{PLAIN}%s\n' "$i" "$PASSWORD"; done \
+  >"$DOVE/passwd"
+cat >"$DOVE/dovecot.conf" <<EOF
+protocols = imap pop3
+listen = 127.0.0.1
+base_dir = $DOVE/run
+state_dir = $DOVE/state
+instance_name = qn-soak-$IMAP_PORT
+log_path = $DOVE/dovecot.log
+ssl = no
+disable_plaintext_auth = no
+auth_mechanisms = plain login cram-md5 apop
+auth_failure_delay = 0
+login_trusted_networks = 127.0.0.0/8
+default_internal_user = nobody
+default_internal_group = nogroup
+default_login_user = nobody
+# Enough processes for every session at once; login processes serve many
+# connections each, so the mail server's start-up costs stay out of the figures.
+default_process_limit = 400
+default_client_limit = 2000
+passdb {
+  driver = passwd-file
+  args = username_format=%u $DOVE/passwd
+}
+userdb {
+  driver = static
+  args = uid=nobody gid=nogroup home=$DOVE/home/%u
+}
+mail_location = maildir:~/Maildir:LAYOUT=fs
+namespace inbox {
+  inbox = yes
+  separator = /
+}
+service anvil {
+  chroot =
+  unix_listener anvil-auth-penalty {
+    mode = 0
+  }
+}
+service imap-login {
+  chroot =
+  service_count = 0
+  process_min_avail = 4
+  inet_listener imap {
+    port = $IMAP_PORT
+  }
+  inet_listener imaps {
+    port = 0
+  }
+}
+service pop3 {
+  service_count = 0
+  process_min_avail = 16
+}
+service pop3-login {
+  chroot =
+  service_count = 0
+  process_min_avail = 4
+  inet_listener pop3 {
+    port = $POP3_PORT
+  }
+  inet_listener pop3s {
+    port = 0
+  }
+}
+EOF
+chown -R 65534:65534 "$DOVE"
+/usr/sbin/dovecot -F -c "$DOVE/dovecot.conf" >"$DOVE/dovecot.out" 2>&1 &
+PIDS+=($!)
+wait_port "$POP3_PORT" "${PIDS[-1]}" && wait_port "$IMAP_PORT" "${PIDS[-1]}" ||
+  { echo "dovecot did not start:" >&2; cat "$DOVE/dovecot.log" "$DOVE/dovecot.out" >&2; exit 1; }
+
+# SMTP: every message is delivered into its recipients' Maildirs.
+SMTP_PORT=$(free_port)
+PYTHONPATH=bench PYTHONDONTWRITEBYTECODE=1 "$PYTHON" -m aiosmtpd -n -l "127.0.0.1:$SMTP_PORT" \
+  -c soak_delivery.Deliver "$DOVE/home" >"$WORK/aiosmtpd.log" 2>&1 &
+PIDS+=($!)
+wait_port "$SMTP_PORT" "${PIDS[-1]}" || { echo "aiosmtpd did not start" >&2; exit 1; }
+
+# The installation: new users read POP3 from the dovecot (mail leaves the
+# server once saved) and send through the SMTP server; every notice shows its
+# key, so the driver knows which one came.
+cp -R install "$WORK/install"
+INSTALL=$WORK/install
+sed -i 's/^AllowAddNewUser=FALSE/AllowAddNewUser=TRUE/' "$INSTALL/qnshare.ini"
+set_key() {  # file key value
+  if grep -q "^$2=" "$1"; then sed -i "s/^$2=.*/$2=$3\r/" "$1"; else printf '%s=%s\r\n' "$2" "$3" >>"$1"; fi
+}
+SYSTEM=$INSTALL/_default/_system/userinfo.ini
+for kv in RcvProtocol=POP3 RcvAuthType=NONE RcvServerName=127.0.0.1 RcvPortNumber=$POP3_PORT \
+  LeaveOnServer=FALSE SndServerName=127.0.0.1 SndPortNumber=$SMTP_PORT BccToSelf=FALSE \
+  MailAddress=soak@example.com; do
+  set_key "$SYSTEM" "${kv%%=*}" "${kv#*=}"
+done
+{
+  printf '[Messages]\r\n'
+  grep -o '{"[EI]_[A-Z_0-9]*"' base/message_profile.cpp | tr -d '{"' |
+    while read -r key; do printf '%s=[%s]\r\n' "$key" "$key"; done
+} >"$INSTALL/message.ini"
+
+QUORVANE_REGISTRY=$WORK/no-registry.ini "$BUILD/host/qnhttpd" --install "$INSTALL" \
+  --listen 127.0.0.1:0 --modules "$MODULES" >"$WORK/qnhttpd.out" 2>"$WORK/qnhttpd.log" &
+QNHTTPD=$!
+PIDS+=($QNHTTPD)
+for _ in $(seq 100); do grep -q "listening on" "$WORK/qnhttpd.out" && break; sleep 0.1; done
+PORT=$(grep -o 'http://127.0.0.1:[0-9]*' "$WORK/qnhttpd.out" | grep -o '[0-9]*$') ||
+  { echo "qnhttpd did not start" >&2; cat "$WORK/qnhttpd.log" >&2; exit 1; }
+
+echo "qnhttpd pid $QNHTTPD on 127.0.0.1:$PORT; $SESSIONS sessions for $SECONDS_TO_RUN s"
+STATUS=0
+"$PYTHON" bench/soak_driver.py "$PORT" "$SECONDS_TO_RUN" "$SESSIONS" soak "$PASSWORD" "$QNHTTPD" ||
+  STATUS=$?
+echo "server statuses in the access log:"
+# time client method path command status bytes time
+awk '$6 ~ /^[0-9-]+$/ && NF == 8 { print $6 }' "$WORK/qnhttpd.log" | sort | uniq -c
+if [ -n "${SOAK_KEEP:-}" ]; then
+  cp -R "$WORK" "$SOAK_KEEP" && echo "work folder copied to $SOAK_KEEP"
+fi
+exit "$STATUS"

@@ -1,0 +1,18 @@
+// The per-user lock of the mail store: from the moment a request opens a
+// user's store until it has ended the mail-server session, no other request
+// of that user, in this process or on another machine over the same shared
+// folder, reads or rewrites the user's mailboxes. Without it two requests
+// can both take in the same POP message, or each rewrite an index and lose
+// the other's entry. Taken before the session lock whenever both are held.
+#pragma once
+#include "web/user_folder_lock.h"
+
+class CStoreLock : public CUserFolderLock {
+ public:
+  static constexpr const char* kFileName = "$_store_$.lck";
+
+  // IsLocked is false when the user's folder does not exist yet (a first
+  // login, with no mailbox to protect).
+  explicit CStoreLock(const char* userFolder)
+      : CUserFolderLock(userFolder, kFileName, CFileLock::Mode::kExclusive) {}
+};
