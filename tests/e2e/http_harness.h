@@ -78,6 +78,8 @@ class QnHttpd {
   uint16_t Port() const { return m_port; }
   // SIGTERM, then waits; the exit status (-1 when it had to be killed).
   int Stop();
+  // SIGKILL at once, as a crash would end it, and reaps it.
+  void Kill();
   // What the server wrote to stderr so far.
   std::string Log() const;
 
