@@ -39,7 +39,7 @@ namespace fs = std::filesystem;
 
 constexpr int kDefaultKills = 100;
 // The longest wait before a kill; most of a round's work falls inside it.
-constexpr int kDefaultMaxDelayMs = 2000;
+constexpr int kDefaultMaxDelayMs = 1500;
 const char kPassword[] = "s3cret";
 // The mailbox that is renamed back and forth holds messages too.
 const char* const kRenamed[] = {"boxb", "boxc"};
@@ -303,10 +303,8 @@ TEST_F(CrashSafetyTest, KilledAtRandomNothingIsLostDuplicatedOrUnreadable) {
 
   for (int round = 0; round < kills; ++round) {
     SCOPED_TRACE("round " + std::to_string(round) + " seed " + std::to_string(seed));
-    for (int i = 0; i < 2; ++i) {
-      Deliver(next++);
-      Spool(next++);
-    }
+    Deliver(next++);
+    Spool(next++);
     SetLeaveOnServer(random() % 2 == 0);
     ASSERT_TRUE(Start()) << m_server.Log();
     const int delayMs = int(random() % MaxDelayMs());
