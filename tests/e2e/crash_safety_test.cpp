@@ -173,11 +173,17 @@ class CrashSafetyTest : public ::testing::Test {
   void AliceLoop(Client client, uint32_t seed) {
     std::mt19937 random(seed);
     if (List(client, "inbox").status == 0) return;
-    std::vector<std::string> boxes;
-    for (const std::string& name : Mailboxes(client)) {
-      if (name != "trash") boxes.push_back(name);
+    // The mailboxes are asked for only after a rename whose end is unknown.
+    std::vector<std::string>& boxes = m_boxes;
+    if (boxes.empty()) {
+      for (const std::string& name : Mailboxes(client)) {
+        if (name != "trash") boxes.push_back(name);
+      }
     }
-    if (boxes.size() < 2) return;
+    if (boxes.size() < 2) {
+      boxes.clear();
+      return;
+    }
     for (;;) {
       const uint32_t pick = random() % 6;
       if (pick == 0) {
@@ -193,8 +199,11 @@ class CrashSafetyTest : public ::testing::Test {
         const std::string to = *renamed == kRenamed[0] ? kRenamed[1] : kRenamed[0];
         const HttpReply reply = client.Pull(
             "alice", "RenameMailbox", "Next=done.kpx&OldMailbox=" + *renamed + "&NewMailbox=" + to);
-        if (reply.status == 0) return;
-        if (IsPage(reply)) *renamed = to;
+        if (!IsPage(reply)) {
+          boxes.clear();
+          return;
+        }
+        *renamed = to;
         ++m_renames;
         continue;
       }
@@ -279,6 +288,7 @@ class CrashSafetyTest : public ::testing::Test {
   QnHttpd m_server;
   FormSession m_alice;
   std::set<int> m_delivered;
+  std::vector<std::string> m_boxes;  // alice's, but the trash, when known
   // Requests answered before a kill, for the report of what was exercised.
   std::atomic<int> m_listings{0}, m_renames{0}, m_moves{0}, m_sessions{0};
 };
