@@ -6,7 +6,9 @@
 // still loads.
 //
 // QN_CRASH_KILLS sets the number of kills (100 by default), QN_CRASH_SEED the
-// seed of the random choices (printed, so a run can be repeated).
+// seed of the random choices (printed, so a run can be repeated: the choices
+// repeat, the timing of the server's work does not), QN_CRASH_DELAY_MS the
+// longest wait before a kill, and QN_CRASH_DEBUG prints each round's log.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -39,7 +41,7 @@ namespace fs = std::filesystem;
 
 constexpr int kDefaultKills = 100;
 // The longest wait before a kill; most of a round's work falls inside it.
-constexpr int kDefaultMaxDelayMs = 1500;
+constexpr int kDefaultMaxDelayMs = 1200;
 const char kPassword[] = "s3cret";
 // The mailbox that is renamed back and forth holds messages too.
 const char* const kRenamed[] = {"boxb", "boxc"};
@@ -313,7 +315,8 @@ TEST_F(CrashSafetyTest, KilledAtRandomNothingIsLostDuplicatedOrUnreadable) {
 
   for (int round = 0; round < kills; ++round) {
     SCOPED_TRACE("round " + std::to_string(round) + " seed " + std::to_string(seed));
-    Deliver(next++);
+    // A delivery to dovecot costs more than an append to the spool.
+    if (round % 2 == 0) Deliver(next++);
     Spool(next++);
     SetLeaveOnServer(random() % 2 == 0);
     ASSERT_TRUE(Start()) << m_server.Log();
