@@ -43,12 +43,14 @@ CLocalMirrorServer::~CLocalMirrorServer() = default;
 
 int CLocalMirrorServer::OpenMailbox(const char* name) {
   const bool inbox = !name || !*name || CString(name).CompareNoCase("inbox") == 0;
+  CLocalMailStore(*this).FinishInterruptedMove();
   int result = CMailServer::OpenMailbox(name);
   if (result == RESULT_SUCCESS) m_isInbox = inbox;
   return result;
 }
 
 std::unique_ptr<CMailboxList> CLocalMirrorServer::GetMailboxTree() {
+  CLocalMailStore(*this).FinishInterruptedMove();
   return CLocalMailStore::ListFolderTree(m_folders.storeRoot.GetPath());
 }
 
@@ -57,14 +59,17 @@ BOOL CLocalMirrorServer::MakeMailbox(const char* name) {
 }
 
 BOOL CLocalMirrorServer::DeleteMailbox(const char* name) {
+  CLocalMailStore(*this).FinishInterruptedMove();
   return CLocalMailStore::RemoveFolder(m_folders.storeRoot.GetPath(), name);
 }
 
 BOOL CLocalMirrorServer::ChangeMailboxName(const char* oldName, const char* newName) {
+  CLocalMailStore(*this).FinishInterruptedMove();
   return CLocalMailStore::RenameFolder(m_folders.storeRoot.GetPath(), oldName, newName);
 }
 
 BOOL CLocalMirrorServer::EmptyMailbox(const char* name) {
+  CLocalMailStore(*this).FinishInterruptedMove();
   return CLocalMailStore::EmptyFolder(m_folders.storeRoot.GetPath(), name);
 }
 
@@ -116,6 +121,7 @@ void CLocalMirrorServer::RemoveCachedMessage(const char* key) {
 BOOL CLocalMirrorServer::DeleteMessage(const char* seqNo, const char* uid) {
   // Without a uid the server copy is still found by the message's key.
   CString key = HasUid(uid) ? CString(uid) : KeyAt(seqNo);
+  if (!NoteDeparture(key)) return FALSE;
   if (!CLocalMailStore(*this).DeleteMessage(seqNo, uid)) return FALSE;
   if (m_isInbox && !DeleteOnServerByKey(key)) return FALSE;
   RemoveCachedMessage(key);
@@ -125,6 +131,7 @@ BOOL CLocalMirrorServer::DeleteMessage(const char* seqNo, const char* uid) {
 BOOL CLocalMirrorServer::CopyMessage(const char* seqNo, const char* uid, const char* target,
                                      bool move) {
   CString key = HasUid(uid) ? CString(uid) : KeyAt(seqNo);
+  if (move && !IsCurrentMailbox(target) && !NoteDeparture(key)) return FALSE;
   if (!CLocalMailStore(*this).CopyMessage(seqNo, uid, target, move)) return FALSE;
   // A move onto its own mailbox leaves the message where it was.
   if (move && !IsCurrentMailbox(target)) {

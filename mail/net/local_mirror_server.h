@@ -5,6 +5,7 @@
 // moving an inbox message also deletes it on the server.
 #pragma once
 #include <memory>
+#include <vector>
 
 #include "mail/net/mail_server.h"
 #include "platform/cstring.h"
@@ -48,11 +49,20 @@ class CLocalMirrorServer : public CMailServer {
   static void SyncFolder(const char* path);
   static bool SyncFile(const char* path);
 
+  // The keys of messages that left the inbox and may still be on the server
+  // (see local_mirror_departures.cpp). NoteDeparture does nothing outside
+  // the inbox; an empty list removes the file.
+  bool NoteDeparture(const CString& key);
+  std::vector<CString> LoadDepartures() const;
+  bool SaveDepartures(const std::vector<CString>& keys) const;
+  static bool IsDeparted(const std::vector<CString>& departed, const CString& key);
+
   BOOL m_isInbox;
 
  private:
   // The key of the index entry at seqNo in the current mailbox, or "".
   CString KeyAt(const char* seqNo) const;
+  CString DeparturesPath() const;
   void RemoveCachedMessage(const char* key);
   bool IsCurrentMailbox(const char* name) const;
 };

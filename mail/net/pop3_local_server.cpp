@@ -32,11 +32,17 @@ bool CPop3Server::FetchLocalServer(CMessageList& list) {
   std::vector<CString> lines;
   if (!SendCommand(QN_POP3_XFLN) || !ExpectOk() || !ReadListing(lines)) return false;
   int seqNo = list.GetCount() + 1;
+  const std::vector<CString> departed = LoadDepartures();
   for (const CString& line : lines) {
     CXflnEntry entry;
     if (!ParseXflnFields(line, entry)) continue;
     CString key = MakePop3Key(entry.Id);
     if (list.FindByMessageId(key, KeyMatch::kExact)) continue;
+    // It left the inbox, but its deletion here never took effect.
+    if (IsDeparted(departed, key)) {
+      DeleteOnServer(entry.Number);
+      continue;
+    }
     CString path;
     auto message = std::make_unique<CMimeEntity>();
     message->SetSequenceNumber(seqNo);

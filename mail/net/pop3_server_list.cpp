@@ -1,6 +1,7 @@
 // The inbox listing of the POP3 client: the local inbox, topped up with the
 // messages the server has and the inbox lacks.
 #include <cstdlib>
+#include <vector>
 
 #include "base/file_utils.h"
 #include "base/path_utils.h"
@@ -59,6 +60,9 @@ bool CPop3Server::FetchNewMessages(CMessageList& list) {
   if (!ReadServerListing(lines, idMode)) return false;
   int seqNo = list.GetCount() + 1;
   bool added = false;
+  const std::vector<CString> departed = LoadDepartures();
+  std::vector<CString> stillOnServer;
+  bool seenAll = true;
   for (const CString& line : lines) {
     long number = 0;
     CString rest;
@@ -70,13 +74,22 @@ bool CPop3Server::FetchNewMessages(CMessageList& list) {
       key = MakePop3Key(rest);
     } else {
       header = FetchIdentity(number, seqNo);
-      if (!header) continue;
+      if (!header) {
+        seenAll = false;
+        continue;
+      }
       header->SetSize(int(decimal::ToInt64(rest)));
       key = MakePop3Key(GetMessageKey(*header));
     }
     if (key.IsEmpty()) continue;
     if (list.FindByMessageId(key, KeyMatch::kExact)) {
       DeleteKeptOnServer(number, key);
+      continue;
+    }
+    // It left the inbox, but its deletion here never took effect.
+    if (IsDeparted(departed, key)) {
+      DeleteOnServer(number);
+      stillOnServer.push_back(key);
       continue;
     }
     if (idMode) header = FetchIdentity(number, seqNo);
@@ -86,6 +99,9 @@ bool CPop3Server::FetchNewMessages(CMessageList& list) {
       ++seqNo;
     }
   }
+  // The notes of messages the server no longer has, or the inbox holds
+  // again, are done with.
+  if (seenAll && stillOnServer.size() != departed.size()) SaveDepartures(stillOnServer);
   return added;
 }
 

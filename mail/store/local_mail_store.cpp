@@ -33,10 +33,12 @@ int ParseSeqNo(const char* text) {
 
 int CLocalMailStore::OpenMailbox(const char* name) {
   m_indexPath.Empty();
+  FinishInterruptedMove();
   return CMailStore::OpenMailbox(name);
 }
 
 std::unique_ptr<CMailboxList> CLocalMailStore::GetMailboxTree() {
+  FinishInterruptedMove();
   return ListFolderTree(m_folders.storeRoot.GetPath());
 }
 
@@ -45,14 +47,17 @@ BOOL CLocalMailStore::MakeMailbox(const char* name) {
 }
 
 BOOL CLocalMailStore::DeleteMailbox(const char* name) {
+  FinishInterruptedMove();
   return RemoveFolder(m_folders.storeRoot.GetPath(), name);
 }
 
 BOOL CLocalMailStore::ChangeMailboxName(const char* oldName, const char* newName) {
+  FinishInterruptedMove();
   return RenameFolder(m_folders.storeRoot.GetPath(), oldName, newName);
 }
 
 BOOL CLocalMailStore::EmptyMailbox(const char* name) {
+  FinishInterruptedMove();
   return EmptyFolder(m_folders.storeRoot.GetPath(), name);
 }
 
@@ -146,9 +151,7 @@ BOOL CLocalMailStore::DeleteMessage(const char* seqNo, const char* uid) {
   CMessageList list;
   CString key;
   if (!FindInIndex(list, seqNo, uid, key)) return FALSE;
-  if (m_currentMailbox.CompareNoCase(kTrashName) != 0 && !CopyToMailbox(list, key, kTrashName)) {
-    return FALSE;
-  }
+  if (m_currentMailbox.CompareNoCase(kTrashName) != 0) return MoveToMailbox(list, key, kTrashName);
   return RemoveFromMailbox(list, key);
 }
 
@@ -164,8 +167,7 @@ BOOL CLocalMailStore::CopyMessage(const char* seqNo, const char* uid, const char
     targetPath = CFolderLocation::Join(m_folders.storeRoot, target).GetPath();
     if (IsSamePath(targetPath, m_folders.current.GetPath())) return TRUE;
   }
-  if (!CopyToMailbox(list, key, target)) return FALSE;
-  return move ? RemoveFromMailbox(list, key) : TRUE;
+  return move ? MoveToMailbox(list, key, target) : CopyToMailbox(list, key, target);
 }
 
 // true only once the target holds the message file and lists it.

@@ -29,6 +29,10 @@ class CLocalMailStore : public CMailStore {
   BOOL DeleteMessage(const char* seqNo, const char* uid) override;
   BOOL CopyMessage(const char* seqNo, const char* uid, const char* target, bool move) override;
 
+  // Carries a move between mailboxes that a crash cut off to its end (see
+  // local_mail_store_move.cpp); every operation on the store calls it first.
+  void FinishInterruptedMove();
+
   // Folder operations on mailboxes below a root (the POP clients call them
   // for their own mailboxes). Every name passes the mailbox-name rule and
   // every path they touch lies inside the root.
@@ -65,6 +69,8 @@ class CLocalMailStore : public CMailStore {
   bool FindInIndex(CMessageList& list, const char* seqNo, const char* uid, CString& key);
   void MarkRead(CMimeEntity& message, const CString& key, CMessageList& index);
   bool CopyToMailbox(CMessageList& list, const CString& key, const char* target);
+  // CopyToMailbox, then RemoveFromMailbox, under a note that survives a crash.
+  bool MoveToMailbox(CMessageList& list, const CString& key, const char* target);
   bool RemoveFromMailbox(CMessageList& list, const CString& key);
 
   CString m_indexPath;

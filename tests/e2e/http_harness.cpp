@@ -287,6 +287,14 @@ int QnHttpd::Stop() {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+void QnHttpd::Kill() {
+  if (m_pid <= 0) return;
+  kill(m_pid, SIGKILL);
+  int status = 0;
+  waitpid(m_pid, &status, 0);
+  m_pid = -1;
+}
+
 std::string QnHttpd::Log() const {
   return m_logFolder.Read("stderr.log");
 }

@@ -85,6 +85,8 @@ class QnHttpd {
   void SetFileSizeLimit(uint64_t bytes) { m_fileSizeLimit = bytes; }
   // SIGTERM, then waits; the exit status (-1 when it had to be killed).
   int Stop();
+  // SIGKILL at once, as a crash would end it, and reaps it.
+  void Kill();
   // What the server wrote to stderr so far.
   std::string Log() const;
 

@@ -2,9 +2,12 @@
 // mirror, and deletions on the server.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "mail/net/apop_server.h"
 #include "mail/net/auto_mail_server.h"
@@ -219,6 +222,57 @@ TEST_F(Pop3Dovecot, FullDiskKeepsMailOnTheServerAndReportsIt) {
     EXPECT_EQ(list ? list->GetCount() : 0, int(c.mails.size()));
     EndSession(*client);
     EXPECT_EQ(m_dovecot->MessageCount(c.user), 0);
+  }
+}
+
+// A message moved or removed out of the inbox is deleted on the server only
+// when the session ends with QUIT. A session that breaks off before it (the
+// process was killed) must not let the next listing take the message in
+// again: it would then be in the inbox and in the mailbox it went to.
+TEST_F(Pop3Dovecot, AMessageThatLeftTheInboxDoesNotComeBackWhenTheSessionBrokeOff) {
+  const struct {
+    const char* user;
+    const char* mailbox;  // where the message went
+    std::function<bool(CPop3Server&, const std::string&)> leave;
+  } cases[] = {
+      {"mover", "work",
+       [](CPop3Server& client, const std::string& key) {
+         return client.MakeMailbox("work") && client.CopyMessage("1", key.c_str(), "work", true);
+       }},
+      {"remover", "trash",
+       [](CPop3Server& client, const std::string& key) {
+         return client.DeleteMessage("1", key.c_str());
+       }},
+  };
+  // Both users at once, a second after the last change of the user list:
+  // the server reads it again only when the file's time (in seconds) changes.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  for (const auto& c : cases) ASSERT_TRUE(m_dovecot->AddUser(c.user, "pw"));
+  for (const auto& c : cases) {
+    for (const char* subject : {"one", "two"}) {
+      ASSERT_TRUE(m_dovecot->Deliver(c.user, MakeMessage(subject)));
+    }
+  }
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.user);
+    for (bool keep : {true, false}) {
+      auto client = Open<CPop3Server>(c.user, keep);
+      const Strings keys = KeysOf(client->GetMessageList().get());
+      ASSERT_EQ(keys.size(), 2u);
+      ASSERT_TRUE(c.leave(*client, keys[0]));
+      client.reset();  // no QUIT
+      ASSERT_EQ(m_dovecot->MessageCount(c.user), 2);
+
+      client = Open<CPop3Server>(c.user, keep);
+      EXPECT_EQ(KeysOf(client->GetMessageList().get()), Strings{keys[1]});
+      EndSession(*client);
+      EXPECT_EQ(m_dovecot->MessageCount(c.user), keep ? 1 : 0);
+      EXPECT_TRUE(m_folders.HasMessageFile(c.mailbox, keys[0]));
+      // The next round starts again from two messages on the server alone.
+      if (keep) ASSERT_TRUE(m_dovecot->Deliver(c.user, MakeMessage("one")));
+      std::filesystem::remove_all(m_folders.MailFolder(""));
+      std::filesystem::remove_all(m_folders.CacheFolder(""));
+    }
   }
 }
 

@@ -1,0 +1,380 @@
+// Crash safety: the real qnhttpd is killed with SIGKILL at random moments
+// while it mirrors a dovecot POP3 inbox, imports a spool file, moves messages
+// between mailboxes, renames a mailbox and writes session records, and is
+// started again. Afterwards every message is in exactly one mailbox, the
+// server holds nothing the inbox lacks, and every file the system wrote
+// still loads.
+//
+// QN_CRASH_KILLS sets the number of kills (100 by default), QN_CRASH_SEED the
+// seed of the random choices (printed, so a run can be repeated: the choices
+// repeat, the timing of the server's work does not), QN_CRASH_DELAY_MS the
+// longest wait before a kill, and QN_CRASH_DEBUG prints each round's log.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <regex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "mail/mime/mime_entity.h"
+#include "mail/store/message_cache.h"
+#include "mail/store/message_list.h"
+#include "platform/profile.h"
+#include "tests/e2e/http_harness.h"
+#include "tests/e2e/receive_account.h"
+#include "tests/support/dovecot_fixture.h"
+#include "tests/support/temp_folder.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kDefaultKills = 100;
+// The longest wait before a kill; most of a round's work falls inside it.
+constexpr int kDefaultMaxDelayMs = 1200;
+const char kPassword[] = "s3cret";
+// The mailbox that is renamed back and forth holds messages too.
+const char* const kRenamed[] = {"boxb", "boxc"};
+
+int KillCount() {
+  const char* text = getenv("QN_CRASH_KILLS");
+  const int n = text ? atoi(text) : 0;
+  return n > 0 ? n : kDefaultKills;
+}
+
+int MaxDelayMs() {
+  const char* text = getenv("QN_CRASH_DELAY_MS");
+  const int n = text ? atoi(text) : 0;
+  return n > 0 ? n : kDefaultMaxDelayMs;
+}
+
+uint32_t Seed() {
+  const char* text = getenv("QN_CRASH_SEED");
+  return text ? uint32_t(strtoul(text, nullptr, 10)) : std::random_device()();
+}
+
+// A small message whose body names its number; its Message-Id keys it.
+std::string MessageText(int n) {
+  const std::string id = std::to_string(n);
+  return "From: sender@example.com\r\nTo: alice@example.com\r\nSubject: note " + id +
+         "\r\nMessage-ID: <crash" + id +
+         "@example.com>\r\n"
+         "Date: Mon, 1 Jun 2026 10:00:00 +0900\r\n\r\nmarker=" +
+         id + ";\r\n";
+}
+
+struct Row {
+  std::string seqNo, uid;
+};
+
+// alice's and bob's pages through one qnhttpd, whichever is running.
+class Client {
+ public:
+  explicit Client(FormSession session) : m_session(std::move(session)) {}
+  // A command with the session fields; errors show as "ERR<code text>".
+  HttpReply Pull(const std::string& user, const std::string& command,
+                 const std::string& form) const {
+    return m_session.Post("qnpull?" + command,
+                          "UserName=" + user + "&Digest=---&Error=note.kpx&" + form);
+  }
+  const FormSession& Session() const { return m_session; }
+
+ private:
+  FormSession m_session;
+};
+
+bool IsPage(const HttpReply& reply) {
+  return reply.status == 200 && reply.body.compare(0, 3, "ERR") != 0;
+}
+
+std::vector<Row> Rows(const std::string& page) {
+  static const std::regex kRow("name=\"SeqNo\" value=\"(\\d+)\" data-uid=\"([^\"]+)\"");
+  std::vector<Row> rows;
+  for (std::sregex_iterator it(page.begin(), page.end(), kRow), end; it != end; ++it) {
+    rows.push_back({(*it)[1], (*it)[2]});
+  }
+  return rows;
+}
+
+std::vector<std::string> Lines(const std::string& page) {
+  std::vector<std::string> lines;
+  for (size_t at = 0, end; (end = page.find("\r\n", at)) != std::string::npos; at = end + 2) {
+    if (end > at) lines.push_back(page.substr(at, end - at));
+  }
+  return lines;
+}
+
+class CrashSafetyTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!DovecotFixture::IsInstalled()) GTEST_SKIP() << "dovecot is not installed";
+    ASSERT_TRUE(m_dovecot.AddUser("alice", kPassword));
+    ASSERT_TRUE(m_dovecot.AddUser("bob", kPassword));
+    std::string error;
+    ASSERT_TRUE(m_dovecot.Start(&error)) << error;
+    m_install.Write("_default/_system/htmlform/note.kpx", "ERR<!--%AnyMessage%-->");
+    m_install.Write("_default/_system/htmlform/done.kpx", "OK<!--%AnyMessage%-->");
+    m_install.Write("_default/_system/htmlform/boxes.kpx",
+                    "<!--%REPEAT_MAILBOX%-->\r\n<!--%Mailbox_Name%-->\r\n"
+                    "<!--%REPEATDONE_MAILBOX%-->\r\n");
+    m_install.Write("qnshare.ini", "[Settings]\r\nAllowAddNewUser=TRUE\r\n");
+    ASSERT_TRUE(PointNewUsersAt(m_install.Path(), kPop3, m_dovecot));
+  }
+
+  // Starts qnhttpd; false when it does not come up.
+  bool Start() {
+    if (!m_server.Start(m_install.Path(), RealModuleDir())) return false;
+    m_alice.SetPort(m_server.Port());
+    return true;
+  }
+
+  Client Alice() const { return Client(m_alice); }
+  std::string UserFolder(const std::string& user) const {
+    return m_install.Path() + "/users/" + user;
+  }
+  std::string InboxFolder() const { return UserFolder("alice") + "/127.0.0.1/inbox"; }
+
+  void Deliver(int n) {
+    ASSERT_TRUE(m_dovecot.Deliver("alice", MessageText(n)));
+    m_delivered.insert(n);
+  }
+  // What a delivery program does: appends to the inbox's spool file.
+  void Spool(int n) {
+    fs::create_directories(InboxFolder());
+    std::ofstream out(InboxFolder() + "/.__mail__.", std::ios::binary | std::ios::app);
+    out << MessageText(n) << ".\r\n";
+    m_delivered.insert(n);
+  }
+  void SetLeaveOnServer(bool keep) {
+    const std::string ini = UserFolder("alice") + "/userinfo.ini";
+    const ProfileKeyValue values[] = {{"LeaveOnServer", keep ? "TRUE" : "FALSE"}};
+    ASSERT_TRUE(WriteProfileStrings(ini.c_str(), "Settings", values, 1));
+  }
+
+  std::vector<std::string> Mailboxes(const Client& client) const {
+    const HttpReply page = client.Pull("alice", "MailboxList", "Next=boxes.kpx");
+    return IsPage(page) ? Lines(page.body) : std::vector<std::string>();
+  }
+  static HttpReply List(const Client& client, const std::string& mailbox) {
+    return client.Pull("alice", "MailList", "Refresh=1&SortType=0&Mailbox=" + mailbox);
+  }
+
+  // alice's work until the kill, one request at a time as her browser
+  // sends them: the inbox listing first, then moves of a few messages at
+  // once, renames and more listings.
+  void AliceLoop(Client client, uint32_t seed) {
+    std::mt19937 random(seed);
+    if (List(client, "inbox").status == 0) return;
+    // The mailboxes are asked for only after a rename whose end is unknown.
+    std::vector<std::string>& boxes = m_boxes;
+    if (boxes.empty()) {
+      for (const std::string& name : Mailboxes(client)) {
+        if (name != "trash") boxes.push_back(name);
+      }
+    }
+    if (boxes.size() < 2) {
+      boxes.clear();
+      return;
+    }
+    for (;;) {
+      const uint32_t pick = random() % 6;
+      if (pick == 0) {
+        if (List(client, "inbox").status == 0) return;
+        ++m_listings;
+        continue;
+      }
+      if (pick == 1) {
+        auto renamed = std::find_if(boxes.begin(), boxes.end(), [](const std::string& name) {
+          return name == kRenamed[0] || name == kRenamed[1];
+        });
+        if (renamed == boxes.end()) continue;
+        const std::string to = *renamed == kRenamed[0] ? kRenamed[1] : kRenamed[0];
+        const HttpReply reply = client.Pull(
+            "alice", "RenameMailbox", "Next=done.kpx&OldMailbox=" + *renamed + "&NewMailbox=" + to);
+        if (!IsPage(reply)) {
+          boxes.clear();
+          return;
+        }
+        *renamed = to;
+        ++m_renames;
+        continue;
+      }
+      const size_t source = random() % boxes.size();
+      const std::string from = boxes[source];
+      const std::string to = boxes[(source + 1 + random() % (boxes.size() - 1)) % boxes.size()];
+      const HttpReply list = List(client, from);
+      if (list.status == 0) return;
+      std::vector<Row> rows = Rows(list.body);
+      std::shuffle(rows.begin(), rows.end(), random);
+      rows.resize(std::min<size_t>(rows.size(), 1 + random() % 3));
+      if (rows.empty()) continue;
+      std::string seqNos, uids;
+      for (const Row& row : rows) {
+        seqNos += (seqNos.empty() ? "" : ",") + row.seqNo;
+        uids += (uids.empty() ? "" : ",") + row.uid;
+      }
+      const std::string form = "Next=done.kpx&SrcMailbox=" + from + "&DstMailbox=" + to +
+                               "&SeqNo=" + seqNos + "&UID=" + uids;
+      if (client.Pull("alice", "MoveMail", form).status == 0) return;
+      ++m_moves;
+    }
+  }
+
+  // bob logs in, reads, logs out, over and over: access.ini is written and
+  // removed all the time.
+  void SessionLoop(uint16_t port) {
+    for (;;) {
+      FormSession bob(port);
+      if (!LogInBob(bob)) return;
+      if (Client(bob).Pull("bob", "MailList", "Mailbox=inbox").status == 0) return;
+      if (bob.Post("qnentry?Logout", "UserName=bob&Digest=---&Next=done.kpx").status == 0) return;
+      ++m_sessions;
+    }
+  }
+  // A session a kill left behind is ended with the password first.
+  static bool LogInBob(FormSession& bob) {
+    if (bob.LogIn("bob", kPassword)) return true;
+    const HttpReply reply =
+        bob.Post("qnentry?ForceLogout", "UserName=bob&Password=" + std::string(kPassword) +
+                                            "&Next=done.kpx&Error=note.kpx");
+    return reply.status != 0 && bob.LogIn("bob", kPassword);
+  }
+
+  // Every file the system keeps under the user's folder loads with the
+  // system's own readers, and no temporary file is left that a reader could
+  // take for a real one.
+  void CheckFiles(const std::string& user) const {
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(UserFolder(user), ec);
+         it != fs::recursive_directory_iterator(); it.increment(ec)) {
+      if (ec || !it->is_regular_file()) continue;
+      const fs::path path = it->path();
+      const std::string name = path.filename().string();
+      const std::string folder = path.parent_path().string();
+      SCOPED_TRACE(path.string());
+      if (path.extension() == ".mbc") {
+        CMimeEntity message;
+        EXPECT_TRUE(LoadMessageCache(message, folder.c_str(), path.stem().string().c_str()));
+      } else if (name == "$_mail_$.dat" || name == "$_list_$.dat") {
+        CMessageList list;
+        EXPECT_TRUE(list.Load(path.string().c_str()));
+      } else if (path.extension() == ".ini") {
+        // Whole lines only: comments, sections and keys, each ended.
+        const std::string text = ReadFileBytes(path.string());
+        static const std::regex kIni(
+            "((;[^\r\n]*|\\[[^\r\n\\]]+\\]|[^;\\[\r\n=][^\r\n=]*=[^\r\n]*)?\r?\n)*");
+        EXPECT_TRUE(std::regex_match(text, kIni)) << text;
+        if (name == "access.ini") EXPECT_NE(text.find("AgentKey="), std::string::npos) << text;
+      } else if (name.find(".~") != std::string::npos) {
+        // A temporary file of a write that was cut off: no reader's pattern
+        // (*.mbc, *.dat, *.ini, the spool names) matches it.
+        const std::string real = name.substr(0, name.find(".~"));
+        EXPECT_FALSE(fs::path(name).extension() == ".mbc" ||
+                     name.rfind(".__mail__.", 0) == 0 && real != ".__mail__.");
+      }
+    }
+  }
+
+  DovecotFixture m_dovecot;
+  InstallCopy m_install;
+  QnHttpd m_server;
+  FormSession m_alice;
+  std::set<int> m_delivered;
+  std::vector<std::string> m_boxes;  // alice's, but the trash, when known
+  // Requests answered before a kill, for the report of what was exercised.
+  std::atomic<int> m_listings{0}, m_renames{0}, m_moves{0}, m_sessions{0};
+};
+
+TEST_F(CrashSafetyTest, KilledAtRandomNothingIsLostDuplicatedOrUnreadable) {
+  const uint32_t seed = Seed();
+  const int kills = KillCount();
+  std::cout << "crash safety: seed " << seed << ", " << kills << " kills (QN_CRASH_SEED, "
+            << "QN_CRASH_KILLS)" << std::endl;
+  std::mt19937 random(seed);
+  int next = 1;
+  Deliver(next++);
+  Deliver(next++);
+  ASSERT_TRUE(Start()) << m_server.Log();
+  ASSERT_TRUE(m_alice.LogIn("alice", kPassword));
+  ASSERT_TRUE(IsPage(List(Alice(), "inbox")));
+  for (const char* name : {"boxa", kRenamed[0]}) {
+    ASSERT_TRUE(IsPage(
+        Alice().Pull("alice", "CreateMailbox", std::string("Next=done.kpx&Mailbox=") + name)));
+  }
+  m_server.Kill();
+
+  for (int round = 0; round < kills; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round) + " seed " + std::to_string(seed));
+    // A delivery to dovecot costs more than an append to the spool.
+    if (round % 2 == 0) Deliver(next++);
+    Spool(next++);
+    SetLeaveOnServer(random() % 2 == 0);
+    ASSERT_TRUE(Start()) << m_server.Log();
+    const int delayMs = int(random() % MaxDelayMs());
+    const uint32_t aliceSeed = random();
+    std::vector<std::thread> work;
+    work.emplace_back([this, aliceSeed] { AliceLoop(Alice(), aliceSeed); });
+    work.emplace_back([this] { SessionLoop(m_server.Port()); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+    if (getenv("QN_CRASH_DEBUG")) std::cout << m_server.Log() << std::endl;
+    m_server.Kill();
+    for (std::thread& t : work) t.join();
+  }
+
+  std::cout << "answered before the kills: " << m_moves << " moves, " << m_renames << " renames, "
+            << m_listings << " inbox listings, " << m_sessions << " whole sessions of bob"
+            << std::endl;
+
+  // With the messages no longer kept on the server, one listing of the
+  // inbox takes in all that is there and deletes it on the server.
+  SetLeaveOnServer(false);
+  ASSERT_TRUE(Start()) << m_server.Log();
+  const Client alice = Alice();
+  ASSERT_TRUE(IsPage(List(alice, "inbox"))) << "alice's session did not survive";
+  std::vector<std::string> names = Mailboxes(alice);
+  ASSERT_FALSE(names.empty());
+  // The first look at each mailbox may finish what a kill interrupted.
+  for (const std::string& name : names) EXPECT_TRUE(IsPage(List(alice, name))) << name;
+  names = Mailboxes(alice);
+  std::map<int, std::vector<std::string>> found;  // number -> mailboxes
+  for (const std::string& name : names) {
+    const HttpReply list = List(alice, name);
+    ASSERT_TRUE(IsPage(list)) << name << list.body;
+    for (const Row& row : Rows(list.body)) {
+      const HttpReply open = alice.Pull(
+          "alice", "OpenMail", "Mailbox=" + name + "&SeqNo=" + row.seqNo + "&UID=" + row.uid);
+      std::smatch m;
+      if (!IsPage(open) || !std::regex_search(open.body, m, std::regex("marker=(\\d+);"))) {
+        ADD_FAILURE() << name << " lists " << row.uid << " but it does not open";
+        continue;
+      }
+      found[std::stoi(m[1])].push_back(name);
+    }
+  }
+  for (int n : m_delivered) {
+    const std::vector<std::string>& where = found[n];
+    std::string places;
+    for (const std::string& w : where) places += " " + w;
+    EXPECT_EQ(where.size(), 1u) << "message " << n << " is in:" << places;
+  }
+  EXPECT_EQ(found.size(), m_delivered.size());
+  EXPECT_EQ(m_dovecot.MessageCount("alice"), 0);
+  FormSession bob(m_server.Port());
+  EXPECT_TRUE(LogInBob(bob));
+  m_server.Stop();
+  CheckFiles("alice");
+  CheckFiles("bob");
+}
+
+}  // namespace
+}  // namespace e2e
