@@ -16,7 +16,8 @@ scripts/setup.sh
 if [ "$SANITIZE" = 1 ]; then
   BUILD=${BUILD_DIR:-build-sanitize}
   cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVANE_SANITIZE=ON -DQN_BUILD_BENCH=OFF
-  export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1
+  # verify_asan_link_order=0: a test may preload libfaketime ahead of the runtime.
+  export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:verify_asan_link_order=0
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   # The sanitizer build runs several times slower: the tests' deadlines stretch.
   export QN_TEST_TIME_SCALE=${QN_TEST_TIME_SCALE:-4}
