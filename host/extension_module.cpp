@@ -6,6 +6,21 @@
 
 namespace {
 
+// Under AddressSanitizer the module stays mapped after TerminateExtension:
+// the leak check runs at exit, and a leak's stack can only name the module's
+// code while that code is still loaded.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kUnloadModules = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kUnloadModules = false;
+#else
+constexpr bool kUnloadModules = true;
+#endif
+#else
+constexpr bool kUnloadModules = true;
+#endif
+
 std::string LastDlError() {
   const char* e = dlerror();
   return e ? e : "unknown error";
@@ -48,5 +63,5 @@ std::unique_ptr<ExtensionModule> ExtensionModule::Load(const std::string& name,
 
 ExtensionModule::~ExtensionModule() {
   if (m_terminate) m_terminate(0);
-  if (m_handle) dlclose(m_handle);
+  if (m_handle && kUnloadModules) dlclose(m_handle);
 }

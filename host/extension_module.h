@@ -1,5 +1,6 @@
 // One extension module loaded into the server: its three entry points, asked
-// for its version once at load; TerminateExtension and unload when it goes.
+// for its version once at load; TerminateExtension and unload when it goes
+// (a sanitizer build leaves it mapped so leak reports can name its code).
 #pragma once
 #include <memory>
 #include <string>

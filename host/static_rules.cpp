@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include "base/served_cache_name.h"
+
 namespace {
 
 bool Is(const std::string& s, const char* name) {
@@ -11,11 +13,6 @@ bool Is(const std::string& s, const char* name) {
 bool EndsWith(const std::string& s, const char* suffix) {
   size_t n = std::string(suffix).size();
   return s.size() >= n && strcasecmp(s.c_str() + s.size() - n, suffix) == 0;
-}
-
-bool BeginsWith(const std::string& s, const char* prefix) {
-  size_t n = std::string(prefix).size();
-  return s.size() >= n && strncasecmp(s.c_str(), prefix, n) == 0;
 }
 
 // A user or level name is one plain folder name.
@@ -36,11 +33,6 @@ bool LevelFormFileAllowed(const std::string& name) {
   return !EndsWith(name, ".kpx") && !EndsWith(name, ".ini");
 }
 
-bool CacheFileAllowed(const std::string& name) {
-  if (EndsWith(name, ".mbc") || EndsWith(name, ".dwn")) return false;
-  return !(BeginsWith(name, "$_") && EndsWith(name, "$.dat") && name.size() >= 7);
-}
-
 }  // namespace
 
 StaticRoute RouteStaticPath(const std::vector<std::string>& s) {
@@ -55,7 +47,7 @@ StaticRoute RouteStaticPath(const std::vector<std::string>& s) {
   } else if (Is(s[0], "users") && Is(s[2], "htmlform")) {
     route.area = StaticArea::kUserForm;
   } else if (Is(s[0], "users") && Is(s[2], "cache")) {
-    if (!CacheFileAllowed(name)) return route;
+    if (!IsServedCacheFileName(name)) return route;
     route.area = StaticArea::kUserCache;
     route.user = s[1];
   } else {

@@ -35,36 +35,42 @@ void Claim(Tables& t, char16_t u, uint16_t bytes) {
   t.encode[u] = bytes;
 }
 
+void BuildTables(Tables* t) {
+  iconv_t cd = iconv_open("UTF-16LE", "CP932");
+  for (int b = 0; b < 256; ++b) {
+    unsigned char c = static_cast<unsigned char>(b);
+    t->single[b] = (b < 0x80) ? char16_t(b) : DecodeWith(cd, &c, 1);
+  }
+  for (int lead = 0x81; lead <= 0xFC; ++lead) {
+    if (lead > 0x9F && lead < 0xE0) continue;
+    for (int trail = 0x40; trail <= 0xFC; ++trail) {
+      unsigned char in[2] = {static_cast<unsigned char>(lead), static_cast<unsigned char>(trail)};
+      t->pair[size_t(lead << 8 | trail)] = DecodeWith(cd, in, 2);
+    }
+  }
+  iconv_close(cd);
+  for (int b = 0; b < 256; ++b) {
+    if (t->single[b] != kReplacement && !(b >= 0x81 && b <= 0x9F) && !(b >= 0xE0))
+      Claim(*t, t->single[b], uint16_t(b));
+  }
+  // The NEC-selected copies of the IBM extensions (rows ED and EE) are only
+  // decoded; their characters encode to the IBM rows (FA to FC).
+  for (int code = 0x8140; code <= 0xFCFC; ++code) {
+    char16_t u = t->pair[size_t(code)];
+    bool necCopy = code >= 0xED40 && code <= 0xEEFC;
+    if (u != 0 && !necCopy) Claim(*t, u, uint16_t(code));
+  }
+}
+
+// Static storage, not the heap: plain arrays need no destructor, so the
+// tables stay valid for any late user while the program or a module that
+// holds a copy of this code ends, and nothing is left behind when a module
+// is unloaded.
 const Tables& GetTables() {
-  static Tables* tables = [] {
-    auto* t = new Tables();
-    iconv_t cd = iconv_open("UTF-16LE", "CP932");
-    for (int b = 0; b < 256; ++b) {
-      unsigned char c = static_cast<unsigned char>(b);
-      t->single[b] = (b < 0x80) ? char16_t(b) : DecodeWith(cd, &c, 1);
-    }
-    for (int lead = 0x81; lead <= 0xFC; ++lead) {
-      if (lead > 0x9F && lead < 0xE0) continue;
-      for (int trail = 0x40; trail <= 0xFC; ++trail) {
-        unsigned char in[2] = {static_cast<unsigned char>(lead), static_cast<unsigned char>(trail)};
-        t->pair[size_t(lead << 8 | trail)] = DecodeWith(cd, in, 2);
-      }
-    }
-    iconv_close(cd);
-    for (int b = 0; b < 256; ++b) {
-      if (t->single[b] != kReplacement && !(b >= 0x81 && b <= 0x9F) && !(b >= 0xE0))
-        Claim(*t, t->single[b], uint16_t(b));
-    }
-    // The NEC-selected copies of the IBM extensions (rows ED and EE) are only
-    // decoded; their characters encode to the IBM rows (FA to FC).
-    for (int code = 0x8140; code <= 0xFCFC; ++code) {
-      char16_t u = t->pair[size_t(code)];
-      bool necCopy = code >= 0xED40 && code <= 0xEEFC;
-      if (u != 0 && !necCopy) Claim(*t, u, uint16_t(code));
-    }
-    return t;
-  }();
-  return *tables;
+  static Tables tables;
+  static std::once_flag built;
+  std::call_once(built, [] { BuildTables(&tables); });
+  return tables;
 }
 
 bool IsLead(unsigned char c) {

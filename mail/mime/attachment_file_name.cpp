@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/served_cache_name.h"
 #include "platform/sjis.h"
 
 namespace {
@@ -76,5 +77,6 @@ CString MakeAttachmentFileName(const CString& name) {
   ReplaceControlBytes(result);
   result = Shorten(result);
   if (result.find_first_not_of('.') == std::string::npos) return CString();
-  return CString(result);
+  // Last, so shortening cannot bring back a name the server refuses.
+  return CString(ServedCacheFileName(result));
 }

@@ -59,5 +59,6 @@ CString MakeBinHexFileName(const std::string& name, const char* type) {
   if (extension && sjis::FindChar(plain.c_str(), size_t(plain.GetLength()), '.') == sjis::npos) {
     plain += extension;
   }
-  return plain;
+  // Trimming may have uncovered a name the gate changes.
+  return MakeAttachmentFileName(plain);
 }

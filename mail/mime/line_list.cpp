@@ -45,13 +45,23 @@ class CLargeBlockPool {
   void Give(char* block, size_t size) {
     {
       std::lock_guard<std::mutex> lock(m_mutex);
-      if (m_keptBytes + size <= kPoolKeptBytes) {
+      if (!m_closed && m_keptBytes + size <= kPoolKeptBytes) {
         m_free[ClassOf(size)].push_back(block);
         m_keptBytes += size;
         return;
       }
     }
     delete[] block;
+  }
+  // Frees what is kept, and from now on keeps nothing.
+  void Close() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_closed = true;
+    for (size_t c = 0; c < kPoolClasses; ++c) {
+      for (char* block : m_free[c]) delete[] block;
+      std::vector<char*>().swap(m_free[c]);
+    }
+    m_keptBytes = 0;
   }
 
  private:
@@ -63,13 +73,23 @@ class CLargeBlockPool {
   std::mutex m_mutex;
   std::vector<char*> m_free[kPoolClasses];
   size_t m_keptBytes = 0;
+  bool m_closed = false;
 };
 
-// Never destroyed: lists may still be released while the program exits.
+// Never destroyed, and not on the heap: lists may still be released while
+// the program exits or the module holding this code is unloaded.
 CLargeBlockPool& Pool() {
-  static CLargeBlockPool* pool = new CLargeBlockPool;
+  alignas(CLargeBlockPool) static unsigned char storage[sizeof(CLargeBlockPool)];
+  static CLargeBlockPool* pool = new (storage) CLargeBlockPool;
   return *pool;
 }
+
+// Gives the kept blocks back at exit or unload: up to 16 MB nobody will use
+// again, which a module unloaded and loaded again would otherwise lose each
+// time. Lists released later free their blocks directly.
+struct PoolCloser {
+  ~PoolCloser() { Pool().Close(); }
+} poolCloser;
 
 char* AllocateBlock(size_t size) {
   return CLargeBlockPool::IsPooled(size) ? Pool().Take(size) : new char[size];

@@ -93,8 +93,17 @@ bool ReadTime(const char* p, DateFields& f) {
   return true;
 }
 
-int NumericOffset(int n) {
-  return n < 100 ? n * 60 : n / 100 * 60 + n % 100;
+// The digits of a numeric zone after its sign: "0900", or hours alone ("9").
+// A second sign ("+-0900") makes no zone; a long number is held at nine
+// digits, so the minutes always fit.
+int NumericOffset(const char* p) {
+  decimal::Rules rules;
+  rules.sign = false;
+  rules.min = 0;
+  rules.max = 999999999;
+  int64_t n = 0;
+  if (!decimal::Parse(p, rules, &n)) return 0;
+  return int(n < 100 ? n * 60 : n / 100 * 60 + n % 100);
 }
 
 void ReadZone(const char* p, int& zone) {
@@ -111,9 +120,9 @@ void ReadZone(const char* p, int& zone) {
     }
   }
   if (*p == '+' || IsDigit(*p)) {
-    zone += NumericOffset(Integer(*p == '+' ? p + 1 : p));
+    zone += NumericOffset(*p == '+' ? p + 1 : p);
   } else if (*p == '-') {
-    zone -= NumericOffset(Integer(p + 1));
+    zone -= NumericOffset(p + 1);
   } else if (isalpha(static_cast<unsigned char>(*p)) && (!p[1] || p[1] == ' ' || p[1] == '"')) {
     const char* letter = strchr(kMilitary, sjis::ToUpperAscii(*p));
     if (letter) zone = int(letter - kMilitary - 12) * 60;

@@ -130,7 +130,7 @@ TEST(ProfileStoreTest, SaveDeletesDefaultsAndKeepsOtherLines) {
                  "Count=1\r\n");
   {
     TestSet set(file);
-    set.Item<CIntProfileItem>(set.m_nSize)->SetValue(5);
+    set.Item<CLongProfileItem>(set.m_nSize)->SetValue(5);
     set.Item<CBoolProfileItem>(set.m_nOn)->SetValue(FALSE);
     set.Item<CStringProfileItem>(set.m_nName)->SetValue("Def");  // case counts
     set.Save();
@@ -150,7 +150,7 @@ TEST(ProfileStoreTest, SaveDeletesDefaultsAndKeepsOtherLines) {
     // Back to the defaults: the keys leave the file; then a change returns.
     TestSet set(file);
     EXPECT_EQ(set.Size(), 5);
-    set.Item<CIntProfileItem>(set.m_nSize)->SetValue(100000);
+    set.Item<CLongProfileItem>(set.m_nSize)->SetValue(100000);
     set.Item<CBoolProfileItem>(set.m_nOn)->SetValue(TRUE);
     set.Item<CStringProfileItem>(set.m_nName)->SetValue("def");
     set.Item<CUIntProfileItem>(set.m_nPort)->SetValue(25);

@@ -14,6 +14,7 @@
 
 #include "platform/cp932.h"
 #include "tests/e2e/http_harness.h"
+#include "tests/support/sanitizer_report.h"
 #include "web/product_version.h"
 
 namespace e2e {
@@ -298,6 +299,7 @@ std::pair<std::string, int> RunHost(const std::string& args) {
   size_t n = 0;
   while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
   const int status = pclose(pipe);
+  EXPECT_EQ("", SanitizerReport(out));
   return {out, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
 }
 

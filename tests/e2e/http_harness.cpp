@@ -20,13 +20,17 @@
 #include <sstream>
 #include <thread>
 
+#include "gtest/gtest.h"
+#include "tests/support/sanitizer_report.h"
+#include "tests/support/time_scale.h"
+
 namespace fs = std::filesystem;
 
 namespace e2e {
 
 namespace {
 
-constexpr int kIoTimeoutSeconds = 20;
+const int kIoTimeoutSeconds = ScaledSeconds(20);
 
 struct Fd {
   int fd = -1;
@@ -164,6 +168,22 @@ std::string Exchange(uint16_t port, const std::string& request) {
   return all;
 }
 
+size_t SendAndHangUp(uint16_t port, const std::string& request, size_t readBytes) {
+  Fd s(Connect(port));
+  if (s.fd < 0 || !SendAll(s.fd, request)) return 0;
+  size_t got = 0;
+  char buf[16384];
+  while (got < readBytes) {
+    ssize_t n = recv(s.fd, buf, sizeof buf, 0);
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  // A reset, not an orderly close: the server finds out on its next write.
+  linger hard{1, 0};
+  setsockopt(s.fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+  return got;
+}
+
 HttpReply Get(uint16_t port, const std::string& target, const std::string& extraHeaders) {
   return SendRaw(port, "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" +
                            extraHeaders + "\r\n");
@@ -229,6 +249,8 @@ bool QnHttpd::Start(const std::string& installDir, const std::string& moduleDir,
   std::string registry = "QUORVANE_REGISTRY=" + m_logFolder.Path() + "/no-registry.ini";
   std::vector<std::string> environment = extraEnv;
   environment.push_back(registry);
+  // A sanitizer build of the server reports with the test's settings.
+  for (const std::string& entry : SanitizerEnvironment()) environment.push_back(entry);
   std::vector<char*> envp;
   for (std::string& e : environment) envp.push_back(e.data());
   envp.push_back(nullptr);
@@ -280,10 +302,12 @@ int QnHttpd::Stop() {
   if (done == 0) {
     kill(m_pid, SIGKILL);
     waitpid(m_pid, &status, 0);
-    m_pid = -1;
-    return -1;
   }
   m_pid = -1;
+  // A fault the sanitizer build found fails the test whatever it checks.
+  const std::string report = SanitizerReport(Log());
+  if (!report.empty()) ADD_FAILURE() << "qnhttpd sanitizer report:\n" << report;
+  if (done == 0) return -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

@@ -32,6 +32,10 @@ HttpReply SendRawFrom(const std::string& source, uint16_t port, const std::strin
 int OpenConnection(uint16_t port, const std::string& source = "");
 // Sends request as it is and returns every byte until the server closes.
 std::string Exchange(uint16_t port, const std::string& request);
+// Sends request as it is, reads until at least readBytes have come (or the
+// server closes) and hangs up with a reset, as a client that gave up
+// mid-way; the bytes read.
+size_t SendAndHangUp(uint16_t port, const std::string& request, size_t readBytes);
 // A GET or HEAD (Connection: close) with extra header lines ("Name: v\r\n").
 HttpReply Get(uint16_t port, const std::string& target, const std::string& extraHeaders = "");
 HttpReply Head(uint16_t port, const std::string& target);

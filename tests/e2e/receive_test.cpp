@@ -1,7 +1,8 @@
 // Reading mail through qnhttpd against a real dovecot, over POP3 and over
 // IMAP4: the message list of an inbox of Japanese mail in every order, a
 // multipart message with its attachment served from the cache and its
-// embedded message, the download and the count of new mail.
+// embedded message, attachments whose names the cache would refuse, the
+// download and the count of new mail.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -166,6 +167,51 @@ TEST_P(ReceiveE2eTest, DownloadSendsTheStoredMessageAndCheckNewMailCounts) {
   HttpReply more = Pull("CheckNewMail", "");
   EXPECT_NE(more.body.find(Sjis("新着メールが <STRONG>2</STRONG>")), std::string::npos)
       << more.body;
+}
+
+// Attachments named like the files the server never hands out (message
+// caches, download files, indexes, hidden files): each link on the message
+// page must open its own file.
+TEST_P(ReceiveE2eTest, AttachmentsNamedLikeRefusedFilesAreServed) {
+  const struct {
+    const char* name;
+    const char* base64;  // of the content
+    const char* content;
+  } parts[] = {
+      {"x.mbc", "bWJj", "mbc"},
+      {"x.dwn", "ZHdu", "dwn"},
+      {"$_mail_$.dat", "bWFpbA==", "mail"},
+      {"$_list_$.dat", "bGlzdA==", "list"},
+      {".htaccess", "aHQ=", "ht"},
+  };
+  std::string mail =
+      "From: bob@example.org\r\nTo: alice@example.jp\r\nSubject: Odd names\r\n"
+      "Date: Sun, 02 Jun 2024 09:00:00 +0900\r\nMIME-Version: 1.0\r\n"
+      "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n--b\r\n"
+      "Content-Type: text/plain\r\n\r\nSee the files.\r\n";
+  for (const auto& part : parts) {
+    mail += std::string(
+                "--b\r\nContent-Type: application/octet-stream\r\n"
+                "Content-Transfer-Encoding: base64\r\n"
+                "Content-Disposition: attachment; filename=\"") +
+            part.name + "\"\r\n\r\n" + part.base64 + "\r\n";
+  }
+  mail += "--b--\r\n";
+  ASSERT_TRUE(m_dovecot.Deliver("alice", mail));
+  ASSERT_EQ(Pull("MailList", "").status, 200);
+  HttpReply message = Pull("OpenMail", "SeqNo=6");
+  ASSERT_EQ(message.status, 200);
+  std::vector<std::string> links;
+  const std::regex link("href=\"\\.\\.(/users/alice/cache/[^\"]*)\"");
+  for (std::sregex_iterator m(message.body.begin(), message.body.end(), link), end; m != end; ++m) {
+    links.push_back((*m)[1].str());
+  }
+  ASSERT_EQ(links.size(), std::size(parts)) << message.body;
+  for (size_t i = 0; i < links.size(); ++i) {
+    HttpReply file = GetWithCookie(links[i]);
+    EXPECT_EQ(file.status, 200) << links[i];
+    EXPECT_EQ(file.body, parts[i].content) << links[i];
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Protocols, ReceiveE2eTest, ::testing::Values(kPop3, kImap4),

@@ -202,8 +202,9 @@ TEST_F(LoginCommandTest, WithoutCookiesThePageCarriesTheDigest) {
   ASSERT_TRUE(
       std::regex_match(reply.body, match, std::regex("welcome\\|alice\\|([0-9a-f]{32})\\|")))
       << reply.body;
-  reply = Post("Logout", "UserName=alice&Digest=" + match[1].str());
-  EXPECT_EQ(reply.body, "logout|alice|" + match[1].str() + "|");
+  const std::string digest = match[1].str();  // match points into the body replaced next
+  reply = Post("Logout", "UserName=alice&Digest=" + digest);
+  EXPECT_EQ(reply.body, "logout|alice|" + digest + "|");
   EXPECT_EQ(reply.headers.find("Set-Cookie"), std::string::npos);
   EXPECT_FALSE(HasRecord());
 }

@@ -35,7 +35,15 @@ CHROMEDRIVER = '/usr/bin/chromedriver'
 FLAGS = ['--headless', '--no-sandbox', '--disable-gpu', '--no-first-run',
          '--disable-background-networking', '--disable-component-update', '--disable-sync',
          '--disable-dev-shm-usage', '--window-size=1024,768', '--lang=ja']
-PAGE_SECONDS = 30
+
+
+def time_scale():
+    """The stretch of every deadline a slow (sanitizer) build asks for."""
+    text = os.environ.get('QN_TEST_TIME_SCALE', '')
+    return int(text) if text.isdigit() and 1 <= int(text) <= 100 else 1
+
+
+PAGE_SECONDS = 30 * time_scale()
 
 # Texts of the default pages and of the system's messages.
 LOGIN_PROMPT = 'メールアカウントのユーザー名とパスワードを入力してください。'

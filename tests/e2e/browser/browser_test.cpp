@@ -25,6 +25,7 @@
 #include "tests/support/dovecot_fixture.h"
 #include "tests/support/mail_fields.h"
 #include "tests/support/smtp_fixture.h"
+#include "tests/support/time_scale.h"
 
 namespace e2e {
 namespace {
@@ -35,7 +36,7 @@ const char kPython[] = "/usr/bin/python3";
 const char kUser[] = "hanako";
 const char kPassword[] = "sakura-2024";
 // One scenario, browser start included; it is ended whole when overdue.
-constexpr auto kScenarioTime = std::chrono::seconds(240);
+const auto kScenarioTime = std::chrono::seconds(ScaledSeconds(240));
 
 std::string ReadAll(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);

@@ -3,8 +3,11 @@
 
 #include <string>
 
+#include "base/served_cache_name.h"
 #include "entity_test_support.h"
 #include "mail/mime/attachment_file_name.h"
+#include "mail/mime/encoded_file_name.h"
+#include "mail/mime/inline_file_name.h"
 #include "mail/mime/mime_entity.h"
 
 namespace {
@@ -101,7 +104,37 @@ TEST(AttachmentFileName, RefusesEmptyAndDotNames) {
   EXPECT_EQ(MakeAttachmentFileName("."), "");
   EXPECT_EQ(MakeAttachmentFileName("a\\.."), "");
   EXPECT_EQ(MakeAttachmentFileName("dir/"), "");
-  EXPECT_EQ(MakeAttachmentFileName("..x"), "..x");
+  EXPECT_EQ(MakeAttachmentFileName("..x"), "_.x");
+}
+
+// Names of the files the server never hands out (message caches, download
+// files, indexes, hidden files) would be written but could not be opened:
+// the gate gives them a served form, whichever decoder named the part.
+TEST(AttachmentFileName, NamesTheServerRefusesGetAServedForm) {
+  const struct {
+    const char* name;
+    const char* expected;
+  } cases[] = {
+      {"x.mbc", "x.mbc_"},
+      {"dir\\X.DWN", "X.DWN_"},
+      {"$_mail_$.dat", "__mail_$.dat"},
+      {"c:/$_list_$.dat", "__list_$.dat"},
+      {".htaccess", "_htaccess"},
+      {"a/.mbc", "_mbc"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(MakeAttachmentFileName(c.name), c.expected) << c.name;
+    EXPECT_EQ(MakeEncodedFileName(c.name), c.expected) << c.name;
+    EXPECT_EQ(MakeUuencodeFileName(c.name), c.expected) << c.name;
+  }
+  // A long name cut to fit the disk may end in a refused extension.
+  const std::string cut = std::string(236, 'n') + ".mbc." + std::string(20, 'z');
+  const std::string shortened = MakeAttachmentFileName(CString(cut)).str();
+  EXPECT_EQ(shortened, std::string(236, 'n') + ".mbc_");
+  EXPECT_TRUE(IsServedCacheFileName(shortened));
+  // BinHex names are trimmed after the gate: the blanks must not hide one.
+  EXPECT_EQ(MakeBinHexFileName(" .htaccess ", "TEXT"), "_htaccess");
+  EXPECT_EQ(MakeBinHexFileName("x.dwn  ", "TEXT"), "x.dwn_");
 }
 
 TEST(AttachmentFileName, LongDoubleByteNameFitsOnDisk) {

@@ -40,6 +40,12 @@ const DateCase kCases[] = {
     {"15 Jun 2004 10:20:30 +9", true, k20040615_102030 - 540 * 60},
     {"15 Jun 2004 10:20:30 \"+0900\"", true, k20040615_102030 - 540 * 60},
     {"15 Jun 2004 10:20:30 (JST)", true, k20040615_102030},
+    // Hostile numeric zones: a second sign makes no offset, a long one is
+    // held at nine digits and then takes the instant out of range.
+    {"15 Jun 2004 10:20:30 +-999999999", true, k20040615_102030},
+    {"15 Jun 2004 10:20:30 --999999999", true, k20040615_102030},
+    {"15 Jun 2004 10:20:30 GMT+-2147483648", true, k20040615_102030},
+    {"15 Jun 2004 10:20:30 -98765432109876543210", false, 0},
     // Years and the limits of a 32-bit count.
     {"1 Jun 37 00:00 GMT", true, 2127427200},
     {"18 Jan 38 0:0 GMT", true, 2147385600},
