@@ -66,6 +66,7 @@ seed_target() {
       seed "$name" ct 'Content-Type: multipart/mixed;\n\tboundary="=_b"; charset=iso-2022-jp'
       seed "$name" cd "Content-Disposition: attachment;\n filename*0*=iso-2022-jp''%1B%24B;\n filename*1=a.txt"
       seed "$name" date 'Date: Sat, 1 Jun 2024 10:00:00 +0900 (JST)'
+      seed "$name" dates 'Date: Tue Jun 15 10:20:30 2004 -0130\n 15-Jun-2004\n 15 Jun 04 10:20 GMT+9 EST5EDT "+0900" z'
       seed "$name" from 'From: "Yamada, Taro" <taro@example.jp> (comment)' ;;
     header_decoder)
       seed "$name" b '=?ISO-2022-JP?B?GyRCOzNFRBsoQg==?= <taro@example.jp>'
