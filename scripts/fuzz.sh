@@ -25,7 +25,8 @@ work=$build/fuzz
 
 if ! command -v clang++ >/dev/null ||
    ! compgen -G "/usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a" >/dev/null; then
-  apt-get install -y clang libclang-rt-14-dev >/dev/null
+  apt-get install -y clang libclang-rt-14-dev >/dev/null ||
+    { apt-get update >/dev/null && apt-get install -y clang libclang-rt-14-dev >/dev/null; }
 fi
 
 cmake -S "$root" -B "$build" -DQUORVANE_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
