@@ -103,7 +103,7 @@ void CCharsetConverter::Convert(const char* in, size_t length, std::string& out,
 
 // Writes straight into out, sized for the input, since the code page 932 form
 // of UTF-8 is never longer; only stand-ins for unmappable characters may be,
-// and before each one the room is checked.
+// so before each one the room is checked for it and for all the input left.
 void CCharsetConverter::ConvertUtf8(const char* in, size_t length, std::string& out,
                                     Unmappable how) {
   const auto* p = reinterpret_cast<const unsigned char*>(in);
@@ -127,7 +127,7 @@ void CCharsetConverter::ConvertUtf8(const char* in, size_t length, std::string& 
     } else {
       standIn.clear();
       AppendUnmappable(standIn, cp, how);
-      if (out.size() - at < standIn.size() + kRoom) {
+      if (out.size() - at < standIn.size() + (length - i) + kRoom) {
         out.resize(out.size() + (length - i) + standIn.size() + kRoom);
         o = &out[0];
       }

@@ -1,5 +1,5 @@
 // libFuzzer target for the address book loader: any bytes, loaded as a book,
-// then every entry the book names looked up. Built by scripts/fuzz_books.sh,
+// then every entry the book names looked up. Built and run by scripts/fuzz.sh,
 // never by the normal build.
 #include <cstddef>
 #include <cstdint>
