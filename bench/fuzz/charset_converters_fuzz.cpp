@@ -6,24 +6,17 @@
 #include <cstdint>
 #include <string>
 
+#include "bench/fuzz/discard_sink.h"
 #include "bench/fuzz/fuzz_support.h"
 #include "mail/mime/charset_euc.h"
 #include "mail/mime/charset_filters.h"
 #include "mail/mime/charset_jis.h"
 #include "mail/mime/kana_widening.h"
 #include "mail/mime/mutf7_filters.h"
-#include "mail/mime/output_filter.h"
 #include "mail/mime/sjis_to_jis.h"
 #include "platform/charset_converter.h"
 
 namespace {
-
-class CDiscardSink : public COutputFilter {
- public:
-  COutputFilter* WriteText(const char*) override { return this; }
-  COutputFilter* WriteChar(char) override { return this; }
-  COutputFilter* WriteBytes(const void*, int) override { return this; }
-};
 
 // Charsets mail names, stateful and multi-byte ones among them.
 const char* const kCharsets[] = {"UTF-8",        "UTF-7",     "ISO-8859-1", "ISO-2022-KR",

@@ -5,22 +5,11 @@
 #include <cstdint>
 #include <sstream>
 
+#include "bench/fuzz/discard_sink.h"
 #include "bench/fuzz/fuzz_support.h"
 #include "mail/mime/message_html_renderer.h"
 #include "mail/mime/mime_entity.h"
-#include "mail/mime/output_filter.h"
 #include "mail/store/message_cache.h"
-
-namespace {
-
-class CDiscardSink : public COutputFilter {
- public:
-  COutputFilter* WriteText(const char*) override { return this; }
-  COutputFilter* WriteChar(char) override { return this; }
-  COutputFilter* WriteBytes(const void*, int) override { return this; }
-};
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string folder = fuzz::TempFolder() + "/inbox";

@@ -7,20 +7,12 @@
 #include <cstdint>
 #include <sstream>
 
+#include "bench/fuzz/discard_sink.h"
 #include "bench/fuzz/fuzz_support.h"
 #include "mail/mime/message_html_renderer.h"
 #include "mail/mime/mime_entity.h"
-#include "mail/mime/output_filter.h"
 
 namespace {
-
-// Takes what reaches the page and throws it away.
-class CDiscardSink : public COutputFilter {
- public:
-  COutputFilter* WriteText(const char*) override { return this; }
-  COutputFilter* WriteChar(char) override { return this; }
-  COutputFilter* WriteBytes(const void*, int) override { return this; }
-};
 
 void ReadHeaders(CMimeEntity& entity) {
   CString value;

@@ -158,7 +158,9 @@ TEST_F(TwoNodesE2eTest, ASessionBegunOnOneNodeHoldsOnTheOther) {
   Deliver(0, 1);
   m_session.SetPort(nginx.Port());
   ASSERT_TRUE(m_session.LogIn("alice", "s3cret")) << nginx.Log();
-  for (int i = 0; i < 4; ++i) {
+  // Six lists, three per node: the log line of a node's last request may be
+  // written just after its answer reached us, so two per node are certain.
+  for (int i = 0; i < 6; ++i) {
     SCOPED_TRACE(i);
     const std::vector<Row> rows = List(nginx.Port(), "inbox", i == 0);
     ASSERT_EQ(rows.size(), 1u) << nginx.Log();
