@@ -185,3 +185,16 @@ std::unique_ptr<CMessageList> CLocalMirrorServer::GetLocalMessageList() {
 void CLocalMirrorServer::SaveServerList(const CMessageList* list) {
   if (!m_serverCache.SaveServerList(list)) NoteWriteFailure(E_NOMAILBOX);
 }
+
+int CLocalMirrorServer::CountNewMessages() {
+  if (!IsInbox()) return 0;
+  std::vector<CString> keys;
+  if (!ListServerIds(keys)) return 0;
+  CMessageList known;
+  if (!m_serverCache.LoadServerList(known)) return int(keys.size());
+  int count = 0;
+  for (const CString& key : keys) {
+    if (!known.FindByMessageId(key, GetKeyMatch())) ++count;
+  }
+  return count;
+}

@@ -30,11 +30,17 @@ class CLocalMirrorServer : public CMailServer {
   std::unique_ptr<CMimeEntity> GetMessage(const char* seqNo, const char* uid) override;
   BOOL DeleteMessage(const char* seqNo, const char* uid) override;
   BOOL CopyMessage(const char* seqNo, const char* uid, const char* target, bool move) override;
+  // In the inbox, how many of the server's messages the saved server list
+  // does not hold yet; all of them when there is no saved list.
+  int CountNewMessages() override;
 
  protected:
   // True when the server no longer holds the message of this key; false
   // when its deletion was refused or the connection broke.
   virtual bool DeleteOnServerByKey(const char* key) = 0;
+  // The keys of every message on the server; false when it lists none or
+  // the listing breaks off.
+  virtual bool ListServerIds(std::vector<CString>& keys) = 0;
 
   // Saves the message as its file in the inbox folder and reads it back; a
   // file that cannot be written is noted (30).

@@ -36,7 +36,6 @@ class CPop2Server : public CLocalMirrorServer {
   // a user or password HELO cannot carry, nothing sent); 12
   // (E_AUTHENTICATION: refused).
   int Login(const char* user, const char* password) override;
-  int CountNewMessages() override;
   BOOL Quit() override;
 
  protected:
@@ -50,7 +49,7 @@ class CPop2Server : public CLocalMirrorServer {
   bool Acknowledge(bool remove);
   bool FetchNewMessages(CMessageList& list);
   // The keys of every message on the server (each kept there).
-  bool ListServerIds(std::vector<CString>& keys);
+  bool ListServerIds(std::vector<CString>& keys) override;
   // The ACKD of the message with this key.
   bool DeleteOnServerByKey(const char* key) override;
 

@@ -95,16 +95,3 @@ bool CPop2Server::DeleteOnServerByKey(const char* key) {
   }
   return true;
 }
-
-int CPop2Server::CountNewMessages() {
-  if (!IsInbox()) return 0;
-  std::vector<CString> keys;
-  if (!ListServerIds(keys)) return 0;
-  CMessageList known;
-  if (!m_serverCache.LoadServerList(known)) return int(keys.size());
-  int count = 0;
-  for (const CString& key : keys) {
-    if (!known.FindByMessageId(key, GetKeyMatch())) ++count;
-  }
-  return count;
-}

@@ -37,7 +37,6 @@ class CPop3Server : public CLocalMirrorServer {
   // (E_AUTHENTICATION: refused, or a user or password no command line can
   // carry).
   int Login(const char* user, const char* password) override;
-  int CountNewMessages() override;
   BOOL Quit() override;
 
  protected:
@@ -65,7 +64,7 @@ class CPop3Server : public CLocalMirrorServer {
   bool DeleteOnServer(long number);
   bool DeleteOnServerByKey(const char* uid) override;
   // The keys of the server's messages; false when the server lists none.
-  bool ListServerIds(std::vector<CString>& keys);
+  bool ListServerIds(std::vector<CString>& keys) override;
   bool FetchNewMessages(CMessageList& list);
   bool FetchLocalServer(CMessageList& list);
 

@@ -116,16 +116,3 @@ bool CPop3Server::ListServerIds(std::vector<CString>& keys) {
   }
   return !keys.empty();
 }
-
-int CPop3Server::CountNewMessages() {
-  if (!IsInbox()) return 0;
-  std::vector<CString> keys;
-  if (!ListServerIds(keys)) return 0;
-  CMessageList known;
-  if (!m_serverCache.LoadServerList(known)) return int(keys.size());
-  int count = 0;
-  for (const CString& key : keys) {
-    if (!known.FindByMessageId(key, KeyMatch::kExact)) ++count;
-  }
-  return count;
-}
