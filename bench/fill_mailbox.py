@@ -3,7 +3,7 @@
 the same messages for the same seed.
 
 Subjects and bodies are ISO-2022-JP or UTF-8 (base64 or 8bit); about a third
-are multipart/alternative or multipart/mixed; about one in ten carries a
+are multipart/alternative or multipart/mixed; every tenth carries a
 200 KB attachment in base64. The mean size is about 42 KB, like a working
 inbox. Standard library only.
 
@@ -37,9 +37,10 @@ SENTENCES = [
     "ご多忙のところ恐縮ですが、ご検討のほどよろしくお願いいたします。",
 ]
 ATTACHMENT_BYTES = 200 * 1024
-ATTACHMENT_SHARE = 0.10
+# Every tenth message, so every mailbox size has the same share.
+ATTACHMENT_EVERY = 10
 # Text sizes spread round the mean that, with the attachments, gives ~42 KB.
-TEXT_BYTES = (2500, 25000)
+TEXT_BYTES = (2500, 22000)
 
 
 def encoded_word(text, charset):
@@ -109,7 +110,7 @@ def message_bytes(rng, n, user):
     text = body_text(rng, rng.randint(*TEXT_BYTES))
     part = text_part(rng, text, charset)
     boundary = "----=_qnfill_%08x_%d" % (rng.getrandbits(32), n)
-    if rng.random() < ATTACHMENT_SHARE:
+    if n % ATTACHMENT_EVERY == ATTACHMENT_EVERY - 1:
         part = multipart("mixed", boundary, [part, attachment_part(rng, n)])
     elif rng.random() < 0.25:
         part = multipart("alternative", boundary, [part, html_part(text)])
