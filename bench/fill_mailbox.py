@@ -7,7 +7,13 @@ are multipart/alternative or multipart/mixed; every tenth carries a
 200 KB attachment in base64. The mean size is about 42 KB, like a working
 inbox. Standard library only.
 
-  fill_mailbox.py MAILDIR COUNT [--seed 1] [--owner nobody:nogroup]
+  fill_mailbox.py MAILDIR COUNT [--seed 1] [--owner nobody:nogroup] [--cur]
+  fill_mailbox.py MAILDIR 0 --sizes 10240,1048576 [--cur]
+
+--cur lays the messages in cur/ as already seen: the mail server lists a
+huge new/ folder slowly, moving each file. --sizes adds one message of about
+each size in bytes (a Japanese text part, and above 32 KB a base64
+attachment making up the rest), oldest first.
 
 Prints the count, the total bytes and the mean size.
 """
@@ -80,8 +86,8 @@ def html_part(text):
     return head, base64.encodebytes(html.encode("utf-8")).replace(b"\n", b"\r\n")
 
 
-def attachment_part(rng, n):
-    data = rng.getrandbits(ATTACHMENT_BYTES * 8).to_bytes(ATTACHMENT_BYTES, "little")
+def attachment_part(rng, n, size=ATTACHMENT_BYTES):
+    data = rng.getrandbits(size * 8).to_bytes(size, "little")
     name = encoded_word("資料%d.pdf" % n, "utf-8")
     head = ["Content-Type: application/pdf; name=\"%s\"" % name,
             "Content-Transfer-Encoding: base64",
@@ -102,18 +108,22 @@ def multipart(kind, boundary, parts):
     return head, out
 
 
-def message_bytes(rng, n, user):
+def message_bytes(rng, n, user, size=None):
+    """Message number N; of about SIZE bytes when given."""
     charset = "iso-2022-jp" if rng.random() < 0.6 else "utf-8"
     sender = rng.randrange(len(SENDERS))
     subject = "Re: " * rng.randint(0, 2) + rng.choice(TOPICS) + "（%d）" % (n + 1)
     day, hour, minute = rng.randint(1, 28), rng.randint(0, 23), rng.randint(0, 59)
-    text = body_text(rng, rng.randint(*TEXT_BYTES))
-    part = text_part(rng, text, charset)
-    boundary = "----=_qnfill_%08x_%d" % (rng.getrandbits(32), n)
-    if n % ATTACHMENT_EVERY == ATTACHMENT_EVERY - 1:
-        part = multipart("mixed", boundary, [part, attachment_part(rng, n)])
-    elif rng.random() < 0.25:
-        part = multipart("alternative", boundary, [part, html_part(text)])
+    if size is not None:
+        part = sized_part(rng, n, size, "----=_qnfill_%08x_%d" % (rng.getrandbits(32), n))
+    else:
+        text = body_text(rng, rng.randint(*TEXT_BYTES))
+        part = text_part(rng, text, charset)
+        boundary = "----=_qnfill_%08x_%d" % (rng.getrandbits(32), n)
+        if n % ATTACHMENT_EVERY == ATTACHMENT_EVERY - 1:
+            part = multipart("mixed", boundary, [part, attachment_part(rng, n)])
+        elif rng.random() < 0.25:
+            part = multipart("alternative", boundary, [part, html_part(text)])
     head = [
         "Return-Path: <user%d@example.jp>" % sender,
         "Received: from mail.example.jp (mail.example.jp [192.0.2.%d])" % (sender + 1),
@@ -129,34 +139,65 @@ def message_bytes(rng, n, user):
     return join_part(head, part[1])
 
 
+# Headers of a sized message, and of its text part, take about this much.
+SIZED_OVERHEAD = 1200
+SIZED_TEXT_MAX = 32 * 1024
+SIZED_ATTACHED_TEXT = 8 * 1024
+
+
+def sized_part(rng, n, size, boundary):
+    """The body of a message of about SIZE bytes: ISO-2022-JP text alone up to
+    SIZED_TEXT_MAX, above it a short text and an attachment for the rest."""
+    if size <= SIZED_TEXT_MAX:
+        text = body_text(rng, max(0, size - SIZED_OVERHEAD) * 3 // 2)
+        encoded = text.encode("iso-2022-jp")
+        # ISO-2022-JP packs a character in about 2/3 of its UTF-8 bytes; trim
+        # whole lines to the size.
+        while len(encoded) > size - SIZED_OVERHEAD and "\r\n" in text.rstrip("\r\n"):
+            text = text.rstrip("\r\n").rsplit("\r\n", 1)[0] + "\r\n"
+            encoded = text.encode("iso-2022-jp")
+        return text_part(rng, text, "iso-2022-jp")
+    text = text_part(rng, body_text(rng, SIZED_ATTACHED_TEXT * 3 // 2), "iso-2022-jp")
+    # base64 with CRLF every 76 characters: 78 bytes for every 57 raw.
+    raw = (size - SIZED_OVERHEAD - len(text[1])) * 57 // 78
+    return multipart("mixed", boundary, [text, attachment_part(rng, n, max(0, raw))])
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("maildir")
     parser.add_argument("count", type=int)
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--owner", help="user:group to own the files, as the mail server reads them")
+    parser.add_argument("--cur", action="store_true", help="lay the messages in cur/, as seen")
+    parser.add_argument("--sizes", default="", help="comma-separated sizes of extra messages")
     args = parser.parse_args()
     if args.count < 0:
         sys.exit("count must not be negative")
+    sizes = [int(x) for x in args.sizes.split(",") if x]
     rng = random.Random(args.seed)
     user = os.path.basename(os.path.dirname(os.path.abspath(args.maildir))) or "bench"
     for sub in ("new", "cur", "tmp"):
         os.makedirs(os.path.join(args.maildir, sub), exist_ok=True)
     total = 0
-    for n in range(args.count):
-        data = message_bytes(rng, n, user)
+    folder, flags = ("cur", ":2,S") if args.cur else ("new", "")
+    for n, size in enumerate([None] * args.count + sizes):
+        data = message_bytes(rng, n, user, size)
         # Unique and stable names: a fixed time, the number and the seed.
-        name = "%d.M%dQ%d.qnfill" % (1796000000 + n, n, args.seed)
-        with open(os.path.join(args.maildir, "new", name), "wb") as f:
+        name = "%d.M%dQ%d.qnfill%s" % (1796000000 + n, n, args.seed, flags)
+        with open(os.path.join(args.maildir, folder, name), "wb") as f:
             f.write(data)
         total += len(data)
+        if size is not None:
+            print("message %d: %d bytes" % (n + 1, len(data)))
     if args.owner:
         owner, _, group = args.owner.partition(":")
         for top, dirs, files in os.walk(args.maildir):
             for name in [top] + [os.path.join(top, x) for x in dirs + files]:
                 shutil.chown(name, owner, group or None)
-    mean = total / args.count if args.count else 0
-    print("filled %d messages, %d bytes, mean %.1f KB" % (args.count, total, mean / 1024))
+    count = args.count + len(sizes)
+    mean = total / count if count else 0
+    print("filled %d messages, %d bytes, mean %.1f KB" % (count, total, mean / 1024))
 
 
 if __name__ == "__main__":

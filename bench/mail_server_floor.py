@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""The floor: what the POP3 server alone takes for one user's mailbox.
+"""The floor: what the mail server alone takes for one user's mailbox.
 
   retr     one session (USER/PASS, UIDL, RETR of every message, QUIT): the
            time of all RETRs
@@ -7,19 +7,30 @@
   sessions USER/PASS/UIDL/QUIT sessions per second for SECONDS, at 1 and at 8
            clients (threads)
 
-Prints one line per figure, "name value unit". Standard library only.
+With --imap-port, also over IMAP4 (LOGIN, SELECT INBOX, then):
+  imap_fetch  UID FETCH of every whole message
+  imap_list   UID FETCH of every message's UID and size, the list a
+              refresh compares
+
+Prints one line per figure, "name value unit". Standard library only; the
+functions serve bench/service_bench.py too.
 
   mail_server_floor.py PORT USER PASSWORD [--seconds 5] [--clients 1,8]
+                       [--imap-port PORT]
 """
 import argparse
+import imaplib
 import poplib
+import smtplib
 import sys
 import threading
 import time
 
+TIMEOUT = 120
+
 
 def login(port, user, password):
-    pop = poplib.POP3("127.0.0.1", port, timeout=120)
+    pop = poplib.POP3("127.0.0.1", port, timeout=TIMEOUT)
     pop.user(user)
     pop.pass_(password)
     return pop
@@ -42,6 +53,59 @@ def retr_all(port, user, password):
     finally:
         pop.quit()
     return uidl, retr, len(listing), total
+
+
+def uidl_session(port, user, password):
+    """Seconds for one whole USER/PASS/UIDL/QUIT session."""
+    start = time.perf_counter()
+    pop = login(port, user, password)
+    pop.uidl()
+    pop.quit()
+    return time.perf_counter() - start
+
+
+def retr_one(port, user, password, number):
+    """Seconds for the RETR of message NUMBER, and its octets."""
+    pop = login(port, user, password)
+    try:
+        start = time.perf_counter()
+        _, _, octets = pop.retr(number)
+        return time.perf_counter() - start, octets
+    finally:
+        pop.quit()
+
+
+def imap_times(port, user, password):
+    """Seconds for UID FETCH of every whole message, seconds for UID FETCH of
+    every UID and size, messages, bytes."""
+    imap = imaplib.IMAP4("127.0.0.1", port, timeout=TIMEOUT)
+    try:
+        imap.login(user, password)
+        imap.select("INBOX", readonly=True)
+        start = time.perf_counter()
+        status, data = imap.uid("FETCH", "1:*", "(BODY.PEEK[])")
+        fetch = time.perf_counter() - start
+        if status != "OK":
+            raise RuntimeError("UID FETCH: %r" % data)
+        messages = [item for item in data if isinstance(item, tuple)]
+        total = sum(len(item[1]) for item in messages)
+        start = time.perf_counter()
+        status, listing = imap.uid("FETCH", "1:*", "(UID RFC822.SIZE)")
+        uid_list = time.perf_counter() - start
+        if status != "OK":
+            raise RuntimeError("UID FETCH: %r" % listing)
+        imap.close()
+    finally:
+        imap.logout()
+    return fetch, uid_list, len(messages), total
+
+
+def smtp_send(port, sender, recipient, message):
+    """Seconds to hand MESSAGE (bytes) over in one SMTP session."""
+    start = time.perf_counter()
+    with smtplib.SMTP("127.0.0.1", port, timeout=TIMEOUT) as smtp:
+        smtp.sendmail(sender, [recipient], message)
+    return time.perf_counter() - start
 
 
 def session_rate(port, user, password, clients, seconds):
@@ -79,6 +143,7 @@ def main():
     parser.add_argument("password")
     parser.add_argument("--seconds", type=float, default=5)
     parser.add_argument("--clients", default="1,8")
+    parser.add_argument("--imap-port", type=int)
     args = parser.parse_args()
     # A first pass warms the server's index and the page cache, as a mailbox
     # in daily use would be.
@@ -88,6 +153,11 @@ def main():
     print("bytes %d B" % total)
     print("uidl %.1f ms" % (uidl * 1000))
     print("retr %.1f ms" % (retr * 1000))
+    if args.imap_port:
+        imap_times(args.imap_port, args.user, args.password)
+        fetch, uid_list, count, total = imap_times(args.imap_port, args.user, args.password)
+        print("imap_fetch %.1f ms" % (fetch * 1000))
+        print("imap_list %.1f ms" % (uid_list * 1000))
     for clients in (int(x) for x in args.clients.split(",")):
         rate = session_rate(args.port, args.user, args.password, clients, args.seconds)
         print("sessions_%d %.1f /s" % (clients, rate))

@@ -1,35 +1,42 @@
 #!/usr/bin/env bash
-# Whole-service benchmark against the mail server's own speed. Builds a
-# release (build-bench), starts a private dovecot (POP3 and IMAP4 on free
-# high ports), fills POP3 mailboxes with Japanese messages
-# (bench/fill_mailbox.py), measures the mail server alone
-# (bench/mail_server_floor.py), then starts qnhttpd and times the first login
-# and inbox list of the 1,000-message account against the floor's RETR time.
-# Stops everything it started by pid.
+# Whole-service benchmark against the mail server's own speed, as one table.
+# Builds a release (build-bench), fills Maildirs with Japanese messages
+# (bench/fill_mailbox.py), starts a private dovecot (POP3 and IMAP4), an SMTP
+# server that discards what it gets and qnhttpd with a private install on
+# free high ports, then bench/service_bench.py times every flow in turns with
+# its floor (the mail server alone, bench/mail_server_floor.py) and prints
+# the table. Stops everything it started by pid; no step waits forever.
 #
-#   bench/run.sh                  1,000 messages
-#   bench/run.sh --large          and a 10,000-message mailbox for the floor
-#   MESSAGES=100 bench/run.sh     a quick pass
-#   SKIP_BUILD=1 bench/run.sh     use build-bench as it is
+#   bench/run.sh                 1,000 and 10,000 messages (about 15 minutes)
+#   bench/run.sh --quick         100 and 1,000 messages, short wrk runs
+#   bench/run.sh --http-load     and then bench/http_load.sh (static vs nginx)
+#   SKIP_BUILD=1 bench/run.sh    use build-bench as it is
+#   KEEP=1 bench/run.sh          keep the work folder (logs, stores)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-LARGE=0
+SMALL=1000 LARGE=10000 WRK_SECONDS=4 REPEATS=3 HTTP_LOAD=0
 for arg in "$@"; do
   case $arg in
-    --large) LARGE=1 ;;
-    *) echo "usage: bench/run.sh [--large]" >&2; exit 2 ;;
+    --quick) SMALL=100 LARGE=1000 WRK_SECONDS=1 ;;
+    --http-load) HTTP_LOAD=1 ;;
+    *) echo "usage: bench/run.sh [--quick] [--http-load]" >&2; exit 2 ;;
   esac
 done
-MESSAGES=${MESSAGES:-1000}
-FLOOR_SECONDS=${FLOOR_SECONDS:-5}
 BUILD=build-bench
 PYTHON=/usr/bin/python3
 PASSWORD=bench-pw
+# The sized messages OpenMail and Download read: 10 KB, 1 MB, 10 MB.
+SIZES=10240,1048576,10485760
 [ -x /usr/sbin/dovecot ] || { echo "dovecot is missing: run scripts/setup.sh" >&2; exit 1; }
+command -v wrk >/dev/null || { echo "wrk is missing: run scripts/setup.sh" >&2; exit 1; }
+"$PYTHON" -c 'import aiosmtpd' 2>/dev/null ||
+  { echo "python3-aiosmtpd is missing: run scripts/setup.sh" >&2; exit 1; }
+STARTED=$(date +%s)
 
 if [ -z "${SKIP_BUILD:-}" ]; then
+  echo "building $BUILD"
   cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build "$BUILD" --parallel "${JOBS:-6}" --target qnhttpd qnentry qnpull qnpost qnshare \
+  cmake --build "$BUILD" --parallel "${JOBS:-3}" --target qnhttpd qnentry qnpull qnpost qnshare \
     >"/tmp/qn-bench-build.log" 2>&1 ||
     { grep -E 'error|undefined' /tmp/qn-bench-build.log >&2; exit 1; }
 fi
@@ -41,15 +48,21 @@ PIDS=()
 cleanup() {
   local pid
   for pid in "${PIDS[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
-  for pid in "${PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
-  rm -rf "$WORK"
+  for pid in "${PIDS[@]}"; do
+    # A peer that ignores TERM for 10 s is killed.
+    for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    kill -KILL "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+  if [ -n "${KEEP:-}" ]; then echo "kept $WORK" >&2; else rm -rf "$WORK"; fi
 }
 trap cleanup EXIT
+trap 'exit 130' INT TERM
 
 free_port() {
   "$PYTHON" -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
 }
-wait_port() {
+wait_port() {  # port pid: false when pid ends or 15 s pass first
   local port=$1 pid=$2
   for _ in $(seq 150); do
     kill -0 "$pid" 2>/dev/null || return 1
@@ -59,19 +72,30 @@ wait_port() {
   done
   return 1
 }
+fail() {  # message log...: the message and the logs' last lines
+  echo "$1" >&2
+  shift
+  tail -n 30 "$@" >&2 2>/dev/null || true
+  exit 1
+}
 
-# Mailboxes: pop1k holds MESSAGES messages, pop10k ten times as many.
-USERS=(pop1k)
-[ "$LARGE" = 1 ] && USERS+=(pop10k)
+# Mailboxes: REPEATS users for each of SMALL and LARGE messages (a first
+# login needs a new user every time) and for the sized messages, hard links
+# of one filled Maildir each. In cur/: dovecot lists a huge new/ slowly.
 DOVE=$WORK/dovecot
-mkdir -p "$DOVE/run" "$DOVE/state" "$DOVE/home"
-for user in "${USERS[@]}"; do
-  count=$MESSAGES
-  [ "$user" = pop10k ] && count=$((MESSAGES * 10))
-  printf '%s:{PLAIN}%s\n' "$user" "$PASSWORD" >>"$DOVE/passwd"
-  printf '%-7s ' "$user"
-  "$PYTHON" bench/fill_mailbox.py "$DOVE/home/$user/Maildir" "$count" --seed 7
+mkdir -p "$DOVE/run" "$DOVE/state" "$DOVE/home" "$WORK/mail"
+echo "filling mailboxes of $SMALL and $LARGE messages"
+"$PYTHON" bench/fill_mailbox.py "$WORK/mail/m$SMALL/Maildir" "$SMALL" --seed 7 --cur
+"$PYTHON" bench/fill_mailbox.py "$WORK/mail/m$LARGE/Maildir" "$LARGE" --seed 7 --cur
+"$PYTHON" bench/fill_mailbox.py "$WORK/mail/sized/Maildir" 0 --seed 7 --cur --sizes "$SIZES"
+for i in $(seq "$REPEATS"); do
+  for box in "m$SMALL" "m$LARGE" sized; do
+    printf '%s:{PLAIN}%s\n' "${box}_$i" "$PASSWORD" >>"$DOVE/passwd"
+    mkdir -p "$DOVE/home/${box}_$i"
+    cp -al "$WORK/mail/$box/Maildir" "$DOVE/home/${box}_$i/Maildir"
+  done
 done
+chown -R 65534:65534 "$WORK/mail"
 
 POP3_PORT=$(free_port)
 IMAP_PORT=$(free_port)
@@ -94,6 +118,8 @@ default_login_user = nobody
 # start-up costs stay out of the session rate.
 default_process_limit = 100
 default_client_limit = 1000
+# wrk at 64 connections logs one user in 64 times at once.
+mail_max_userip_connections = 1000
 passdb {
   driver = passwd-file
   args = username_format=%u $DOVE/passwd
@@ -144,14 +170,14 @@ chown -R 65534:65534 "$DOVE"
 /usr/sbin/dovecot -F -c "$DOVE/dovecot.conf" >"$DOVE/dovecot.out" 2>&1 &
 PIDS+=($!)
 wait_port "$POP3_PORT" "${PIDS[-1]}" && wait_port "$IMAP_PORT" "${PIDS[-1]}" ||
-  { echo "dovecot did not start:" >&2; cat "$DOVE/dovecot.log" "$DOVE/dovecot.out" >&2; exit 1; }
+  fail "dovecot did not start:" "$DOVE/dovecot.log" "$DOVE/dovecot.out"
 
-for user in "${USERS[@]}"; do
-  echo "floor $user:"
-  "$PYTHON" bench/mail_server_floor.py "$POP3_PORT" "$user" "$PASSWORD" \
-    --seconds "$FLOOR_SECONDS" | tee "$WORK/floor-$user.txt" | sed 's/^/  /'
-done
-FLOOR_RETR_MS=$(awk '$1 == "retr" { print $2 }' "$WORK/floor-pop1k.txt")
+# The SMTP server: takes every message and keeps none.
+SMTP_PORT=$(free_port)
+"$PYTHON" -m aiosmtpd -n -l "127.0.0.1:$SMTP_PORT" -c aiosmtpd.handlers.Sink \
+  >"$WORK/smtp.log" 2>&1 &
+PIDS+=($!)
+wait_port "$SMTP_PORT" "${PIDS[-1]}" || fail "the SMTP server did not start:" "$WORK/smtp.log"
 
 # The installation: new users read POP3 from the dovecot and leave the mail
 # there, so the mailbox stays as the floor saw it; every notice shows its key.
@@ -163,7 +189,8 @@ set_key() {  # file key value
 }
 SYSTEM=$INSTALL/_default/_system/userinfo.ini
 for kv in RcvProtocol=POP3 RcvAuthType=NONE RcvServerName=127.0.0.1 RcvPortNumber=$POP3_PORT \
-  LeaveOnServer=TRUE MailAddress=bench@example.com; do
+  LeaveOnServer=TRUE MailAddress=bench@example.com SndServerName=127.0.0.1 \
+  SndPortNumber=$SMTP_PORT; do
   set_key "$SYSTEM" "${kv%%=*}" "${kv#*=}"
 done
 {
@@ -171,6 +198,9 @@ done
   grep -o '{"[EI]_[A-Z_0-9]*"' base/message_profile.cpp | tr -d '{"' |
     while read -r key; do printf '%s=[%s]\r\n' "$key" "$key"; done
 } >"$INSTALL/message.ini"
+# A static file of 300 bytes.
+STATIC_URL=/_default/_system/htmlform/bench-static.htm
+head -c 300 /dev/zero | tr '\0' 'q' >"$INSTALL$STATIC_URL"
 
 QUORVANE_REGISTRY=$WORK/no-registry.ini "$BUILD/host/qnhttpd" --install "$INSTALL" \
   --listen 127.0.0.1:0 --modules "$BUILD/modules" >"$WORK/qnhttpd.out" 2>"$WORK/qnhttpd.log" &
@@ -178,31 +208,16 @@ QNHTTPD=$!
 PIDS+=($QNHTTPD)
 for _ in $(seq 100); do grep -q "listening on" "$WORK/qnhttpd.out" && break; sleep 0.1; done
 PORT=$(grep -o 'http://127.0.0.1:[0-9]*' "$WORK/qnhttpd.out" | grep -o '[0-9]*$') ||
-  { echo "qnhttpd did not start" >&2; cat "$WORK/qnhttpd.log" >&2; exit 1; }
+  fail "qnhttpd did not start:" "$WORK/qnhttpd.log"
 
-# The first login and inbox list of pop1k: every message comes from the
-# mail server once, as in the floor's RETR loop.
-PYTHONPATH=bench PYTHONDONTWRITEBYTECODE=1 "$PYTHON" - "$PORT" pop1k "$PASSWORD" \
-  "$MESSAGES" "$FLOOR_RETR_MS" <<'PY'
-import sys
-import time
-import soak_driver
+# Every flow, each in turns with its floor; 40 minutes at most.
+timeout 2400 "$PYTHON" bench/service_bench.py --http "$PORT" --pid "$QNHTTPD" \
+  --pop3 "$POP3_PORT" --imap "$IMAP_PORT" --smtp "$SMTP_PORT" --password "$PASSWORD" \
+  --small "$SMALL" --large "$LARGE" --repeats "$REPEATS" --sizes "$SIZES" \
+  --seconds "$WRK_SECONDS" --static-url "$STATIC_URL" 2> >(tee "$WORK/progress.log" >&2) ||
+  fail "the measuring failed; qnhttpd said:" "$WORK/qnhttpd.log"
+echo "run time $(($(date +%s) - STARTED)) s (build and fill included)"
 
-port, user, password = int(sys.argv[1]), sys.argv[2], sys.argv[3]
-expected, floor_ms = int(sys.argv[4]), float(sys.argv[5])
-session = soak_driver.Session(port, user, password, user, soak_driver.Stats())
-start = time.perf_counter()
-session.login()
-login_ms = (time.perf_counter() - start) * 1000
-rows = session.listed("list", "inbox", 1)
-first_ms = (time.perf_counter() - start) * 1000
-start = time.perf_counter()
-again = session.listed("list", "inbox", 0)
-saved_ms = (time.perf_counter() - start) * 1000
-session.logout()
-print("qnhttpd pop1k:")
-print("  login %.1f ms" % login_ms)
-print("  login_and_list %.1f ms (%d rows shown)" % (first_ms, len(rows)))
-print("  list_again %.1f ms (%d rows shown)" % (saved_ms, len(again)))
-print("  ratio %.2f (first login and list / floor retr %.1f ms)" % (first_ms / floor_ms, floor_ms))
-PY
+if [ "$HTTP_LOAD" = 1 ]; then
+  BUILD_DIR=$BUILD timeout 600 bench/http_load.sh
+fi
