@@ -211,7 +211,7 @@ PORT=$(grep -o 'http://127.0.0.1:[0-9]*' "$WORK/qnhttpd.out" | grep -o '[0-9]*$'
   fail "qnhttpd did not start:" "$WORK/qnhttpd.log"
 
 # Every flow, each in turns with its floor; 40 minutes at most.
-timeout 2400 "$PYTHON" bench/service_bench.py --http "$PORT" --pid "$QNHTTPD" \
+PYTHONDONTWRITEBYTECODE=1 timeout 2400 "$PYTHON" bench/service_bench.py --http "$PORT" --pid "$QNHTTPD" \
   --pop3 "$POP3_PORT" --imap "$IMAP_PORT" --smtp "$SMTP_PORT" --password "$PASSWORD" \
   --small "$SMALL" --large "$LARGE" --repeats "$REPEATS" --sizes "$SIZES" \
   --seconds "$WRK_SECONDS" --static-url "$STATIC_URL" 2> >(tee "$WORK/progress.log" >&2) ||
