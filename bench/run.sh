@@ -7,7 +7,7 @@
 # its floor (the mail server alone, bench/mail_server_floor.py) and prints
 # the table. Stops everything it started by pid; no step waits forever.
 #
-#   bench/run.sh                 1,000 and 10,000 messages (about 15 minutes)
+#   bench/run.sh                 1,000 and 10,000 messages (about 8 minutes)
 #   bench/run.sh --quick         100 and 1,000 messages, short wrk runs
 #   bench/run.sh --http-load     and then bench/http_load.sh (static vs nginx)
 #   SKIP_BUILD=1 bench/run.sh    use build-bench as it is
