@@ -10,6 +10,7 @@
 bool CCacheInput::Fill() {
   int n = m_file.Read(m_buffer, kBufferSize);
   if (n <= 0) return false;
+  m_bufferStart += m_filled;
   m_filled = n;
   m_position = 0;
   return true;
@@ -23,6 +24,16 @@ bool CCacheInput::Read(void* out, size_t count) {
     std::memcpy(target, m_buffer + m_position, n);
     m_position += int(n);
     target += n;
+    count -= n;
+  }
+  return true;
+}
+
+bool CCacheInput::Skip(size_t count) {
+  while (count > 0) {
+    if (m_position >= m_filled && !Fill()) return false;
+    size_t n = std::min(count, size_t(m_filled - m_position));
+    m_position += int(n);
     count -= n;
   }
   return true;
@@ -61,6 +72,11 @@ bool CCacheReader::ReadString(std::string& out) {
   return true;
 }
 
+bool CCacheReader::SkipString() {
+  std::string unused;
+  return ReadStoredString(unused);
+}
+
 bool CCacheReader::ReadInt(int32_t& value) {
   unsigned char b[4];
   if (!m_input.Read(b, 4)) return false;
@@ -86,6 +102,14 @@ bool CCacheReaderV257::ReadStoredString(std::string& out) {
   if (length == CCacheWriter::kLongForm) return m_input.ReadUntilNul(out);
   out.resize(length);
   return length == 0 || m_input.Read(&out[0], length);
+}
+
+bool CCacheReaderV257::SkipString() {
+  uint16_t length;
+  if (!ReadWord(length)) return false;
+  if (length != CCacheWriter::kLongForm) return m_input.Skip(length);
+  std::string unused;
+  return m_input.ReadUntilNul(unused);
 }
 
 namespace {
