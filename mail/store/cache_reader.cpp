@@ -57,6 +57,12 @@ bool CCacheInput::ReadUntilNul(std::string& out) {
 }
 
 bool CCacheInput::ReadWord(uint16_t& value) {
+  if (m_filled - m_position >= 2) {  // every string starts with one: the quick way
+    const auto* p = reinterpret_cast<const unsigned char*>(m_buffer + m_position);
+    value = uint16_t(p[0] | p[1] << 8);
+    m_position += 2;
+    return true;
+  }
   unsigned char b[2];
   if (!Read(b, 2)) return false;
   value = uint16_t(b[0] | b[1] << 8);
@@ -106,7 +112,7 @@ bool CCacheReaderV257::ReadStoredString(std::string& out) {
 
 bool CCacheReaderV257::SkipString() {
   uint16_t length;
-  if (!ReadWord(length)) return false;
+  if (!m_input.ReadWord(length)) return false;
   if (length != CCacheWriter::kLongForm) return m_input.Skip(length);
   std::string unused;
   return m_input.ReadUntilNul(unused);
