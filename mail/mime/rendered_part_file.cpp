@@ -12,6 +12,8 @@ namespace {
 
 // Named like the indexes, so the cache's static files never serve it.
 const char kFileName[] = "$_view_$.dat";
+// A change to how parts are rendered must change this, or pages go on
+// showing the kept text of the old rendering.
 const char kMagic[] = "QNVIEW1\n";
 const size_t kMagicLength = sizeof(kMagic) - 1;
 // Record kinds: the three writes of an output filter, and a null text.
