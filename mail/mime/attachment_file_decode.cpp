@@ -15,17 +15,19 @@
 
 namespace {
 
-void DecodeLines(const CLineList& lines, COutputFilter& decoder) {
-  for (size_t i = 0; i < lines.size(); ++i) decoder.WriteText(lines.GetText(i));
+// Lines still in the cache file stream through the decoder one at a time: a
+// large attachment is never held whole, encoded or decoded.
+bool DecodeLines(const CLineList& lines, COutputFilter& decoder) {
+  return lines.ForEach([&decoder](const char* text, size_t) { decoder.WriteText(text); });
 }
 
 // Parts without a decoder keep their line ends (7bit, 8bit, binary and anything
 // unknown); NUL bytes inside a line are kept too.
-void CopyLines(const CLineList& lines, std::ostream& out) {
-  for (size_t i = 0; i < lines.size(); ++i) {
-    out.write(lines.GetText(i), std::streamsize(lines.GetLength(i)));
+bool CopyLines(const CLineList& lines, std::ostream& out) {
+  return lines.ForEach([&out](const char* text, size_t length) {
+    out.write(text, std::streamsize(length));
     out.write("\r\n", 2);
-  }
+  });
 }
 
 std::unique_ptr<COutputFilter> CreateFileDecoder(const CString& encoding, COutputFilter* next) {
@@ -54,13 +56,16 @@ void CAttachmentFileWriter::DecodeToFile(const char* path) {
   if (chain.Head() == sink && !hasEncoding && IsBinHexType()) {
     chain.Add<CBinHexDecodeFilter>(sink);
   }
+  bool whole;
   if (chain.Head() != sink) {
-    DecodeLines(m_entity.GetBodyLines(), *chain.Head());
+    whole = DecodeLines(m_entity.GetBodyLines(), *chain.Head());
     chain.Finish();  // every link writes to out, whose failure Commit sees
   } else {
-    CopyLines(m_entity.GetBodyLines(), out);
+    whole = CopyLines(m_entity.GetBodyLines(), out);
   }
-  file.Commit();  // a failed write leaves the old file
+  // A failed write, or a cache file that could not be read whole, leaves the
+  // old file.
+  if (whole) file.Commit();
 }
 
 bool CAttachmentFileWriter::IsBinHexType() {

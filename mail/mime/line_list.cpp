@@ -149,7 +149,26 @@ char* CLineList::Reserve(size_t bytes) {
   return place;
 }
 
+void CLineList::SetSource(std::unique_ptr<CLineSource> source) {
+  Clear();
+  m_source = std::move(source);
+}
+
+void CLineList::FetchSource() const {
+  std::unique_ptr<CLineSource> source = std::move(m_source);
+  CLineList& self = const_cast<CLineList&>(*this);
+  // A source that fails halfway leaves the lines it gave, as a cut file does.
+  source->ForEach([&self](const char* text, size_t length) { self.Add(text, length); });
+}
+
+bool CLineList::ForEach(const CLineSource::Visitor& visit) const {
+  if (m_source) return m_source->ForEach(visit);
+  for (size_t i = 0; i < m_count; ++i) visit(At(i).text, At(i).length);
+  return true;
+}
+
 void CLineList::Add(const char* text, size_t length) {
+  Fetched();
   char* place = Reserve(length + 1);
   if (length) std::memcpy(place, text, length);
   place[length] = '\0';
@@ -157,10 +176,12 @@ void CLineList::Add(const char* text, size_t length) {
 }
 
 void CLineList::AddBorrowed(const char* text, size_t length) {
+  Fetched();
   NewLine() = Line{text, length};
 }
 
 void CLineList::RemoveLast() {
+  Fetched();
   if (m_count) --m_count;
 }
 
@@ -174,4 +195,5 @@ void CLineList::Clear() {
   m_count = 0;
   m_indexCapacity = 0;
   m_blockUsed = 0;
+  m_source.reset();
 }

@@ -6,9 +6,22 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+// Lines kept outside a list until it is first read: an attachment's encoded
+// body stays in its cache file, which a page needs once at most, to decode it.
+class CLineSource {
+ public:
+  using Visitor = std::function<void(const char* text, size_t length)>;
+  virtual ~CLineSource() = default;
+  // Every line in order, each followed by a NUL; false when they could not
+  // all be read.
+  virtual bool ForEach(const Visitor& visit) const = 0;
+};
 
 class CLineList {
  public:
@@ -19,6 +32,12 @@ class CLineList {
 
   void Add(const char* text, size_t length);
   void Add(std::string_view text) { Add(text.data(), text.size()); }
+  // The lines lie in source until the list is first read or changed. For an
+  // empty list.
+  void SetSource(std::unique_ptr<CLineSource> source);
+  // Every line in order; lines still in a source are streamed from it without
+  // being kept. False when the source could not be read whole.
+  bool ForEach(const CLineSource::Visitor& visit) const;
   // Refers to a line kept elsewhere (text[length] must be its NUL) that
   // outlives this list: a message parsed again for output borrows its lines.
   void AddBorrowed(const char* text, size_t length);
@@ -26,17 +45,17 @@ class CLineList {
   void RemoveLast();
   void Clear();
 
-  size_t size() const { return m_count; }
-  bool empty() const { return m_count == 0; }
-  int GetCount() const { return static_cast<int>(m_count); }
+  size_t size() const { return Fetched().m_count; }
+  bool empty() const { return size() == 0; }
+  int GetCount() const { return static_cast<int>(size()); }
 
   std::string_view operator[](size_t i) const {
-    const Line& line = At(i);
+    const Line& line = Fetched().At(i);
     return {line.text, line.length};
   }
   // Zero-terminated; a NUL inside the line ends it early for text users.
-  const char* GetText(size_t i) const { return At(i).text; }
-  size_t GetLength(size_t i) const { return At(i).length; }
+  const char* GetText(size_t i) const { return Fetched().At(i).text; }
+  size_t GetLength(size_t i) const { return Fetched().At(i).length; }
 
   class const_iterator {
    public:
@@ -54,7 +73,7 @@ class CLineList {
     size_t m_i;
   };
   const_iterator begin() const { return {this, 0}; }
-  const_iterator end() const { return {this, m_count}; }
+  const_iterator end() const { return {this, size()}; }
 
  private:
   struct Line {
@@ -66,6 +85,12 @@ class CLineList {
     size_t size;
   };
   const Line& At(size_t i) const;
+  // The list with its source's lines read in.
+  const CLineList& Fetched() const {
+    if (m_source) FetchSource();
+    return *this;
+  }
+  void FetchSource() const;
   Line& NewLine();
   char* Reserve(size_t bytes);
 
@@ -74,4 +99,6 @@ class CLineList {
   size_t m_count = 0;
   size_t m_indexCapacity = 0;
   size_t m_blockUsed = 0;
+  // Reading the lines in changes nothing a reader can see, hence mutable.
+  mutable std::unique_ptr<CLineSource> m_source;
 };

@@ -1,7 +1,9 @@
 #include "mail/mime/message_html_renderer.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "base/path_utils.h"
 #include "mail/mime/attachment_file_name.h"
@@ -16,9 +18,11 @@
 #include "mail/mime/message_link_policy.h"
 #include "mail/mime/mime_entity.h"
 #include "mail/mime/output_filter_chain.h"
+#include "mail/mime/rendered_part_file.h"
 #include "mail/mime/script_string.h"
 #include "mail/mime/tag_guard_filters.h"
 #include "platform/client_presence.h"
+#include "platform/confined_path.h"
 
 namespace {
 
@@ -56,6 +60,27 @@ CString PlainAttachmentName(CMimeEntity& entity) {
   if (name.IsEmpty()) name = "attach.dat";
   if (name != entity.GetAttachmentFileName()) entity.SetAttachmentFileName(name);
   return name;
+}
+
+void AppendStampText(std::string& stamp, const char* text, size_t length) {
+  stamp += std::to_string(length);
+  stamp += ':';
+  stamp.append(text, length);
+}
+
+void AppendStampText(std::string& stamp, const CString& text) {
+  AppendStampText(stamp, text.c_str(), size_t(text.GetLength()));
+}
+
+// FNV-1a over the body lines: a part that changed under the same name is
+// told apart from the one kept.
+uint64_t BodyHash(const CMimeEntity& entity) {
+  uint64_t hash = 14695981039346656037ull;
+  entity.GetBodyLines().ForEach([&hash](const char* text, size_t length) {
+    for (size_t i = 0; i < length; ++i) hash = (hash ^ uint8_t(text[i])) * 1099511628211ull;
+    hash = (hash ^ '\n') * 1099511628211ull;
+  });
+  return hash;
 }
 
 std::string Escaped(const CString& text) {
@@ -154,8 +179,43 @@ void CMessageHtmlRenderer::RenderMessageFileLink(CMimeEntity& entity, COutputFil
   sink->WriteText(link.c_str());
 }
 
+// Everything an inline part's page text is made from: the settings, where
+// its files and the message's lie, its header and its body.
+std::string CMessageHtmlRenderer::RenderStamp(const CMimeEntity& entity) const {
+  std::string stamp = std::to_string(m_charsetHint) + ' ' + std::to_string(m_displayHtml) + ' ' +
+                      std::to_string(m_usePreTag) + ' ';
+  for (const CFolderLocation* location :
+       {&m_base, &entity.GetCacheLocation(), &m_message->GetCacheLocation()}) {
+    AppendStampText(stamp, location->GetPath());
+    AppendStampText(stamp, location->GetUrl());
+  }
+  AppendStampText(stamp, m_message->GetKey());
+  for (int i = 0; i < entity.GetHeaderCount(); ++i) {
+    const CMailHeaderField* field = entity.GetHeaderAt(i);
+    AppendStampText(stamp, field->GetName().data(), field->GetName().size());
+    AppendStampText(stamp, field->GetStoredValue().data(), field->GetStoredValue().size());
+  }
+  stamp += std::to_string(entity.GetBodyLines().size()) + ' ' + std::to_string(BodyHash(entity));
+  return stamp;
+}
+
 // Inline text between its line ends; with UsePreTag inside <PRE> ... </PRE>.
+// A part shown before with the same settings comes from its kept file.
 void CMessageHtmlRenderer::RenderInlineText(CMimeEntity& entity, COutputFilter* sink) {
+  std::optional<CRenderedPartFile> kept;
+  if (!m_base.GetPath().IsEmpty() && HasOwnFolder(entity) &&
+      confined::HasNoDotComponent(entity.GetCacheLocation().GetPath())) {
+    kept.emplace(CFolderLocation::Append(m_base, entity.GetCacheLocation()).GetPath(),
+                 RenderStamp(entity));
+    if (kept->Replay(sink)) return;
+    sink = kept->Record(sink);
+  }
+  RenderInlineChain(entity, sink);
+  // A page cut short by a client that went away is not kept.
+  if (kept && !ClientGone()) kept->Save();
+}
+
+void CMessageHtmlRenderer::RenderInlineChain(CMimeEntity& entity, COutputFilter* sink) {
   COutputFilterChain lineEnd(sink);
   if (m_usePreTag) {
     lineEnd.Add<CCrLfFilter>(sink);

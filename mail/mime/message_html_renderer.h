@@ -6,6 +6,8 @@
 // link to their saved message file; the parts of a multipart message follow
 // one another separated by "<HR>". CMimeEntity's Render members forward here.
 #pragma once
+#include <string>
+
 #include "mail/mime/folder_location.h"
 #include "platform/charset_converter.h"
 
@@ -33,6 +35,8 @@ class CMessageHtmlRenderer {
 
  private:
   void RenderInlineText(CMimeEntity& entity, COutputFilter* sink);
+  void RenderInlineChain(CMimeEntity& entity, COutputFilter* sink);
+  std::string RenderStamp(const CMimeEntity& entity) const;
   void RenderInlineLines(CMimeEntity& entity, COutputFilter* lineEnd);
   void AddModeFilters(COutputFilterChain& chain, bool html) const;
   static Unmappable UnmappableFor(CMimeEntity& entity, bool html);

@@ -10,6 +10,7 @@
 bool CCacheInput::Fill() {
   int n = m_file.Read(m_buffer, kBufferSize);
   if (n <= 0) return false;
+  m_bufferStart += m_filled;
   m_filled = n;
   m_position = 0;
   return true;
@@ -23,6 +24,16 @@ bool CCacheInput::Read(void* out, size_t count) {
     std::memcpy(target, m_buffer + m_position, n);
     m_position += int(n);
     target += n;
+    count -= n;
+  }
+  return true;
+}
+
+bool CCacheInput::Skip(size_t count) {
+  while (count > 0) {
+    if (m_position >= m_filled && !Fill()) return false;
+    size_t n = std::min(count, size_t(m_filled - m_position));
+    m_position += int(n);
     count -= n;
   }
   return true;
@@ -46,6 +57,12 @@ bool CCacheInput::ReadUntilNul(std::string& out) {
 }
 
 bool CCacheInput::ReadWord(uint16_t& value) {
+  if (m_filled - m_position >= 2) {  // every string starts with one: the quick way
+    const auto* p = reinterpret_cast<const unsigned char*>(m_buffer + m_position);
+    value = uint16_t(p[0] | p[1] << 8);
+    m_position += 2;
+    return true;
+  }
   unsigned char b[2];
   if (!Read(b, 2)) return false;
   value = uint16_t(b[0] | b[1] << 8);
@@ -59,6 +76,11 @@ bool CCacheReader::ReadString(std::string& out) {
     out = ScrambleText(plain, out.c_str(), false);
   }
   return true;
+}
+
+bool CCacheReader::SkipString() {
+  std::string unused;
+  return ReadStoredString(unused);
 }
 
 bool CCacheReader::ReadInt(int32_t& value) {
@@ -86,6 +108,14 @@ bool CCacheReaderV257::ReadStoredString(std::string& out) {
   if (length == CCacheWriter::kLongForm) return m_input.ReadUntilNul(out);
   out.resize(length);
   return length == 0 || m_input.Read(&out[0], length);
+}
+
+bool CCacheReaderV257::SkipString() {
+  uint16_t length;
+  if (!m_input.ReadWord(length)) return false;
+  if (length != CCacheWriter::kLongForm) return m_input.Skip(length);
+  std::string unused;
+  return m_input.ReadUntilNul(unused);
 }
 
 namespace {

@@ -12,7 +12,8 @@
 // The bytes of an open file through one buffer.
 class CCacheInput {
  public:
-  explicit CCacheInput(CFile& file) : m_file(file) {}
+  // start: the file's position when the input begins reading it.
+  explicit CCacheInput(CFile& file, int64_t start = 0) : m_file(file), m_bufferStart(start) {}
   CCacheInput(const CCacheInput&) = delete;
   CCacheInput& operator=(const CCacheInput&) = delete;
 
@@ -22,6 +23,10 @@ class CCacheInput {
   bool ReadUntilNul(std::string& out);
   // A little-endian u16.
   bool ReadWord(uint16_t& value);
+  // Passes over count bytes; false when the file ends first.
+  bool Skip(size_t count);
+  // The file position of the next byte to be read.
+  int64_t Tell() const { return m_bufferStart + m_position; }
 
  private:
   bool Fill();
@@ -31,6 +36,7 @@ class CCacheInput {
   char m_buffer[kBufferSize];
   int m_filled = 0;
   int m_position = 0;
+  int64_t m_bufferStart;  // the file position of m_buffer[0]
 };
 
 class CCacheReader {
@@ -46,6 +52,10 @@ class CCacheReader {
   // One string of the file's version, unscrambled when the file is.
   bool ReadString(std::string& out);
   bool ReadString(CString& out) { return ReadString(out.str()); }
+  // Passes over one string.
+  virtual bool SkipString();
+  bool IsScrambled() const { return m_scrambled; }
+  CCacheInput& GetInput() { return m_input; }
   bool ReadChar(char& c) { return m_input.Read(&c, 1); }
   bool ReadBytes(void* out, size_t count) { return m_input.Read(out, count); }
   bool ReadInt(int32_t& value);
@@ -76,6 +86,7 @@ class CCacheReaderV256 : public CCacheReader {
 class CCacheReaderV257 : public CCacheReader {
  public:
   using CCacheReader::CCacheReader;
+  bool SkipString() override;
 
  protected:
   bool ReadStoredString(std::string& out) override;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "mail/mime/mime_entity.h"
+#include "mail/store/cache_line_source.h"
 #include "mail/store/cache_reader.h"
 #include "mail/store/cache_writer.h"
 
@@ -27,6 +28,21 @@ bool ReadLines(CLineList& lines, CCacheReader& reader) {
   for (int32_t i = 0; i < count; ++i) {
     if (!reader.ReadString(line)) return false;
     lines.Add(line);
+  }
+  return true;
+}
+
+// An attachment's lines are needed once, to decode its file, and are most of
+// a large message: they are only passed over here.
+bool DeferLines(CLineList& lines, CCacheReader& reader, const std::shared_ptr<CFile>& file) {
+  int32_t count;
+  if (!reader.ReadCount(count)) return false;
+  const int64_t offset = reader.GetInput().Tell();
+  for (int32_t i = 0; i < count; ++i) {
+    if (!reader.SkipString()) return false;
+  }
+  if (count > 0) {
+    lines.SetSource(std::make_unique<CCacheLineSource>(file, offset, count, reader.IsScrambled()));
   }
   return true;
 }
@@ -61,16 +77,24 @@ bool ReadRecordHead(CMimeEntity& entity, CCacheReader& reader) {
   return true;
 }
 
-bool ReadRecord(CMimeEntity& entity, CCacheReader& reader, bool withEpilogue) {
+bool ReadBodyLines(CMimeEntity& entity, CCacheReader& reader, const std::shared_ptr<CFile>& file) {
+  if (file && !entity.GetAttachmentFileName().IsEmpty()) {
+    return DeferLines(entity.GetBodyLines(), reader, file);
+  }
+  return ReadLines(entity.GetBodyLines(), reader);
+}
+
+bool ReadRecord(CMimeEntity& entity, CCacheReader& reader, bool withEpilogue,
+                const std::shared_ptr<CFile>& file) {
   if (!ReadRecordHead(entity, reader) || !ReadHeaderFields(entity, reader) ||
-      !ReadLines(entity.GetBodyLines(), reader)) {
+      !ReadBodyLines(entity, reader, file)) {
     return false;
   }
   int32_t parts;
   if (!reader.ReadCount(parts)) return false;
   for (int32_t i = 0; i < parts; ++i) {
     CMimeEntity* part = entity.NewPart();
-    if (!part || !ReadRecord(*part, reader, withEpilogue)) return false;
+    if (!part || !ReadRecord(*part, reader, withEpilogue, file)) return false;
   }
   if (withEpilogue) return ReadLines(entity.GetEpilogueLines(), reader);
   CLineList& body = entity.GetBodyLines();
@@ -101,12 +125,13 @@ void WriteCacheRecord(const CMimeEntity& entity, CCacheWriter& writer) {
   WriteLines(entity.GetEpilogueLines(), writer);
 }
 
-bool ReadCacheRecordV257(CMimeEntity& entity, CCacheReader& reader) {
-  return ReadRecord(entity, reader, true);
+bool ReadCacheRecordV257(CMimeEntity& entity, CCacheReader& reader,
+                         const std::shared_ptr<CFile>& file) {
+  return ReadRecord(entity, reader, true, file);
 }
 
 bool ReadCacheRecordV256(CMimeEntity& entity, CCacheReader& reader) {
-  return ReadRecord(entity, reader, false);
+  return ReadRecord(entity, reader, false, nullptr);
 }
 
 void WriteSummary(const CMimeEntity& entity, CCacheWriter& writer) {

@@ -1,7 +1,9 @@
 // The records of the cache and list files: the whole entity tree of a message
 // (cache files) and the header summary of a message (list files).
 #pragma once
+#include <memory>
 
+class CFile;
 class CMimeEntity;
 class CCacheWriter;
 class CCacheReader;
@@ -10,8 +12,11 @@ class CCacheReader;
 // header fields, body lines, parts (recursive) and epilogue lines.
 void WriteCacheRecord(const CMimeEntity& entity, CCacheWriter& writer);
 // The record of a version-257 file into a fresh entity; false when the file
-// ends inside it or it nests deeper than an entity may.
-bool ReadCacheRecordV257(CMimeEntity& entity, CCacheReader& reader);
+// ends inside it or it nests deeper than an entity may. With the file the
+// reader reads (from its start), an attachment's body lines are only passed
+// over and stay in the file until first used.
+bool ReadCacheRecordV257(CMimeEntity& entity, CCacheReader& reader,
+                         const std::shared_ptr<CFile>& file = nullptr);
 // The version-256 record has no epilogue: the empty last body line of a
 // multipart entity with at least two body lines becomes its epilogue.
 bool ReadCacheRecordV256(CMimeEntity& entity, CCacheReader& reader);

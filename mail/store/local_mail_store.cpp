@@ -89,7 +89,7 @@ bool CLocalMailStore::LoadOrRebuildIndex(const CString& folder, CMessageList& li
     CString base = file.name.Left(file.name.GetLength() - 4);
     auto message = std::make_unique<CMimeEntity>();
     message->SetSequenceNumber(list.GetCount() + 1);
-    if (!LoadMessageCache(*message, folder, base)) continue;
+    if (!LoadMessageCache(*message, folder, base, CacheLines::kAllLines)) continue;
     // The file's name is what finds the message again.
     if (GetMessageKey(*message) != base) message->SetKey(base);
     list.Append(std::move(message));

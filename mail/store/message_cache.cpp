@@ -44,19 +44,23 @@ bool SaveMessageCache(CMimeEntity& entity, const CFolderLocation& base,
   return WriteCacheFile(entity, path, mode, cacheParam);
 }
 
-bool LoadMessageCache(CMimeEntity& entity, const char* folderPath, const char* id) {
+bool LoadMessageCache(CMimeEntity& entity, const char* folderPath, const char* id,
+                      CacheLines lines) {
   CString path;
   if (!MakeMessageCachePath(folderPath, id, path)) return false;
-  CFile file;
-  if (!file.Open(path, CFile::kRead)) return false;
-  CCacheInput input(file);
+  // Shared with the attachments' lines that stay in it until first used.
+  auto file = std::make_shared<CFile>();
+  if (!file->Open(path, CFile::kRead)) return false;
+  auto input = std::make_unique<CCacheInput>(*file);
   uint16_t version = 0, mode = 0;
   CString cacheParam;
-  std::unique_ptr<CCacheReader> reader = OpenCacheFile(input, version, mode, cacheParam);
+  std::unique_ptr<CCacheReader> reader = OpenCacheFile(*input, version, mode, cacheParam);
   if (!reader) return false;
-  if (version == CCacheReader::kVersion) return ReadCacheRecordV257(entity, *reader);
+  if (version == CCacheReader::kVersion) {
+    return ReadCacheRecordV257(entity, *reader, lines == CacheLines::kAllLines ? nullptr : file);
+  }
   if (!ReadCacheRecordV256(entity, *reader)) return false;
-  file.Close();
+  file->Close();
   // An old file becomes version 257 at once; when it cannot, it loads the same
   // way next time.
   WriteCacheFile(entity, path, mode, cacheParam);

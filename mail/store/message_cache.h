@@ -19,7 +19,13 @@ bool SaveMessageCache(CMimeEntity& entity, const CFolderLocation& base,
 // as version 257. False when the id is refused, the file is missing, of
 // another version, or ends early (the entity then holds a part of it and is
 // to be discarded).
-bool LoadMessageCache(CMimeEntity& entity, const char* folderPath, const char* id);
+// An attachment's body lines stay in the file, which the entity keeps open
+// and reads them from when they are first needed (kAttachmentLinesInFile);
+// a caller keeping many entities at once reads every line at once instead
+// (kAllLines), so as not to hold a file open for each.
+enum class CacheLines { kAttachmentLinesInFile, kAllLines };
+bool LoadMessageCache(CMimeEntity& entity, const char* folderPath, const char* id,
+                      CacheLines lines = CacheLines::kAttachmentLinesInFile);
 
 // Removes the message's parts folder and its .mbc file from folderPath, only
 // when folderPath lies inside guardFolder (the user's cache or store folder).

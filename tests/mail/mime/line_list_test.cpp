@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,63 @@ TEST(LineList, KeepsManyLinesOfAnyLengthAcrossBlocks) {
   EXPECT_EQ(lines.size(), expected.size() - 1);
   lines.Clear();
   EXPECT_TRUE(lines.empty());
+}
+
+// Lines from a source: streamed without being kept, read in on first use (the
+// source then is done with), and a source that fails halfway leaves its lines.
+class VectorSource : public CLineSource {
+ public:
+  VectorSource(std::vector<std::string> lines, int* reads, bool fails = false)
+      : m_lines(std::move(lines)), m_reads(reads), m_fails(fails) {}
+  bool ForEach(const Visitor& visit) const override {
+    ++*m_reads;
+    for (size_t i = 0; i < m_lines.size(); ++i) {
+      if (m_fails && i == 1) return false;
+      visit(m_lines[i].c_str(), m_lines[i].size());
+    }
+    return true;
+  }
+
+ private:
+  std::vector<std::string> m_lines;
+  int* m_reads;
+  bool m_fails;
+};
+
+TEST(LineList, ASourceIsStreamedThenReadInOnce) {
+  int reads = 0;
+  CLineList lines;
+  lines.SetSource(std::make_unique<VectorSource>(std::vector<std::string>{"a", "", "ccc"}, &reads));
+  std::vector<std::string> seen;
+  auto keep = [&seen](const char* text, size_t length) {
+    EXPECT_EQ(text[length], '\0');
+    seen.emplace_back(text, length);
+  };
+  EXPECT_TRUE(lines.ForEach(keep));
+  EXPECT_TRUE(lines.ForEach(keep));
+  EXPECT_EQ(reads, 2);
+  EXPECT_EQ(seen, (std::vector<std::string>{"a", "", "ccc", "a", "", "ccc"}));
+
+  lines.Add("d");  // after the source's lines
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[2], "ccc");
+  EXPECT_STREQ(lines.GetText(3), "d");
+  seen.clear();
+  EXPECT_TRUE(lines.ForEach(keep));
+  EXPECT_EQ(seen, (std::vector<std::string>{"a", "", "ccc", "d"}));
+  EXPECT_EQ(reads, 3);
+
+  CLineList cut;
+  cut.SetSource(std::make_unique<VectorSource>(std::vector<std::string>{"x", "y"}, &reads, true));
+  EXPECT_FALSE(cut.ForEach(keep));
+  ASSERT_EQ(cut.size(), 1u);
+  EXPECT_EQ(cut[0], "x");
+
+  CLineList cleared;
+  cleared.SetSource(std::make_unique<VectorSource>(std::vector<std::string>{"z"}, &reads));
+  cleared.Clear();
+  EXPECT_TRUE(cleared.empty());
+  EXPECT_EQ(reads, 5);
 }
 
 }  // namespace

@@ -208,4 +208,44 @@ TEST_F(RenderTest, InlineFileInHtmlKeepsItsPlace) {
   EXPECT_EQ(ReadFileBytes(m_cache.Join("inbox/9/_0/a.txt")), "x");
 }
 
+// A part shown once is shown again from its kept file exactly as rendered,
+// for each pair of settings; a part that changed under the same location, or
+// a kept file cut short, renders afresh.
+TEST_F(RenderTest, APartShownAgainComesOutAsRenderedTheFirstTime) {
+  for (int displayHtml : {0, 2}) {
+    for (bool usePreTag : {false, true}) {
+      for (int index : {0, 1}) {
+        SCOPED_TRACE(std::to_string(displayHtml) + " " + std::to_string(usePreTag) + " " +
+                     std::to_string(index));
+        CMimeEntity message;
+        LoadMixed(message);
+        const std::string first = Render(message, index, displayHtml, usePreTag);
+        EXPECT_NE(first, "");
+        EXPECT_EQ(Render(message, index, displayHtml, usePreTag), first);
+        CMimeEntity again;
+        LoadMixed(again);
+        EXPECT_EQ(Render(again, index, displayHtml, usePreTag), first);
+      }
+    }
+  }
+  const std::string kept = m_cache.Join("inbox/12/2/$_view_$.dat");
+  ASSERT_TRUE(Exists("inbox/12/2/$_view_$.dat"));
+  CMimeEntity message;
+  LoadMixed(message);
+  const std::string shown = Render(message, 1, 0, false);
+  const std::string file = ReadFileBytes(kept);
+  WriteFileBytes(kept, file.substr(0, file.size() - 3));
+  EXPECT_EQ(Render(message, 1, 0, false), shown);
+  EXPECT_EQ(ReadFileBytes(kept), file);
+
+  CMimeEntity other;
+  Feed(other, "Content-Type: text/plain\n\nanother text\n");
+  other.SetCacheLocation(CFolderLocation("inbox\\12"));
+  CMimeEntity first;
+  Feed(first, "Content-Type: text/plain\n\nfirst text\n");
+  first.SetCacheLocation(CFolderLocation("inbox\\12"));
+  EXPECT_EQ(Render(first, -1, 2, false), "first&nbsp;text<BR>\r\n");
+  EXPECT_EQ(Render(other, -1, 2, false), "another&nbsp;text<BR>\r\n");
+}
+
 }  // namespace

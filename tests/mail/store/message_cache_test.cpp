@@ -240,6 +240,57 @@ TEST_F(MessageCacheTest, DeletionStaysInsideTheGuardFolder) {
   EXPECT_FALSE(FileExists(Folder().c_str()));
 }
 
+// An attachment's lines stay in the cache file until they are needed: what
+// the loaded message decodes, writes out and saves again is what the parsed
+// message gives, in both string modes, and still so once a newer file was
+// renamed over the one it was loaded from.
+TEST_F(MessageCacheTest, AttachmentLinesLeftInTheFileGiveWhatTheParsedMessageGives) {
+  const std::string head =
+      "Message-Id: <m@x>\nContent-Type: multipart/mixed; boundary=\"XX\"\n\n"
+      "--XX\nContent-Type: text/plain\n\nhi\n--XX\n"
+      "Content-Type: application/octet-stream; name=a.bin\n";
+  const struct {
+    const char* name;
+    std::string part;
+  } cases[] = {
+      {"Base64OddLinesAndGarbage",
+       "Content-Transfer-Encoding: base64\n\nAAEC\nA\nwQF!!\n*Bg=\n=\n" + std::string(70000, 'Q') +
+           "\n--XX--\nepi\n"},
+      {"QuotedPrintable",
+       "Content-Transfer-Encoding: quoted-printable\n\na=3Db=\nc =E3=81\n=\nend\n--XX--\n"},
+      // Without its closing boundary the part keeps every line to the end.
+      {"CutAtTheEnd", "Content-Transfer-Encoding: base64\n\nAAEC\nAwQF\nBg"},
+  };
+  for (int mode : {kCacheModePlain, kCacheModeScrambled}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (mode == kCacheModeScrambled ? " scrambled" : ""));
+      auto message = ParseMessage(head + c.part);
+      ASSERT_TRUE(Save(*message, "k3", mode));
+      ASSERT_EQ(message->GetPartCount(), 2);
+      message->GetPart(1)->DecodeToFile(m_tmp.Join("parsed.bin").c_str());
+      std::ostringstream parsedRaw;
+      message->WriteToStream(parsedRaw, true);
+      const std::string file = ReadFileBytes(FilePath("k3"));
+
+      auto loaded = Load("k3");
+      ASSERT_TRUE(loaded);
+      auto other = SampleMessage();
+      ASSERT_TRUE(Save(*other, "k3", mode));
+      ASSERT_EQ(loaded->GetPartCount(), 2);
+      EXPECT_EQ(loaded->GetPart(1)->GetAttachmentFileName(), "a.bin");
+      loaded->GetPart(1)->DecodeToFile(m_tmp.Join("loaded.bin").c_str());
+      const std::string decoded = ReadFileBytes(m_tmp.Join("parsed.bin"));
+      EXPECT_FALSE(decoded.empty());
+      EXPECT_EQ(ReadFileBytes(m_tmp.Join("loaded.bin")), decoded);
+      ASSERT_TRUE(Save(*loaded, "k3", mode));
+      EXPECT_EQ(ReadFileBytes(FilePath("k3")), file);
+      std::ostringstream loadedRaw;
+      loaded->WriteToStream(loadedRaw, true);
+      EXPECT_EQ(loadedRaw.str(), parsedRaw.str());
+    }
+  }
+}
+
 // The string forms at the limit of the u16 length.
 TEST(CacheStringTest, LongTextsTakeTheNulTerminatedForm) {
   TempFolder tmp;
