@@ -1,6 +1,7 @@
 #include "host/http_listener.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <strings.h>
 #include <sys/socket.h>
@@ -201,6 +202,8 @@ HttpListener::HttpListener(const HostOptions& options, std::string installDir,
       m_perAddress(options.maxPerAddress) {
   // The options were checked when parsed.
   if (!options.trustedProxies.empty()) m_proxies.Parse(options.trustedProxies);
+  if (!m_installDir.empty())
+    m_installFolder.Reset(open(m_installDir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
 }
 
 bool HttpListener::Start(std::string* error) {
@@ -404,7 +407,8 @@ MHD_Result HttpListener::ServeFile(MHD_Connection* c, RequestState* r) {
   }
   FileDescriptor fd;
   uint64_t size = 0;
-  if (!OpenStaticFile(m_installDir, route, &fd, &size)) return Answer(c, r, MHD_HTTP_NOT_FOUND);
+  if (!OpenStaticFile(m_installDir, m_installFolder.Get(), route, &fd, &size))
+    return Answer(c, r, MHD_HTTP_NOT_FOUND);
   ResponsePtr response = MakeFileResponse(&fd, size);
   if (!response) return MHD_NO;
   const std::string& name = route.rest.back();

@@ -15,6 +15,7 @@
 #include "host/forwarded_address.h"
 #include "host/host_options.h"
 #include "host/module_table.h"
+#include "platform/file_descriptor.h"
 
 struct RequestState;
 
@@ -54,6 +55,7 @@ class HttpListener {
 
   HostOptions m_options;
   std::string m_installDir;
+  FileDescriptor m_installFolder;  // m_installDir, open for looking files up below it
   const ModuleTable& m_modules;
   MHD_Daemon* m_daemon = nullptr;
   ConnectionDeadlines m_deadlines;

@@ -4,9 +4,14 @@
 
 // Names hold no "." or ".." (the request target is refused before), so a
 // path walked without meeting a link stays where it was walked; only one
-// that met a link is resolved and checked.
-bool OpenStaticFile(const std::string& installDir, const StaticRoute& route, FileDescriptor* file,
-                    uint64_t* size) {
+// that met a link is resolved and checked. The usual request names every
+// folder as it is spelled on disk and meets no link: that one opens in a
+// single step instead of a look-up per name.
+bool OpenStaticFile(const std::string& installDir, int installFd, const StaticRoute& route,
+                    FileDescriptor* file, uint64_t* size) {
+  confined::Components names = route.root;
+  names.insert(names.end(), route.rest.begin(), route.rest.end());
+  if (confined::OpenPlainBelow(installFd, names, file, size)) return true;
   bool links = false;
   std::string folder = confined::WalkNames(installDir, route.root, &links);
   std::string path = folder.empty() ? folder : confined::WalkNames(folder, route.rest, &links);

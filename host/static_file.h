@@ -9,7 +9,8 @@
 #include "host/static_rules.h"
 #include "platform/file_descriptor.h"
 
-// Opens the regular file of route under installDir (a resolved path); false
-// when it does not exist, is not a regular file or lies outside its folder.
-bool OpenStaticFile(const std::string& installDir, const StaticRoute& route, FileDescriptor* file,
-                    uint64_t* size);
+// Opens the regular file of route under installDir (a resolved path, open as
+// installFd, or -1); false when it does not exist, is not a regular file or
+// lies outside its folder.
+bool OpenStaticFile(const std::string& installDir, int installFd, const StaticRoute& route,
+                    FileDescriptor* file, uint64_t* size);

@@ -1,7 +1,9 @@
 #include "platform/confined_path.h"
 
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -156,6 +158,28 @@ std::string WalkNames(std::string folder, const Components& names, bool* metLink
 
 bool OpenRegularFile(const std::string& diskPath, FileDescriptor* file, uint64_t* size) {
   FileDescriptor fd(open(diskPath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  struct stat st;
+  if (fd.Get() < 0 || fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (size) *size = static_cast<uint64_t>(st.st_size);
+  file->Reset(fd.Release());
+  return true;
+}
+
+bool OpenPlainBelow(int folderFd, const Components& names, FileDescriptor* file, uint64_t* size) {
+  if (folderFd < 0 || names.empty()) return false;
+  std::string relative;
+  for (const std::string& name : names) {
+    if (name.empty() || IsDot(name) || name.find('/') != std::string::npos) return false;
+    if (!relative.empty()) relative += '/';
+    relative += name;
+  }
+  // The kernel refuses any link on the way and any step out of the folder,
+  // so what opens is what a walk without links would have found.
+  open_how how{};
+  how.flags = O_RDONLY | O_NOFOLLOW | O_CLOEXEC;
+  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+  FileDescriptor fd(
+      static_cast<int>(syscall(SYS_openat2, folderFd, relative.c_str(), &how, sizeof how)));
   struct stat st;
   if (fd.Get() < 0 || fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   if (size) *size = static_cast<uint64_t>(st.st_size);

@@ -48,6 +48,12 @@ std::string WalkNames(std::string folder, const Components& names, bool* metLink
 // component; false otherwise. *size, when given, is set to its length.
 bool OpenRegularFile(const std::string& diskPath, FileDescriptor* file, uint64_t* size);
 
+// Opens the regular file that names (no "." or ".." among them) lead to
+// below an open folder, in one step, when every name exists exactly as
+// spelled and none is a symbolic link; false otherwise, also where the
+// kernel cannot check that, and the caller then walks the names itself.
+bool OpenPlainBelow(int folderFd, const Components& names, FileDescriptor* file, uint64_t* size);
+
 }  // namespace confined
 
 // True when path lies strictly below folder, both resolved on disk.

@@ -1,5 +1,6 @@
 #include "platform/confined_path.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -121,6 +122,36 @@ TEST_F(ConfinedDiskTest, OpenTakesOnlyRegularFilesNotThroughALink) {
   EXPECT_FALSE(confined::OpenRegularFile(m_root + "/out", &fd, &size));
   EXPECT_FALSE(confined::OpenRegularFile(m_root + "/Sub", &fd, &size));
   EXPECT_FALSE(confined::OpenRegularFile(m_root + "/missing", &fd, &size));
+}
+
+// The one-step open takes only what a walk would find exactly as spelled and
+// without a link; everything else is left to the walk.
+TEST_F(ConfinedDiskTest, OneStepOpenTakesOnlyPlainExactNamesBelowTheFolder) {
+  FileDescriptor root(open(m_root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  ASSERT_GE(root.Get(), 0);
+  const struct {
+    Components names;
+    bool opens;
+  } cases[] = {
+      {{"Sub", "file.txt"}, true},
+      {{"sub", "file.txt"}, false},  // another case: the walk decides
+      {{"in", "file.txt"}, false},   // a link on the way
+      {{"out"}, false},              // a link as the file
+      {{"Sub"}, false},              // a folder
+      {{"Sub", "..", "..", "secret.txt"}, false},
+      {{"Sub/file.txt"}, false},
+      {{"Sub", ""}, false},
+      {{}, false},
+  };
+  for (const auto& c : cases) {
+    FileDescriptor fd;
+    uint64_t size = 0;
+    EXPECT_EQ(confined::OpenPlainBelow(root.Get(), c.names, &fd, &size), c.opens) << c.names.size();
+    EXPECT_EQ(fd.Get() >= 0, c.opens);
+    if (c.opens) EXPECT_EQ(size, 5u);
+  }
+  FileDescriptor fd;
+  EXPECT_FALSE(confined::OpenPlainBelow(-1, {"Sub", "file.txt"}, &fd, nullptr));
 }
 
 }  // namespace
