@@ -22,6 +22,8 @@ class CCacheInput {
   bool ReadUntilNul(std::string& out);
   // A little-endian u16.
   bool ReadWord(uint16_t& value);
+  // True when every byte of the file has been read.
+  bool AtEnd() { return m_position >= m_filled && !Fill(); }
 
  private:
   bool Fill();

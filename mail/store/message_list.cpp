@@ -11,7 +11,7 @@
 namespace {
 
 // Opens the decoded row texts after the summaries. Readers of the older form
-// stop at the summaries; a file without the mark has its rows decoded again.
+// stop at the summaries; a file that ends there has its rows decoded again.
 constexpr int32_t kRowTextsMark = 0x31545751;
 
 }  // namespace
@@ -73,19 +73,15 @@ void CMessageList::WriteRowTexts(CCacheWriter& writer) const {
   }
 }
 
-// All rows or none: a cut trailer leaves every row to be decoded.
-void CMessageList::ReadRowTexts(CCacheReader& reader) {
+bool CMessageList::ReadRowTexts(CCacheReader& reader) {
   int32_t mark;
-  if (!reader.ReadInt(mark) || mark != kRowTextsMark) return;
+  if (!reader.ReadInt(mark) || mark != kRowTextsMark) return false;
   for (const auto& message : m_messages) {
     if (!reader.ReadString(message->SubjectText()) || !reader.ReadString(message->FromText())) {
-      for (const auto& row : m_messages) {
-        row->SubjectText().Empty();
-        row->FromText().Empty();
-      }
-      return;
+      return false;
     }
   }
+  return true;
 }
 
 bool CMessageList::Load(const char* path) {
@@ -112,6 +108,5 @@ bool CMessageList::ReadList(const char* path) {
     message->SetSequenceNumber(i + 1);
     m_messages.push_back(std::move(message));
   }
-  ReadRowTexts(*reader);
-  return true;
+  return input.AtEnd() || ReadRowTexts(*reader);
 }

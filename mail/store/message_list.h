@@ -46,15 +46,15 @@ class CMessageList {
   // Replaces the messages by those of the file, numbered from 1 in file
   // order. False, with the list left empty, for a missing file, a version
   // other than 256 or 257, or a file that ends early. The row texts are
-  // optional: a file written without them (or with them cut) loads, and its
-  // rows are decoded when shown.
+  // optional: a file that ends after the summaries (as the older form does)
+  // loads, and its rows are decoded when shown.
   bool Load(const char* path);
 
  private:
   int FindIndex(const char* id, KeyMatch match) const;
   bool ReadList(const char* path);
   void WriteRowTexts(CCacheWriter& writer) const;
-  void ReadRowTexts(CCacheReader& reader);
+  bool ReadRowTexts(CCacheReader& reader);
 
   Messages m_messages;
   CString m_listText;
