@@ -1,5 +1,6 @@
 // qnhttpd: hosts the four extension modules and serves the installation's
 // page files over HTTP until SIGINT or SIGTERM.
+#include <malloc.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -108,6 +109,11 @@ int main(int argc, char** argv) {
   }
   // Before any thread: the zone is read by every request's time formatting.
   tz::SetupProcessTimeZone();
+  // A page of a few hundred KB is built, copied and freed by every request.
+  // Left to the defaults, each thread's heap hands such blocks back to the
+  // kernel at once and the next request faults every page in again.
+  mallopt(M_MMAP_THRESHOLD, 4 << 20);
+  mallopt(M_TRIM_THRESHOLD, 16 << 20);
   std::string installDir;
   if (!FindInstallFolder(options, &installDir)) return 1;
   sigset_t stopSignals = BlockStopSignals();

@@ -3,6 +3,7 @@
 #include "base/user_information.h"
 #include "base/user_profile.h"
 #include "mail/mime/mime_entity.h"
+#include "mail/net/mail_server.h"
 #include "mail/store/message_list.h"
 #include "receive/qn_pull_extension.h"
 #include "receive/reading_commands.h"
@@ -13,6 +14,13 @@
 namespace {
 
 constexpr short kSavedSortType = -1;
+
+// The saved list of the selected mailbox; null when there is none to read.
+std::unique_ptr<CMessageList> LoadSavedList(const CMailServer& store) {
+  auto list = std::make_unique<CMessageList>();
+  if (!store.GetServerCache().LoadServerList(*list)) return nullptr;
+  return list;
+}
 
 // The order the page sorts the list by: the request's, or the user's saved one.
 void SetSortOrder(CHandlerStep& step, short sortType, short sortReverse) {
@@ -30,28 +38,53 @@ void SetSortOrder(CHandlerStep& step, short sortType, short sortReverse) {
   page.SetSortReverse(settings->GetSortReverse());
 }
 
-}  // namespace
-
-void DoMailList(CHandlerStep& step, LPCTSTR mailbox, short refresh, short sortType,
-                short sortReverse, short useMailbox, ReceivedObjects& objects) {
-  step.SetResult(RESULT_SUCCESS);
-  step.UseNext();
+// False, having changed nothing, when the list cannot be shown without
+// writing while the store lock is shared: no saved list to read, or no
+// mailbox folder yet.
+bool ListMailbox(CHandlerStep& step, LPCTSTR mailbox, short refresh, short sortType,
+                 short sortReverse, short useMailbox, ReceivedObjects& objects) {
+  CUserContext& user = *step.GetUserContext();
+  const bool readOnly = user.IsStoreShared();
   CMailboxSelection selection(GetStore(step), mailbox);
-  if (!selection.IsSelected()) return;
+  if (!selection.IsSelected()) return !readOnly;
+  std::unique_ptr<CMessageList> list =
+      readOnly ? LoadSavedList(*user.GetStore()) : GetMessageList(user, refresh != 0);
+  if (readOnly && !list) return false;
   FillMailboxFields(step, mailbox);
-  objects.pMessageList = GetMessageList(*step.GetUserContext(), refresh != 0);
+  objects.pMessageList = std::move(list);
   ReportWriteFailure(step);
   if (objects.pMessageList) {
     step.GetPage().SetMessageList(objects.pMessageList.get());
     SetSortOrder(step, sortType, sortReverse);
   }
   if (useMailbox) AttachMailboxTree(step, objects, true);
+  return true;
+}
+
+}  // namespace
+
+void DoMailList(CHandlerStep& step, LPCTSTR mailbox, short refresh, short sortType,
+                short sortReverse, short useMailbox, ReceivedObjects& objects) {
+  step.SetResult(RESULT_SUCCESS);
+  step.UseNext();
+  if (ListMailbox(step, mailbox, refresh, sortType, sortReverse, useMailbox, objects)) return;
+  CUserContext& user = *step.GetUserContext();
+  // As when the store cannot be opened at the start of the request.
+  if (!user.ReopenMailStore()) {
+    step.SetResult(user.GetError());
+    step.UseError();
+    step.GetPage().SelectFormFolder();
+    return;
+  }
+  ListMailbox(step, mailbox, refresh, sortType, sortReverse, useMailbox, objects);
 }
 
 void CQnPullExtension::MailList(CHttpServerContext* ctxt, LPTSTR mailbox, LPTSTR next, LPTSTR error,
                                 LPTSTR digest, LPTSTR userName, short refresh, short sortType,
                                 short sortReverse, short useMailbox) {
   HandlerCommand command = MakeReceiveCommand("MailList", 2, next, error, digest, userName);
+  // A saved list is read beside the user's other readers.
+  if (!refresh) command.pfnOpenMailStore = &CUserContext::OpenMailStoreToRead;
   ReceivedObjects objects;
   CHandlerSkeleton(this, ctxt, command).Run([&](CHandlerStep& step) {
     DoMailList(step, mailbox, refresh, sortType, sortReverse, useMailbox, objects);

@@ -8,7 +8,9 @@ void CHtmlOutput::Write(const char* bytes, size_t count) {
   if (!m_pCtxt || !bytes || count == 0) return;
   const void* nul = std::memchr(bytes, '\0', count);
   if (nul) count = size_t(static_cast<const char*>(nul) - bytes);
-  *m_pCtxt << CString(bytes, int(count));
+  // One text buffer for every write: a page writes thousands of short runs.
+  m_text.assign(bytes, count);
+  *m_pCtxt << m_text.c_str();
 }
 
 void CHtmlOutput::WriteBytes(const void* bytes, int count) {

@@ -4,6 +4,7 @@
 
 #include "base/mail_address.h"
 #include "mail/mime/mime_entity.h"
+#include "mail/store/list_row_texts.h"
 #include "platform/charset_converter.h"
 
 namespace {
@@ -17,17 +18,11 @@ bool SameWhenMarked(const CString& text) {
 }  // namespace
 
 const CString& GetSubjectText(CMimeEntity& message) {
-  CString& text = message.SubjectText();
-  if (text.IsEmpty()) message.GetHeaderValue("Subject", text);
-  return text;
+  return GetRowSubjectText(message);
 }
 
 const CString& GetFromText(CMimeEntity& message) {
-  CString& text = message.FromText();
-  if (text.IsEmpty() && !message.GetHeaderValue("From", text)) {
-    message.GetHeaderValue("Resent-From", text);
-  }
-  return text;
+  return GetRowFromText(message);
 }
 
 const CString& GetFromAddress(CMimeEntity& message) {

@@ -1,6 +1,7 @@
 // Texts of a received message that the list sorting and the page variables
-// share. Each is computed on first use and kept in the message; a text whose
-// header is missing stays empty and is looked up again next time.
+// share. Each is computed on first use and kept in the message (a list file
+// keeps the subject and sender, see list_row_texts.h); a text whose header is
+// missing stays empty and is looked up again next time.
 #pragma once
 #include "platform/cstring.h"
 

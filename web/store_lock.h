@@ -3,7 +3,9 @@
 // of that user, in this process or on another machine over the same shared
 // folder, reads or rewrites the user's mailboxes. Without it two requests
 // can both take in the same POP message, or each rewrite an index and lose
-// the other's entry. Taken before the session lock whenever both are held.
+// the other's entry. A request that only reads what the store saved (a saved
+// list) shares it with other such requests; one that may write holds it
+// alone. Taken before the session lock whenever both are held.
 #pragma once
 #include "web/user_folder_lock.h"
 
@@ -13,6 +15,6 @@ class CStoreLock : public CUserFolderLock {
 
   // IsLocked is false when the user's folder does not exist yet (a first
   // login, with no mailbox to protect).
-  explicit CStoreLock(const char* userFolder)
-      : CUserFolderLock(userFolder, kFileName, CFileLock::Mode::kExclusive) {}
+  explicit CStoreLock(const char* userFolder, CFileLock::Mode mode = CFileLock::Mode::kExclusive)
+      : CUserFolderLock(userFolder, kFileName, mode) {}
 };

@@ -10,6 +10,7 @@
 #include "platform/sjis.h"
 #include "web/message_list_sort.h"
 #include "web/page_output.h"
+#include "web/template_line.h"
 #include "web/template_list.h"
 #include "web/template_page.h"
 #include "web/template_reader.h"
@@ -195,14 +196,17 @@ bool StartsWithMarker(const char* line, const char* marker) {
 void RunRepeatBlock(CTemplatePage& page, const char* name, CTemplateReader& reader,
                     CPageOutput& output) {
   const RepeatRow* row = FindRow(kRepeatRows, name);
-  std::vector<CString> lines = ReadBlock(reader, kRepeatDoneMarker);
-  if (!row || lines.empty()) return;
+  std::vector<CString> text = ReadBlock(reader, kRepeatDoneMarker);
+  if (!row || text.empty()) return;
   int count = row->pfnCount(page);
+  std::vector<CTemplateLine> lines;
+  lines.reserve(text.size());
+  for (const CString& line : text) lines.emplace_back(line);
   // Rows for a client that has left are not worth making.
   for (int i = 0; i < count && !ClientGone(); ++i) {
     page.SetRepeatIndex(i);
-    for (const CString& line : lines) {
-      page.ExpandLine(line, output);
+    for (const CTemplateLine& line : lines) {
+      line.Expand(page, output);
       output.Write("\r\n", 2);
     }
     page.SetRepeatIndex(-1);

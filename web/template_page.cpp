@@ -15,6 +15,7 @@
 #include "web/html_output.h"
 #include "web/page_text_escape.h"
 #include "web/template_blocks.h"
+#include "web/template_line.h"
 #include "web/template_path.h"
 #include "web/template_reader.h"
 #include "web/template_variables.h"
@@ -22,9 +23,6 @@
 namespace {
 
 const char kSystemLevel[] = "_system";
-const char kTagOpen[] = "<!--%";
-const char kTagClose[] = "%-->";
-const char kUnknownTag[] = "<!--__UNKNOWN_TAG__-->";
 
 const char* const kMailImageTexts[CTemplatePage::kMailImageLines] = {
     "<INPUT type='checkbox' name='ck<!--%RcvMsg_SeqNo%-->' value='<!--%RcvMsg_UID%-->'>&nbsp;"
@@ -217,33 +215,18 @@ void CTemplatePage::RenderLines(CTemplateReader& reader, CPageOutput& output) {
 }
 
 void CTemplatePage::ExpandLine(const char* line, CPageOutput& output) {
-  const size_t nOpen = sizeof(kTagOpen) - 1;
-  const size_t nClose = sizeof(kTagClose) - 1;
-  const char* p = line;
-  while (p && *p) {
-    const char* open = std::strstr(p, kTagOpen);
-    if (!open) {
-      output.Write(p);
-      return;
-    }
-    if (open > p) output.Write(p, size_t(open - p));
-    const char* name = open + nOpen;
-    const char* close = std::strstr(name, kTagClose);
-    CString tag = close ? CString(name, int(close - name)) : CString(name);
-    if (const VariableRow* row = FindVariableRow(name)) {
-      row->pfnHandler(*this, tag, output);
-    } else {
-      output.Write(kUnknownTag);
-    }
-    p = close ? close + nClose : nullptr;
-  }
+  CTemplateLine(line).Expand(*this, output);
 }
 
 void CTemplatePage::ExpandDefineLine(const CString& line, CPageOutput& output, bool scriptString) {
   if (m_bExpandingDefine) return;
   FlagScope expanding(m_bExpandingDefine, true);
   FlagScope script(m_bScriptString, scriptString);
-  ExpandLine(line, output);
+  // The same few lines come back for every row of a list.
+  auto cut = m_defineLines.find(line.str());
+  if (cut == m_defineLines.end())
+    cut = m_defineLines.emplace(line.str(), CTemplateLine(line)).first;
+  cut->second.Expand(*this, output);
 }
 
 void CTemplatePage::WriteOutsideText(CPageOutput& output, const char* text) const {

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "platform/cstring.h"
 #include "platform/types.h"
 #include "web/page_output.h"
+#include "web/template_line.h"
 
 class CCommonInformation;
 class CHttpServerContext;
@@ -253,5 +255,6 @@ class CTemplatePage {
   CString m_forwardLinkLines[kForwardLinkLines];
   mutable PartCursor m_partCursors[kPartKinds];
   bool m_bExpandingDefine = false;
+  std::unordered_map<std::string, CTemplateLine> m_defineLines;  // by their text
   bool m_bScriptString = false;
 };

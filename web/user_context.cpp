@@ -24,13 +24,16 @@ CUserContext::CUserContext(CCommonInformation* information, const char* loginNam
 }
 
 CUserContext::~CUserContext() {
-  if (m_pStore) {
-    m_pStore->EndLogin();
-    m_pStore->Disconnect();
-    m_pStore.reset();
-    CleanupWinsock();
-  }
+  CloseMailStore();
   m_pUser.reset();
+}
+
+void CUserContext::CloseMailStore() {
+  if (!m_pStore) return;
+  m_pStore->EndLogin();
+  m_pStore->Disconnect();
+  m_pStore.reset();
+  CleanupWinsock();
 }
 
 const CSessionKey* CUserContext::GetSessionKey() {

@@ -50,6 +50,14 @@ class CUserContext {
 
   // Opens the mail store with the password kept in the record.
   bool OpenMailStore();
+  // The same under the shared store lock, for a request that only reads what
+  // the store saved: it must call ReopenMailStore before anything could be
+  // written (a list to fetch, a folder to make).
+  bool OpenMailStoreToRead();
+  bool IsStoreShared() const { return m_storeLockMode == CFileLock::Mode::kShared; }
+  // Ends the store's session and lock, then opens the store again under the
+  // exclusive lock; the mailbox selected before is not selected again.
+  bool ReopenMailStore();
   // The store factory: creates, connects and logs in the client for the
   // user's receive settings; the code is returned and kept as the error.
   int ConnectMailStore(const char* loginName, const char* accountName, const char* password);
@@ -65,6 +73,7 @@ class CUserContext {
   std::unique_ptr<CMailServer> CreateMailClient(const char* accountName, const char* password);
   int LogInMailClient(const char* accountName, const char* password);
   bool SetStoreFolders();
+  void CloseMailStore();
 
   int m_nError;
   CCommonInformation* m_pInformation;  // not owned
@@ -75,5 +84,6 @@ class CUserContext {
   CSessionKey m_key;
   // Held from the opening of the store until the context ends, after the store.
   std::unique_ptr<CStoreLock> m_storeLock;
+  CFileLock::Mode m_storeLockMode = CFileLock::Mode::kExclusive;
   std::unique_ptr<CMailServer> m_pStore;
 };

@@ -63,13 +63,26 @@ bool CUserContext::OpenMailStore() {
   return m_nError == RESULT_SUCCESS;
 }
 
+bool CUserContext::OpenMailStoreToRead() {
+  if (!m_pStore && !m_storeLock) m_storeLockMode = CFileLock::Mode::kShared;
+  return OpenMailStore();
+}
+
+// The session ends before the lock, as at the end of a request.
+bool CUserContext::ReopenMailStore() {
+  CloseMailStore();
+  m_storeLock.reset();
+  m_storeLockMode = CFileLock::Mode::kExclusive;
+  return OpenMailStore();
+}
+
 int CUserContext::ConnectMailStore(const char* loginName, const char* accountName,
                                    const char* password) {
   if (!m_pUser || !m_pUser->GetProfile()) return m_nError = E_INVALIDENV;
   if (int code = StartupWinsock()) return m_nError = code;
   // Before the mail server is asked anything: a POP listing must not see a
   // message that another request of the user is still taking in or filing.
-  if (!m_storeLock) m_storeLock = std::make_unique<CStoreLock>(m_strUserFolder);
+  if (!m_storeLock) m_storeLock = std::make_unique<CStoreLock>(m_strUserFolder, m_storeLockMode);
   m_nError = E_SERVERTYPE;
   m_pStore = CreateMailClient(accountName, password);
   if (!m_pStore) {
@@ -84,7 +97,9 @@ int CUserContext::ConnectMailStore(const char* loginName, const char* accountNam
   }
   m_nError = SetStoreFolders() ? RESULT_SUCCESS : E_CREATEFOLDER;
   // A first login has just made the user's folder: hold its lock from here.
-  if (!m_storeLock->IsLocked()) m_storeLock = std::make_unique<CStoreLock>(m_strUserFolder);
+  if (!m_storeLock->IsLocked()) {
+    m_storeLock = std::make_unique<CStoreLock>(m_strUserFolder, m_storeLockMode);
+  }
   return m_nError;
 }
 

@@ -27,6 +27,8 @@ class CCacheInput {
   bool Skip(size_t count);
   // The file position of the next byte to be read.
   int64_t Tell() const { return m_bufferStart + m_position; }
+  // True when every byte of the file has been read.
+  bool AtEnd() { return m_position >= m_filled && !Fill(); }
 
  private:
   bool Fill();

@@ -4,8 +4,17 @@
 #include "mail/store/cache_reader.h"
 #include "mail/store/cache_record.h"
 #include "mail/store/cache_writer.h"
+#include "mail/store/list_row_texts.h"
 #include "platform/file.h"
 #include "platform/replacement_file.h"
+
+namespace {
+
+// Opens the decoded row texts after the summaries. Readers of the older form
+// stop at the summaries; a file that ends there has its rows decoded again.
+constexpr int32_t kRowTextsMark = 0x31545751;
+
+}  // namespace
 
 CMessageList::CMessageList() = default;
 
@@ -52,7 +61,27 @@ bool CMessageList::Save(const char* path, int mode, const char* cacheParam) cons
   writer->WriteCacheText(m_listText.str());
   writer->WriteInt(GetCount());
   for (const auto& message : m_messages) WriteSummary(*message, *writer);
+  WriteRowTexts(*writer);
   return file.Commit();
+}
+
+void CMessageList::WriteRowTexts(CCacheWriter& writer) const {
+  writer.WriteInt(kRowTextsMark);
+  for (const auto& message : m_messages) {
+    writer.WriteCacheText(GetRowSubjectText(*message).str());
+    writer.WriteCacheText(GetRowFromText(*message).str());
+  }
+}
+
+bool CMessageList::ReadRowTexts(CCacheReader& reader) {
+  int32_t mark;
+  if (!reader.ReadInt(mark) || mark != kRowTextsMark) return false;
+  for (const auto& message : m_messages) {
+    if (!reader.ReadString(message->SubjectText()) || !reader.ReadString(message->FromText())) {
+      return false;
+    }
+  }
+  return true;
 }
 
 bool CMessageList::Load(const char* path) {
@@ -79,5 +108,5 @@ bool CMessageList::ReadList(const char* path) {
     message->SetSequenceNumber(i + 1);
     m_messages.push_back(std::move(message));
   }
-  return true;
+  return input.AtEnd() || ReadRowTexts(*reader);
 }

@@ -8,6 +8,8 @@
 #include "mail/store/message_key.h"
 #include "platform/cstring.h"
 
+class CCacheReader;
+class CCacheWriter;
 class CMimeEntity;
 
 class CMessageList {
@@ -37,16 +39,22 @@ class CMessageList {
   bool RemoveByMessageId(const char* id, KeyMatch match = KeyMatch::kIgnoreCase);
 
   // Writes the list file under a temporary name and renames it into place;
-  // false when any of it could not be written.
+  // false when any of it could not be written. The file keeps each row's
+  // decoded subject and sender (list_row_texts.h), decoded here when the
+  // message does not hold them yet.
   bool Save(const char* path, int mode, const char* cacheParam) const;
   // Replaces the messages by those of the file, numbered from 1 in file
   // order. False, with the list left empty, for a missing file, a version
-  // other than 256 or 257, or a file that ends early.
+  // other than 256 or 257, or a file that ends early. The row texts are
+  // optional: a file that ends after the summaries (as the older form does)
+  // loads, and its rows are decoded when shown.
   bool Load(const char* path);
 
  private:
   int FindIndex(const char* id, KeyMatch match) const;
   bool ReadList(const char* path);
+  void WriteRowTexts(CCacheWriter& writer) const;
+  bool ReadRowTexts(CCacheReader& reader);
 
   Messages m_messages;
   CString m_listText;

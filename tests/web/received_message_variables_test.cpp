@@ -270,6 +270,49 @@ TEST_F(ReceivedMessageTest, ListPageShowsEachSortedEntry) {
   EXPECT_EQ(m_page.GetSortedMessages(), nullptr);
 }
 
+// A list saved and read back shows every row as the list it was saved from:
+// ISO-2022-JP and UTF-8 words, texts with references, markup, a missing
+// subject; the read-back rows hold their texts without decoding again.
+TEST_F(ReceivedMessageTest, ASavedListShowsItsRowsAsBefore) {
+  ZoneScope zone("JST-9");
+  const std::string rows =
+      "<!--%REPEAT_MESSAGE%-->\r\n"
+      "<!--%RcvMsg_SeqNo%-->|<!--%RcvMsg_UID%-->|<!--%RcvMsg_From%-->|"
+      "<!--%RcvMsg_Subject-->(none)<!--%-->|<!--%RcvMsg_Date%-->|<!--%RcvMsg_MailStatus%-->|"
+      "<!--%RcvMsg_Priority%-->|<!--%Display_MailSize%-->\r\n"
+      "<!--%REPEATDONE_MESSAGE%-->";
+  CMessageList list;
+  for (const char* name : {"japanese_headers.eml", "attachments.eml", "hostile_headers.eml"}) {
+    list.Append(LoadMessage(name));
+  }
+  list.Append(ParseMessage(
+      "Subject: =?UTF-8?B?Q2Fmw6kg8J+MuA==?=\nFrom: =?ISO-8859-1?Q?Caf=E9?= <c@example.jp>\n\nx"));
+  list.Append(ParseMessage("From: plain@example.jp\n\nno subject"));
+  for (int i = 0; i < list.GetCount(); ++i) {
+    list.GetAt(i)->SetSequenceNumber(i + 1);  // as a list read back numbers them
+    list.GetAt(i)->SetSize(1000 * i);
+  }
+  const std::string path = m_install.Join("list.dat");
+  ASSERT_TRUE(list.Save(path.c_str(), 0, ""));
+  m_page.SetMessageList(&list);
+  const std::string shown = RenderText(rows);
+  EXPECT_NE(shown.find(kMeeting), std::string::npos) << shown;
+  EXPECT_NE(shown.find("Caf&#xE9; &#x1F338;"), std::string::npos) << shown;
+
+  for (int sortType : {kSortNone, kSortSubject, kSortFrom}) {
+    m_page.SetSortType(sortType);
+    CMessageList loaded;
+    ASSERT_TRUE(loaded.Load(path.c_str()));
+    ASSERT_EQ(loaded.GetCount(), list.GetCount());
+    EXPECT_EQ(loaded.GetAt(0)->SubjectText().str(), kMeeting);
+    EXPECT_EQ(loaded.GetAt(0)->FromText().str(), std::string(kYamadaTaro) + " <taro@example.jp>");
+    m_page.SetMessageList(&list);
+    const std::string before = RenderText(rows);
+    m_page.SetMessageList(&loaded);
+    EXPECT_EQ(RenderText(rows), before) << "sort " << sortType;
+  }
+}
+
 // Attachments are listed in part order; their files are decoded into the
 // part's own folder in the user's cache on first use, and only pictures are
 // shown as themselves.

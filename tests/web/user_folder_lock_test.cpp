@@ -41,6 +41,34 @@ TEST(UserFolderLockTest, AUsersStoreIsHeldByOneRequestAtATime) {
   EXPECT_TRUE(taken);
 }
 
+// Requests that only read what the store saved share it; a request that may
+// write waits for every reader, and readers wait for a writer.
+TEST(UserFolderLockTest, ReadersShareTheStoreAndWritersHoldItAlone) {
+  using Mode = CFileLock::Mode;
+  const struct {
+    Mode held, wanted;
+    bool waits;
+  } cases[] = {
+      {Mode::kShared, Mode::kShared, false},
+      {Mode::kShared, Mode::kExclusive, true},
+      {Mode::kExclusive, Mode::kShared, true},
+      {Mode::kExclusive, Mode::kExclusive, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.held) * 2 + int(c.wanted));
+    TempFolder user;
+    auto first = std::make_unique<CStoreLock>(user.path().c_str(), c.held);
+    ASSERT_TRUE(first->IsLocked());
+    std::atomic<bool> taken(false);
+    std::thread second([&] { taken = CStoreLock(user.path().c_str(), c.wanted).IsLocked(); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(taken.load(), !c.waits);
+    first.reset();
+    second.join();
+    EXPECT_TRUE(taken);
+  }
+}
+
 // The locks are private regular files of the user's folder: none is made
 // for a user without a folder, and a link planted at a lock's name is not
 // followed out of the folder.

@@ -45,7 +45,9 @@ std::unique_ptr<CMessageList> SampleList() {
   return list;
 }
 
-std::string ExpectedListFile() {
+// The list file as it was before rows kept their texts: it ends after the
+// summaries.
+std::string ExpectedSummaries() {
   Bytes b;
   b.Word(257).Word(0).Str("p").Str("UID2").Int(2);
   // The summary fields in their fixed order, whatever the message's order.
@@ -57,6 +59,13 @@ std::string ExpectedListFile() {
   b.Str("").Int(0).Int(-1).Flag(false).Str("").Int(1);
   b.Str("Content-Type").Str("text/plain").Int(0);
   return b.str();
+}
+
+// Then each row's decoded subject and sender, after their mark.
+std::string ExpectedListFile() {
+  Bytes b;
+  b.Int(0x31545751).Str("hello").Str("a@example.com").Str("two").Str("");
+  return ExpectedSummaries() + b.str();
 }
 
 TEST(MessageListTest, SavesTheFormatByteForByteAndLoadsItBack) {
@@ -72,6 +81,8 @@ TEST(MessageListTest, SavesTheFormatByteForByteAndLoadsItBack) {
   ASSERT_EQ(loaded.GetCount(), 2);
   EXPECT_EQ(loaded.GetListText(), "UID2");
   CMimeEntity* first = loaded.GetAt(0);
+  EXPECT_EQ(first->SubjectText(), "hello");  // read back, not decoded
+  EXPECT_EQ(first->FromText(), "a@example.com");
   EXPECT_EQ(first->GetSequenceNumber(), 1);
   EXPECT_EQ(first->GetSize(), 100);
   EXPECT_EQ(first->GetReadStatus(), 1);  // from its Status field
@@ -111,12 +122,34 @@ TEST(MessageListTest, LoadsVersion256AndRefusesOtherVersionsAndCutFiles) {
   EXPECT_EQ(list.GetCount(), 0);
   EXPECT_FALSE(list.Load(tmp.Join("missing").c_str()));
 
+  // Only a cut right after the summaries reads, as the older form.
   const std::string whole = ExpectedListFile();
+  const size_t summaries = ExpectedSummaries().size();
   for (size_t length = 0; length < whole.size(); ++length) {
     WriteFileBytes(path, whole.substr(0, length));
-    EXPECT_FALSE(list.Load(path.c_str())) << "cut at " << length;
-    EXPECT_EQ(list.GetCount(), 0) << "nothing of a cut file is kept";
+    EXPECT_EQ(list.Load(path.c_str()), length == summaries) << "cut at " << length;
+    EXPECT_EQ(list.GetCount(), length == summaries ? 2 : 0) << "nothing of a cut file is kept";
   }
+}
+
+// A list written before rows kept their texts loads, decodes its rows when
+// asked, and is written in the new form next time.
+TEST(MessageListTest, ListsWithoutRowTextsLoadAndGainThemWhenSaved) {
+  TempFolder tmp;
+  const std::string path = tmp.Join("$_list_$.dat");
+  WriteFileBytes(path, ExpectedSummaries());
+  CMessageList list;
+  ASSERT_TRUE(list.Load(path.c_str()));
+  ASSERT_EQ(list.GetCount(), 2);
+  EXPECT_TRUE(list.GetAt(0)->SubjectText().IsEmpty());
+  CString subject;
+  EXPECT_TRUE(list.GetAt(0)->GetHeaderValue("Subject", subject));
+  EXPECT_EQ(subject, "hello");
+  ASSERT_TRUE(list.Save(path.c_str(), kCacheModePlain, "p"));
+  EXPECT_EQ(ReadFileBytes(path), ExpectedListFile());
+  // A mark that is not the row texts' is a damaged file.
+  WriteFileBytes(path, ExpectedSummaries() + Bytes().Int(7).Str("x").Str("y").str());
+  EXPECT_FALSE(list.Load(path.c_str()));
 }
 
 TEST(MessageListTest, FindsAndRemovesByKeyOrMessageId) {
