@@ -47,6 +47,7 @@ bool CopyValue(CProfileItem* from, CProfileItem* to) {
 }  // namespace
 
 void DefineProfileItems(CProfileStore& store, const ProfileItemDef* defs, int count, int* indexes) {
+  CReadOnce once(store);
   for (int n = 0; n < count; ++n) indexes[n] = store.DefineItem(MakeItem(defs[n]));
 }
 

@@ -50,13 +50,24 @@ void CProfileStore::Open(const char* path, BOOL iniMode) {
   if (!iniMode) m_strCompany = "Korvalent";
 }
 
+void CProfileStore::BeginReadOnce() {
+  if (m_bIniMode && !m_strPath.IsEmpty())
+    m_snapshot = std::make_unique<CProfileSnapshot>(m_strPath);
+}
+
 CString CProfileStore::ReadValue(const char* section, const char* key, const char* def) const {
   if (!m_bIniMode || m_strPath.IsEmpty()) return CString(def);
-  return GetProfileString(m_strPath, section, key, def, kProfileValueMax);
+  if (!m_snapshot) return GetProfileString(m_strPath, section, key, def, kProfileValueMax);
+  CString value;
+  if (m_snapshot->Find(section, key, value, kProfileValueMax)) return value;
+  // No file to read: the default, cut as any value is.
+  return GetProfileString(nullptr, section, key, def, kProfileValueMax);
 }
 
 BOOL CProfileStore::WriteValue(const char* section, const char* key, const char* value) {
   if (!m_bIniMode || m_strPath.IsEmpty()) return FALSE;
+  // What is read after a write must see it.
+  m_snapshot.reset();
   return WriteProfileString(m_strPath, section, key, value);
 }
 

@@ -7,6 +7,7 @@
 
 #include "base/profile_item.h"
 #include "platform/cstring.h"
+#include "platform/profile.h"
 #include "platform/types.h"
 
 class CProfileStore {
@@ -24,6 +25,11 @@ class CProfileStore {
   void SetSection(const char* section) { m_strSection = section; }
   const CString& GetPath() const { return m_strPath; }
   const CString& GetSection() const { return m_strSection; }
+
+  // Between the two, reads come from one reading of the bound file (see
+  // CReadOnce); writes end it.
+  void BeginReadOnce();
+  void EndReadOnce() { m_snapshot.reset(); }
 
   // Raw access to any section of the bound file. A null default reads as "".
   CString ReadValue(const char* section, const char* key, const char* def) const;
@@ -66,4 +72,17 @@ class CProfileStore {
   CString m_strPath;
   CString m_strSection;
   std::vector<std::unique_ptr<CProfileItem>> m_items;
+  std::unique_ptr<CProfileSnapshot> m_snapshot;
+};
+
+// Reads of a store, for the scope's life, see the bound file as read once.
+class CReadOnce {
+ public:
+  explicit CReadOnce(CProfileStore& store) : m_store(store) { m_store.BeginReadOnce(); }
+  ~CReadOnce() { m_store.EndReadOnce(); }
+  CReadOnce(const CReadOnce&) = delete;
+  CReadOnce& operator=(const CReadOnce&) = delete;
+
+ private:
+  CProfileStore& m_store;
 };

@@ -109,16 +109,28 @@ bool RewriteProfile(const char* path, Edit edit) {
 
 }  // namespace
 
-bool FindProfileString(const char* path, const char* section, const char* key, CString& value,
-                       size_t maxLen) {
-  if (!path || !section || !key) return false;
-  std::string text, found;
-  if (ReadWholeFile(DiskPath(path), text, nullptr) != ReadResult::kRead ||
-      !profile_text::FindValue(profile_text::SplitLines(text), section, key, found)) {
+CProfileSnapshot::CProfileSnapshot(const char* path) {
+  std::string text;
+  if (path && ReadWholeFile(DiskPath(path), text, nullptr) == ReadResult::kRead) {
+    m_lines = profile_text::SplitLines(text);
+    m_bRead = true;
+  }
+}
+
+bool CProfileSnapshot::Find(const char* section, const char* key, CString& value,
+                            size_t maxLen) const {
+  std::string found;
+  if (!m_bRead || !section || !key || !profile_text::FindValue(m_lines, section, key, found)) {
     return false;
   }
   value = CutValue(found, maxLen);
   return true;
+}
+
+bool FindProfileString(const char* path, const char* section, const char* key, CString& value,
+                       size_t maxLen) {
+  if (!path || !section || !key) return false;
+  return CProfileSnapshot(path).Find(section, key, value, maxLen);
 }
 
 CString GetProfileString(const char* path, const char* section, const char* key, const char* def,

@@ -9,6 +9,7 @@
 #include <cstddef>
 
 #include "platform/cstring.h"
+#include "platform/profile_text.h"
 #include "platform/types.h"
 
 // Longest value the callers' 4096-byte buffers hold.
@@ -24,6 +25,22 @@ CString GetProfileString(const char* path, const char* section, const char* key,
 // file, section or key is missing.
 bool FindProfileString(const char* path, const char* section, const char* key, CString& value,
                        size_t maxLen = kProfileValueMax);
+
+// A profile file read once, for many lookups that must all see one version
+// of it: a settings set reads its items through one, instead of reading and
+// splitting the whole file again for every key.
+class CProfileSnapshot {
+ public:
+  explicit CProfileSnapshot(const char* path);
+
+  // As FindProfileString, on the file as it was read.
+  bool Find(const char* section, const char* key, CString& value,
+            size_t maxLen = kProfileValueMax) const;
+
+ private:
+  bool m_bRead = false;
+  profile_text::Lines m_lines;
+};
 
 // Sets key in section to value, creating the section and the file (mode 0600)
 // when missing. A null value deletes the key, a null key the whole section.

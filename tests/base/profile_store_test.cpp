@@ -265,3 +265,26 @@ TEST(ProfileStoreTest, UnboundStoreReadsDefaultsAndWritesNothing) {
 }
 
 }  // namespace
+
+// Reading once: the values come from the file as it was read, a write made
+// through the store is read back at once, and the default stands for a
+// missing key or file as it does without the scope.
+TEST(ProfileStoreTest, ReadOnceSeesOneVersionAndItsOwnWrites) {
+  TempFolder dir;
+  std::string file = dir.Join("set.ini");
+  WriteFileBytes(file, "[Settings]\r\nName=first\r\nCount=3\r\n");
+  TestSet set(file);
+  CReadOnce once(set);
+  WriteFileBytes(file, "[Settings]\r\nName=second\r\nCount=4\r\n");
+  EXPECT_EQ("first", set.GetString("Name", "def").str());
+  EXPECT_EQ(3, set.GetInt("Count", 0));
+  EXPECT_EQ("def", set.GetString("Missing", "def").str());
+  EXPECT_TRUE(set.WriteString("Name", "mine", true));
+  EXPECT_EQ("mine", set.GetString("Name", "def").str());
+  EXPECT_EQ(4, set.GetInt("Count", 0));
+
+  TestSet none(dir.Join("none.ini"));
+  CReadOnce noFile(none);
+  EXPECT_EQ("def", none.GetString("Name", "def").str());
+  EXPECT_EQ(7, none.GetInt("Count", 7));
+}
