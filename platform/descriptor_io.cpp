@@ -26,7 +26,7 @@ ssize_t ReadFull(int fd, void* buffer, size_t size) {
 }
 
 bool ReadToEnd(int fd, std::string& text) {
-  char block[8192];
+  char block[64 * 1024];
   for (;;) {
     ssize_t n = ReadSome(fd, block, sizeof block);
     if (n < 0) return false;

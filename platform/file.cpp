@@ -67,6 +67,10 @@ int CFile::Read(void* buffer, int count) {
   return int(fdio::ReadSome(m_fd, buffer, size_t(count)));
 }
 
+bool CFile::ReadToEnd(std::string& out) {
+  return m_fd >= 0 && fdio::ReadToEnd(m_fd, out);
+}
+
 bool CFile::Write(const void* data, int count) {
   if (m_fd < 0 || count < 0) return false;
   return fdio::WriteAll(m_fd, data, size_t(count));

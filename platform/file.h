@@ -3,6 +3,7 @@
 // destructor. Reads and writes retry after signals.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "platform/file_descriptor.h"
 #include "platform/file_system.h"
@@ -37,6 +38,8 @@ class CFile {
 
   // Bytes read (0 at the end of the file), or -1 on failure.
   virtual int Read(void* buffer, int count);
+  // Appends every byte from the position to the end; false on a failed read.
+  bool ReadToEnd(std::string& out);
   // Writes every byte; false when any could not be written.
   virtual bool Write(const void* data, int count);
   // The new position, or -1 on failure.

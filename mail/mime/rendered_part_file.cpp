@@ -41,11 +41,7 @@ bool NextRecord(const std::string& file, size_t& pos, char& kind, size_t& start,
 
 bool ReadWholeFile(const CString& path, std::string& out) {
   CFile file;
-  if (!file.Open(path, CFile::kRead)) return false;
-  char buffer[64 * 1024];
-  int n;
-  while ((n = file.Read(buffer, int(sizeof(buffer)))) > 0) out.append(buffer, size_t(n));
-  return n == 0;
+  return file.Open(path, CFile::kRead) && file.ReadToEnd(out);
 }
 
 }  // namespace

@@ -31,14 +31,7 @@ constexpr int kGeneratedIdTries = 10000;
 
 bool ReadWholeFile(const CString& path, std::string& out) {
   CFile file;
-  if (!file.Open(path, CFile::kRead)) return false;
-  char buffer[64 * 1024];
-  for (;;) {
-    int n = file.Read(buffer, sizeof buffer);
-    if (n < 0) return false;
-    if (n == 0) return true;
-    out.append(buffer, size_t(n));
-  }
+  return file.Open(path, CFile::kRead) && file.ReadToEnd(out);
 }
 
 // The lines go back in front of whatever a delivery has put into the spool
