@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/cp932.h"
@@ -51,6 +52,22 @@ std::string AbsoluteDiskPath(const char* path) {
   return getcwd(cwd, sizeof cwd) ? std::string(cwd) + "/" + disk : std::string();
 }
 
+// The kernel names what a descriptor opened through every link reached in
+// one call, where realpath(3) asks for each component in turn.
+std::string ResolvedByKernel(const std::string& diskPath) {
+  FileDescriptor fd(open(diskPath.c_str(), O_PATH | O_CLOEXEC));
+  if (fd.Get() < 0) return std::string();
+  char link[64];
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd.Get());
+  char buffer[PATH_MAX];
+  ssize_t n = readlink(link, buffer, sizeof buffer);
+  if (n <= 0 || size_t(n) >= sizeof buffer || buffer[0] != '/') return std::string();
+  std::string path(buffer, size_t(n));
+  // A name removed meanwhile is reported with a suffix; realpath(3) decides.
+  if (path.size() > 10 && path.compare(path.size() - 10, 10, " (deleted)") == 0) return "";
+  return path;
+}
+
 }  // namespace
 
 namespace confined {
@@ -90,7 +107,10 @@ bool HasNoDotComponent(const char* path) {
 }
 
 std::string RealPath(const std::string& diskPath) {
-  char* real = diskPath.empty() ? nullptr : realpath(diskPath.c_str(), nullptr);
+  if (diskPath.empty()) return std::string();
+  std::string resolved = ResolvedByKernel(diskPath);
+  if (!resolved.empty()) return resolved;
+  char* real = realpath(diskPath.c_str(), nullptr);
   if (!real) return std::string();
   std::string result(real);
   std::free(real);

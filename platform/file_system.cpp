@@ -96,24 +96,34 @@ bool FindEntry(const std::string& folder, const std::string& name, std::string* 
   return true;
 }
 
-std::string ToDiskPath(const char* path) {
+std::string ToDiskPath(const char* path, LastName last) {
   if (!path || !*path) return std::string();
   bool absolute = false;
   std::vector<std::string> parts = SplitPath(path, &absolute);
-  std::string literal = absolute ? "/" : "";
-  for (std::string& part : parts) {
-    part = cp932::ToUtf8(part);
-    literal = Child(literal, part);
+  if (parts.empty()) return absolute ? "/" : "";
+  std::string parent = absolute ? "/" : "";
+  for (size_t i = 0; i + 1 < parts.size(); ++i) {
+    parts[i] = cp932::ToUtf8(parts[i]);
+    parent = Child(parent, parts[i]);
   }
-  if (parts.empty() || Present(literal)) return literal;
+  parts.back() = cp932::ToUtf8(parts.back());
+  const std::string literal = Child(parent, parts.back());
+  if (last == LastName::kAnyCase && Present(literal)) return literal;
+  // Where the folder exists as written, only the last name may need its case.
+  if (parts.size() == 1 || Present(parent)) {
+    std::string match;
+    if (last == LastName::kAsGiven || !FindNoCase(parent, parts.back(), &match)) return literal;
+    return Child(parent, match);
+  }
 
   std::string resolved = absolute ? "/" : "";
   bool missing = false;  // below a component that matched nothing, all is new
-  for (const std::string& part : parts) {
-    std::string next = Child(resolved, part);
-    if (!missing && !Present(next)) {
+  for (size_t i = 0; i < parts.size(); ++i) {
+    std::string next = Child(resolved, parts[i]);
+    const bool search = last == LastName::kAnyCase || i + 1 < parts.size();
+    if (!missing && search && !Present(next)) {
       std::string match;
-      if (FindNoCase(resolved, part, &match)) {
+      if (FindNoCase(resolved, parts[i], &match)) {
         next = Child(resolved, match);
       } else {
         missing = true;

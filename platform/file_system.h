@@ -28,9 +28,14 @@ unsigned FolderMode(Visibility visibility);  // 0700 or 0755
 // begins with a separator.
 std::vector<std::string> SplitPath(const char* path, bool* absolute);
 
+// How the last name of a path is taken on disk: matched against its folder
+// ignoring case as above, or as given, for a file about to be created whose
+// caller knows no name of another case is there (so the folder is not read).
+enum class LastName { kAnyCase, kAsGiven };
+
 // The UTF-8 path on disk for a CP932 path, letter case resolved as above.
 // An empty path stays empty (and names nothing).
-std::string ToDiskPath(const char* path);
+std::string ToDiskPath(const char* path, LastName last = LastName::kAnyCase);
 
 // The entry of a folder on disk (UTF-8) named name, or else the first one, in
 // name order, that matches it ignoring ASCII case; false when there is none.

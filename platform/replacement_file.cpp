@@ -19,8 +19,8 @@ CReplacementFile::~CReplacementFile() {
   Discard();
 }
 
-bool CReplacementFile::Open(const char* path, fsys::Visibility visibility) {
-  if (!Create(fsys::ToDiskPath(path), fsys::FileMode(visibility))) return false;
+bool CReplacementFile::Open(const char* path, fsys::Visibility visibility, fsys::LastName last) {
+  if (!Create(fsys::ToDiskPath(path, last), fsys::FileMode(visibility))) return false;
   m_buffer.reset(new char[kBufferSize]);
   m_stream.rdbuf()->pubsetbuf(m_buffer.get(), kBufferSize);
   m_stream.open(m_tempPath, std::ios::out | std::ios::binary | std::ios::trunc);

@@ -20,8 +20,9 @@ class CReplacementFile {
   CReplacementFile& operator=(const CReplacementFile&) = delete;
 
   // path is a path of the file layer (CP932, '\' separators); the file is
-  // written through GetStream.
-  bool Open(const char* path, fsys::Visibility visibility);
+  // written through GetStream. last tells how its name is matched on disk.
+  bool Open(const char* path, fsys::Visibility visibility,
+            fsys::LastName last = fsys::LastName::kAnyCase);
   // diskPath names the target on disk; the file, of the given permission
   // bits, is written through GetDescriptor.
   bool OpenOnDisk(const std::string& diskPath, unsigned mode);

@@ -17,11 +17,13 @@
 #include "mail/store/mailbox_name.h"
 #include "mail/store/message_cache.h"
 #include "mail/store/message_key.h"
+#include "mail/store/message_key_index.h"
 #include "mail/store/message_list.h"
 #include "platform/confined_path.h"
 #include "platform/decimal.h"
 #include "platform/file.h"
 #include "platform/file_system.h"
+#include "platform/folder_names.h"
 
 namespace {
 
@@ -153,26 +155,67 @@ bool CLocalMirrorServer::SyncFile(const char* path) {
   return file.Open(path, CFile::kRead) && file.Flush();
 }
 
+void CLocalMirrorServer::BeginSaving() {
+  m_savedNames.reset();
+  m_unsynced.clear();
+}
+
+bool CLocalMirrorServer::MayBePresent(const CString& key) {
+  if (!m_savedNames) {
+    m_savedNames = std::make_unique<CFolderNames>();
+    if (!m_savedNames->Read(m_folders.current.GetPath())) m_savedNames.reset();
+  }
+  return !m_savedNames || m_savedNames->Contains(MessageCacheFileName(key));
+}
+
 bool CLocalMirrorServer::SaveAndCheck(CMimeEntity& message, const CString& key) {
   const CString& folder = m_folders.current.GetPath();
   CString file;
   if (!MakeMessageCachePath(folder, key, file)) return false;
   // Names on disk ignore letter case: a file of another message whose id
   // differs only in case must not be overwritten. A file of this very id is
-  // one an earlier listing saved but did not index.
-  if (FileExists(file)) {
+  // one an earlier listing saved but did not index. Without any such file
+  // the new one takes the key's own name.
+  const bool present = MayBePresent(key);
+  if (present && FileExists(file)) {
     CMimeEntity existing;
     if (!LoadMessageCache(existing, folder, key) || GetMessageKey(existing).Compare(key) != 0) {
       return false;
     }
   }
+  const fsys::LastName name = present ? fsys::LastName::kAnyCase : fsys::LastName::kAsGiven;
   CMimeEntity saved;
-  if (m_serverCache.SaveToCache(message, key) && LoadMessageCache(saved, folder, key) &&
-      GetMessageKey(saved).Compare(key) == 0 && SyncFile(file)) {
+  if (m_serverCache.SaveToCache(message, key, name) && LoadMessageCache(saved, folder, key) &&
+      GetMessageKey(saved).Compare(key) == 0) {
+    if (m_savedNames) m_savedNames->Add(MessageCacheFileName(key));
+    m_unsynced.push_back({key, file});
     return true;
   }
   NoteWriteFailure(E_OPENMAILFILE);
   return false;
+}
+
+// One pass over the file system writes many files' data and inodes in far
+// fewer disk writes than a sync of each file.
+bool CLocalMirrorServer::SyncFileSystem(const char* folder) {
+  int fd = open(fsys::ToDiskPath(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool synced = syncfs(fd) == 0;
+  close(fd);
+  return synced;
+}
+
+std::vector<CString> CLocalMirrorServer::SyncSavedMessages(bool together) {
+  std::vector<CString> failed;
+  if (together && m_unsynced.size() > 1 && SyncFileSystem(m_folders.current.GetPath())) {
+    m_unsynced.clear();
+  }
+  for (const SavedFile& saved : m_unsynced) {
+    if (!SyncFile(saved.path)) failed.push_back(saved.key);
+  }
+  m_unsynced.clear();
+  if (!failed.empty()) NoteWriteFailure(E_OPENMAILFILE);
+  return failed;
 }
 
 std::unique_ptr<CMessageList> CLocalMirrorServer::GetLocalMessageList() {
@@ -192,9 +235,10 @@ int CLocalMirrorServer::CountNewMessages() {
   if (!ListServerIds(keys)) return 0;
   CMessageList known;
   if (!m_serverCache.LoadServerList(known)) return int(keys.size());
+  const CMessageKeyIndex index(known, GetKeyMatch());
   int count = 0;
   for (const CString& key : keys) {
-    if (!known.FindByMessageId(key, GetKeyMatch())) ++count;
+    if (!index.Find(key)) ++count;
   }
   return count;
 }

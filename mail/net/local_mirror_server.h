@@ -11,6 +11,7 @@
 #include "platform/cstring.h"
 #include "platform/types.h"
 
+class CFolderNames;
 class CMessageList;
 class CMimeEntity;
 
@@ -43,8 +44,16 @@ class CLocalMirrorServer : public CMailServer {
   virtual bool ListServerIds(std::vector<CString>& keys) = 0;
 
   // Saves the message as its file in the inbox folder and reads it back; a
-  // file that cannot be written is noted (30).
+  // file that cannot be written is noted (30). The file is not forced to
+  // the disk yet: SyncSavedMessages does that for every file saved since.
   bool SaveAndCheck(CMimeEntity& message, const CString& key);
+  // Forces the files saved since the last call to the disk: each file by
+  // itself, or with together the whole file system at once. The keys of
+  // those that could not be forced are returned (and noted, 30): such a
+  // message must not be indexed nor deleted on the server.
+  std::vector<CString> SyncSavedMessages(bool together = false);
+  // A listing begins: the inbox folder is read again when names are needed.
+  void BeginSaving();
   // The list of the local view of the current mailbox; what the view could
   // not write is noted here.
   std::unique_ptr<CMessageList> GetLocalMessageList();
@@ -54,6 +63,7 @@ class CLocalMirrorServer : public CMailServer {
   // forgets the messages.
   static void SyncFolder(const char* path);
   static bool SyncFile(const char* path);
+  static bool SyncFileSystem(const char* folder);
 
   // The keys of messages that left the inbox and may still be on the server
   // (see local_mirror_departures.cpp). NoteDeparture does nothing outside
@@ -66,9 +76,21 @@ class CLocalMirrorServer : public CMailServer {
   BOOL m_isInbox;
 
  private:
+  struct SavedFile {
+    CString key;
+    CString path;
+  };
+  // Whether a message file of that key may be in the inbox folder under
+  // some letter case (also when the folder cannot be read).
+  bool MayBePresent(const CString& key);
+
   // The key of the index entry at seqNo in the current mailbox, or "".
   CString KeyAt(const char* seqNo) const;
   CString DeparturesPath() const;
   void RemoveCachedMessage(const char* key);
   bool IsCurrentMailbox(const char* name) const;
+
+  // The inbox folder's names, read at the first save of a listing.
+  std::unique_ptr<CFolderNames> m_savedNames;
+  std::vector<SavedFile> m_unsynced;
 };

@@ -18,6 +18,7 @@ std::unique_ptr<CMessageList> CPop2Server::GetMessageList() {
   std::unique_ptr<CMessageList> list = GetLocalMessageList();
   if (m_isInbox) {
     if (!list) list = std::make_unique<CMessageList>();
+    BeginSaving();
     FetchNewMessages(*list);
   }
   if (list && list->GetCount() == 0) list.reset();
@@ -51,7 +52,8 @@ bool CPop2Server::FetchNewMessages(CMessageList& list) {
 bool CPop2Server::TakeInMessage(CMessageList& list, std::unique_ptr<CMimeEntity> message,
                                 int seqNo) {
   const CString key = message->GetKey();
-  if (!SaveAndCheck(*message, key)) return false;
+  // Each message reaches the disk before its acknowledgement.
+  if (!SaveAndCheck(*message, key) || !SyncSavedMessages().empty()) return false;
   message->SetSequenceNumber(seqNo);
   list.Append(std::move(message));
   if (SaveInboxIndex(list)) return true;

@@ -8,6 +8,7 @@
 #include "mail/net/pop3_message_key.h"
 #include "mail/net/pop3_server.h"
 #include "mail/store/message_key.h"
+#include "mail/store/message_key_index.h"
 #include "mail/store/message_list.h"
 
 std::unique_ptr<CMimeEntity> CPop3Server::FetchLocalHeaders(long number, int seqNo) {
@@ -33,11 +34,12 @@ bool CPop3Server::FetchLocalServer(CMessageList& list) {
   if (!SendCommand(QN_POP3_XFLN) || !ExpectOk() || !ReadListing(lines)) return false;
   int seqNo = list.GetCount() + 1;
   const std::vector<CString> departed = LoadDepartures();
+  CMessageKeyIndex known(list, KeyMatch::kExact);
   for (const CString& line : lines) {
     CXflnEntry entry;
     if (!ParseXflnFields(line, entry)) continue;
     CString key = MakePop3Key(entry.Id);
-    if (list.FindByMessageId(key, KeyMatch::kExact)) continue;
+    if (known.Find(key)) continue;
     // It left the inbox, but its deletion here never took effect.
     if (IsDeparted(departed, key)) {
       DeleteOnServer(entry.Number);
@@ -52,6 +54,7 @@ bool CPop3Server::FetchLocalServer(CMessageList& list) {
       return false;
     }
     list.Append(std::move(message));
+    known.Add(list.GetAt(list.GetCount() - 1));
     ++seqNo;
   }
   return true;

@@ -69,8 +69,16 @@ class CPop3Server : public CLocalMirrorServer {
   bool FetchLocalServer(CMessageList& list);
 
  private:
+  struct PendingDelete {
+    long number;
+    CString key;
+  };
+
   bool TakeInMessage(CMessageList& list, std::unique_ptr<CMimeEntity> header, long number,
                      const CString& key, bool idMode, int seqNo);
+  // Forces the messages taken in to the disk; one that cannot be forced
+  // leaves the list and stays on the server.
+  void SyncTakenMessages(CMessageList& list);
   // Writes the inbox index (deletes it for an empty list).
   bool SaveInboxIndex(const CMessageList& list);
   // DELE for the messages whose files and index entries are on disk.
@@ -82,5 +90,5 @@ class CPop3Server : public CLocalMirrorServer {
   BOOL m_localHost;
   BOOL m_keepOnServer;
   CString m_spoolRoot;
-  std::vector<long> m_pendingDeletes;
+  std::vector<PendingDelete> m_pendingDeletes;
 };

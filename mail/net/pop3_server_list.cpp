@@ -1,5 +1,6 @@
 // The inbox listing of the POP3 client: the local inbox, topped up with the
 // messages the server has and the inbox lacks.
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "mail/store/local_mail_store.h"
 #include "mail/store/message_cache.h"
 #include "mail/store/message_key.h"
+#include "mail/store/message_key_index.h"
 #include "mail/store/message_list.h"
 #include "platform/confined_path.h"
 #include "platform/decimal.h"
@@ -33,6 +35,7 @@ std::unique_ptr<CMessageList> CPop3Server::GetMessageList() {
   if (m_isInbox) {
     list = EmptyIfNone(std::move(list));
     m_pendingDeletes.clear();
+    BeginSaving();
     bool changed = false;
     if (IsLocalServerMode()) {
       changed = FetchLocalServer(*list);
@@ -40,6 +43,7 @@ std::unique_ptr<CMessageList> CPop3Server::GetMessageList() {
     }
     if (!changed) changed = FetchNewMessages(*list);
     if (changed) {
+      SyncTakenMessages(*list);
       // Until the index lists them, the server's copies are the only ones.
       if (SaveInboxIndex(*list)) {
         DeletePendingOnServer();
@@ -61,6 +65,7 @@ bool CPop3Server::FetchNewMessages(CMessageList& list) {
   int seqNo = list.GetCount() + 1;
   bool added = false;
   const std::vector<CString> departed = LoadDepartures();
+  CMessageKeyIndex known(list, KeyMatch::kExact);
   std::vector<CString> stillOnServer;
   bool seenAll = true;
   for (const CString& line : lines) {
@@ -82,7 +87,7 @@ bool CPop3Server::FetchNewMessages(CMessageList& list) {
       key = MakePop3Key(GetMessageKey(*header));
     }
     if (key.IsEmpty()) continue;
-    if (list.FindByMessageId(key, KeyMatch::kExact)) {
+    if (known.Find(key)) {
       DeleteKeptOnServer(number, key);
       continue;
     }
@@ -95,6 +100,7 @@ bool CPop3Server::FetchNewMessages(CMessageList& list) {
     if (idMode) header = FetchIdentity(number, seqNo);
     if (!header) continue;
     if (TakeInMessage(list, std::move(header), number, key, idMode, seqNo)) {
+      known.Add(list.GetAt(list.GetCount() - 1));
       added = true;
       ++seqNo;
     }
@@ -117,8 +123,22 @@ bool CPop3Server::TakeInMessage(CMessageList& list, std::unique_ptr<CMimeEntity>
   header->SetSequenceNumber(seqNo);
   header->SetKey(key);
   list.Append(std::move(header));
-  if (!m_keepOnServer) m_pendingDeletes.push_back(number);
+  if (!m_keepOnServer) m_pendingDeletes.push_back({number, key});
   return true;
+}
+
+void CPop3Server::SyncTakenMessages(CMessageList& list) {
+  // A message deleted on the server next has its own file forced to the
+  // disk; kept ones are forced in one pass.
+  const std::vector<CString> failed = SyncSavedMessages(m_keepOnServer);
+  if (failed.empty()) return;
+  for (const CString& key : failed) {
+    list.RemoveByMessageId(key, KeyMatch::kExact);
+    m_pendingDeletes.erase(std::remove_if(m_pendingDeletes.begin(), m_pendingDeletes.end(),
+                                          [&](const PendingDelete& d) { return d.key == key; }),
+                           m_pendingDeletes.end());
+  }
+  for (int i = 0; i < list.GetCount(); ++i) list.GetAt(i)->SetSequenceNumber(i + 1);
 }
 
 bool CPop3Server::SaveInboxIndex(const CMessageList& list) {
@@ -140,11 +160,11 @@ bool CPop3Server::SaveInboxIndex(const CMessageList& list) {
 void CPop3Server::DeleteKeptOnServer(long number, const CString& key) {
   CString file;
   if (!m_keepOnServer && MakeMessageCachePath(m_folders.current.GetPath(), key, file) &&
-      FileExists(file)) {
+      FileExists(file) && SyncFile(file)) {
     DeleteOnServer(number);
   }
 }
 
 void CPop3Server::DeletePendingOnServer() {
-  for (long number : m_pendingDeletes) DeleteOnServer(number);
+  for (const PendingDelete& pending : m_pendingDeletes) DeleteOnServer(pending.number);
 }

@@ -16,9 +16,10 @@ namespace {
 
 const char kCacheExtension[] = ".mbc";
 
-bool WriteCacheFile(const CMimeEntity& entity, const char* path, int mode, const char* cacheParam) {
+bool WriteCacheFile(const CMimeEntity& entity, const char* path, int mode, const char* cacheParam,
+                    fsys::LastName last = fsys::LastName::kAnyCase) {
   CReplacementFile file;
-  if (!file.Open(path, fsys::Visibility::kPrivate)) return false;
+  if (!file.Open(path, fsys::Visibility::kPrivate, last)) return false;
   std::unique_ptr<CCacheWriter> writer = StartCacheFile(file.GetStream(), mode, cacheParam);
   WriteCacheRecord(entity, *writer);
   return file.Commit();
@@ -29,19 +30,23 @@ bool WriteCacheFile(const CMimeEntity& entity, const char* path, int mode, const
 bool MakeMessageCachePath(const char* folderPath, const char* id, CString& out) {
   out.Empty();
   if (!IsValidMessageKey(id)) return false;
-  out = JoinPath(folderPath, id) + kCacheExtension;
+  out = JoinPath(folderPath, MessageCacheFileName(id));
   return true;
+}
+
+CString MessageCacheFileName(const char* id) {
+  return CString(id) + kCacheExtension;
 }
 
 bool SaveMessageCache(CMimeEntity& entity, const CFolderLocation& base,
                       const CFolderLocation& folder, const char* id, int mode,
-                      const char* cacheParam) {
+                      const char* cacheParam, fsys::LastName last) {
   CString path;
   if (!MakeMessageCachePath(CFolderLocation::Append(base, folder).GetPath(), id, path)) {
     return false;
   }
   entity.SetCacheLocation(CFolderLocation::Join(folder, id));
-  return WriteCacheFile(entity, path, mode, cacheParam);
+  return WriteCacheFile(entity, path, mode, cacheParam, last);
 }
 
 bool LoadMessageCache(CMimeEntity& entity, const char* folderPath, const char* id,

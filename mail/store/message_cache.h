@@ -5,16 +5,18 @@
 #pragma once
 #include "mail/mime/folder_location.h"
 #include "platform/cstring.h"
+#include "platform/file_system.h"
 
 class CMimeEntity;
 
 // Saves the message as folder\id.mbc below base, with its cache location set
 // to folder\id (relative to base, so that it can be rendered against the
 // user's cache folder). False when the id is refused or the file cannot be
-// written whole.
+// written whole. kAsGiven: the caller knows no file of that name in another
+// letter case is there, so the folder need not be searched for one.
 bool SaveMessageCache(CMimeEntity& entity, const CFolderLocation& base,
                       const CFolderLocation& folder, const char* id, int mode,
-                      const char* cacheParam);
+                      const char* cacheParam, fsys::LastName last = fsys::LastName::kAnyCase);
 // Restores folder\id.mbc into a fresh entity. A version-256 file is rewritten
 // as version 257. False when the id is refused, the file is missing, of
 // another version, or ends early (the entity then holds a part of it and is
@@ -34,3 +36,5 @@ void DeleteMessageCache(const char* folderPath, const char* id, const char* guar
 bool RemoveCacheFolder(const char* path, const char* guardFolder);
 // folder\id.mbc; false, with out empty, for a refused id.
 bool MakeMessageCachePath(const char* folderPath, const char* id, CString& out);
+// id.mbc, the name of that file in its folder (the id unchecked).
+CString MessageCacheFileName(const char* id);

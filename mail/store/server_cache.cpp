@@ -31,9 +31,9 @@ void CServerCache::SelectMailbox(const CFolderLocation& folder) {
   m_serverListPath = JoinPath(folder.GetPath(), kServerListName);
 }
 
-bool CServerCache::SaveToCache(CMimeEntity& entity, const char* uid) const {
+bool CServerCache::SaveToCache(CMimeEntity& entity, const char* uid, fsys::LastName last) const {
   return SaveMessageCache(entity, m_owner.GetFolders().root, m_owner.GetCurrentMailboxLocation(),
-                          uid, m_owner.GetCacheMode(), m_owner.GetCacheParam());
+                          uid, m_owner.GetCacheMode(), m_owner.GetCacheParam(), last);
 }
 
 bool CServerCache::SaveServerList(const CMessageList* list) const {

@@ -7,6 +7,7 @@
 #include "mail/mime/folder_location.h"
 #include "mail/store/mail_store.h"
 #include "platform/cstring.h"
+#include "platform/file_system.h"
 
 class CMessageList;
 class CMimeEntity;
@@ -31,8 +32,10 @@ class CServerCache {
   void SelectMailbox(const CFolderLocation& folder);
   void SelectRoot() { m_folders.current = m_folders.storeRoot; }
 
-  // The message as its cache file in the owner's selected mailbox.
-  bool SaveToCache(CMimeEntity& entity, const char* uid) const;
+  // The message as its cache file in the owner's selected mailbox (last as
+  // for SaveMessageCache).
+  bool SaveToCache(CMimeEntity& entity, const char* uid,
+                   fsys::LastName last = fsys::LastName::kAnyCase) const;
   // Keeps the list as the server list of the selected mailbox; null deletes it.
   bool SaveServerList(const CMessageList* list) const;
   // The saved server list; false when there is none or it cannot be read.

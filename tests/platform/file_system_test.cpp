@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "platform/file.h"
+#include "platform/folder_names.h"
+#include "platform/replacement_file.h"
 #include "platform/stdio_file.h"
 #include "tests/support/temp_folder.h"
 
@@ -85,6 +87,39 @@ TEST_F(FileSystemTest, ExactNameWinsThenFirstInNameOrder) {
   EXPECT_EQ(fsys::ToDiskPath(P("A.txt").c_str()), D("A.txt"));
   // No exact match: the first of the equal names in name order.
   EXPECT_EQ(fsys::ToDiskPath(P("a.TXT").c_str()), D("A.TXT"));
+}
+
+// A new file whose caller knows no other-case twin is there takes its name
+// as given; the folders above it still resolve ignoring case.
+TEST_F(FileSystemTest, NewNamesAsGivenLeaveOtherCaseTwinsAlone) {
+  ASSERT_EQ(0, mkdir(D("Inbox").c_str(), 0700));
+  MakeFile(D("Inbox/ABC.mbc"), "upper");
+  const fsys::LastName given = fsys::LastName::kAsGiven;
+  EXPECT_EQ(fsys::ToDiskPath(P("inbox\\abc.mbc").c_str()), D("Inbox/ABC.mbc"));
+  EXPECT_EQ(fsys::ToDiskPath(P("inbox\\abc.mbc").c_str(), given), D("Inbox/abc.mbc"));
+  EXPECT_EQ(fsys::ToDiskPath(P("Inbox\\ABC.mbc").c_str(), given), D("Inbox/ABC.mbc"));
+  EXPECT_EQ(fsys::ToDiskPath(P("INBOX\\New\\x.mbc").c_str(), given), D("Inbox/New/x.mbc"));
+
+  CReplacementFile file;
+  ASSERT_TRUE(file.Open(P("INBOX\\abc.mbc").c_str(), fsys::Visibility::kPrivate, given));
+  file.GetStream() << "lower";
+  ASSERT_TRUE(file.Commit());
+  EXPECT_EQ(ReadFileBytes(D("Inbox/abc.mbc")), "lower");
+  EXPECT_EQ(ReadFileBytes(D("Inbox/ABC.mbc")), "upper");
+}
+
+TEST_F(FileSystemTest, FolderNamesMatchIgnoringCaseAsTheFileLayerDoes) {
+  MakeFile(D("Abc.mbc"));
+  MakeFile(D(std::string(kHyoUtf8) + "X.mbc"));
+  CFolderNames names;
+  EXPECT_FALSE(names.Read(P("missing").c_str()));
+  ASSERT_TRUE(names.Read(m_tmp.path().c_str()));
+  EXPECT_TRUE(names.Contains("aBC.MBC"));
+  EXPECT_TRUE(names.Contains((std::string(kHyo) + "x.mbc").c_str()));
+  EXPECT_FALSE(names.Contains("abc"));
+  EXPECT_FALSE(names.Contains("new.mbc"));
+  names.Add("New.mbc");
+  EXPECT_TRUE(names.Contains("NEW.mbc"));
 }
 
 TEST_F(FileSystemTest, Cp932NamesAreUtf8OnDiskAndCp932InListings) {

@@ -178,6 +178,21 @@ TEST_F(Pop3Inbox, UniqueIdsMatchExactly) {
   EXPECT_FALSE(client->GetMessage("1", "ABC"));
 }
 
+// Case twins that arrive in one listing: the second finds the first's new
+// file and stays on the server, as when the first was saved before.
+TEST_F(Pop3Inbox, UniqueIdsDifferingInCaseInOneListing) {
+  FakePop3Server server({});
+  server.AddMessage("xyz", Message("lower@x", "lower"));
+  server.AddMessage("XYZ", Message("upper@x", "upper"));
+  server.AddMessage("u3", Message("three@x", "three"));
+  EXPECT_EQ(ListOnce(server, FALSE), (Strings{"xyz", "u3"}));
+  EXPECT_EQ(server.Remaining(), (Strings{"XYZ"}));
+  auto client = m_folders.OpenPop3(server.Port(), true);
+  std::unique_ptr<CMimeEntity> kept = client->GetMessage("1", "xyz");
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(Subject(*kept), "lower");
+}
+
 TEST_F(Pop3Inbox, IdsThatAreNoFileNamesKeepTheirOwnMessages) {
   FakePop3Server server({});
   server.AddMessage("a/b", Message("one@x", "slash"));
