@@ -59,19 +59,7 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-free_port() {
-  "$PYTHON" -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
-}
-wait_port() {  # port pid: false when pid ends or 15 s pass first
-  local port=$1 pid=$2
-  for _ in $(seq 150); do
-    kill -0 "$pid" 2>/dev/null || return 1
-    "$PYTHON" -c "import socket,sys; socket.create_connection(('127.0.0.1', $port), 1)" \
-      2>/dev/null && return 0
-    sleep 0.1
-  done
-  return 1
-}
+source bench/bench_peers.sh
 fail() {  # message log...: the message and the logs' last lines
   echo "$1" >&2
   shift
@@ -99,73 +87,7 @@ chown -R 65534:65534 "$WORK/mail"
 
 POP3_PORT=$(free_port)
 IMAP_PORT=$(free_port)
-cat >"$DOVE/dovecot.conf" <<CONF
-protocols = imap pop3
-listen = 127.0.0.1
-base_dir = $DOVE/run
-state_dir = $DOVE/state
-instance_name = qn-bench-$IMAP_PORT
-log_path = $DOVE/dovecot.log
-ssl = no
-disable_plaintext_auth = no
-auth_mechanisms = plain login cram-md5 apop
-auth_failure_delay = 0
-login_trusted_networks = 127.0.0.0/8
-default_internal_user = nobody
-default_internal_group = nogroup
-default_login_user = nobody
-# Login and mail processes serve many connections each, so the mail server's
-# start-up costs stay out of the session rate.
-default_process_limit = 100
-default_client_limit = 1000
-# wrk at 64 connections logs one user in 64 times at once.
-mail_max_userip_connections = 1000
-passdb {
-  driver = passwd-file
-  args = username_format=%u $DOVE/passwd
-}
-userdb {
-  driver = static
-  args = uid=nobody gid=nogroup home=$DOVE/home/%u
-}
-mail_location = maildir:~/Maildir:LAYOUT=fs
-namespace inbox {
-  inbox = yes
-  separator = /
-}
-service anvil {
-  chroot =
-  unix_listener anvil-auth-penalty {
-    mode = 0
-  }
-}
-service imap-login {
-  chroot =
-  service_count = 0
-  process_min_avail = 2
-  inet_listener imap {
-    port = $IMAP_PORT
-  }
-  inet_listener imaps {
-    port = 0
-  }
-}
-service pop3 {
-  service_count = 0
-  process_min_avail = 8
-}
-service pop3-login {
-  chroot =
-  service_count = 0
-  process_min_avail = 4
-  inet_listener pop3 {
-    port = $POP3_PORT
-  }
-  inet_listener pop3s {
-    port = 0
-  }
-}
-CONF
+write_dovecot_conf "$DOVE" "$POP3_PORT" "$IMAP_PORT" qn-bench 100 1000 8
 chown -R 65534:65534 "$DOVE"
 /usr/sbin/dovecot -F -c "$DOVE/dovecot.conf" >"$DOVE/dovecot.out" 2>&1 &
 PIDS+=($!)

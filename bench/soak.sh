@@ -33,19 +33,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-free_port() {
-  "$PYTHON" -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
-}
-wait_port() {
-  local port=$1 pid=$2
-  for _ in $(seq 150); do
-    kill -0 "$pid" 2>/dev/null || return 1
-    "$PYTHON" -c "import socket,sys; socket.create_connection(('127.0.0.1', $port), 1)" \
-      2>/dev/null && return 0
-    sleep 0.1
-  done
-  return 1
-}
+source bench/bench_peers.sh
 
 # dovecot: POP3 and IMAP4 for the users soak00, soak01, ...
 DOVE=$WORK/dovecot
@@ -54,71 +42,7 @@ POP3_PORT=$(free_port)
 IMAP_PORT=$(free_port)
 for i in $(seq 0 $((SESSIONS - 1))); do printf 'soak%02d:{PLAIN}%s\n' "$i" "$PASSWORD"; done \
   >"$DOVE/passwd"
-cat >"$DOVE/dovecot.conf" <<EOF
-protocols = imap pop3
-listen = 127.0.0.1
-base_dir = $DOVE/run
-state_dir = $DOVE/state
-instance_name = qn-soak-$IMAP_PORT
-log_path = $DOVE/dovecot.log
-ssl = no
-disable_plaintext_auth = no
-auth_mechanisms = plain login cram-md5 apop
-auth_failure_delay = 0
-login_trusted_networks = 127.0.0.0/8
-default_internal_user = nobody
-default_internal_group = nogroup
-default_login_user = nobody
-# Enough processes for every session at once; login processes serve many
-# connections each, so the mail server's start-up costs stay out of the figures.
-default_process_limit = 400
-default_client_limit = 2000
-passdb {
-  driver = passwd-file
-  args = username_format=%u $DOVE/passwd
-}
-userdb {
-  driver = static
-  args = uid=nobody gid=nogroup home=$DOVE/home/%u
-}
-mail_location = maildir:~/Maildir:LAYOUT=fs
-namespace inbox {
-  inbox = yes
-  separator = /
-}
-service anvil {
-  chroot =
-  unix_listener anvil-auth-penalty {
-    mode = 0
-  }
-}
-service imap-login {
-  chroot =
-  service_count = 0
-  process_min_avail = 4
-  inet_listener imap {
-    port = $IMAP_PORT
-  }
-  inet_listener imaps {
-    port = 0
-  }
-}
-service pop3 {
-  service_count = 0
-  process_min_avail = 16
-}
-service pop3-login {
-  chroot =
-  service_count = 0
-  process_min_avail = 4
-  inet_listener pop3 {
-    port = $POP3_PORT
-  }
-  inet_listener pop3s {
-    port = 0
-  }
-}
-EOF
+write_dovecot_conf "$DOVE" "$POP3_PORT" "$IMAP_PORT" qn-soak 400 2000 16
 chown -R 65534:65534 "$DOVE"
 /usr/sbin/dovecot -F -c "$DOVE/dovecot.conf" >"$DOVE/dovecot.out" 2>&1 &
 PIDS+=($!)

@@ -1,0 +1,93 @@
+# Sourced by the bench scripts (after PYTHON is set): free ports, waiting
+# for a peer, and the private dovecot they measure against.
+
+free_port() {
+  "$PYTHON" -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+}
+
+wait_port() {  # port pid: false when pid ends or 15 s pass first
+  local port=$1 pid=$2
+  for _ in $(seq 150); do
+    kill -0 "$pid" 2>/dev/null || return 1
+    "$PYTHON" -c "import socket,sys; socket.create_connection(('127.0.0.1', $port), 1)" \
+      2>/dev/null && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+#   write_dovecot_conf FOLDER POP3_PORT IMAP_PORT NAME PROCESS_LIMIT CLIENT_LIMIT POP3_PROCESSES
+#
+# writes FOLDER/dovecot.conf: POP3 and IMAP4 on 127.0.0.1, users from
+# FOLDER/passwd, each with a Maildir under FOLDER/home/USER, every
+# authentication the system speaks, no delay after a failed login.
+write_dovecot_conf() {
+  local dove=$1 pop3_port=$2 imap_port=$3 name=$4 processes=$5 clients=$6 pop3_processes=$7
+  cat >"$dove/dovecot.conf" <<CONF
+protocols = imap pop3
+listen = 127.0.0.1
+base_dir = $dove/run
+state_dir = $dove/state
+instance_name = $name-$imap_port
+log_path = $dove/dovecot.log
+ssl = no
+disable_plaintext_auth = no
+auth_mechanisms = plain login cram-md5 apop
+auth_failure_delay = 0
+login_trusted_networks = 127.0.0.0/8
+default_internal_user = nobody
+default_internal_group = nogroup
+default_login_user = nobody
+# Login and mail processes serve many connections each, so the mail server's
+# start-up costs stay out of the figures.
+default_process_limit = $processes
+default_client_limit = $clients
+# wrk at 64 connections logs one user in 64 times at once.
+mail_max_userip_connections = 1000
+passdb {
+  driver = passwd-file
+  args = username_format=%u $dove/passwd
+}
+userdb {
+  driver = static
+  args = uid=nobody gid=nogroup home=$dove/home/%u
+}
+mail_location = maildir:~/Maildir:LAYOUT=fs
+namespace inbox {
+  inbox = yes
+  separator = /
+}
+service anvil {
+  chroot =
+  unix_listener anvil-auth-penalty {
+    mode = 0
+  }
+}
+service imap-login {
+  chroot =
+  service_count = 0
+  process_min_avail = 4
+  inet_listener imap {
+    port = $imap_port
+  }
+  inet_listener imaps {
+    port = 0
+  }
+}
+service pop3 {
+  service_count = 0
+  process_min_avail = $pop3_processes
+}
+service pop3-login {
+  chroot =
+  service_count = 0
+  process_min_avail = 4
+  inet_listener pop3 {
+    port = $pop3_port
+  }
+  inet_listener pop3s {
+    port = 0
+  }
+}
+CONF
+}
