@@ -288,7 +288,8 @@ const time_t* CTemplatePage::GetCurrentMessageDate() const {
 int CTemplatePage::GetPartCount() const {
   CMimeEntity* message = GetCurrentMessage();
   if (!message) return 0;
-  message->ReadContentType();
+  // A row read back from a list file has its boundary already.
+  if (!message->IsContentTypeRead()) message->ReadContentType();
   if (!message->IsMultipart()) return 0;
   return message->GetPartCount() > 0 ? message->GetPartCount() : 1;
 }
