@@ -93,6 +93,9 @@ class CMimeEntity : public CMailMessage {
   // a null date is one that is missing or unreadable.
   void SetDate(const time_t* date);
   void SetPriority(int priority) { m_priority = priority; }
+  // What the Status field gives (0 or 1), for GetReadStatus while the read
+  // state is not computed.
+  void SetStatusFieldValue(int status) { m_statusFieldValue = static_cast<signed char>(status); }
 
   // --- Values kept for the stores, the cache and the page variables ---------
   int GetSequenceNumber() const { return m_sequenceNumber; }
@@ -190,6 +193,7 @@ class CMimeEntity : public CMailMessage {
   time_t m_date = 0;
   // 0 not read yet, 1 m_date holds it, -1 known to be missing or unreadable.
   signed char m_dateState = 0;
+  signed char m_statusFieldValue = -1;  // -1 while not known
   int m_priority;
   CString m_type;
   CString m_subtype;

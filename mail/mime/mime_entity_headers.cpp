@@ -64,6 +64,7 @@ void CMimeEntity::SetDate(const time_t* date) {
 }
 
 int CMimeEntity::GetReadStatus() {
+  if (m_readState == -1 && m_statusFieldValue != -1) m_readState = m_statusFieldValue;
   if (m_readState == -1) {
     CString status;
     GetHeaderValue("Status", status);

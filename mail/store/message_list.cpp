@@ -13,8 +13,9 @@ namespace {
 // Opens the decoded row texts after the summaries. Readers of the older form
 // stop at the summaries; a file that ends there has its rows decoded again.
 constexpr int32_t kRowTextsMark = 0x31545751;
-// The same block with each row's date and priority after its texts; files of
-// the first form (kRowTextsMark) still load and read those from the header.
+// The same block with each row's date, priority and read status after its
+// texts; files of the first form (kRowTextsMark) still load and read those
+// from the header.
 constexpr int32_t kRowValuesMark = 0x32545751;
 
 void WriteRowDate(CMimeEntity& message, CCacheWriter& writer) {
@@ -92,6 +93,7 @@ void CMessageList::WriteRowTexts(CCacheWriter& writer) const {
     writer.WriteCacheText(GetRowFromText(*message).str());
     WriteRowDate(*message, writer);
     writer.WriteInt(message->GetPriority());
+    writer.WriteInt(message->GetReadStatus());
   }
 }
 
@@ -103,10 +105,14 @@ bool CMessageList::ReadRowTexts(CCacheReader& reader) {
       return false;
     }
     if (mark == kRowTextsMark) continue;
-    int32_t priority;
-    if (!ReadRowDate(*message, reader) || !reader.ReadInt(priority)) return false;
-    if (priority < 1 || priority > 5) return false;
+    int32_t priority, readStatus;
+    if (!ReadRowDate(*message, reader) || !reader.ReadInt(priority) ||
+        !reader.ReadInt(readStatus)) {
+      return false;
+    }
+    if (priority < 1 || priority > 5 || (readStatus != 0 && readStatus != 1)) return false;
     message->SetPriority(priority);
+    message->SetStatusFieldValue(readStatus);
   }
   return true;
 }

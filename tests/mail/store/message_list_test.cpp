@@ -66,12 +66,12 @@ std::string ExpectedSummaries() {
 }
 
 // Then each row's decoded subject and sender, date (a flag, then the seconds
-// as low and high halves) and priority, after their mark.
+// as low and high halves), priority and read status, after their mark.
 std::string ExpectedListFile() {
   Bytes b;
   b.Int(0x32545751);
-  b.Str("hello").Str("a@example.com").Flag(true).Int(1797312600).Int(0).Int(1);
-  b.Str("two").Str("").Flag(false).Int(0).Int(0).Int(3);
+  b.Str("hello").Str("a@example.com").Flag(true).Int(1797312600).Int(0).Int(1).Int(1);
+  b.Str("two").Str("").Flag(false).Int(0).Int(0).Int(3).Int(0);
   return ExpectedSummaries() + b.str();
 }
 
@@ -187,14 +187,14 @@ TEST(MessageListTest, ListsWithoutRowTextsLoadAndGainThemWhenSaved) {
 // odd Content-Type and Date fields too.
 TEST(MessageListTest, RowValuesReadBackAsTheHeaderGivesThem) {
   const char* const headers[] = {
-      "Subject: none of them\n",
+      "Subject: none of them\nStatus: RO\n",
       "Content-Type: multipart/mixed\nDate: not a date\nX-Priority: 9\n",
       "Content-Type: multipart/mixed; boundary=\"\"\nDate: Mon, 14 Dec 2026 23:59:59 -0800\n",
       "Content-Type: MULTIPART/Alternative; boundary=\"x y\"\nDate: 14 Dec 2026 23:59 JST\n",
       "Content-Type: text/plain; charset=iso-2022-jp\nResent-Date: 1 Jan 1970 00:00:00 +0100\n"
       "X-Msmail-Priority: Low\n",
       "Content-Type: ;;; boundary\nDate:\nResent-Date: Tue, 15 Dec 2026 01:02:03 GMT\n",
-      "Date: Thu, 1 Jan 2065 00:00:00 +0000\n",
+      "Date: Thu, 1 Jan 2065 00:00:00 +0000\nStatus: R\n",
   };
   TempFolder tmp;
   const std::string path = tmp.Join("$_list_$.dat");
@@ -216,6 +216,7 @@ TEST(MessageListTest, RowValuesReadBackAsTheHeaderGivesThem) {
       ASSERT_EQ(row.GetDate() != nullptr, date != nullptr) << header << withBlock;
       if (date) EXPECT_EQ(*row.GetDate(), *date) << header;
       EXPECT_EQ(row.GetPriority(), expected->GetPriority()) << header;
+      EXPECT_EQ(row.GetReadStatus(), expected->GetReadStatus()) << header;
       EXPECT_EQ(row.IsMultipart(), expected->IsMultipart()) << header;
       EXPECT_EQ(row.GetBoundary(), expected->GetBoundary()) << header;
       EXPECT_EQ(row.GetContentType(), expected->GetContentType()) << header;
