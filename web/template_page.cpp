@@ -239,7 +239,8 @@ void CTemplatePage::WriteMarkedText(CPageOutput& output, const char* text) const
 
 void CTemplatePage::WriteEscaped(CPageOutput& output, const char* text, bool marked) const {
   if (!text || !*text) return;
-  std::string escaped;
+  std::string& escaped = m_escaped;
+  escaped.clear();
   if (m_bScriptString) {
     std::string script;
     if (marked) {
