@@ -1,5 +1,6 @@
 #include "web/display_variables.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "base/text_utils.h"
@@ -62,22 +63,46 @@ void WriteDisplayPriority(CTemplatePage& page, const CString&, CPageOutput& outp
   page.ExpandDefineLine(page.GetPriorityLines()[line], output, false);
 }
 
-CString FormatMailSize(uint32_t size, const char* argument) {
+namespace {
+
+// The mode and unit texts of a size tag's argument.
+struct SizeFormat {
+  CString argument;
+  int mode = 0;
+  CString units[3] = {" Bytes", " KBytes", " MBytes"};
+};
+
+void ParseSizeFormat(const char* argument, SizeFormat& format) {
+  format = SizeFormat();
+  format.argument = argument;
   CStringList items;
   SplitQuotedToList(argument, items, ',', false);
   if (items.IsEmpty()) items.AddTail("0");
-  int mode = decimal::ToInt32(items.GetHead());
-  if (mode < 0 || mode > 3) mode = 0;
-  CString units[3] = {" Bytes", " KBytes", " MBytes"};
+  format.mode = decimal::ToInt32(items.GetHead());
+  if (format.mode < 0 || format.mode > 3) format.mode = 0;
   int unit = 0;
   for (auto item = ++items.begin(); item != items.end() && unit < 3; ++item) {
-    units[unit++] = UnitText(*item);
+    format.units[unit++] = UnitText(*item);
   }
+}
+
+}  // namespace
+
+CString FormatMailSize(uint32_t size, const char* argument) {
+  // A list page asks with the same argument on every row: it is split once.
+  thread_local SizeFormat format;
+  thread_local bool parsed = false;
+  if (!argument) argument = "";
+  if (!parsed || format.argument != argument) ParseSizeFormat(argument, format);
+  parsed = true;
+  int mode = format.mode;
   if (mode == 3) mode = size <= kMegaByte ? 0 : size <= kGigaByte ? 1 : 2;
   const uint32_t divisors[3] = {1, kKiloByte, kMegaByte};
-  CString text;
-  text.Format("%u", size / divisors[mode]);
-  return text + units[mode];
+  char digits[16];
+  const int n = snprintf(digits, sizeof digits, "%u", size / divisors[mode]);
+  CString text(digits, n);
+  text += format.units[mode];
+  return text;
 }
 
 void WriteDisplayMailSize(CTemplatePage& page, const CString& tag, CPageOutput& output) {

@@ -239,7 +239,8 @@ void CTemplatePage::WriteMarkedText(CPageOutput& output, const char* text) const
 
 void CTemplatePage::WriteEscaped(CPageOutput& output, const char* text, bool marked) const {
   if (!text || !*text) return;
-  std::string escaped;
+  std::string& escaped = m_escaped;
+  escaped.clear();
   if (m_bScriptString) {
     std::string script;
     if (marked) {
@@ -288,7 +289,8 @@ const time_t* CTemplatePage::GetCurrentMessageDate() const {
 int CTemplatePage::GetPartCount() const {
   CMimeEntity* message = GetCurrentMessage();
   if (!message) return 0;
-  message->ReadContentType();
+  // A row read back from a list file has its boundary already.
+  if (!message->IsContentTypeRead()) message->ReadContentType();
   if (!message->IsMultipart()) return 0;
   return message->GetPartCount() > 0 ? message->GetPartCount() : 1;
 }

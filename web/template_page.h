@@ -254,6 +254,8 @@ class CTemplatePage {
   CString m_mailboxImageLines[kMailboxImageLines];
   CString m_forwardLinkLines[kForwardLinkLines];
   mutable PartCursor m_partCursors[kPartKinds];
+  // Reused by WriteEscaped: a list page escapes several texts on every row.
+  mutable std::string m_escaped;
   bool m_bExpandingDefine = false;
   std::unordered_map<std::string, CTemplateLine> m_defineLines;  // by their text
   bool m_bScriptString = false;

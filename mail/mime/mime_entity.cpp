@@ -35,6 +35,8 @@ void CMimeEntity::AdoptPart(CMimeEntity& part) {
 }
 
 void CMimeEntity::SetMultipart(bool multipart, const CString& boundary) {
+  m_contentTypeRead = true;
+  m_contentTypeField = FindHeader("Content-Type");
   m_multipart = multipart;
   m_boundary = boundary;
 }

@@ -68,8 +68,10 @@ class CMimeEntity : public CMailMessage {
   int GetDepth() const { return m_depth; }
   bool IsMultipart() const { return m_multipart; }
   const CString& GetBoundary() const { return m_boundary; }
-  // The multipart flag and boundary of a message restored from a summary.
+  // The multipart flag and boundary of a message restored from a summary; the
+  // Content-Type field counts as read, its parameters are not parsed again.
   void SetMultipart(bool multipart, const CString& boundary);
+  bool IsContentTypeRead() const { return m_contentTypeRead; }
 
   // --- Header look-up -----------------------------------------------------
   // The RFC 2047-decoded value; out is left as it was when the field is missing
@@ -87,6 +89,13 @@ class CMimeEntity : public CMailMessage {
   const time_t* GetDate();
   int GetReadStatus();  // 0 unread, 1 read
   int GetPriority();    // 1 (high) to 5 (low)
+  // Values a list file kept, so that its rows need not read the header again:
+  // a null date is one that is missing or unreadable.
+  void SetDate(const time_t* date);
+  void SetPriority(int priority) { m_priority = priority; }
+  // What the Status field gives (0 or 1), for GetReadStatus while the read
+  // state is not computed.
+  void SetStatusFieldValue(int status) { m_statusFieldValue = static_cast<signed char>(status); }
 
   // --- Values kept for the stores, the cache and the page variables ---------
   int GetSequenceNumber() const { return m_sequenceNumber; }
@@ -181,7 +190,10 @@ class CMimeEntity : public CMailMessage {
   CString m_fromText;
   CString m_fromAddress;
   CString m_subjectText;
-  std::unique_ptr<time_t> m_date;
+  time_t m_date = 0;
+  // 0 not read yet, 1 m_date holds it, -1 known to be missing or unreadable.
+  signed char m_dateState = 0;
+  signed char m_statusFieldValue = -1;  // -1 while not known
   int m_priority;
   CString m_type;
   CString m_subtype;

@@ -48,16 +48,23 @@ bool CMimeEntity::IsEmbeddedMessage() {
 }
 
 const time_t* CMimeEntity::GetDate() {
-  if (m_date) return m_date.get();
+  if (m_dateState != 0) return m_dateState > 0 ? &m_date : nullptr;
   CString text;
   if (!GetHeaderValue("Date", text)) GetHeaderValue("Resent-Date", text);
   time_t time = 0;
   if (text.IsEmpty() || !ParseMailDate(text.c_str(), time)) return nullptr;
-  m_date.reset(new time_t(time));
-  return m_date.get();
+  m_date = time;
+  m_dateState = 1;
+  return &m_date;
+}
+
+void CMimeEntity::SetDate(const time_t* date) {
+  m_date = date ? *date : 0;
+  m_dateState = date ? 1 : -1;
 }
 
 int CMimeEntity::GetReadStatus() {
+  if (m_readState == -1 && m_statusFieldValue != -1) m_readState = m_statusFieldValue;
   if (m_readState == -1) {
     CString status;
     GetHeaderValue("Status", status);

@@ -47,9 +47,8 @@ bool DeferLines(CLineList& lines, CCacheReader& reader, const std::shared_ptr<CF
   return true;
 }
 
-// Header fields as name and value pairs; the header then ends, and the
-// Content-Type field sets the boundary again.
-bool ReadHeaderFields(CMimeEntity& entity, CCacheReader& reader) {
+// Header fields as name and value pairs; the header then ends.
+bool ReadHeaderFieldPairs(CMimeEntity& entity, CCacheReader& reader) {
   int32_t count;
   if (!reader.ReadCount(count)) return false;
   std::string name, value;
@@ -58,6 +57,12 @@ bool ReadHeaderFields(CMimeEntity& entity, CCacheReader& reader) {
     entity.AddHeaderField(name, value);
   }
   entity.EndHeader();
+  return true;
+}
+
+// An entity record keeps no boundary: the Content-Type field sets it again.
+bool ReadHeaderFields(CMimeEntity& entity, CCacheReader& reader) {
+  if (!ReadHeaderFieldPairs(entity, reader)) return false;
   entity.ReadContentType();
   return true;
 }
@@ -160,12 +165,13 @@ bool ReadSummary(CMimeEntity& entity, CCacheReader& reader) {
   bool multipart;
   if (!reader.ReadString(key) || !reader.ReadInt(size) || !reader.ReadInt(readState) ||
       !reader.ReadFlag(multipart) || !reader.ReadString(boundary) ||
-      !ReadHeaderFields(entity, reader)) {
+      !ReadHeaderFieldPairs(entity, reader)) {
     return false;
   }
   entity.SetKey(key);
   entity.SetSize(size);
   entity.SetReadState(readState);
+  // The summary keeps the boundary: the Content-Type field is not parsed again.
   entity.SetMultipart(multipart, boundary);
   int32_t parts;
   if (!reader.ReadCount(parts)) return false;

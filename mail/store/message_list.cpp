@@ -13,6 +13,27 @@ namespace {
 // Opens the decoded row texts after the summaries. Readers of the older form
 // stop at the summaries; a file that ends there has its rows decoded again.
 constexpr int32_t kRowTextsMark = 0x31545751;
+// The same block with each row's date, priority and read status after its
+// texts; files of the first form (kRowTextsMark) still load and read those
+// from the header.
+constexpr int32_t kRowValuesMark = 0x32545751;
+
+void WriteRowDate(CMimeEntity& message, CCacheWriter& writer) {
+  const time_t* date = message.GetDate();
+  writer.WriteFlag(date != nullptr);
+  const uint64_t seconds = date ? uint64_t(int64_t(*date)) : 0;
+  writer.WriteInt(int32_t(uint32_t(seconds)));
+  writer.WriteInt(int32_t(uint32_t(seconds >> 32)));
+}
+
+bool ReadRowDate(CMimeEntity& message, CCacheReader& reader) {
+  bool present;
+  int32_t low, high;
+  if (!reader.ReadFlag(present) || !reader.ReadInt(low) || !reader.ReadInt(high)) return false;
+  const time_t date = time_t(int64_t((uint64_t(uint32_t(high)) << 32) | uint32_t(low)));
+  message.SetDate(present ? &date : nullptr);
+  return true;
+}
 
 }  // namespace
 
@@ -66,20 +87,32 @@ bool CMessageList::Save(const char* path, int mode, const char* cacheParam) cons
 }
 
 void CMessageList::WriteRowTexts(CCacheWriter& writer) const {
-  writer.WriteInt(kRowTextsMark);
+  writer.WriteInt(kRowValuesMark);
   for (const auto& message : m_messages) {
     writer.WriteCacheText(GetRowSubjectText(*message).str());
     writer.WriteCacheText(GetRowFromText(*message).str());
+    WriteRowDate(*message, writer);
+    writer.WriteInt(message->GetPriority());
+    writer.WriteInt(message->GetReadStatus());
   }
 }
 
 bool CMessageList::ReadRowTexts(CCacheReader& reader) {
   int32_t mark;
-  if (!reader.ReadInt(mark) || mark != kRowTextsMark) return false;
+  if (!reader.ReadInt(mark) || (mark != kRowTextsMark && mark != kRowValuesMark)) return false;
   for (const auto& message : m_messages) {
     if (!reader.ReadString(message->SubjectText()) || !reader.ReadString(message->FromText())) {
       return false;
     }
+    if (mark == kRowTextsMark) continue;
+    int32_t priority, readStatus;
+    if (!ReadRowDate(*message, reader) || !reader.ReadInt(priority) ||
+        !reader.ReadInt(readStatus)) {
+      return false;
+    }
+    if (priority < 1 || priority > 5 || (readStatus != 0 && readStatus != 1)) return false;
+    message->SetPriority(priority);
+    message->SetStatusFieldValue(readStatus);
   }
   return true;
 }

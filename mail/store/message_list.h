@@ -40,14 +40,15 @@ class CMessageList {
 
   // Writes the list file under a temporary name and renames it into place;
   // false when any of it could not be written. The file keeps each row's
-  // decoded subject and sender (list_row_texts.h), decoded here when the
-  // message does not hold them yet.
+  // decoded subject and sender (list_row_texts.h), date, priority and read
+  // status, read from the header here when the message does not hold them yet.
   bool Save(const char* path, int mode, const char* cacheParam) const;
   // Replaces the messages by those of the file, numbered from 1 in file
   // order. False, with the list left empty, for a missing file, a version
-  // other than 256 or 257, or a file that ends early. The row texts are
+  // other than 256 or 257, or a file that ends early. The row block is
   // optional: a file that ends after the summaries (as the older form does)
-  // loads, and its rows are decoded when shown.
+  // loads, and its rows are decoded when shown; so does one whose block has
+  // the texts alone (the rest is read from the headers).
   bool Load(const char* path);
 
  private:

@@ -17,6 +17,8 @@ const char kPlain[] =
     "Subject: hello\n"
     "X-Other: not kept\n"
     "Message-Id: <One@Example>\n"
+    "Date: Tue, 15 Dec 2026 14:30:00 +0900\n"
+    "X-Priority: 1\n"
     "Status: RO\n"
     "\n"
     "body\n";
@@ -51,9 +53,11 @@ std::string ExpectedSummaries() {
   Bytes b;
   b.Word(257).Word(0).Str("p").Str("UID2").Int(2);
   // The summary fields in their fixed order, whatever the message's order.
-  b.Str("").Int(100).Int(-1).Flag(false).Str("").Int(4);
+  b.Str("").Int(100).Int(-1).Flag(false).Str("").Int(6);
   b.Str("Subject").Str("hello").Str("From").Str("a@example.com");
-  b.Str("Message-Id").Str("<One@Example>").Str("Status").Str("RO").Int(0);
+  b.Str("Date").Str("Tue, 15 Dec 2026 14:30:00 +0900");
+  b.Str("Message-Id").Str("<One@Example>").Str("X-Priority").Str("1");
+  b.Str("Status").Str("RO").Int(0);
   b.Str("UID2").Int(200).Int(0).Flag(true).Str("--B").Int(2);
   b.Str("Content-Type").Str("multipart/mixed; boundary=B").Str("Subject").Str("two").Int(1);
   b.Str("").Int(0).Int(-1).Flag(false).Str("").Int(1);
@@ -61,8 +65,18 @@ std::string ExpectedSummaries() {
   return b.str();
 }
 
-// Then each row's decoded subject and sender, after their mark.
+// Then each row's decoded subject and sender, date (a flag, then the seconds
+// as low and high halves), priority and read status, after their mark.
 std::string ExpectedListFile() {
+  Bytes b;
+  b.Int(0x32545751);
+  b.Str("hello").Str("a@example.com").Flag(true).Int(1797312600).Int(0).Int(1).Int(1);
+  b.Str("two").Str("").Flag(false).Int(0).Int(0).Int(3).Int(0);
+  return ExpectedSummaries() + b.str();
+}
+
+// The block's first form: the texts alone.
+std::string TextsOnlyListFile() {
   Bytes b;
   b.Int(0x31545751).Str("hello").Str("a@example.com").Str("two").Str("");
   return ExpectedSummaries() + b.str();
@@ -86,12 +100,19 @@ TEST(MessageListTest, SavesTheFormatByteForByteAndLoadsItBack) {
   EXPECT_EQ(first->GetSequenceNumber(), 1);
   EXPECT_EQ(first->GetSize(), 100);
   EXPECT_EQ(first->GetReadStatus(), 1);  // from its Status field
+  ASSERT_NE(first->GetDate(), nullptr);
+  EXPECT_EQ(*first->GetDate(), 1797312600);
+  EXPECT_EQ(first->GetPriority(), 1);
+  EXPECT_FALSE(first->IsMultipart());
   EXPECT_EQ(first->FindHeader("X-Other"), nullptr);
   EXPECT_TRUE(first->GetBodyLines().empty());
   CMimeEntity* second = loaded.GetAt(1);
   EXPECT_EQ(second->GetSequenceNumber(), 2);
   EXPECT_EQ(second->GetKey(), "UID2");
+  EXPECT_EQ(second->GetDate(), nullptr);
+  EXPECT_EQ(second->GetPriority(), 3);
   EXPECT_TRUE(second->IsMultipart());
+  EXPECT_EQ(second->GetBoundary(), "--B");
   EXPECT_EQ(second->GetContentType(), "multipart");
   ASSERT_EQ(second->GetPartCount(), 1);
   EXPECT_EQ(second->GetPart(0)->GetContentSubtype(), "plain");
@@ -147,9 +168,62 @@ TEST(MessageListTest, ListsWithoutRowTextsLoadAndGainThemWhenSaved) {
   EXPECT_EQ(subject, "hello");
   ASSERT_TRUE(list.Save(path.c_str(), kCacheModePlain, "p"));
   EXPECT_EQ(ReadFileBytes(path), ExpectedListFile());
-  // A mark that is not the row texts' is a damaged file.
+  // The block's first form loads; dates and priorities come from the headers.
+  WriteFileBytes(path, TextsOnlyListFile());
+  ASSERT_TRUE(list.Load(path.c_str()));
+  EXPECT_EQ(list.GetAt(0)->SubjectText(), "hello");
+  ASSERT_NE(list.GetAt(0)->GetDate(), nullptr);
+  EXPECT_EQ(*list.GetAt(0)->GetDate(), 1797312600);
+  EXPECT_EQ(list.GetAt(0)->GetPriority(), 1);
+  ASSERT_TRUE(list.Save(path.c_str(), kCacheModePlain, "p"));
+  EXPECT_EQ(ReadFileBytes(path), ExpectedListFile());
+  // A mark that is not the row block's is a damaged file.
   WriteFileBytes(path, ExpectedSummaries() + Bytes().Int(7).Str("x").Str("y").str());
   EXPECT_FALSE(list.Load(path.c_str()));
+}
+
+// A row's date, priority and type read back from the row block are those its
+// header gives, as a list without the block (the older form) shows them, for
+// odd Content-Type and Date fields too.
+TEST(MessageListTest, RowValuesReadBackAsTheHeaderGivesThem) {
+  const char* const headers[] = {
+      "Subject: none of them\nStatus: RO\n",
+      "Content-Type: multipart/mixed\nDate: not a date\nX-Priority: 9\n",
+      "Content-Type: multipart/mixed; boundary=\"\"\nDate: Mon, 14 Dec 2026 23:59:59 -0800\n",
+      "Content-Type: MULTIPART/Alternative; boundary=\"x y\"\nDate: 14 Dec 2026 23:59 JST\n",
+      "Content-Type: text/plain; charset=iso-2022-jp\nResent-Date: 1 Jan 1970 00:00:00 +0100\n"
+      "X-Msmail-Priority: Low\n",
+      "Content-Type: ;;; boundary\nDate:\nResent-Date: Tue, 15 Dec 2026 01:02:03 GMT\n",
+      "Date: Thu, 1 Jan 2065 00:00:00 +0000\nStatus: R\n",
+  };
+  TempFolder tmp;
+  const std::string path = tmp.Join("$_list_$.dat");
+  for (const char* header : headers) {
+    const std::string text = std::string(header) + "\nbody\n";
+    CMessageList list;
+    list.Append(ParseMessage(text));
+    ASSERT_TRUE(list.Save(path.c_str(), kCacheModePlain, "p"));
+    const std::string whole = ReadFileBytes(path);
+    const size_t block = whole.rfind(Bytes().Int(0x32545751).str());
+    ASSERT_NE(block, std::string::npos) << header;
+    for (bool withBlock : {true, false}) {
+      WriteFileBytes(path, withBlock ? whole : whole.substr(0, block));
+      CMessageList loaded;
+      ASSERT_TRUE(loaded.Load(path.c_str())) << header;
+      CMimeEntity& row = *loaded.GetAt(0);
+      auto expected = ParseMessage(text);
+      const time_t* date = expected->GetDate();
+      ASSERT_EQ(row.GetDate() != nullptr, date != nullptr) << header << withBlock;
+      if (date) EXPECT_EQ(*row.GetDate(), *date) << header;
+      EXPECT_EQ(row.GetPriority(), expected->GetPriority()) << header;
+      EXPECT_EQ(row.GetReadStatus(), expected->GetReadStatus()) << header;
+      EXPECT_EQ(row.IsMultipart(), expected->IsMultipart()) << header;
+      EXPECT_EQ(row.GetBoundary(), expected->GetBoundary()) << header;
+      EXPECT_EQ(row.GetContentType(), expected->GetContentType()) << header;
+      EXPECT_EQ(row.GetContentSubtype(), expected->GetContentSubtype()) << header;
+      EXPECT_EQ(row.GetContentTypeField() != nullptr, expected->GetContentTypeField() != nullptr);
+    }
+  }
 }
 
 TEST(MessageListTest, FindsAndRemovesByKeyOrMessageId) {
