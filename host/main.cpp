@@ -109,11 +109,13 @@ int main(int argc, char** argv) {
   }
   // Before any thread: the zone is read by every request's time formatting.
   tz::SetupProcessTimeZone();
-  // A page of a few hundred KB is built, copied and freed by every request.
-  // Left to the defaults, each thread's heap hands such blocks back to the
-  // kernel at once and the next request faults every page in again.
-  mallopt(M_MMAP_THRESHOLD, 4 << 20);
-  mallopt(M_TRIM_THRESHOLD, 16 << 20);
+  // A page of a few hundred KB to some MB (the list of a large mailbox) is
+  // built, copied and freed by every request. Left to the defaults, or below
+  // the page's size, each thread's heap hands such blocks back to the kernel
+  // at once and the next request faults every page in again: a cost that
+  // grows faster than the page. 32 MB is the largest threshold the heap takes.
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 64 << 20);
   std::string installDir;
   if (!FindInstallFolder(options, &installDir)) return 1;
   sigset_t stopSignals = BlockStopSignals();

@@ -43,8 +43,8 @@ CHttpServerContext& CHttpServerContext::operator<<(unsigned long value) {
   return *this << std::to_string(value).c_str();
 }
 
-void CHttpServerContext::Write(const char* text, size_t length) {
-  if (m_pStream) m_pStream->append(text, length);
+void CHttpServerContext::Write(const char* bytes, size_t count) {
+  if (m_pStream) m_pStream->append(bytes, count);
 }
 
 void CHttpServerContext::AddHeader(const char* text) {
@@ -112,6 +112,7 @@ std::string CHttpServerContext::GetHeaderPart() const {
   return m_pStream ? m_pStream->substr(0, m_nEndOfHeaders) : std::string();
 }
 
-std::string CHttpServerContext::GetBodyPart() const {
-  return m_pStream ? m_pStream->substr(m_nEndOfHeaders) : std::string();
+std::string_view CHttpServerContext::GetBodyPart() const {
+  if (!m_pStream) return std::string_view();
+  return std::string_view(*m_pStream).substr(m_nEndOfHeaders);
 }

@@ -4,6 +4,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/cstring.h"
 #include "platform/extension_block.h"
@@ -33,6 +34,8 @@ class CHttpServerContext {
   CHttpServerContext& operator<<(unsigned int value);
   CHttpServerContext& operator<<(long value);
   CHttpServerContext& operator<<(unsigned long value);
+  // count bytes of body text, NULs included.
+  void Write(const char* bytes, size_t count);
 
   // Header lines ("Name: value\r\n" each); everything written so far becomes
   // the header part of the response.
@@ -62,11 +65,10 @@ class CHttpServerContext {
   // Forgets what was written (a failed call answers with its page only).
   void ResetStream();
   std::string GetHeaderPart() const;
-  std::string GetBodyPart() const;
+  // The body as written, without a copy: valid until the next write.
+  std::string_view GetBodyPart() const;
 
  private:
-  void Write(const char* text, size_t length);
-
   QN_EXTENSION_CONTROL_BLOCK* m_pECB;
   CHttpServer* m_pServer;
   DWORD m_dwStatusCode = 200;

@@ -185,6 +185,8 @@ DWORD CHttpServer::Finish(CHttpServerContext& ctxt, bool failed) {
 bool CHttpServer::SendResponse(CHttpServerContext& ctxt) {
   std::string headers = ctxt.GetHeaderPart() + "\r\n";
   if (!ctxt.SendResponseHeader(headers.c_str())) return false;
-  std::string body = ctxt.GetBodyPart();
+  // A page of a large mailbox runs to megabytes: it goes out from the
+  // stream it was written into.
+  std::string_view body = ctxt.GetBodyPart();
   return body.empty() || ctxt.WriteClient(body.data(), DWORD(body.size()));
 }

@@ -8,9 +8,7 @@ void CHtmlOutput::Write(const char* bytes, size_t count) {
   if (!m_pCtxt || !bytes || count == 0) return;
   const void* nul = std::memchr(bytes, '\0', count);
   if (nul) count = size_t(static_cast<const char*>(nul) - bytes);
-  // One text buffer for every write: a page writes thousands of short runs.
-  m_text.assign(bytes, count);
-  *m_pCtxt << m_text.c_str();
+  m_pCtxt->Write(bytes, count);
 }
 
 void CHtmlOutput::WriteBytes(const void* bytes, int count) {

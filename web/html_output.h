@@ -1,7 +1,5 @@
 // CHtmlOutput: the page output of one request: the body of its response.
 #pragma once
-#include <string>
-
 #include "web/page_output.h"
 
 class CHttpServerContext;
@@ -17,5 +15,4 @@ class CHtmlOutput : public CPageOutput {
 
  private:
   CHttpServerContext* m_pCtxt;  // not owned
-  std::string m_text;
 };

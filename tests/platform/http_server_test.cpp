@@ -12,6 +12,8 @@
 
 namespace {
 
+constexpr int kBigRows = 300000;
+
 // A test extension whose handlers write back what they were given.
 class CProbeExtension : public CHttpServer {
  public:
@@ -56,6 +58,12 @@ class CProbeExtension : public CHttpServer {
     ctxt->WriteClient("abc", 3);
   }
 
+  // A page of some megabytes in short runs, as a list page of a large mailbox.
+  void Big(CHttpServerContext* ctxt) {
+    ctxt->AddHeader("X-Rows: many\r\n");
+    for (int row = 0; row < kBigRows; ++row) *ctxt << "<tr><td>" << row << "</td></tr>";
+  }
+
   void Redirect(CHttpServerContext* ctxt) {
     ctxt->SetStatusCode(302);
     ctxt->AddHeader("Location: /x\r\n");
@@ -93,6 +101,7 @@ const CommandEntry kProbeCommands[] = {
     QN_COMMAND(CProbeExtension, Upload, ""),
     QN_COMMAND(CProbeExtension, Fail, ""),
     QN_COMMAND(CProbeExtension, Own, ""),
+    QN_COMMAND(CProbeExtension, Big, ""),
     QN_COMMAND(CProbeExtension, Redirect, ""),
     QN_COMMAND(CProbeExtension, Odd, ""),
     QN_COMMAND(CProbeExtension, Broken, "A=x B"),
@@ -335,6 +344,17 @@ TEST(DispatchTest, NoOutputBufferAnswers204) {
   EXPECT_EQ(r.statusLine, "204 No Content");
   EXPECT_EQ(r.headers, "\r\n");
   EXPECT_EQ(r.body, "");
+}
+
+TEST(DispatchTest, LargePageArrivesWhole) {
+  std::string expected;
+  for (int row = 0; row < kBigRows; ++row)
+    expected += "<tr><td>" + std::to_string(row) + "</td></tr>";
+  ModuleResponse r = CallExtension(ProbeProc, Get("Big"));
+  EXPECT_EQ(r.statusLine, "200 OK");
+  EXPECT_EQ(r.headers, "X-Rows: many\r\n\r\n");
+  ASSERT_EQ(r.body.size(), expected.size());
+  EXPECT_TRUE(r.body == expected);
 }
 
 TEST(DispatchTest, PageFrameAndServerVariables) {
