@@ -91,3 +91,24 @@ service pop3-login {
 }
 CONF
 }
+
+# make_bench_install INSTALL KEY=VALUE...: a copy of the installation that
+# takes in new users, whose system settings hold the given keys, and whose
+# notices each show their own key, so a driver can tell which one came.
+make_bench_install() {
+  local install=$1 kv system
+  shift
+  cp -R install "$install"
+  sed -i 's/^AllowAddNewUser=FALSE/AllowAddNewUser=TRUE/' "$install/qnshare.ini"
+  system=$install/_default/_system/userinfo.ini
+  for kv in "$@"; do set_key "$system" "${kv%%=*}" "${kv#*=}"; done
+  {
+    printf '[Messages]\r\n'
+    grep -o '{"[EI]_[A-Z_0-9]*"' base/message_profile.cpp | tr -d '{"' |
+      while read -r key; do printf '%s=[%s]\r\n' "$key" "$key"; done
+  } >"$install/message.ini"
+}
+
+set_key() {  # file key value
+  if grep -q "^$2=" "$1"; then sed -i "s/^$2=.*/$2=$3\r/" "$1"; else printf '%s=%s\r\n' "$2" "$3" >>"$1"; fi
+}

@@ -103,23 +103,10 @@ wait_port "$SMTP_PORT" "${PIDS[-1]}" || fail "the SMTP server did not start:" "$
 
 # The installation: new users read POP3 from the dovecot and leave the mail
 # there, so the mailbox stays as the floor saw it; every notice shows its key.
-cp -R install "$WORK/install"
 INSTALL=$WORK/install
-sed -i 's/^AllowAddNewUser=FALSE/AllowAddNewUser=TRUE/' "$INSTALL/qnshare.ini"
-set_key() {  # file key value
-  if grep -q "^$2=" "$1"; then sed -i "s/^$2=.*/$2=$3\r/" "$1"; else printf '%s=%s\r\n' "$2" "$3" >>"$1"; fi
-}
-SYSTEM=$INSTALL/_default/_system/userinfo.ini
-for kv in RcvProtocol=POP3 RcvAuthType=NONE RcvServerName=127.0.0.1 RcvPortNumber=$POP3_PORT \
-  LeaveOnServer=TRUE MailAddress=bench@example.com SndServerName=127.0.0.1 \
-  SndPortNumber=$SMTP_PORT; do
-  set_key "$SYSTEM" "${kv%%=*}" "${kv#*=}"
-done
-{
-  printf '[Messages]\r\n'
-  grep -o '{"[EI]_[A-Z_0-9]*"' base/message_profile.cpp | tr -d '{"' |
-    while read -r key; do printf '%s=[%s]\r\n' "$key" "$key"; done
-} >"$INSTALL/message.ini"
+make_bench_install "$INSTALL" RcvProtocol=POP3 RcvAuthType=NONE RcvServerName=127.0.0.1 \
+  RcvPortNumber=$POP3_PORT LeaveOnServer=TRUE MailAddress=bench@example.com \
+  SndServerName=127.0.0.1 SndPortNumber=$SMTP_PORT
 # A static file of 300 bytes.
 STATIC_URL=/_default/_system/htmlform/bench-static.htm
 head -c 300 /dev/zero | tr '\0' 'q' >"$INSTALL$STATIC_URL"

@@ -59,23 +59,10 @@ wait_port "$SMTP_PORT" "${PIDS[-1]}" || { echo "aiosmtpd did not start" >&2; exi
 # The installation: new users read POP3 from the dovecot (mail leaves the
 # server once saved) and send through the SMTP server; every notice shows its
 # key, so the driver knows which one came.
-cp -R install "$WORK/install"
 INSTALL=$WORK/install
-sed -i 's/^AllowAddNewUser=FALSE/AllowAddNewUser=TRUE/' "$INSTALL/qnshare.ini"
-set_key() {  # file key value
-  if grep -q "^$2=" "$1"; then sed -i "s/^$2=.*/$2=$3\r/" "$1"; else printf '%s=%s\r\n' "$2" "$3" >>"$1"; fi
-}
-SYSTEM=$INSTALL/_default/_system/userinfo.ini
-for kv in RcvProtocol=POP3 RcvAuthType=NONE RcvServerName=127.0.0.1 RcvPortNumber=$POP3_PORT \
-  LeaveOnServer=FALSE SndServerName=127.0.0.1 SndPortNumber=$SMTP_PORT BccToSelf=FALSE \
-  MailAddress=soak@example.com; do
-  set_key "$SYSTEM" "${kv%%=*}" "${kv#*=}"
-done
-{
-  printf '[Messages]\r\n'
-  grep -o '{"[EI]_[A-Z_0-9]*"' base/message_profile.cpp | tr -d '{"' |
-    while read -r key; do printf '%s=[%s]\r\n' "$key" "$key"; done
-} >"$INSTALL/message.ini"
+make_bench_install "$INSTALL" RcvProtocol=POP3 RcvAuthType=NONE RcvServerName=127.0.0.1 \
+  RcvPortNumber=$POP3_PORT LeaveOnServer=FALSE SndServerName=127.0.0.1 SndPortNumber=$SMTP_PORT \
+  BccToSelf=FALSE MailAddress=soak@example.com
 
 QUORVANE_REGISTRY=$WORK/no-registry.ini "$BUILD/host/qnhttpd" --install "$INSTALL" \
   --listen 127.0.0.1:0 --modules "$MODULES" >"$WORK/qnhttpd.out" 2>"$WORK/qnhttpd.log" &
