@@ -112,3 +112,16 @@ make_bench_install() {
 set_key() {  # file key value
   if grep -q "^$2=" "$1"; then sed -i "s/^$2=.*/$2=$3\r/" "$1"; else printf '%s=%s\r\n' "$2" "$3" >>"$1"; fi
 }
+
+# start_qnhttpd BINARY INSTALL MODULES WORK: qnhttpd on a free port of
+# 127.0.0.1, its pid added to PIDS; sets QNHTTPD (the pid) and PORT. False,
+# its log in WORK/qnhttpd.log, when it does not start listening.
+start_qnhttpd() {
+  local binary=$1 install=$2 modules=$3 work=$4
+  QUORVANE_REGISTRY=$work/no-registry.ini "$binary" --install "$install" \
+    --listen 127.0.0.1:0 --modules "$modules" >"$work/qnhttpd.out" 2>"$work/qnhttpd.log" &
+  QNHTTPD=$!
+  PIDS+=($QNHTTPD)
+  for _ in $(seq 100); do grep -q "listening on" "$work/qnhttpd.out" && break; sleep 0.1; done
+  PORT=$(grep -o 'http://127.0.0.1:[0-9]*' "$work/qnhttpd.out" | grep -o '[0-9]*$')
+}

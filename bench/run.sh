@@ -111,12 +111,7 @@ make_bench_install "$INSTALL" RcvProtocol=POP3 RcvAuthType=NONE RcvServerName=12
 STATIC_URL=/_default/_system/htmlform/bench-static.htm
 head -c 300 /dev/zero | tr '\0' 'q' >"$INSTALL$STATIC_URL"
 
-QUORVANE_REGISTRY=$WORK/no-registry.ini "$BUILD/host/qnhttpd" --install "$INSTALL" \
-  --listen 127.0.0.1:0 --modules "$BUILD/modules" >"$WORK/qnhttpd.out" 2>"$WORK/qnhttpd.log" &
-QNHTTPD=$!
-PIDS+=($QNHTTPD)
-for _ in $(seq 100); do grep -q "listening on" "$WORK/qnhttpd.out" && break; sleep 0.1; done
-PORT=$(grep -o 'http://127.0.0.1:[0-9]*' "$WORK/qnhttpd.out" | grep -o '[0-9]*$') ||
+start_qnhttpd "$BUILD/host/qnhttpd" "$INSTALL" "$BUILD/modules" "$WORK" ||
   fail "qnhttpd did not start:" "$WORK/qnhttpd.log"
 
 # Every flow, each in turns with its floor; 40 minutes at most.

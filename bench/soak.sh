@@ -64,12 +64,7 @@ make_bench_install "$INSTALL" RcvProtocol=POP3 RcvAuthType=NONE RcvServerName=12
   RcvPortNumber=$POP3_PORT LeaveOnServer=FALSE SndServerName=127.0.0.1 SndPortNumber=$SMTP_PORT \
   BccToSelf=FALSE MailAddress=soak@example.com
 
-QUORVANE_REGISTRY=$WORK/no-registry.ini "$BUILD/host/qnhttpd" --install "$INSTALL" \
-  --listen 127.0.0.1:0 --modules "$MODULES" >"$WORK/qnhttpd.out" 2>"$WORK/qnhttpd.log" &
-QNHTTPD=$!
-PIDS+=($QNHTTPD)
-for _ in $(seq 100); do grep -q "listening on" "$WORK/qnhttpd.out" && break; sleep 0.1; done
-PORT=$(grep -o 'http://127.0.0.1:[0-9]*' "$WORK/qnhttpd.out" | grep -o '[0-9]*$') ||
+start_qnhttpd "$BUILD/host/qnhttpd" "$INSTALL" "$MODULES" "$WORK" ||
   { echo "qnhttpd did not start" >&2; cat "$WORK/qnhttpd.log" >&2; exit 1; }
 
 echo "qnhttpd pid $QNHTTPD on 127.0.0.1:$PORT; $SESSIONS sessions for $SECONDS_TO_RUN s"
