@@ -67,10 +67,6 @@ int CFile::Read(void* buffer, int count) {
   return int(fdio::ReadSome(m_fd, buffer, size_t(count)));
 }
 
-bool CFile::ReadToEnd(std::string& out) {
-  return m_fd >= 0 && fdio::ReadToEnd(m_fd, out);
-}
-
 bool CFile::Write(const void* data, int count) {
   if (m_fd < 0 || count < 0) return false;
   return fdio::WriteAll(m_fd, data, size_t(count));
@@ -100,4 +96,9 @@ bool CFile::SetLength(int64_t length) {
 
 bool CFile::Flush() {
   return m_fd >= 0 && fsync(m_fd) == 0;
+}
+
+bool ReadWholeFile(const char* path, std::string& out) {
+  CFile file;
+  return file.Open(path, CFile::kRead) && fdio::ReadToEnd(file.GetHandle(), out);
 }

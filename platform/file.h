@@ -38,8 +38,6 @@ class CFile {
 
   // Bytes read (0 at the end of the file), or -1 on failure.
   virtual int Read(void* buffer, int count);
-  // Appends every byte from the position to the end; false on a failed read.
-  bool ReadToEnd(std::string& out);
   // Writes every byte; false when any could not be written.
   virtual bool Write(const void* data, int count);
   // The new position, or -1 on failure.
@@ -56,3 +54,7 @@ class CFile {
  private:
   int m_fd = -1;
 };
+
+// Appends the whole file at path (through the file layer) to out; false when
+// it cannot be opened or read.
+bool ReadWholeFile(const char* path, std::string& out);

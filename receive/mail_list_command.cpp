@@ -15,13 +15,6 @@ namespace {
 
 constexpr short kSavedSortType = -1;
 
-// The saved list of the selected mailbox; null when there is none to read.
-std::unique_ptr<CMessageList> LoadSavedList(const CMailServer& store) {
-  auto list = std::make_unique<CMessageList>();
-  if (!store.GetServerCache().LoadServerList(*list)) return nullptr;
-  return list;
-}
-
 // The order the page sorts the list by: the request's, or the user's saved one.
 void SetSortOrder(CHandlerStep& step, short sortType, short sortReverse) {
   CTemplatePage& page = step.GetPage();

@@ -13,16 +13,11 @@
 #include "receive/selection_list.h"
 #include "web/user_context.h"
 
-namespace {
-
-// The list the store saved at its server list path; null when it cannot be read.
 std::unique_ptr<CMessageList> LoadSavedList(const CMailServer& store) {
   auto list = std::make_unique<CMessageList>();
   if (!store.GetServerCache().LoadServerList(*list)) return nullptr;
   return list;
 }
-
-}  // namespace
 
 std::unique_ptr<CMessageList> GetMessageList(CUserContext& user, bool refresh) {
   return GetMessageList(user.GetStore(), refresh);

@@ -15,6 +15,9 @@ class CMailStore;
 class CMessageList;
 class CUserContext;
 
+// The list the store saved at its server list path; null when it cannot be
+// read. Reads only: safe under a shared store lock.
+std::unique_ptr<CMessageList> LoadSavedList(const CMailServer& store);
 // Without refresh the list the store saved last time, when it can be read;
 // else the store asks the server (and saves the fresh list). Null when there
 // is no store or no list.

@@ -39,11 +39,6 @@ bool NextRecord(const std::string& file, size_t& pos, char& kind, size_t& start,
   return true;
 }
 
-bool ReadWholeFile(const CString& path, std::string& out) {
-  CFile file;
-  return file.Open(path, CFile::kRead) && file.ReadToEnd(out);
-}
-
 }  // namespace
 
 CRenderedPartFile::CRenderedPartFile(const CString& folder, std::string stamp)

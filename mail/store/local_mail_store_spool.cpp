@@ -29,11 +29,6 @@ namespace {
 
 constexpr int kGeneratedIdTries = 10000;
 
-bool ReadWholeFile(const CString& path, std::string& out) {
-  CFile file;
-  return file.Open(path, CFile::kRead) && file.ReadToEnd(out);
-}
-
 // The lines go back in front of whatever a delivery has put into the spool
 // since it was renamed.
 bool WriteBackToSpool(const CString& spool, const std::string& lines) {
