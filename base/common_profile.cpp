@@ -75,7 +75,10 @@ bool CCommonProfile::GetAllowAddNewUser() const {
 }
 
 int CCommonProfile::GetLoggingLevel() const {
-  int level = LOGLEVEL_NORMAL;
-  LookupLogLevel(GetLoggingLevelText(), level);
-  return level;
+  int level = -1;
+  CString text = GetLoggingLevelText();
+  LookupLogLevel(text, level);
+  if (level >= 0) return level;
+  if (!text.IsEmpty()) ReportBadValue("LoggingLevel", text, "NORMAL");
+  return LOGLEVEL_NORMAL;
 }

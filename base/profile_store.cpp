@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "base/bad_setting.h"
 #include "base/string_profile_item.h"
 #include "platform/decimal.h"
 #include "platform/profile.h"
@@ -72,25 +73,54 @@ BOOL CProfileStore::WriteValue(const char* section, const char* key, const char*
 }
 
 int CProfileStore::GetInt(const char* key, int def) const {
-  return decimal::ToInt32(ReadValue(m_strSection, key, Decimal(def)));
+  return GetLong(key, def);
 }
 
 UINT CProfileStore::GetUInt(const char* key, UINT def) const {
   CString text;
   text.Format("%u", def);
+  CString read = ReadValue(m_strSection, key, text);
   UINT value = def;
-  return ParseUnsigned32(ReadValue(m_strSection, key, text), value) ? value : def;
-}
-
-bool CProfileStore::GetBool(const char* key, bool def) const {
-  CString text = ReadValue(m_strSection, key, def ? "TRUE" : "FALSE");
-  if (text.CompareNoCase("FALSE") == 0) return false;
-  if (text.CompareNoCase("TRUE") == 0) return true;
+  if (IsWholeNumber(read) && ParseUnsigned32(read, value)) return value;
+  if (!read.IsEmpty()) ReportBadValue(key, read, text);
   return def;
 }
 
+bool CProfileStore::GetBool(const char* key, bool def) const {
+  const char* defText = def ? "TRUE" : "FALSE";
+  CString text = ReadValue(m_strSection, key, defText);
+  if (text.CompareNoCase("FALSE") == 0) return false;
+  if (text.CompareNoCase("TRUE") == 0) return true;
+  if (!text.IsEmpty()) ReportBadValue(key, text, defText);
+  return def;
+}
+
+// A number with anything but blanks around it ("abc", "60min") is no number:
+// read by the C library's rule it would give 0 or a part of itself, and 0
+// turns some protections off (LoginTimeout=0: sessions never expire).
 LONG CProfileStore::GetLong(const char* key, LONG def) const {
-  return decimal::ToInt32(ReadValue(m_strSection, key, Decimal(def)));
+  CString read = ReadValue(m_strSection, key, Decimal(def));
+  if (IsWholeNumber(read)) return decimal::ToInt32(read);
+  if (!read.IsEmpty()) ReportBadValue(key, read, Decimal(def));
+  return def;
+}
+
+bool CProfileStore::IsWholeNumber(const char* text) {
+  decimal::Rules rules;
+  rules.wholeText = true;
+  int64_t ignored = 0;
+  const char* end = nullptr;
+  if (decimal::Parse(text, rules, &ignored, &end)) return true;
+  // Blanks after the digits are still the number.
+  if (!decimal::Parse(text, decimal::Rules(), &ignored, &end)) return false;
+  while (*end == ' ' || *end == '\t') ++end;
+  return *end == '\0';
+}
+
+void CProfileStore::ReportBadValue(const char* key, const char* value, const char* fallback) const {
+  // A store that reads no file (a copy, a test's defaults) has nothing to name.
+  if (!m_bIniMode || m_strPath.IsEmpty()) return;
+  ReportBadSetting(m_strPath, m_strSection, key, value, fallback);
 }
 
 CString CProfileStore::GetString(const char* key, const char* def) const {

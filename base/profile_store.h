@@ -42,6 +42,9 @@ class CProfileStore {
   bool GetBool(const char* key, bool def) const;
   LONG GetLong(const char* key, LONG def) const;
   CString GetString(const char* key, const char* def) const;
+  // Reports a value of the store's section that does not parse or names
+  // nothing, with the value used instead (see bad_setting.h).
+  void ReportBadValue(const char* key, const char* value, const char* fallback) const;
 
   // Typed writes: with write false the key is deleted instead.
   BOOL WriteInt(const char* key, int value, bool write);
@@ -64,6 +67,9 @@ class CProfileStore {
   bool Save();
 
  private:
+  // Digits with an optional sign, blanks around them and nothing else.
+  static bool IsWholeNumber(const char* text);
+
   int m_nItemCount;
   BOOL m_bSaveAll;
   BOOL m_bIniMode;

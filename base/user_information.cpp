@@ -19,6 +19,10 @@ CUserInformation::CUserInformation(CCommonInformation* information, const char* 
     CString level = shared->GetDefaultUserLevel();
     m_bDefaultLevelValid = IsValidName(level, NameKind::kLevel);
     if (m_bDefaultLevelValid) m_strLevel = level;
+    // A level without its folder gives new users the _system level's files.
+    if (!m_bDefaultLevelValid || !HasLevelFolder(level)) {
+      shared->ReportBadValue("DefaultUserLevel", level, kSystemLevel);
+    }
   }
   if (!IsValidName(loginName, NameKind::kUser)) {
     m_nError = E_NOUSER;
@@ -30,6 +34,12 @@ CUserInformation::CUserInformation(CCommonInformation* information, const char* 
 }
 
 CUserInformation::~CUserInformation() = default;
+
+bool CUserInformation::HasLevelFolder(const char* level) const {
+  CString folder;
+  m_pInformation->MakePath("_default", level, nullptr, nullptr, folder);
+  return IsDirectory(folder);
+}
 
 bool CUserInformation::FindSettingsFile(const char* loginName, CString& path) {
   CCommonProfile* shared = m_pInformation ? m_pInformation->GetProfile() : nullptr;

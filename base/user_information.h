@@ -33,6 +33,7 @@ class CUserInformation {
  private:
   bool FindSettingsFile(const char* loginName, CString& path);
   void ReadSettings(const char* path);
+  bool HasLevelFolder(const char* level) const;
 
   int m_nError;
   CString m_strLoginName;

@@ -69,9 +69,15 @@ const char* const kEncodeTypes[] = {
     "BtoA",     "BtoA5",
 };
 
+// The number of a choice; a text that names none takes the choice of the
+// built-in default (unknown) and is reported.
 template <size_t N>
-int Lookup(const CString& text, const char* const (&choices)[N], int unknown) {
-  return LookupChoiceNumber(text, choices, int(N), unknown);
+int Lookup(const CProfileStore& store, const char* key, const CString& text,
+           const char* const (&choices)[N], int unknown) {
+  int number = LookupChoiceNumber(text, choices, int(N), -1);
+  if (number >= 0) return number;
+  if (!text.IsEmpty()) store.ReportBadValue(key, text, choices[unknown]);
+  return unknown;
 }
 
 }  // namespace
@@ -120,19 +126,20 @@ const CStringList& CUserProfile::GetSignature() const {
 }
 
 int CUserProfile::GetRcvProtocolNumber() const {
-  return Lookup(GetRcvProtocol(), kRcvProtocols, 0);
+  // Unknown: the built-in IMAP4, as if the key were not there.
+  return Lookup(*this, "RcvProtocol", GetRcvProtocol(), kRcvProtocols, 3);
 }
 
 int CUserProfile::GetRcvAuthTypeNumber() const {
-  return Lookup(GetRcvAuthType(), kRcvAuthTypes, 0);
+  return Lookup(*this, "RcvAuthType", GetRcvAuthType(), kRcvAuthTypes, 0);
 }
 
 int CUserProfile::GetRcvCharCodeNumber() const {
-  return Lookup(GetRcvCharCode(), kRcvCharCodes, 2);
+  return Lookup(*this, "RcvCharCode", GetRcvCharCode(), kRcvCharCodes, 2);
 }
 
 int CUserProfile::GetEncodeTypeNumber() const {
-  return Lookup(GetEncodeType(), kEncodeTypes, 1);
+  return Lookup(*this, "EncodeType", GetEncodeType(), kEncodeTypes, 1);
 }
 
 int CUserProfile::GetPriorityNumber() const {

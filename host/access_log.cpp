@@ -44,6 +44,7 @@ std::string CommandOfQuery(const std::string& query) {
 std::string FormatAccessLine(const AccessEntry& entry) {
   return IsoLocalTime(entry.when) + " " + Printable(entry.client) + " " + Printable(entry.method) +
          " " + Printable(entry.rawPath) + " " + Printable(entry.command) + " " +
+         (entry.result >= 0 ? std::to_string(entry.result) : std::string("-")) + " " +
          (entry.status ? std::to_string(entry.status) : std::string("-")) + " " +
          std::to_string(entry.bytes) + " " + std::to_string(entry.millis) + "ms\n";
 }

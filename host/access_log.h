@@ -1,5 +1,7 @@
 // One line per request on stderr: local time with its zone, client, method,
-// path, the module's command, status, body bytes, milliseconds. Never the
+// path, the module's command and result code, status, body bytes,
+// milliseconds. The result code tells a refused login (9) from a good one (0),
+// which the status cannot. Never the
 // rest of the query, which may hold a session digest.
 #pragma once
 #include <cstdint>
@@ -12,6 +14,7 @@ struct AccessEntry {
   std::string method;
   std::string rawPath;
   std::string command;  // empty: no module command ("-")
+  int result = -1;      // the module's result code; -1: none ("-")
   int status = 0;       // 0: no answer was queued ("-")
   uint64_t bytes = 0;
   int64_t millis = 0;

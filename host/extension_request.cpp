@@ -46,6 +46,7 @@ ExtensionRequest::ExtensionRequest(ExtensionInput input, const ClientConnection*
   m_ecb.ReadClient = &ExtensionRequest::ReadClient;
   m_ecb.SendResponseHeader = &ExtensionRequest::SendResponseHeader;
   m_ecb.IsClientConnected = &ExtensionRequest::IsClientConnected;
+  m_ecb.nResultCode = -1;
 }
 
 void ExtensionRequest::Run(const ExtensionModule& module) {

@@ -34,6 +34,8 @@ class ExtensionRequest {
   void Run(const ExtensionModule& module);
 
   int Status() const { return m_status; }
+  // The module's result code, -1 when it reported none.
+  int ResultCode() const { return m_ecb.nResultCode; }
   const std::string& HeaderPart() const { return m_headers; }
   const std::string& Body() const { return m_body; }
   std::string TakeBody() { return std::move(m_body); }

@@ -80,10 +80,14 @@ bool IsLimitOption(const std::string& name) {
          name == "--min-body-rate" || name == "--trusted-proxy";
 }
 
+bool IsKnownOption(const std::string& name) {
+  return name == "--install" || name == "--modules" || name == "--listen" || name == "--max-body" ||
+         name == "--check-install" || IsLimitOption(name);
+}
+
 bool Apply(const std::string& name, const std::string& value, HostOptions* options,
            std::string* error) {
-  if (name != "--install" && name != "--modules" && name != "--listen" && name != "--max-body" &&
-      !IsLimitOption(name)) {
+  if (!IsKnownOption(name)) {
     *error = "unknown option " + name;
     return false;
   }
@@ -94,6 +98,8 @@ bool Apply(const std::string& name, const std::string& value, HostOptions* optio
   if (IsLimitOption(name)) return ApplyLimit(name, value, options, error);
   if (name == "--install") {
     options->installDir = value;
+  } else if (name == "--check-install") {
+    options->checkInstallDir = value;
   } else if (name == "--modules") {
     options->moduleDir = value;
   } else if (name == "--listen") {
@@ -128,7 +134,11 @@ OptionsResult ParseHostOptions(int argc, char** argv, HostOptions* options, std:
     } else if (i + 1 < argc) {
       value = argv[++i];
     } else {
-      *error = arg.compare(0, 2, "--") == 0 ? arg + " wants a value" : "unknown argument " + arg;
+      if (arg.compare(0, 2, "--") != 0) {
+        *error = "unknown argument " + arg;
+      } else {
+        *error = IsKnownOption(arg) ? arg + " wants a value" : "unknown option " + arg;
+      }
       return OptionsResult::kError;
     }
     if (!Apply(name, value, options, error)) return OptionsResult::kError;
@@ -145,6 +155,9 @@ const char* HostUsage() {
          "  --modules DIR     folder holding qnentry.so, qnpull.so, qnpost.so, qnshare.so\n"
          "                    (default: ../modules beside the program)\n"
          "  --max-body BYTES  largest request body read (default 33554432)\n"
+         "  --check-install DIR  checks an installation folder (settings that take\n"
+         "                    their defaults, files the pages need), prints what it\n"
+         "                    found and exits: 0 when nothing, 1 otherwise\n"
          "  --max-connections N  connections served at once (default 512)\n"
          "  --max-per-address N  connections (requests, behind a trusted proxy) of one\n"
          "                    client address at once (default 128)\n"

@@ -14,6 +14,7 @@ struct HostOptions {
   unsigned headSeconds = 10;     // to send the request line and headers
   uint32_t minBodyRate = 2048;   // bytes per second, once headSeconds have passed; 0: none
   std::string trustedProxies;    // "ADDR[,ADDR...]", checked when parsed
+  std::string checkInstallDir;   // --check-install: check this folder, serve nothing
 };
 
 enum class OptionsResult { kRun, kHelp, kVersion, kError };

@@ -56,6 +56,7 @@ struct RequestState {
   const ExtensionModule* module = nullptr;
   ExtensionInput input;
   int status = 0;
+  int result = -1;  // the module's result code
   uint64_t bytes = 0;
 };
 
@@ -176,6 +177,7 @@ AccessEntry AccessEntryOf(const RequestState& r) {
   entry.method = r.method;
   entry.rawPath = r.uri.substr(0, r.uri.find('?'));
   if (r.module) entry.command = CommandOfQuery(r.target.query);
+  entry.result = r.result;
   entry.status = r.status;
   entry.bytes = r.bytes;
   entry.millis =
@@ -391,6 +393,7 @@ MHD_Result HttpListener::RunModule(MHD_Connection* c, RequestState* r) {
   ClientConnection client(c);
   ExtensionRequest request(std::move(r->input), &client);
   request.Run(*r->module);
+  r->result = request.ResultCode();
   uint64_t bytes = 0;
   ResponsePtr response = MakeModuleResponse(request.HeaderPart(), request.TakeBody(), &bytes);
   return Queue(c, r, request.Status(), std::move(response), bytes);

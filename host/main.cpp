@@ -8,9 +8,11 @@
 #include <climits>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "host/host_options.h"
 #include "host/http_listener.h"
+#include "host/install_check.h"
 #include "host/install_folder.h"
 #include "host/module_table.h"
 #include "platform/confined_path.h"
@@ -89,6 +91,24 @@ int Serve(const HostOptions& options, const std::string& installDir, ModuleTable
   return 0;
 }
 
+// --check-install: every finding on stdout, and the exit status says
+// whether there was one.
+int CheckInstall(const std::string& dir) {
+  const std::vector<std::string> found = CheckInstallation(dir);
+  for (const std::string& line : found) std::printf("%s\n", line.c_str());
+  if (found.empty()) std::printf("qnhttpd: %s: nothing missing, no setting refused\n", dir.c_str());
+  return found.empty() ? 0 : 1;
+}
+
+// An installation without its shared settings or fallback level serves
+// only error pages: say so before the first request does.
+void WarnOfMissingFiles(const std::string& dir) {
+  if (dir.empty()) return;
+  for (const std::string& line : FindMissingInstallationFiles(dir)) {
+    std::fprintf(stderr, "qnhttpd: warning: %s\n", line.c_str());
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -109,6 +129,7 @@ int main(int argc, char** argv) {
   }
   // Before any thread: the zone is read by every request's time formatting.
   tz::SetupProcessTimeZone();
+  if (!options.checkInstallDir.empty()) return CheckInstall(options.checkInstallDir);
   // A page of a few hundred KB to some MB (the list of a large mailbox) is
   // built, copied and freed by every request. Left to the defaults, or below
   // the page's size, each thread's heap hands such blocks back to the kernel
@@ -118,6 +139,7 @@ int main(int argc, char** argv) {
   mallopt(M_TRIM_THRESHOLD, 64 << 20);
   std::string installDir;
   if (!FindInstallFolder(options, &installDir)) return 1;
+  WarnOfMissingFiles(installDir);
   sigset_t stopSignals = BlockStopSignals();
 
   ModuleTable modules;

@@ -53,12 +53,18 @@ struct QN_EXTENSION_CONTROL_BLOCK {
   QN_SEND_RESPONSE_HEADER SendResponseHeader;
   // Added later: present when cbSize reaches past it (QN_HAS_CLIENT_CHECK).
   QN_IS_CLIENT_CONNECTED IsClientConnected;
+  // Added later (QN_HAS_RESULT_CODE): the module's result code of the request,
+  // for the access log; the host sets -1, which means none.
+  int32_t nResultCode;
 };
 
 #define QN_HAS_CLIENT_CHECK(ecb)                                                                   \
   ((ecb)->cbSize >=                                                                                \
        offsetof(QN_EXTENSION_CONTROL_BLOCK, IsClientConnected) + sizeof(QN_IS_CLIENT_CONNECTED) && \
    (ecb)->IsClientConnected != nullptr)
+
+#define QN_HAS_RESULT_CODE(ecb) \
+  ((ecb)->cbSize >= offsetof(QN_EXTENSION_CONTROL_BLOCK, nResultCode) + sizeof(int32_t))
 
 // The three entry points every module exports.
 typedef int (*QN_GET_EXTENSION_VERSION_FN)(QN_VERSION_INFO* version);

@@ -116,3 +116,7 @@ std::string_view CHttpServerContext::GetBodyPart() const {
   if (!m_pStream) return std::string_view();
   return std::string_view(*m_pStream).substr(m_nEndOfHeaders);
 }
+
+void CHttpServerContext::SetResultCode(int code) {
+  if (m_pECB && QN_HAS_RESULT_CODE(m_pECB)) m_pECB->nResultCode = code;
+}

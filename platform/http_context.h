@@ -23,6 +23,13 @@ class CHttpServerContext {
 
   DWORD GetStatusCode() const { return m_dwStatusCode; }
   void SetStatusCode(DWORD status) { m_dwStatusCode = status; }
+  // Tells the host the request's result code, which its access log shows.
+  void SetResultCode(int code);
+
+  // A file the installation lacks, which left the request without its page
+  // (a template, say); the bare error page names it.
+  void NoteMissingFile(const char* name) { m_strMissingFile = name; }
+  const CString& GetMissingFile() const { return m_strMissingFile; }
 
   // Bytes of the request text: the received body for POST, the query for GET.
   DWORD GetBytesReceived() const { return m_dwBytesReceived; }
@@ -76,4 +83,5 @@ class CHttpServerContext {
   size_t m_nEndOfHeaders = 0;
   bool m_bSendHeaders = true;
   DWORD m_dwBytesReceived = 0;
+  CString m_strMissingFile;
 };

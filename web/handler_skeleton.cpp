@@ -44,6 +44,7 @@ void CHandlerSkeleton::Run(const HandlerWork& work) {
     CRequestLog log(m_command.pszUserName, &information, m_pCtxt, m_command.pszLogName,
                     m_command.nLogLevel);
     log.Write(configuration);
+    m_pCtxt->SetResultCode(configuration);
     m_pExtension->ShowErrorPage(m_pCtxt, configuration);
     return;
   }
@@ -73,7 +74,8 @@ int CHandlerSkeleton::RunWith(CCommonInformation& information, const HandlerWork
   // Step 10: the user context ends the mail-server session.
   step.SetUserContext(nullptr);
   user.reset();
-  log.Write(step.GetResult());                                              // step 11
+  log.Write(step.GetResult());  // step 11
+  m_pCtxt->SetResultCode(step.GetResult());
   return m_command.bRawResponse ? step.GetResult() : RenderTemplate(step);  // step 12
 }
 

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string>
 
+#include "base/result_codes.h"
+#include "platform/html_escape.h"
 #include "platform/sjis.h"
 #include "web/error_page_text.h"
 #include "web/percent_u_rewrite.h"
@@ -26,6 +28,24 @@ class QueryRestorer {
   QN_EXTENSION_CONTROL_BLOCK* m_pECB;
   const char* m_pszQuery;
 };
+
+// What a configuration failure lacks, or null for any other code.
+const char* UnusableInstallationPart(int code) {
+  switch (code) {
+    case E_TARGETFOLDER:
+      return "the installation folder (registry value Target)";
+    case E_WORKFOLDER:
+      return "the working folder (WorkingDirectory)";
+    default:
+      return nullptr;
+  }
+}
+
+std::string EscapeHtml(const char* text) {
+  std::string out;
+  AppendEscapedHtml(text, out);
+  return out;
+}
 
 }  // namespace
 
@@ -52,9 +72,21 @@ void CQnExtension::Default(CHttpServerContext* ctxt) {
 }
 
 void CQnExtension::ShowErrorPage(CHttpServerContext* ctxt, int code) {
+  // A health check must tell an installation that cannot serve pages from a
+  // page: 503 while the folders are unusable, 500 when a page's file is
+  // missing. A command's own failure (a download of a message that is gone)
+  // keeps its status.
+  const char* missing = UnusableInstallationPart(code);
+  if (missing) {
+    ctxt->SetStatusCode(503);
+  } else if (!ctxt->GetMissingFile().IsEmpty()) {
+    ctxt->SetStatusCode(500);
+    missing = ctxt->GetMissingFile().c_str();
+  }
   ctxt->StartContent();
   ctxt->WriteTitle();
   *ctxt << "ERROR!!<BR>\r\n" << GetErrorPageText(code) << "<BR>\r\n";
+  if (missing) *ctxt << "missing: " << EscapeHtml(missing).c_str() << "<BR>\r\n";
   ctxt->EndContent();
 }
 

@@ -12,6 +12,7 @@
 #include "platform/confined_path.h"
 #include "platform/file.h"
 #include "platform/file_system.h"
+#include "platform/http_context.h"
 #include "web/html_output.h"
 #include "web/page_text_escape.h"
 #include "web/template_blocks.h"
@@ -159,7 +160,13 @@ CString CTemplatePage::GetFormLevel() const {
 
 BOOL CTemplatePage::Render(const char* name, CHttpServerContext* ctxt) {
   CHtmlOutput output(ctxt);
-  return Render(name, output);
+  if (Render(name, output)) return TRUE;
+  // Named from the installation folder down: the page must not show where
+  // the installation lies.
+  CString missing;
+  missing.Format("_default/%s/htmlform/%s", GetFormLevel().c_str(), name ? name : "");
+  ctxt->NoteMissingFile(missing);
+  return FALSE;
 }
 
 BOOL CTemplatePage::Render(const char* name, CPageOutput& output) {

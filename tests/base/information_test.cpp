@@ -89,7 +89,13 @@ TEST_F(InformationTest, LoginTimeoutNegativeCountsAs1800) {
   const struct {
     const char* text;
     int minutes;
-  } cases[] = {{"-5", 1800}, {"0", 0}, {"30", 30}, {"", 0}};
+  } cases[] = {{"-5", 1800},
+               {"0", 0},
+               {"30", 30},
+               // No number is no choice to let sessions live for ever.
+               {"", 1800},
+               {"abc", 1800},
+               {"0x10", 1800}};
   for (const auto& c : cases) {
     Settings(std::string("LoginTimeout=") + c.text + "\r\n");
     CCommonInformation info;

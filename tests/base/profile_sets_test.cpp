@@ -99,7 +99,7 @@ TEST(UserProfileTest, EveryKeyReadsItsTextAndHasItsDefault) {
       {"ShowInboxTop", "TRUE", "1", "0", num(&P::GetShowInboxTop)},
       {"EncryptCache", "1", "1", "0", num(&P::GetEncryptCache)},
       {"CryptParam", "k", "k", "", str(&P::GetCryptParam)},
-      {"ExpungeDay", "", "0", "3", num(&P::GetExpungeDay)},
+      {"ExpungeDay", "", "3", "3", num(&P::GetExpungeDay)},
       {"RcvProtocol", "POP3", "POP3", "IMAP4", str(&P::GetRcvProtocol)},
       {"RcvAuthType", "APOP", "APOP", "AUTO", str(&P::GetRcvAuthType)},
       {"RcvServerName", "pop.example", "pop.example", "", str(&P::GetRcvServerName)},
@@ -176,7 +176,8 @@ TEST(UserProfileTest, ChoiceTextsGiveTheirNumbers) {
   const ChoiceCase cases[] = {
       {"RcvProtocol", nullptr, 3},
       {"RcvProtocol", "pop2", 1},
-      {"RcvProtocol", "SMTP", 0},
+      // A protocol that names none is the built-in IMAP4, as if not given.
+      {"RcvProtocol", "SMTP", 3},
       {"RcvAuthType", "cram-md5", 3},
       {"RcvAuthType", "none", 4},
       {"RcvAuthType", "KERBEROS", 0},

@@ -66,15 +66,19 @@ struct TypedCase {
 };
 
 TEST(ProfileStoreTest, TypedReadsFollowTheirRules) {
+  // A value that is no number or no truth value keeps the item's default:
+  // read as the C library reads it, "abc" would give 0 and turn off what 0
+  // turns off (LoginTimeout=0: sessions never expire).
   const TypedCase cases[] = {
-      {"", 0, 25, TRUE, FALSE, 0},  // empty: numbers 0, unsigned and bool keep defaults
-      {"12abc", 12, 12, TRUE, FALSE, 12},
-      {"abc", 0, 25, TRUE, FALSE, 0},
-      {"true", 0, 25, TRUE, TRUE, 0},
-      {"True", 0, 25, TRUE, TRUE, 0},
-      {"FALSE", 0, 25, FALSE, FALSE, 0},
-      {"fAlSe", 0, 25, FALSE, FALSE, 0},
-      {"yes", 0, 25, TRUE, FALSE, 0},
+      {"", 7, 25, TRUE, FALSE, 100000},
+      {"12abc", 7, 25, TRUE, FALSE, 100000},
+      {"abc", 7, 25, TRUE, FALSE, 100000},
+      {"true", 7, 25, TRUE, TRUE, 100000},
+      {"True", 7, 25, TRUE, TRUE, 100000},
+      {"FALSE", 7, 25, FALSE, FALSE, 100000},
+      {"fAlSe", 7, 25, FALSE, FALSE, 100000},
+      {"yes", 7, 25, TRUE, FALSE, 100000},
+      {"30", 30, 30, TRUE, FALSE, 30},
       {"1", 1, 1, TRUE, FALSE, 1},
       {"-42", -42, UINT(-42), TRUE, FALSE, -42},
       {"+8", 8, 8, TRUE, FALSE, 8},

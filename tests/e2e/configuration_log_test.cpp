@@ -40,11 +40,15 @@ const std::string kText20 =
     Sjis("ワークディレクトリが存在しません。正常にインストールされていない可能性があります。");
 const std::string kText25 = Sjis("ログインされていません。");
 
-std::string BareErrorPage(const std::string& text) {
+// missing: what the page names as missing, "" for nothing.
+std::string BareErrorPage(const std::string& text, const std::string& missing = "") {
   return "<html><head><title>Web Server Extension (COMMON) DLL for Quorvane</title></head>"
          "<body>ERROR!!<BR>\r\n" +
-         text + "<BR>\r\n</body></html>";
+         text + "<BR>\r\n" + (missing.empty() ? "" : "missing: " + missing + "<BR>\r\n") +
+         "</body></html>";
 }
+const char kNoInstallFolder[] = "the installation folder (registry value Target)";
+const char kNoWorkFolder[] = "the working folder (WorkingDirectory)";
 
 // qnshare.ini of the given lines (CR LF each).
 std::string Settings(const std::vector<std::string>& lines) {
@@ -126,8 +130,9 @@ class ConfigurationLogTest : public ::testing::Test {
 TEST_F(ConfigurationLogTest, WithoutRegistryValueEveryRequestGetsTheBarePageOf19) {
   ASSERT_TRUE(m_server.Start("", RealModuleDir())) << m_server.Log();
   HttpReply r = Get(m_server.Port(), kLoginPage);
-  EXPECT_EQ(r.status, 200);
-  EXPECT_EQ(r.body, BareErrorPage(kText19));
+  // Unusable until the operator mends it: a health check sees 503, not a page.
+  EXPECT_EQ(r.status, 503);
+  EXPECT_EQ(r.body, BareErrorPage(kText19, kNoInstallFolder));
 }
 
 // Target read from a registry file of the test's own: each row rewrites it,
@@ -164,8 +169,8 @@ TEST_F(ConfigurationLogTest, TargetThatNamesNoFolderGivesTheBarePageOf19) {
     fs::remove(registry);
     if (!c.content.empty()) registryFolder.Write("registry.ini", c.content);
     HttpReply r = Get(m_server.Port(), kLoginPage);
-    EXPECT_EQ(r.status, 200);
-    EXPECT_EQ(r.body, BareErrorPage(kText19));
+    EXPECT_EQ(r.status, 503);
+    EXPECT_EQ(r.body, BareErrorPage(kText19, kNoInstallFolder));
   }
   EXPECT_TRUE(FilesIn(longFolder + "/log").empty());
   EXPECT_TRUE(LogFiles().empty());
@@ -202,9 +207,9 @@ TEST_F(ConfigurationLogTest, WorkingFolderThatCannotBeMadeGivesTheBarePageOf20) 
     WriteSettings({"LoggingLevel=DEBUG", "WorkingDirectory=" + c.workingDirectory});
     ClearLogFolder();
     HttpReply r = Get(m_server.Port(), kLoginPage);
-    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(r.status, c.text ? 503 : 200);
     if (c.text) {
-      EXPECT_EQ(r.body, BareErrorPage(c.text));
+      EXPECT_EQ(r.body, BareErrorPage(c.text, kNoWorkFolder));
       EXPECT_TRUE(LogFiles().empty());
     } else {
       EXPECT_NE(r.body.find("qnentry?Login"), std::string::npos) << r.body;

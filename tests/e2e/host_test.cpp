@@ -8,14 +8,19 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <regex>
 #include <thread>
 #include <utility>
 
 #include "platform/cp932.h"
+#include "platform/profile.h"
 #include "tests/e2e/http_harness.h"
 #include "tests/support/sanitizer_report.h"
 #include "web/product_version.h"
+
+namespace fs = std::filesystem;
 
 namespace e2e {
 namespace {
@@ -262,15 +267,15 @@ TEST(HostAccessLogTest, LinesCarryZonedTimeAndOnlyTheCommand) {
   const char kTime[] = "[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}";
   const AccessCase cases[] = {
       {"", "/bin/qnpull?echo&Digest=0123456789abcdef",
-       "\\+09:00 127\\.0\\.0\\.1 GET /bin/qnpull echo 200"},
+       "\\+09:00 127\\.0\\.0\\.1 GET /bin/qnpull echo - 200"},
       {"", "/bin/qnpost?Digest=0123456789abcdef&x",
-       "\\+09:00 127\\.0\\.0\\.1 GET /bin/qnpost Digest 200"},
-      {"", "/bin/qnshare", "\\+09:00 127\\.0\\.0\\.1 GET /bin/qnshare - 200"},
-      {"", "/bin/qnentry?=0123456789abcdef", "\\+09:00 127\\.0\\.0\\.1 GET /bin/qnentry - 200"},
+       "\\+09:00 127\\.0\\.0\\.1 GET /bin/qnpost Digest - 200"},
+      {"", "/bin/qnshare", "\\+09:00 127\\.0\\.0\\.1 GET /bin/qnshare - - 200"},
+      {"", "/bin/qnentry?=0123456789abcdef", "\\+09:00 127\\.0\\.0\\.1 GET /bin/qnentry - - 200"},
       {"", "/_default/_system/htmlform/no.css?echo",
-       "\\+09:00 127\\.0\\.0\\.1 GET /_default/_system/htmlform/no.css - 404"},
-      {"TZ=EST5", "/bin/qnpull?echo=1", "-05:00 127\\.0\\.0\\.1 GET /bin/qnpull echo 200"},
-      {"TZ=UTC0", "/bin/qnpull?echo", "\\+00:00 127\\.0\\.0\\.1 GET /bin/qnpull echo 200"},
+       "\\+09:00 127\\.0\\.0\\.1 GET /_default/_system/htmlform/no.css - - 404"},
+      {"TZ=EST5", "/bin/qnpull?echo=1", "-05:00 127\\.0\\.0\\.1 GET /bin/qnpull echo - 200"},
+      {"TZ=UTC0", "/bin/qnpull?echo", "\\+00:00 127\\.0\\.0\\.1 GET /bin/qnpull echo - 200"},
   };
   for (const AccessCase& c : cases) {
     SCOPED_TRACE(c.target);
@@ -307,10 +312,17 @@ TEST(HostStartTest, VersionAndUnknownOptionsAnswerWithoutServing) {
   const auto version = RunHost("--version --listen 127.0.0.1:0");
   EXPECT_EQ(std::string("qnhttpd ") + kProductVersion + "\n", version.first);
   EXPECT_EQ(0, version.second);
-  const auto unknown = RunHost("--bogus 1");
-  EXPECT_NE(std::string::npos, unknown.first.find("unknown option --bogus")) << unknown.first;
-  EXPECT_EQ(std::string::npos, unknown.first.find("listening")) << unknown.first;
-  EXPECT_EQ(2, unknown.second);
+  // Last on the line or not, an option nobody knows is named as such.
+  for (const char* args : {"--bogus 1", "--listen 127.0.0.1:0 --bogus"}) {
+    SCOPED_TRACE(args);
+    const auto unknown = RunHost(args);
+    EXPECT_NE(std::string::npos, unknown.first.find("unknown option --bogus")) << unknown.first;
+    EXPECT_EQ(std::string::npos, unknown.first.find("wants a value")) << unknown.first;
+    EXPECT_EQ(std::string::npos, unknown.first.find("listening")) << unknown.first;
+    EXPECT_EQ(2, unknown.second);
+  }
+  const auto missing = RunHost("--listen");
+  EXPECT_NE(std::string::npos, missing.first.find("--listen wants a value")) << missing.first;
 }
 
 TEST_F(HostTest, InstallFolderReachesTheModules) {
@@ -337,6 +349,71 @@ TEST(HostStartTest, RefusesBadOptionsAndMissingModules) {
   QnHttpd noInstall;
   EXPECT_FALSE(noInstall.Start(install.Path() + "/nothing-here", EchoModuleDir()));
   EXPECT_EQ(1, noInstall.Stop());
+}
+
+// Sets one key of an ini file of the installation, written as shipped
+// (CR LF), keeping the rest.
+void SetKey(const InstallCopy& install, const std::string& file, const std::string& key,
+            const std::string& value) {
+  const std::string path = install.Path() + "/" + file;
+  ASSERT_TRUE(WriteProfileString(path.c_str(), "Settings", key.c_str(), value.c_str()));
+}
+
+TEST(HostStartTest, CheckInstallNamesWhatIsWrongAndSaysSoInItsStatus) {
+  const struct {
+    const char* what;
+    std::function<void(InstallCopy&)> spoil;
+    std::vector<std::string> found;  // parts of the output; none: a fit folder
+  } cases[] = {
+      {"as shipped", [](InstallCopy&) {}, {}},
+      {"bad values",
+       [](InstallCopy& i) {
+         SetKey(i, "qnshare.ini", "LoginTimeout", "abc");
+         SetKey(i, "qnshare.ini", "DefaultUserLevel", "_nosuch");
+         SetKey(i, "_default/_system/userinfo.ini", "RcvProtocol", "IMAP5");
+       },
+       {"qnshare.ini [Settings] LoginTimeout=abc: not a valid value; the default \"1800\"",
+        "qnshare.ini [Settings] DefaultUserLevel=_nosuch",
+        "_default/_system/userinfo.ini [Settings] RcvProtocol=IMAP5"}},
+      {"a page missing",
+       [](InstallCopy& i) { fs::remove(i.Path() + "/_default/_system/htmlform/msg_list.kpx"); },
+       {"missing: _default/_system/htmlform/msg_list.kpx"}},
+      {"a level without pages",
+       [](InstallCopy& i) { fs::create_directories(i.Path() + "/_default/gold"); },
+       {"missing: _default/gold/htmlform"}},
+      {"empty",
+       [](InstallCopy& i) {
+         for (const auto& e : fs::directory_iterator(i.Path())) fs::remove_all(e.path());
+       },
+       {"missing: qnshare.ini", "missing: _default/_system"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    InstallCopy install;
+    c.spoil(install);
+    const auto checked = RunHost("--check-install " + install.Path());
+    EXPECT_EQ(checked.second, c.found.empty() ? 0 : 1) << checked.first;
+    for (const std::string& part : c.found) {
+      EXPECT_NE(checked.first.find(part), std::string::npos) << part << "\n" << checked.first;
+    }
+    EXPECT_EQ(checked.first.find("listening"), std::string::npos);
+  }
+  EXPECT_EQ(RunHost("--check-install /nonexistent/quorvane").second, 1);
+}
+
+TEST(HostStartTest, AnEmptyInstallationWarnsAtStartAndAnswersServerErrors) {
+  TempFolder empty;
+  QnHttpd server;
+  ASSERT_TRUE(server.Start(empty.Path(), RealModuleDir())) << server.Log();
+  const HttpReply page = Get(server.Port(), "/bin/qnshare?GenerateHtml&FileName=login.kpx");
+  // No health check could tell a 200 "ERROR!!" from a page.
+  EXPECT_EQ(page.status, 500);
+  EXPECT_NE(page.body.find("missing: _default/_system/htmlform/"), std::string::npos) << page.body;
+  EXPECT_EQ(page.body.find(empty.Path()), std::string::npos) << page.body;
+  server.Stop();
+  EXPECT_NE(server.Log().find("qnhttpd: warning: missing: qnshare.ini"), std::string::npos)
+      << server.Log();
+  EXPECT_NE(server.Log().find("qnhttpd: warning: missing: _default/_system"), std::string::npos);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <regex>
+#include <sstream>
 #include <string>
 
 #include "platform/profile.h"
@@ -101,6 +102,27 @@ class LoginE2eTest : public ::testing::Test {
   std::string User(const std::string& relative) const {
     return m_install.Path() + "/users/alice/" + relative;
   }
+  // The command and result code of the last access line for a login-module
+  // POST, e.g. "Login 12". The line is written once the answer has gone, so
+  // it is awaited for a moment.
+  std::string LastLoginAccess(const std::string& awaited) const {
+    std::string seen;
+    for (int i = 0; i < 200 && seen != awaited; ++i) {
+      if (i) usleep(10000);
+      seen = LastLoginAccessNow();
+    }
+    return seen;
+  }
+  std::string LastLoginAccessNow() const {
+    const std::string log = m_server.Log();
+    const std::string middle = " POST /bin/qnentry ";
+    size_t at = log.rfind(middle);
+    if (at == std::string::npos) return "";
+    std::istringstream rest(log.substr(at + middle.size()));
+    std::string command, code;
+    rest >> command >> code;
+    return command + " " + code;
+  }
   std::string Record() const {
     return fs::exists(User("access.ini")) ? m_install.Read("users/alice/access.ini") : "";
   }
@@ -136,6 +158,7 @@ TEST_F(LoginE2eTest, EachMethodLogsInAndTheFirstLoginPreparesTheUser) {
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_EQ(Record().find("s3cret"), std::string::npos);
     EXPECT_EQ(Record().find(digest), std::string::npos);
+    EXPECT_EQ(LastLoginAccess("Login 0"), "Login 0");
     EXPECT_EQ(Page(Command("Logout", "UserName=alice", digest)), "logout");
   }
 }
@@ -163,6 +186,9 @@ TEST_F(LoginE2eTest, ARefusedLoginLeavesNoTrace) {
     HttpReply reply = Login(c.user, c.password);
     EXPECT_EQ(Page(reply), "error");
     EXPECT_EQ(Code(reply), c.code);
+    // The status is 200 either way: the access line tells a refusal apart.
+    const std::string access = std::string("Login ") + (c.code + 4);
+    EXPECT_EQ(LastLoginAccess(access), access);
     EXPECT_EQ(reply.HeaderCount("Set-Cookie"), 0);
     EXPECT_FALSE(fs::exists(m_install.Path() + "/users/" + c.user));
   }

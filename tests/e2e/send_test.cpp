@@ -118,7 +118,10 @@ TEST_F(SendE2eTest, LineBreaksInFieldsStartNoHeaderAndNoCommand) {
 // missing template ("~") ends the request in the bare error page of 17.
 TEST_F(SendE2eTest, ASendWithoutNextEndsInTheBareErrorPage) {
   HttpReply reply = Send("txToAddress=bob@example.com&txSubject=x&taMessageBody=hi");
-  EXPECT_EQ(reply.status, 200);
+  // The page, not the send, failed: a server error naming what was missing.
+  EXPECT_EQ(reply.status, 500);
+  EXPECT_NE(reply.body.find("missing: _default/_system/htmlform/"), std::string::npos)
+      << reply.body;
   EXPECT_NE(reply.body.find("ERROR!!<BR>\r\n" + Sjis("指定されたファイルにアクセスできません。")),
             std::string::npos)
       << reply.body;

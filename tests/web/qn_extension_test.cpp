@@ -76,9 +76,10 @@ ModuleResponse Get(const std::string& query) {
   return CallExtension(ProbeProc, request);
 }
 
-std::string ErrorPage(const std::string& text) {
-  return "<html><head><title>Probe</title></head><body>ERROR!!<BR>\r\n" + text +
-         "<BR>\r\n</body></html>";
+// missing: what the page names as missing, "" for nothing.
+std::string ErrorPage(const std::string& text, const std::string& missing = "") {
+  return "<html><head><title>Probe</title></head><body>ERROR!!<BR>\r\n" + text + "<BR>\r\n" +
+         (missing.empty() ? "" : "missing: " + missing + "<BR>\r\n") + "</body></html>";
 }
 
 std::string Sjis(const char* utf8) {
@@ -132,9 +133,12 @@ TEST_F(QnExtensionTest, PercentUEscapesArriveAsShiftJis) {
 TEST_F(QnExtensionTest, MissingTargetStopsTheSkeletonWith19) {
   const std::string page = ErrorPage(
       Sjis("インストールディレクトリが確認できません。正常にインストールされていない可能性があり"
-           "ます。"));
+           "ます。"),
+      "the installation folder (registry value Target)");
   ModuleResponse r = Get("Skeleton&UserName=taro&Digest=d");
-  EXPECT_EQ(r.statusLine, "200 OK");
+  // Unusable until the operator mends it: 503, which a health check tells
+  // from a page, naming what is missing.
+  EXPECT_EQ(r.statusLine, "503 Service Unavailable");
   EXPECT_EQ(r.headers, "Content-Type: text/html\r\n\r\n");
   EXPECT_EQ(r.body, page);
 
