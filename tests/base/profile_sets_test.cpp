@@ -60,7 +60,8 @@ TEST(CommonProfileTest, EveryKeyReadsItsTextAndHasItsDefault) {
       {"LoggingLevel", "debug", "1", "3", [](const P& p) { return Text(p.GetLoggingLevel()); }},
       {"LogFileName", "a.log", "a.log", "qnshare.log",
        [](const P& p) { return p.GetLogFileName(); }},
-      {"LogFileSize", "12abc", "12", "100000", [](const P& p) { return Text(p.GetLogFileSize()); }},
+      {"LogFileSize", "12abc", "100000", "100000",
+       [](const P& p) { return Text(p.GetLogFileSize()); }},
       {"MaxBackupFiles", "7", "7", "1000", [](const P& p) { return Text(p.GetMaxBackupFiles()); }},
       {"LoggingForm", "%Date%", "%Date%",
        "%Date% %Time%,%RemoteAddr%[%RemoteHost%],%LoginUser%,%RequestCommand%,%Result%,"

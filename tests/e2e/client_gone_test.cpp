@@ -63,7 +63,7 @@ TEST_F(ClientGoneTest, HangingUpEndsTheModulesWorkAndItIsLogged) {
   ASSERT_TRUE(LogShows(kStarted)) << m_server.Log();
   close(m_socket);
   m_socket = -1;
-  EXPECT_TRUE(LogShows(" GET /bin/qnpull untilgone 204 ")) << m_server.Log();
+  EXPECT_TRUE(LogShows(" GET /bin/qnpull untilgone - 204 ")) << m_server.Log();
   // A client that stays is not taken for gone, and the server goes on serving.
   HttpReply stayed = Get(m_server.Port(), "/bin/qnpull?untilgone=300");
   EXPECT_EQ(200, stayed.status);
@@ -76,7 +76,7 @@ TEST_F(ClientGoneTest, StoppingTheServerDoesNotWaitForTheWork) {
   ASSERT_TRUE(LogShows(kStarted)) << m_server.Log();
   // Stop gives up (and kills) after 20 s, long before the module would end.
   EXPECT_EQ(0, m_server.Stop());
-  EXPECT_NE(std::string::npos, m_server.Log().find(" GET /bin/qnpull untilgone 204 "))
+  EXPECT_NE(std::string::npos, m_server.Log().find(" GET /bin/qnpull untilgone - 204 "))
       << m_server.Log();
 }
 

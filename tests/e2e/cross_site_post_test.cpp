@@ -55,7 +55,7 @@ TEST(CrossSitePostTest, ModulePostsFromAnotherSiteNeverReachTheModule) {
   }
   server.Stop();
   // Refusals are logged like any answer.
-  EXPECT_NE(std::string::npos, server.Log().find(" POST /bin/qnentry echo 403 ")) << server.Log();
+  EXPECT_NE(std::string::npos, server.Log().find(" POST /bin/qnentry echo - 403 ")) << server.Log();
 }
 
 }  // namespace

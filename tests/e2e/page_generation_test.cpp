@@ -2,6 +2,7 @@
 // the login page, its links, and the error pages of refused requests.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,28 @@ TEST_F(GenerateHtmlTest, FormFolderLinksResolve) {
       EXPECT_FALSE(file.body.empty()) << link;
     }
   }
+}
+
+// A page without an icon of its own makes the browser ask for /favicon.ico,
+// which no installation serves: every shipped page names the form folder's.
+TEST_F(GenerateHtmlTest, EveryShippedPageNamesAnIconTheServerGivesOut) {
+  // The shipped folder, not the copy this fixture adds its own pages to.
+  const std::string forms = std::string(QN_INSTALL_SOURCE) + "/_default/_system/htmlform";
+  const std::string icon =
+      "<LINK rel=\"icon\" type=\"image/png\" "
+      "href=\"../_default/_system/htmlform/images/mail.png\">";
+  size_t pages = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(forms)) {
+    const std::string name = entry.path().filename().string();
+    if (entry.path().extension() != ".kpx") continue;
+    ++pages;
+    HttpReply r = Generate("&FileName=" + name);
+    EXPECT_NE(r.body.find(icon), std::string::npos) << name;
+  }
+  EXPECT_GE(pages, 18u);
+  HttpReply file = Get(m_server.Port(), "/_default/_system/htmlform/images/mail.png");
+  EXPECT_EQ(file.status, 200);
+  EXPECT_EQ(file.Header("Content-Type"), "image/png");
 }
 
 TEST_F(GenerateHtmlTest, FolderPartsOfFileNameAreDropped) {

@@ -61,7 +61,7 @@ TEST(TrustedProxyTest, OnlyATrustedProxyNamesTheClient) {
     EXPECT_EQ(c.client, RemoteAddr(server.Port(), c));
   }
   server.Stop();
-  EXPECT_NE(std::string::npos, server.Log().find(" 203.0.113.7 GET /bin/qnentry echo 200 "))
+  EXPECT_NE(std::string::npos, server.Log().find(" 203.0.113.7 GET /bin/qnentry echo - 200 "))
       << server.Log();
 
   QnHttpd untrusting;
