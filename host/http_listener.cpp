@@ -401,7 +401,7 @@ MHD_Result HttpListener::ServeFile(MHD_Connection* c, RequestState* r) {
   StaticRoute route = RouteStaticPath(r->target.segments);
   if (route.area == StaticArea::kNone || m_installDir.empty())
     return Answer(c, r, MHD_HTTP_NOT_FOUND);
-  if (route.area == StaticArea::kUserCache) {
+  if (route.area == StaticArea::kUserCache || route.area == StaticArea::kUserForm) {
     const char* agent = Header(c, MHD_HTTP_HEADER_USER_AGENT);
     CacheRequest request{route.user, r->client, agent ? agent : "", CookieHeader(c)};
     if (!CacheAccessAllowed(m_installDir, request)) return Answer(c, r, MHD_HTTP_NOT_FOUND);
