@@ -1,8 +1,9 @@
-// Whether a file of users/<user>/cache may go to a request. Cache files are
-// the user's decoded mail parts, so they follow the user's session: with
-// cookies in use (UseCookie, the default) the request's Digest cookie must
-// pass that user's session check; with UseCookie off there is no cookie to
-// check and the files are served to anyone who knows their names.
+// Whether a file of users/<user>/cache or users/<user>/htmlform may go to a
+// request. Cache files are the user's decoded mail parts, and the user's page
+// files show what the user made of the pages, so both follow the user's
+// session: with cookies in use (UseCookie, the default) the request's Digest
+// cookie must pass that user's session check; with UseCookie off there is no
+// cookie to check and the files are served to anyone who knows their names.
 #pragma once
 #include <string>
 

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "platform/command_selection.h"
+
 namespace {
 
 // Under AddressSanitizer the module stays mapped after TerminateExtension:
@@ -58,7 +60,15 @@ std::unique_ptr<ExtensionModule> ExtensionModule::Load(const std::string& name,
   m->m_version = info.dwExtensionVersion;
   info.lpszExtensionDesc[QN_MAX_DESC_LEN - 1] = '\0';
   m->m_description = info.lpszExtensionDesc;
+  m->m_commands = info.pCommandTable;
+  m->m_delimiter = info.cDelimiter;
   return m;
+}
+
+bool ExtensionModule::PostOnly(const std::string& query) const {
+  if (!m_commands) return false;
+  const CommandEntry* entry = SelectGetCommand(*m_commands, query.c_str(), m_delimiter);
+  return entry && entry->bPostOnly;
 }
 
 ExtensionModule::~ExtensionModule() {

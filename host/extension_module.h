@@ -20,6 +20,10 @@ class ExtensionModule {
   const std::string& Name() const { return m_name; }
   const std::string& Description() const { return m_description; }
   uint32_t Version() const { return m_version; }
+  // Whether the command a request with this query (raw, without '?') names
+  // changes state, so that only a POST may run it: the module's command
+  // table says, as the module would choose the command for a GET.
+  bool PostOnly(const std::string& query) const;
 
   // One request; the module may be called from many threads at once.
   uint32_t HttpExtensionProc(QN_EXTENSION_CONTROL_BLOCK* ecb) const { return m_proc(ecb); }
@@ -30,6 +34,8 @@ class ExtensionModule {
   std::string m_name;
   std::string m_description;
   uint32_t m_version = 0;
+  const CommandTable* m_commands = nullptr;  // the module's own, while it is loaded
+  char m_delimiter = '&';
   void* m_handle = nullptr;
   QN_HTTP_EXTENSION_PROC_FN m_proc = nullptr;
   QN_TERMINATE_EXTENSION_FN m_terminate = nullptr;

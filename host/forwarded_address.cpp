@@ -21,6 +21,22 @@ std::string DottedAddress(const std::string& text) {
   return out;
 }
 
+// A forwarded client address of either family in its usual form (an IPv4
+// address mapped into IPv6 as the dotted address), "" when text is neither.
+std::string ClientAddressText(const std::string& text) {
+  const std::string dotted = DottedAddress(text);
+  if (!dotted.empty()) return dotted;
+  in6_addr parsed;
+  if (inet_pton(AF_INET6, Trimmed(text).c_str(), &parsed) != 1) return std::string();
+  char out[INET6_ADDRSTRLEN] = "";
+  if (IN6_IS_ADDR_V4MAPPED(&parsed)) {
+    inet_ntop(AF_INET, &parsed.s6_addr[12], out, sizeof out);
+  } else {
+    inet_ntop(AF_INET6, &parsed, out, sizeof out);
+  }
+  return out;
+}
+
 std::vector<std::string> SplitList(const std::string& list) {
   std::vector<std::string> items;
   size_t start = 0;
@@ -56,12 +72,14 @@ std::string TrustedProxies::ClientOf(const std::string& peer, const std::string&
     // Each proxy appends the address it saw: entries to the left of the
     // last trusted hop were written by the client and prove nothing.
     const std::vector<std::string> hops = SplitList(forwardedFor);
+    // The proxy's own entry names its client whatever the address family;
+    // were an IPv6 entry skipped, the client's own X-Real-IP would count.
     for (auto hop = hops.rbegin(); hop != hops.rend(); ++hop) {
-      const std::string address = DottedAddress(*hop);
+      const std::string address = ClientAddressText(*hop);
       if (address.empty()) break;
       if (!Contains(address)) return address;
     }
   }
-  const std::string real = DottedAddress(realIp);
+  const std::string real = ClientAddressText(realIp);
   return real.empty() ? peer : real;
 }

@@ -16,8 +16,9 @@ class TrustedProxies {
 
   // The client of a request from peer. For a trusted peer: the right-most
   // address of forwardedFor (every X-Forwarded-For line, joined by ',') that
-  // is not itself a trusted proxy, else realIp; each must be a dotted IPv4
-  // address, or the peer stays the client. Others' headers count for nothing.
+  // is not itself a trusted proxy, else realIp; each must be an IPv4 or IPv6
+  // address (given back in its usual form), or the peer stays the client.
+  // Others' headers count for nothing.
   std::string ClientOf(const std::string& peer, const std::string& forwardedFor,
                        const std::string& realIp) const;
 

@@ -344,6 +344,12 @@ MHD_Result HttpListener::Begin(MHD_Connection* c, RequestState* r) {
     r->refusal = MHD_HTTP_FORBIDDEN;  // the body is dropped, the module never called
     return MHD_YES;
   }
+  // A link or a page elsewhere can make a browser GET anything, with the
+  // user's cookie: what changes state waits for a form post.
+  if (r->method != "POST" && r->module->PostOnly(r->target.query)) {
+    r->refusal = MHD_HTTP_METHOD_NOT_ALLOWED;
+    return MHD_YES;
+  }
   r->input.announcedLength = static_cast<uint32_t>(announced);
   // A body of unknown length is not read: the module refuses it.
   if (announced == QN_UNKNOWN_LENGTH) return RunModule(c, r);
@@ -375,12 +381,7 @@ MHD_Result HttpListener::Finish(MHD_Connection* c, RequestState* r) {
     if (response) MHD_add_response_header(response.get(), "Location", kLoginPageUrl);
     return Queue(c, r, MHD_HTTP_FOUND, std::move(response), bytes);
   }
-  if (r->method != "GET" && r->method != "HEAD") {
-    uint64_t bytes = 0;
-    ResponsePtr response = MakeStatusResponse(MHD_HTTP_METHOD_NOT_ALLOWED, &bytes);
-    if (response) MHD_add_response_header(response.get(), "Allow", "GET, HEAD");
-    return Queue(c, r, MHD_HTTP_METHOD_NOT_ALLOWED, std::move(response), bytes);
-  }
+  if (r->method != "GET" && r->method != "HEAD") return Answer(c, r, MHD_HTTP_METHOD_NOT_ALLOWED);
   return ServeFile(c, r);
 }
 
@@ -403,7 +404,7 @@ MHD_Result HttpListener::ServeFile(MHD_Connection* c, RequestState* r) {
   StaticRoute route = RouteStaticPath(r->target.segments);
   if (route.area == StaticArea::kNone || m_installDir.empty())
     return Answer(c, r, MHD_HTTP_NOT_FOUND);
-  if (route.area == StaticArea::kUserCache) {
+  if (route.area == StaticArea::kUserCache || route.area == StaticArea::kUserForm) {
     const char* agent = Header(c, MHD_HTTP_HEADER_USER_AGENT);
     CacheRequest request{route.user, r->client, agent ? agent : "", CookieHeader(c)};
     if (!CacheAccessAllowed(m_installDir, request)) return Answer(c, r, MHD_HTTP_NOT_FOUND);
@@ -426,6 +427,9 @@ MHD_Result HttpListener::ServeFile(MHD_Connection* c, RequestState* r) {
 MHD_Result HttpListener::Answer(MHD_Connection* c, RequestState* r, int status) {
   uint64_t bytes = 0;
   ResponsePtr response = MakeStatusResponse(status, &bytes);
+  // A module answers only a POST where it refuses the method.
+  if (response && status == MHD_HTTP_METHOD_NOT_ALLOWED)
+    MHD_add_response_header(response.get(), "Allow", r->module ? "POST" : "GET, HEAD");
   return Queue(c, r, status, std::move(response), bytes);
 }
 

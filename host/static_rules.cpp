@@ -29,7 +29,9 @@ bool PlainNames(const std::vector<std::string>& rest) {
   return true;
 }
 
-bool LevelFormFileAllowed(const std::string& name) {
+// Templates and settings are the server's to read, wherever they lie: a
+// user's own templates show how that user's pages are made.
+bool ServedFileName(const std::string& name) {
   return !EndsWith(name, ".kpx") && !EndsWith(name, ".ini");
 }
 
@@ -41,11 +43,12 @@ StaticRoute RouteStaticPath(const std::vector<std::string>& s) {
   std::vector<std::string> rest(s.begin() + 3, s.end());
   if (!PlainNames(rest)) return route;
   const std::string& name = rest.back();
+  if (!ServedFileName(name)) return route;
   if (Is(s[0], "_default") && Is(s[2], "htmlform")) {
-    if (!LevelFormFileAllowed(name)) return route;
     route.area = StaticArea::kLevelForm;
   } else if (Is(s[0], "users") && Is(s[2], "htmlform")) {
     route.area = StaticArea::kUserForm;
+    route.user = s[1];
   } else if (Is(s[0], "users") && Is(s[2], "cache")) {
     if (!IsServedCacheFileName(name)) return route;
     route.area = StaticArea::kUserCache;

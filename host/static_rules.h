@@ -1,10 +1,11 @@
 // Which request paths are files of the installation that may be served, and
-// how. Only the page folders are public:
-//   _default/<level>/htmlform/**  but no templates (*.kpx) or settings (*.ini)
-//   users/<user>/htmlform/**
+// how. Only the page folders are served, and no template (*.kpx) or
+// settings file (*.ini) from any of them:
+//   _default/<level>/htmlform/**  to anyone
+//   users/<user>/htmlform/**      only when the user gate lets it through
 //   users/<user>/cache/**         but no message cache (*.mbc), download
 //                                 files (*.dwn) or indexes ($_*$.dat), and
-//                                 only when the cache gate lets it through
+//                                 only when the user gate lets it through
 // Nothing else under users/ (session records, settings, mailboxes, address
 // books) is ever served.
 #pragma once
@@ -17,7 +18,7 @@ struct StaticRoute {
   StaticArea area = StaticArea::kNone;
   std::vector<std::string> root;  // from the installation folder to the served folder
   std::vector<std::string> rest;  // inside the served folder; never empty
-  std::string user;               // the cache's owner
+  std::string user;               // the owner of a user's folder
 };
 
 // The route of a decoded path split at '/' (segments without the leading

@@ -4,11 +4,12 @@ namespace {
 
 // The commands of the login extension; Default stays the last row.
 constexpr CommandEntry kCommands[] = {
-    QN_COMMAND(CQnEntryExtension, Login,
-               "Next=welcome.kpx Error=error.kpx Digest=~ txUserName=~ txPassword=~"),
-    QN_COMMAND(CQnEntryExtension, Logout, "Next=logout.kpx Error=error.kpx Digest=~ UserName=~"),
-    QN_COMMAND(CQnEntryExtension, ForceLogout,
-               "Next=logout.kpx Error=error.kpx Digest=~ UserName=~ Password=~"),
+    QN_POST_COMMAND(CQnEntryExtension, Login,
+                    "Next=welcome.kpx Error=error.kpx Digest=~ txUserName=~ txPassword=~"),
+    QN_POST_COMMAND(CQnEntryExtension, Logout,
+                    "Next=logout.kpx Error=error.kpx Digest=~ UserName=~"),
+    QN_POST_COMMAND(CQnEntryExtension, ForceLogout,
+                    "Next=logout.kpx Error=error.kpx Digest=~ UserName=~ Password=~"),
     QN_COMMAND(CQnEntryExtension, Default, ""),
 };
 constexpr CommandTable kCommandTable = MakeCommandTable(kCommands);

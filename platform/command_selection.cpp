@@ -73,3 +73,9 @@ CommandChoice SelectCommand(const CommandTable& table, bool isGet, const char* q
   choice.pEntry = *name ? table.Find(name, std::strlen(name)) : table.GetDefault();
   return choice;
 }
+
+const CommandEntry* SelectGetCommand(const CommandTable& table, const char* query, char delimiter) {
+  std::string text = query ? query : "";
+  TrimRequestText(text);
+  return SelectCommand(table, true, query, text, delimiter).pEntry;
+}

@@ -19,3 +19,8 @@ void TrimRequestText(std::string& text);
 // server's query string, which names the command of a POST.
 CommandChoice SelectCommand(const CommandTable& table, bool isGet, const char* query,
                             std::string& text, char delimiter);
+
+// The row a GET with this query runs, chosen as the dispatch layer chooses
+// it; null when none. The server asks before it calls a module, to refuse
+// the rows kept for POST.
+const CommandEntry* SelectGetCommand(const CommandTable& table, const char* query, char delimiter);

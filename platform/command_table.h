@@ -19,6 +19,11 @@
 // declares nothing (""). Defaults are converted like request values (texts are
 // URL-decoded). The default "~" conventionally means "not given".
 //
+// A command that changes anything (a login, a send, a removal, a new
+// mailbox) is written with QN_POST_COMMAND: the server then runs it only for
+// a POST, so that no link, image or navigation from elsewhere can act for a
+// user. Reading commands stay reachable by GET.
+//
 // Every table ends with the Default row, which is also the table's default.
 #pragma once
 #include <cstddef>
@@ -57,6 +62,7 @@ struct CommandEntry {
   const ParamType* pTypes;
   int nTypes;
   const char* pszDeclaration;
+  bool bPostOnly;  // changes state: refused unless the request is a POST
 };
 
 struct CommandTable {
@@ -148,9 +154,13 @@ struct Thunk<void (C::*)(CHttpServerContext*, void*, DWORD), Handler> {
 #define QN_COMMAND_THUNK(Class, Method) \
   command_detail::Thunk<decltype(&Class::Method), &Class::Method>
 
-// A row whose command name is the handler's name.
-#define QN_COMMAND(Class, Method, Declaration)                                                \
+#define QN_COMMAND_ROW(Class, Method, Declaration, PostOnly)                                  \
   CommandEntry {                                                                              \
 #Method, &QN_COMMAND_THUNK(Class, Method)::Call, QN_COMMAND_THUNK(Class, Method)::kTypes, \
-        QN_COMMAND_THUNK(Class, Method)::kCount, Declaration                                  \
+        QN_COMMAND_THUNK(Class, Method)::kCount, Declaration, PostOnly                        \
   }
+
+// A row whose command name is the handler's name: a reading command.
+#define QN_COMMAND(Class, Method, Declaration) QN_COMMAND_ROW(Class, Method, Declaration, false)
+// The same for a command that changes state: POST only.
+#define QN_POST_COMMAND(Class, Method, Declaration) QN_COMMAND_ROW(Class, Method, Declaration, true)

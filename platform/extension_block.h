@@ -14,9 +14,16 @@ extern "C" {
 
 #define QN_MAX_DESC_LEN 256
 
+struct CommandTable;
+
 struct QN_VERSION_INFO {
   uint32_t dwExtensionVersion;  // major in the high word, minor in the low word
   char lpszExtensionDesc[QN_MAX_DESC_LEN];
+  // Added later, zeroed by the server before the call: the module's command
+  // table and query delimiter, so that the server refuses a command the table
+  // keeps for POST before the module sees the request. Null: no such rows.
+  const CommandTable* pCommandTable;
+  char cDelimiter;
 };
 
 struct QN_EXTENSION_CONTROL_BLOCK;

@@ -39,6 +39,8 @@ CHttpServer::~CHttpServer() = default;
 BOOL CHttpServer::GetExtensionVersion(QN_VERSION_INFO* version) {
   version->dwExtensionVersion = kExtensionVersion;
   version->lpszExtensionDesc[0] = '\0';
+  version->pCommandTable = &GetCommandTable();
+  version->cDelimiter = m_cDelimiter;
   return TRUE;
 }
 

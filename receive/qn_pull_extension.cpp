@@ -22,23 +22,24 @@ constexpr CommandEntry kCommands[] = {
                "UseMailbox=0"),
     QN_COMMAND(CQnPullExtension, MailboxList,
                "Next=mailbox.kpx Error=close.kpx Digest=~ UserName=~ Mailbox=~"),
-    QN_COMMAND(CQnPullExtension, CreateMailbox,
-               "Mailbox Next=confirm.kpx Error=confirm.kpx Digest=~ UserName=~"),
-    QN_COMMAND(CQnPullExtension, RemoveMailbox,
-               "Mailbox Next=confirm.kpx Error=confirm.kpx Digest=~ UserName=~"),
-    QN_COMMAND(CQnPullExtension, RenameMailbox,
-               "OldMailbox NewMailbox Next=confirm.kpx Error=confirm.kpx Digest=~ UserName=~"),
-    QN_COMMAND(CQnPullExtension, ChangeMailboxTitle,
-               "MailboxName MailboxTitle Next=confirm.kpx Error=confirm.kpx Digest=~ UserName=~"),
-    QN_COMMAND(CQnPullExtension, RemoveMail,
-               "Mailbox Next=confirm.kpx Error=confirm.kpx Digest=~ UserName=~ SeqNo=~ UID=~"),
-    QN_COMMAND(CQnPullExtension, RemoveSelectMail, ""),
-    QN_COMMAND(CQnPullExtension, CopyMail,
-               "SrcMailbox DstMailbox Next=confirm.kpx Error=confirm.kpx Digest=~ UserName=~ "
-               "SeqNo=~ UID=~"),
-    QN_COMMAND(CQnPullExtension, MoveMail,
-               "SrcMailbox DstMailbox Next=confirm.kpx Error=confirm.kpx Digest=~ UserName=~ "
-               "SeqNo=~ UID=~"),
+    QN_POST_COMMAND(CQnPullExtension, CreateMailbox,
+                    "Mailbox Next=confirm.kpx Error=confirm.kpx Digest=~ UserName=~"),
+    QN_POST_COMMAND(CQnPullExtension, RemoveMailbox,
+                    "Mailbox Next=confirm.kpx Error=confirm.kpx Digest=~ UserName=~"),
+    QN_POST_COMMAND(CQnPullExtension, RenameMailbox,
+                    "OldMailbox NewMailbox Next=confirm.kpx Error=confirm.kpx Digest=~ UserName=~"),
+    QN_POST_COMMAND(
+        CQnPullExtension, ChangeMailboxTitle,
+        "MailboxName MailboxTitle Next=confirm.kpx Error=confirm.kpx Digest=~ UserName=~"),
+    QN_POST_COMMAND(CQnPullExtension, RemoveMail,
+                    "Mailbox Next=confirm.kpx Error=confirm.kpx Digest=~ UserName=~ SeqNo=~ UID=~"),
+    QN_POST_COMMAND(CQnPullExtension, RemoveSelectMail, ""),
+    QN_POST_COMMAND(CQnPullExtension, CopyMail,
+                    "SrcMailbox DstMailbox Next=confirm.kpx Error=confirm.kpx Digest=~ UserName=~ "
+                    "SeqNo=~ UID=~"),
+    QN_POST_COMMAND(CQnPullExtension, MoveMail,
+                    "SrcMailbox DstMailbox Next=confirm.kpx Error=confirm.kpx Digest=~ UserName=~ "
+                    "SeqNo=~ UID=~"),
     QN_COMMAND(CQnPullExtension, Default, ""),
 };
 constexpr CommandTable kCommandTable = MakeCommandTable(kCommands);

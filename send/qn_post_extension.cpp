@@ -4,11 +4,11 @@ namespace {
 
 // The commands of the send extension; Default stays the last row.
 constexpr CommandEntry kCommands[] = {
-    QN_COMMAND(CQnPostExtension, SendMailWithAttach, ""),
-    QN_COMMAND(CQnPostExtension, SendMailNoAttach,
-               "Next=~ Error=back.kpx Digest=~ UserName=~ ForwardMessage=~ References=~ "
-               "slPriority=0 slSignature=-1 txToAddress=~ txCcAddress=~ txBccAddress=~ "
-               "txSubject=~ taMessageBody=~"),
+    QN_POST_COMMAND(CQnPostExtension, SendMailWithAttach, ""),
+    QN_POST_COMMAND(CQnPostExtension, SendMailNoAttach,
+                    "Next=~ Error=back.kpx Digest=~ UserName=~ ForwardMessage=~ References=~ "
+                    "slPriority=0 slSignature=-1 txToAddress=~ txCcAddress=~ txBccAddress=~ "
+                    "txSubject=~ taMessageBody=~"),
     QN_COMMAND(CQnPostExtension, OpenSend,
                "Next=wrt_msg.kpx Error=close.kpx Digest=~ UserName=~ ToAddress=~"),
     QN_COMMAND(CQnPostExtension, OpenReply,
@@ -19,7 +19,7 @@ constexpr CommandEntry kCommands[] = {
                "Next=tmp_list.kpx Error=close.kpx Digest=~ UserName=~"),
     QN_COMMAND(CQnPostExtension, GetTemplate,
                "Next=tmp_body.kpx Error=close.kpx Digest=~ UserName=~ TemplateType=2 FileName=~"),
-    QN_COMMAND(CQnPostExtension, TestFormBasedFileUpload, ""),
+    QN_POST_COMMAND(CQnPostExtension, TestFormBasedFileUpload, ""),
     QN_COMMAND(CQnPostExtension, Default, ""),
 };
 constexpr CommandTable kCommandTable = MakeCommandTable(kCommands);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "mail/mime/html_escape_filters.h"
+#include "mail/mime/own_command_link.h"
 #include "mail/mime/script_string.h"
 #include "platform/sjis.h"
 
@@ -260,6 +261,8 @@ COutputFilter* CAutoLinkFilter::WriteText(const char* text) {
       m_out.append(start, n);
     } else if (mail) {
       AppendMailLink(start, n, m_out);
+    } else if (CallsOwnCommand(std::string(start, n))) {
+      m_out.append(start, n);  // shown, never followed
     } else {
       AppendWebLink(start, n, m_out);
     }

@@ -3,7 +3,8 @@
 // the sanitiser) of the rendering chain, so it reads HTML text: "&amp;" is part
 // of a URL, "&lt;", "&gt;", "&quot;" and "&nbsp;" end one. Web links open in a
 // new window; mail addresses open the compose window through the page's script
-// function WinOpenWriteMail. Nothing is kept from one line to the next.
+// function WinOpenWriteMail. A URL that calls one of our own modules stays
+// text (own_command_link.h). Nothing is kept from one line to the next.
 #pragma once
 #include <string>
 

@@ -1,6 +1,7 @@
 #include "mail/mime/html_link_policy.h"
 
 #include "base/path_utils.h"
+#include "mail/mime/own_command_link.h"
 #include "platform/sjis.h"
 #include "platform/url_decode.h"
 
@@ -39,16 +40,6 @@ std::string PercentDecode(const std::string& text) {
 std::string Lower(std::string text) {
   sjis::MakeLower(&text[0], text.size());
   return text;
-}
-
-// A page that loads or links one of our command URLs would act for the
-// reader with the reader's session.
-bool CallsExtension(const std::string& url) {
-  const std::string lower = Lower(PercentDecode(url));
-  for (const char* name : {"qnentry", "qnpull", "qnpost", "qnshare"}) {
-    if (lower.find(name) != std::string::npos) return true;
-  }
-  return false;
 }
 
 std::string Trimmed(const std::string& url) {
@@ -95,7 +86,7 @@ bool CHtmlLinkPolicy::Filter(const std::string& value, Use use, std::string& out
   // What loads with the page would tell the sender that, when and where the
   // mail was read; only the message's own files load.
   if (use == kLink && (scheme == "http" || scheme == "https" || scheme == "mailto")) {
-    if (CallsExtension(url)) return false;
+    if (CallsOwnCommand(url)) return false;
     out = url;
     return true;
   }

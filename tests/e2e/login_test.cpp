@@ -73,11 +73,15 @@ class LoginE2eTest : public ::testing::Test {
   HttpReply Login(const std::string& user = "alice", const std::string& password = "s3cret") {
     return Command("Login", "txUserName=" + user + "&txPassword=" + password);
   }
-  HttpReply CacheFile(const std::string& path, const std::string& digest,
-                      const std::string& agent = kAgent) {
+  HttpReply UserFile(const std::string& path, const std::string& digest,
+                     const std::string& agent = kAgent) {
     std::string headers = "User-Agent: " + agent + "\r\n";
     if (!digest.empty()) headers += "Cookie: Digest=" + digest + "\r\n";
-    return Get(m_server.Port(), "/users/alice/cache/" + path, headers);
+    return Get(m_server.Port(), "/users/alice/" + path, headers);
+  }
+  HttpReply CacheFile(const std::string& path, const std::string& digest,
+                      const std::string& agent = kAgent) {
+    return UserFile("cache/" + path, digest, agent);
   }
 
   // Which page answered, and the code it shows.
@@ -279,6 +283,15 @@ TEST_F(LoginE2eTest, LogoutPurgesTheCacheAndServedFilesFollowTheSession) {
   EXPECT_EQ(CacheFile("127.0.0.1/inbox/m1/photo.png", "").status, 404);
   EXPECT_EQ(CacheFile("127.0.0.1/inbox/m1/photo.png", digest, "Other/1.0").status, 404);
   EXPECT_EQ(CacheFile("127.0.0.1/inbox/m2.mbc", digest).status, 404);
+  // The user's own page files follow the same session; templates never go.
+  m_install.Write("users/alice/htmlform/own.css", "own{}");
+  m_install.Write("users/alice/htmlform/msg_list.kpx", "<!--%UserName%-->");
+  HttpReply form = UserFile("htmlform/own.css", digest);
+  EXPECT_EQ(form.status, 200);
+  EXPECT_EQ(form.body, "own{}");
+  EXPECT_EQ(UserFile("htmlform/own.css", "").status, 404);
+  EXPECT_EQ(UserFile("htmlform/own.css", digest, "Other/1.0").status, 404);
+  EXPECT_EQ(UserFile("htmlform/msg_list.kpx", digest).status, 404);
   for (const char* secret : {"access.ini", "userinfo.ini", "mailbox.ini"}) {
     EXPECT_EQ(Get(m_server.Port(), std::string("/users/alice/") + secret,
                   "Cookie: Digest=" + digest + "\r\n")
@@ -295,6 +308,7 @@ TEST_F(LoginE2eTest, LogoutPurgesTheCacheAndServedFilesFollowTheSession) {
   EXPECT_FALSE(fs::exists(User("cache/127.0.0.1/inbox/m1")));
   EXPECT_TRUE(fs::exists(User("cache/127.0.0.1/inbox/m2.mbc")));
   EXPECT_EQ(CacheFile("127.0.0.1/inbox/m2.mbc", digest).status, 404);
+  EXPECT_EQ(UserFile("htmlform/own.css", digest).status, 404);
   EXPECT_EQ(Code(Command("Logout", "UserName=alice", digest)), "code25");
 }
 

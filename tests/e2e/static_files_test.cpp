@@ -18,6 +18,9 @@ class StaticFilesTest : public ::testing::Test {
     m_install.Write("users/bob/inbox/$_mail_$.dat", "index");
     m_install.Write("users/bob/addrbook/book.ADB", "book");
     m_install.Write("users/bob/htmlform/default.css", "body{}");
+    m_install.Write("users/bob/htmlform/msg_list.kpx", "<!--%UserName%-->");
+    m_install.Write("users/bob/htmlform/form.ini", "[Settings]");
+    m_install.Write("users/bob/cache/note.ini", "[x]");
     m_install.Write("users/bob/cache/photo.gif", "GIF89a-photo");
     m_install.Write("users/bob/cache/notes.txt", "plain notes");
     m_install.Write("users/bob/cache/page.htm", "<script>alert(1)</script>");
@@ -59,7 +62,6 @@ TEST_F(StaticFilesTest, PageFilesAreServedWithTheirType) {
       {"/_default/_system/htmlform/images/mail.png", "_default/_system/htmlform/images/mail.png",
        "image/png"},
       {"/_default/gold/htmlform/gold.css", "_default/gold/htmlform/gold.css", "text/css"},
-      {"/users/bob/htmlform/default.css", "users/bob/htmlform/default.css", "text/css"},
       // Names were made where case does not count.
       {"/_DEFAULT/_System/HtmlForm/Default.CSS", "_default/_system/htmlform/default.css",
        "text/css"},
@@ -104,7 +106,11 @@ TEST_F(StaticFilesTest, EverythingElseIsRefused) {
       "/_default/_system/htmlform/images",          // a folder
       "/_default/_system/htmlform/images/",         // a folder
       "/_default/_system/htmlform/",
-      "/users/bob/cache/photo.gif",  // cookies on, no session yet
+      "/users/bob/cache/photo.gif",        // cookies on, no session yet
+      "/users/bob/htmlform/default.css",   // the same for the user's page files
+      "/users/bob/htmlform/msg_list.kpx",  // templates and settings from anywhere
+      "/users/bob/htmlform/MSG_LIST.Kpx",
+      "/users/bob/htmlform/form.ini",
       "/users/.keep",
       "/_default/_system/template/.keep",
       "/users/bob/htmlform/.hidden",
@@ -131,7 +137,7 @@ TEST_F(StaticFilesTest, DotSegmentsNeverReachTheDisk) {
   }
 }
 
-TEST_F(StaticFilesTest, WithoutCookiesCacheFilesAreServedWithoutSession) {
+TEST_F(StaticFilesTest, WithoutCookiesUserFilesAreServedWithoutSession) {
   std::string ini = m_install.Read("qnshare.ini");
   ini.replace(ini.find("UseCookie=TRUE"), 14, "UseCookie=false");
   m_install.Write("qnshare.ini", ini);
@@ -150,9 +156,14 @@ TEST_F(StaticFilesTest, WithoutCookiesCacheFilesAreServedWithoutSession) {
     EXPECT_EQ("attachment", r.Header("Content-Disposition"));
     EXPECT_EQ("sandbox", r.Header("Content-Security-Policy"));
   }
+  HttpReply form = Get(Port(), "/users/bob/htmlform/default.css");
+  EXPECT_EQ(200, form.status);
+  EXPECT_EQ("body{}", form.body);
+
   for (const char* kept :
        {"/users/bob/cache/m1.mbc", "/users/bob/cache/m1.dwn", "/users/bob/cache/$_list_$.dat",
-        "/users/bob/cache/%24_list_%24.dat", "/users/bob/access.ini"}) {
+        "/users/bob/cache/%24_list_%24.dat", "/users/bob/access.ini", "/users/bob/cache/note.ini",
+        "/users/bob/htmlform/msg_list.kpx", "/users/bob/htmlform/form.ini"}) {
     SCOPED_TRACE(kept);
     EXPECT_EQ(404, Get(Port(), kept).status);
   }

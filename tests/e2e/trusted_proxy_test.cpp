@@ -50,11 +50,17 @@ TEST(TrustedProxyTest, OnlyATrustedProxyNamesTheClient) {
       {"127.0.0.3", "X-Forwarded-For: 203.0.113.7\r\n", "203.0.113.7"},
       {"", "X-Real-IP: 203.0.113.9\r\n", "203.0.113.9"},
       {"", "X-Forwarded-For: unknown\r\nX-Real-IP: 203.0.113.9\r\n", "203.0.113.9"},
-      {"", "X-Forwarded-For: 2001:db8::1\r\n", "127.0.0.1"},
+      // An IPv6 client is the client too: its own X-Real-IP proves nothing.
+      {"", "X-Forwarded-For: 2001:db8::1\r\n", "2001:db8::1"},
+      {"", "X-Forwarded-For: 2001:db8::1\r\nX-Real-IP: 203.0.113.9\r\n", "2001:db8::1"},
+      {"", "X-Forwarded-For: 198.51.100.1, 2001:DB8:0::1\r\n", "2001:db8::1"},
+      {"", "X-Forwarded-For: ::ffff:203.0.113.7\r\n", "203.0.113.7"},
+      {"", "X-Real-IP: 2001:db8::2\r\n", "2001:db8::2"},
       {"", "X-Forwarded-For: 127.0.0.3\r\n", "127.0.0.1"},
       {"", "", "127.0.0.1"},
       // Not a trusted proxy: its headers are ignored.
       {"127.0.0.2", "X-Forwarded-For: 203.0.113.7\r\nX-Real-IP: 203.0.113.9\r\n", "127.0.0.2"},
+      {"127.0.0.2", "X-Forwarded-For: 2001:db8::1\r\nX-Real-IP: 2001:db8::2\r\n", "127.0.0.2"},
   };
   for (const ForwardCase& c : cases) {
     SCOPED_TRACE(std::string(c.source) + " " + c.headers);

@@ -7,7 +7,7 @@ browser_tests (browser_test.cpp) starts qnhttpd and dovecot, then runs
                      --install DIR --data DIR
 
 with SCENARIO one of: session, pages, reading, todays-mail, sending,
-replying, phone, back-after-logout, filing. Each step
+replying, phone, back-after-logout, filing, other-site. Each step
 checks what the page shows and saves DIR/NN-step.png; a failing step saves
 its screenshot and page source as DIR/FAILED-NN-after-<last good step>.png
 and .html, and the exit status is 1.
@@ -17,11 +17,14 @@ Uses Debian's chromium, chromium-driver and python3-selenium.
 import argparse
 import base64
 import glob
+import html
+import http.server
 import json
 import os
 import re
 import sys
 import tempfile
+import threading
 
 from selenium import webdriver
 from selenium.common.exceptions import WebDriverException
@@ -86,6 +89,12 @@ UNKNOWN_REFERENCE = '"友人:次郎"'
 MEETING_SENDER = 'sato@example.jp'
 REPLY_LINES = ['佐藤様', '承知しました。当日は資料を持って伺います。']
 BUILDS_ADDRESS = 'builds@example.com'  # in the body of the last sample message
+# The message browser_test.cpp adds for the other-site scenario: it holds a
+# URL of our own send command, as text and as an HTML link.
+OWN_LINK_SUBJECT = 'Please confirm your address'
+OWN_LINK_TEXT = 'Click to confirm'
+# Another site for the other-site scenario: another loopback address.
+OTHER_SITE = '127.0.0.2'
 
 
 class StepFailed(Exception):
@@ -118,12 +127,13 @@ class Walk:
                           ".map(b => b.value || b.textContent).join('\\n')")
         return '\n'.join([self.d.title, self.d.find_element(By.TAG_NAME, 'body').text, buttons])
 
-    def check(self, name, shows=(), hides=(), source=()):
-        """Checks the page as Shift_JIS text and saves its screenshot."""
+    def check(self, name, shows=(), hides=(), source=(), ours=True):
+        """Checks the page as Shift_JIS text (ours: a page of the modules, not
+        the server's own answer or another site's) and saves its screenshot."""
         self.count += 1
         self.current = '%02d-%s' % (self.count, name)
         charset = self.js('return document.characterSet')
-        expect(charset == 'Shift_JIS', 'the page reads as %s, not Shift_JIS' % charset)
+        expect(charset == 'Shift_JIS' or not ours, 'the page reads as %s, not Shift_JIS' % charset)
         html = self.js('return document.documentElement.outerHTML')
         expect('\ufffd' not in html, 'the page holds bytes that are not Shift_JIS')
         text = self.text()
@@ -395,6 +405,65 @@ def todays_mail(walk):
     expect(got == INVOICE_TEXT.encode('utf-8'), 'the served attachment holds %r' % got)
 
 
+def serve_other_site(pages):
+    """Serves pages (name: HTML text) from another site, a free port of
+    OTHER_SITE, in this process; its base URL."""
+    class Handler(http.server.BaseHTTPRequestHandler):
+        def do_GET(self):
+            body = pages.get(self.path.lstrip('/'), '').encode('utf-8')
+            self.send_response(200 if body else 404)
+            self.send_header('Content-Type', 'text/html; charset=utf-8')
+            self.send_header('Content-Length', str(len(body)))
+            self.end_headers()
+            self.wfile.write(body)
+
+        def log_message(self, *args):
+            pass
+
+    server = http.server.ThreadingHTTPServer((OTHER_SITE, 0), Handler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return 'http://%s:%d/' % (OTHER_SITE, server.server_address[1])
+
+
+def logged_out(walk, name):
+    """The inbox, asked for next, is refused: the browser holds no session."""
+    walk.open('/bin/qnpull?MailList&Mailbox=inbox&UserName=' + walk.args.user)
+    walk.check(name, shows=[NOT_LOGGED_IN], hides=[s for s, _, _ in MAILBOX])
+
+
+def other_site(walk):
+    """Pages of another site that log their visitor in, by a navigation and
+    by a form, leave the browser logged out; a mail that holds a URL of our
+    own send command shows it without a link."""
+    login = walk.args.url + '/bin/qnentry?Login'
+    fields = '&txUserName=%s&txPassword=%s' % (walk.args.user, walk.args.password)
+    inputs = ''.join('<input type="hidden" name="%s" value="%s">' % (k, html.escape(v))
+                     for k, v in (('txUserName', walk.args.user),
+                                  ('txPassword', walk.args.password)))
+    site = serve_other_site({
+        'navigate.html': '<p>Moving on</p><script>location.href = %s;</script>'
+                         % json.dumps(login + fields),
+        'post.html': '<form id="f" method="POST" action="%s">%s</form>'
+                     '<script>document.getElementById("f").submit();</script>'
+                     % (html.escape(login), inputs),
+    })
+    # A login by GET is no login at all; a form from elsewhere is refused.
+    for page, answer in (('navigate', '405 Method Not Allowed'), ('post', '403 Forbidden')):
+        walk.wait_for_new_page(lambda: walk.d.get(site + page + '.html'))
+        WebDriverWait(walk.d, PAGE_SECONDS).until(
+            lambda d: d.current_url.startswith(walk.args.url), 'the page did not move on')
+        walk.check('other-site-' + page, shows=[answer], hides=['ようこそ'], ours=False)
+        logged_out(walk, 'after-other-site-' + page)
+
+    welcome(walk)
+    walk.press('受信箱を開く')
+    walk.follow(OWN_LINK_SUBJECT)
+    walk.check('own-command-url', shows=[OWN_LINK_SUBJECT, OWN_LINK_TEXT, '/bin/qnpost?'])
+    links = walk.js("return Array.from(document.links).map(a => a.href)"
+                    ".filter(h => /qn(entry|pull|post|share)/i.test(h))")
+    expect(not links, 'the mail links our own commands: %s' % links)
+
+
 def fits_width(walk, width):
     """The page is laid out for a window width CSS pixels wide and needs no
     sideways scrolling."""
@@ -633,7 +702,7 @@ def close_image(walk, window):
 SCENARIOS = {'session': session, 'pages': pages, 'reading': reading, 'todays-mail': todays_mail,
              'sending': sending,
              'replying': replying, 'phone': phone, 'back-after-logout': back_after_logout,
-             'filing': filing}
+             'filing': filing, 'other-site': other_site}
 
 
 def start_browser(profile):

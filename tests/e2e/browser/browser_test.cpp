@@ -278,6 +278,33 @@ TEST_F(BrowserTest, ANewcomerRepliesWithAFileAttached) {
             "photo.png=" + HexOf(ReadAll(QN_TEST_DATA "/browser/photo.png")));
 }
 
+// A page of another site (127.0.0.2) that sends its visitor to a login by
+// GET, and one that posts a login form, leave the browser logged out; a mail
+// holding a URL of our own send command, as text and as an HTML link, shows
+// it without a link, and nothing is sent.
+TEST_F(BrowserTest, AnotherSiteCannotActForTheReader) {
+  smtptest::SmtpServer smtp;
+  ASSERT_NO_FATAL_FAILURE(SendThrough(smtp));
+  const std::string send = "http://127.0.0.1:" + std::to_string(m_server.Port()) +
+                           "/bin/qnpost?SendMailNoAttach&amp;txToAddress=eve@example.net"
+                           "&amp;txSubject=x&amp;taMessageBody=y";
+  std::string plain = send;
+  for (size_t at = 0; (at = plain.find("&amp;", at)) != std::string::npos; ++at) {
+    plain.replace(at, 5, "&");
+  }
+  ASSERT_TRUE(m_dovecot.Deliver(
+      kUser,
+      "From: mallory@example.net\r\nTo: hanako@example.com\r\n"
+      "Subject: Please confirm your address\r\nMessage-ID: <own-link@example.net>\r\n"
+      "Date: Sat, 01 Jun 2024 12:00:00 +0900\r\nMIME-Version: 1.0\r\n"
+      "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
+      "--b\r\nContent-Type: text/plain; charset=us-ascii\r\n\r\nConfirm here: " +
+          plain + "\r\n--b\r\nContent-Type: text/html; charset=us-ascii\r\n\r\n<p><a href=\"" +
+          send + "\">Click to confirm</a></p>\r\n--b--\r\n"));
+  RunSteps("other-site");
+  EXPECT_FALSE(smtp.WaitForMessages(1, 500));
+}
+
 INSTANTIATE_TEST_SUITE_P(Protocols, BrowserOverEachProtocol, ::testing::Values(kPop3, kImap4),
                          ProtocolName());
 
