@@ -16,6 +16,7 @@ void CQnEntryExtension::Login(CHttpServerContext* ctxt, LPTSTR next, LPTSTR erro
     if ((renew || session.CheckDuplicateLogin(ctxt, userName, typed)) &&
         session.CreateSession(ctxt, typed, renew)) {
       step.GetPage().SetDigest(user.GetDigest());
+      step.GetPage().SetSessionHeld();
       SetDigestCookie(step, user.GetDigest());
       step.UseNext();
     } else {

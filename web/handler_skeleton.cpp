@@ -103,6 +103,7 @@ int CHandlerSkeleton::OpenSession(CHandlerStep& step, CUserContext& user) {
     return user.GetError();
   }
   CTemplatePage& page = step.GetPage();
+  page.SetSessionHeld();
   if (IsUserOptional()) {
     ShowUser(page, user);
     CopyUserSettings(step);

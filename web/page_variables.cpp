@@ -36,8 +36,10 @@ void WriteDefaultUrl(CTemplatePage& page, const CString& tag, CPageOutput& outpu
   WriteFormUrl(page, "_default", page.GetFormLevel(), tag, output);
 }
 
+// The user's own folder only where the server gives it out: a page for a
+// browser without the session (logged out, timed out) takes the level's.
 void WriteCurrentUrl(CTemplatePage& page, const CString& tag, CPageOutput& output) {
-  if (!page.GetUserName().IsEmpty()) {
+  if (!page.GetUserName().IsEmpty() && page.IsSessionHeld()) {
     WriteFormUrl(page, "users", page.GetUserName(), tag, output);
   } else {
     WriteFormUrl(page, "_default", page.GetFormLevel(), tag, output);

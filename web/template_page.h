@@ -117,6 +117,10 @@ class CTemplatePage {
   void SetAccountName(const char* name) { m_strAccountName = name; }
   const CString& GetDigest() const { return m_strDigest; }
   void SetDigest(const char* digest) { m_strDigest = digest; }
+  // Whether this request's browser holds the user's session, to which alone
+  // the server gives out the user's own form folder (CURRENTURL).
+  bool IsSessionHeld() const { return m_bSessionHeld; }
+  void SetSessionHeld(bool held = true) { m_bSessionHeld = held; }
   const CString& GetTitleFilePath() const { return m_strTitleFilePath; }
   void SetTitleFilePath(const char* path) { m_strTitleFilePath = path; }
   CUserProfile* GetUserProfile() const { return m_pUserProfile.get(); }
@@ -220,6 +224,7 @@ class CTemplatePage {
   CString m_strUserName;
   CString m_strAccountName;
   CString m_strDigest;
+  bool m_bSessionHeld = false;
   CString m_strTitleFilePath;
   std::unique_ptr<CMailboxProfile> m_pMailboxTitles;
   std::unique_ptr<CUserProfile> m_pUserProfile;

@@ -61,13 +61,22 @@ TEST_F(PageVariablesTest, FormFolderUrls) {
       {"", "", "<!--%CurrentURL-->default.css<!--%-->", "../_default/_system/htmlform/default.css"},
       {"gold", "taro", "<!--%CurrentURL-->default.css<!--%-->",
        "../users/taro/htmlform/default.css"},
+      // Without the session the server refuses the user's folder: a page
+      // for a logged-out browser takes its style from the level.
+      {"gold", "taro?", "<!--%CurrentURL-->default.css<!--%-->",
+       "../_default/gold/htmlform/default.css"},
       {"gold", "taro", "<!--%DefaultURL%-->", "../_default/gold/htmlform"},
       {"gold", "", "<!--%CurrentURL-->a'b<!--%-->", "../_default/gold/htmlform/a&#39;b"},
   };
   for (const auto& c : cases) {
+    // A user name ending in '?' stands for a browser without the session.
+    std::string user = c.user;
+    const bool held = user.empty() || user.back() != '?';
+    if (!held) user.pop_back();
     m_page.SetLevel(c.level);
-    m_page.SetUserName(c.user);
-    EXPECT_EQ(Expand(c.line), c.text) << c.line;
+    m_page.SetUserName(user.c_str());
+    m_page.SetSessionHeld(held);
+    EXPECT_EQ(Expand(c.line), c.text) << c.line << " " << c.user;
   }
 }
 
@@ -98,6 +107,7 @@ TEST_F(PageVariablesTest, TextsFromOutsideAreEscaped) {
     EXPECT_NE(text.find(kEscaped), std::string::npos) << line << ": " << text;
     EXPECT_EQ(text.find(kHostile), std::string::npos) << line;
   }
+  m_page.SetSessionHeld();
   EXPECT_EQ(Expand("<!--%CurrentURL%-->"), std::string("../users/") + kEscaped + "/htmlform");
   m_page.SetMailboxList(&list);
   EXPECT_EQ(RenderText("<!--%REPEAT_MAILBOX%-->\r\n<!--%Mailbox_Name%-->|<!--%Mailbox_Title%-->\r\n"
