@@ -62,18 +62,33 @@ CString EscapedUserFolderName(const char* loginName) {
   return CString(out.c_str());
 }
 
-CString UserFolderName(const char* parent, const char* loginName) {
-  const std::string name(loginName ? loginName : "");
+namespace {
+
+// capitalsPlain: a name with capitals may take its own name when no folder
+// differs from it only in case; otherwise such names are always escaped, so
+// two of them made at once can never meet.
+CString FolderNameFor(const char* parent, const char* folderName, bool capitalsPlain) {
+  const std::string name(folderName ? folderName : "");
   const std::string utf8 = cp932::ToUtf8(name);
   const std::string disk = fsys::ToDiskPath(parent);
   const bool plain = RoundTrips(name, utf8);
   if (plain && Find(disk, utf8) == Presence::kExact) return CString(name.c_str());
   const CString escaped = EscapedUserFolderName(name.c_str());
-  if (!plain || HasCapital(name)) return escaped;
+  if (!plain || (!capitalsPlain && HasCapital(name))) return escaped;
   // A missing plain folder would be taken, case ignored, for another name's.
   if (Find(disk, cp932::ToUtf8(escaped.str())) == Presence::kExact) return escaped;
   if (Find(disk, utf8) == Presence::kOtherCase) return escaped;
   return CString(name.c_str());
+}
+
+}  // namespace
+
+CString UserFolderName(const char* parent, const char* loginName) {
+  return FolderNameFor(parent, loginName, false);
+}
+
+CString ExactFolderName(const char* parent, const char* name) {
+  return FolderNameFor(parent, name, true);
 }
 
 bool LoginNameOfFolder(const char* folderName, CString& loginName) {

@@ -21,6 +21,12 @@
 // layer); the folder need not exist.
 CString UserFolderName(const char* parent, const char* loginName);
 
+// The same rule for any other name whose spellings must never share a
+// folder (the cache folder of each level of an IMAP4 mailbox name), but a
+// name with capitals is its own folder name while no other-case twin of it
+// is there ("Work", then ":work" for a later "work").
+CString ExactFolderName(const char* parent, const char* name);
+
 // The escaped folder name of any login name.
 CString EscapedUserFolderName(const char* loginName);
 
