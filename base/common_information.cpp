@@ -1,11 +1,14 @@
 #include "base/common_information.h"
 
+#include <cstring>
+
 #include "base/directory_tree.h"
 #include "base/file_utils.h"
 #include "base/name_validator.h"
 #include "base/path_utils.h"
 #include "base/registry_value.h"
 #include "base/result_codes.h"
+#include "base/user_folder_name.h"
 
 namespace {
 
@@ -13,6 +16,7 @@ namespace {
 constexpr DWORD kInstallFolderRoom = 259;
 constexpr int kDefaultLoginTimeout = 1800;
 const char kSystemLevel[] = "_system";
+const char kUsersFolder[] = "users";
 
 bool IsGiven(const char* part) {
   return part && *part;
@@ -71,10 +75,23 @@ bool CCommonInformation::GetEnableReLogin() const {
   return m_pProfile ? m_pProfile->GetEnableReLogin() : false;
 }
 
+CString CCommonInformation::GetUserFolderName(const char* loginName) const {
+  CString users;
+  MakePath(kUsersFolder, nullptr, nullptr, nullptr, users);
+  return UserFolderName(users, loginName);
+}
+
+CString CCommonInformation::FolderPart(const char* part1, const char* part2) const {
+  if (!IsGiven(part2)) return CString();
+  if (part1 && std::strcmp(part1, kUsersFolder) == 0) return GetUserFolderName(part2);
+  return CString(part2);
+}
+
 void CCommonInformation::MakePath(const char* part1, const char* part2, const char* part3,
                                   const char* part4, CString& path) const {
+  const CString second = FolderPart(part1, part2);
   path = m_strInstallFolder;
-  for (const char* part : {part1, part2, part3, part4}) {
+  for (const char* part : {part1, second.c_str(), part3, part4}) {
     if (IsGiven(part)) path = JoinPath(path, part);
   }
 }
@@ -88,8 +105,9 @@ void CCommonInformation::MakeFilePath(const char* part1, const char* part2, cons
 
 void CCommonInformation::MakeUrl(const char* part1, const char* part2, const char* part3,
                                  const char* part4, CString& url) const {
+  const CString second = FolderPart(part1, part2);
   url = "..";
-  for (const char* part : {part1, part2, part3, part4}) {
+  for (const char* part : {part1, second.c_str(), part3, part4}) {
     if (IsGiven(part)) url = JoinUrlPath(url, part);
   }
 }

@@ -35,16 +35,20 @@ class CCommonInformation {
   bool GetEnableReLogin() const;
 
   // The installation folder joined with each part that is given (null or
-  // empty parts are skipped) by '\'.
+  // empty parts are skipped) by '\'. Under "users" the second part is a login
+  // name and becomes the name of that user's own folder (UserFolderName).
   void MakePath(const char* part1, const char* part2, const char* part3, const char* part4,
                 CString& path) const;
   // MakePath, then the file name joined the same way.
   void MakeFilePath(const char* part1, const char* part2, const char* part3, const char* part4,
                     const char* fileName, CString& path) const;
   // ".." joined with each given part by '/': a link the web server resolves
-  // under the installation folder.
+  // under the installation folder; a login name under "users" as in MakePath.
   void MakeUrl(const char* part1, const char* part2, const char* part3, const char* part4,
                CString& url) const;
+
+  // The folder name of loginName under users.
+  CString GetUserFolderName(const char* loginName) const;
 
   // The first existing of users\<login>\part1\part2\file (only with a login
   // name), _default\<level>\part1\part2\file and
@@ -57,6 +61,8 @@ class CCommonInformation {
 
  private:
   void SetUpWorkingFolder();
+  // part2 as it is joined after part1.
+  CString FolderPart(const char* part1, const char* part2) const;
 
   int m_nError;
   CString m_strInstallFolder;

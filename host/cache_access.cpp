@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include "base/common_information.h"
+#include "base/user_folder_name.h"
 #include "platform/cp932.h"
 #include "platform/profile.h"
 #include "web/session_check.h"
@@ -28,13 +29,18 @@ bool CacheAccessAllowed(const std::string& installDir, const CacheRequest& reque
 bool SessionAllowsCacheRead(const CacheRequest& request) {
   SessionRequest session;
   if (!FindDigestCookie(request.cookieHeader.c_str(), session.digest)) return false;
-  // The modules know users by their CP932 names; a name without one is no user.
-  std::string loginName = cp932::FromUtf8(request.user);
-  if (cp932::ToUtf8(loginName) != request.user) return false;
+  // The modules know folders by their CP932 names; a name without one is no user.
+  std::string folder = cp932::FromUtf8(request.user);
+  if (cp932::ToUtf8(folder) != request.user) return false;
+  CString loginName;
+  if (!LoginNameOfFolder(folder.c_str(), loginName)) return false;
+  // The installation of the registry value, which --install has set.
+  CCommonInformation information;
+  // Only the folder of that very name: never one that another spelling of
+  // it, or a case-insensitive lookup, would lead to.
+  if (information.GetUserFolderName(loginName) != folder.c_str()) return false;
   session.userName = loginName;
   session.address = request.clientAddress;
   session.userAgent = request.userAgent;
-  // The installation of the registry value, which --install has set.
-  CCommonInformation information;
-  return SessionAllowsRead(information, loginName.c_str(), session);
+  return SessionAllowsRead(information, loginName, session);
 }

@@ -20,6 +20,11 @@ bool FolderName(const std::string& s) {
   return !s.empty() && s[0] != '.' && s.find(':') == std::string::npos;
 }
 
+// A user's folder may also be an escaped one, which begins with ':'.
+bool UserFolderName(const std::string& s) {
+  return FolderName(s[0] == ':' ? s.substr(1) : s);
+}
+
 // No hidden names, no empty components (a trailing '/' names a folder).
 bool PlainNames(const std::vector<std::string>& rest) {
   if (rest.empty()) return false;
@@ -39,7 +44,8 @@ bool ServedFileName(const std::string& name) {
 
 StaticRoute RouteStaticPath(const std::vector<std::string>& s) {
   StaticRoute route;
-  if (s.size() < 4 || !FolderName(s[1])) return route;
+  if (s.size() < 4) return route;
+  if (!(Is(s[0], "users") ? UserFolderName(s[1]) : FolderName(s[1]))) return route;
   std::vector<std::string> rest(s.begin() + 3, s.end());
   if (!PlainNames(rest)) return route;
   const std::string& name = rest.back();

@@ -105,7 +105,7 @@ class CFormPartScanner {
     }
     if (!CUploadForm::FindField(name.c_str(), &field)) return;
     if (field == UploadField::kFile) {
-      m_form.AddFile(data, length, FileNameOf(*m_disposition));
+      AddFile(data, length);
     } else if (field == UploadField::kForwardPart) {
       m_form.AddForwardPart(data, length);
     } else {
@@ -113,10 +113,15 @@ class CFormPartScanner {
     }
   }
 
-  static CString FileNameOf(CMailHeaderField& disposition) {
+  // "a\0b.txt" must not go out as "a".
+  void AddFile(const char* data, size_t length) {
     std::string name;
-    disposition.GetParameter("filename", name);
-    return MakeUploadFileName(name.c_str());
+    m_disposition->GetParameter("filename", name);
+    if (name.find('\0') != std::string::npos) {
+      m_form.NoteNul();
+      return;
+    }
+    m_form.AddFile(data, length, MakeUploadFileName(name.c_str()));
   }
 
   const std::string m_delimiter;

@@ -3,6 +3,7 @@
 #include "base/file_utils.h"
 #include "base/name_validator.h"
 #include "base/path_utils.h"
+#include "base/user_folder_name.h"
 #include "send/system_settings.h"
 
 namespace {
@@ -14,7 +15,8 @@ const char kBookFolder[] = "addrbook";
 
 bool CUserSettings::OpenForUser(const char* userName) {
   if (!m_pSystem || !IsValidName(userName, NameKind::kUser)) return false;
-  const CString path = JoinPath(JoinPath(m_pSystem->GetUsersFolder(), userName), kUserFile);
+  const CString& users = m_pSystem->GetUsersFolder();
+  const CString path = JoinPath(JoinPath(users, UserFolderName(users, userName)), kUserFile);
   if (!FileExists(path)) return false;
   Open(path);
   return true;

@@ -6,6 +6,7 @@
 #include "base/name_validator.h"
 #include "base/path_utils.h"
 #include "base/result_codes.h"
+#include "base/user_folder_name.h"
 #include "platform/confined_path.h"
 #include "platform/unique_file.h"
 #include "web/handler_skeleton.h"
@@ -24,7 +25,8 @@ bool GetUserWorkFolder(const CCommonInformation& information, const char* userNa
   CString name = GivenText(userName);
   if (name.IsEmpty()) name = kUnknownUser;
   if (!IsValidName(name, NameKind::kUser)) return false;
-  folder = JoinPath(information.GetWorkingFolder(), name);
+  const CString& work = information.GetWorkingFolder();
+  folder = JoinPath(work, UserFolderName(work, name));
   return true;
 }
 

@@ -40,7 +40,10 @@ void WriteDefaultUrl(CTemplatePage& page, const CString& tag, CPageOutput& outpu
 // browser without the session (logged out, timed out) takes the level's.
 void WriteCurrentUrl(CTemplatePage& page, const CString& tag, CPageOutput& output) {
   if (!page.GetUserName().IsEmpty() && page.IsSessionHeld()) {
-    WriteFormUrl(page, "users", page.GetUserName(), tag, output);
+    const CCommonInformation* information = page.GetInformation();
+    const CString folder =
+        information ? information->GetUserFolderName(page.GetUserName()) : page.GetUserName();
+    WriteFormUrl(page, "users", folder, tag, output);
   } else {
     WriteFormUrl(page, "_default", page.GetFormLevel(), tag, output);
   }

@@ -30,10 +30,12 @@ bool IsListResponse(const CImap4Items& items) {
   return items.size() >= 4 && items[0].IsAtom(imap4::kList) && items[1].kind == CImap4Item::kList;
 }
 
+// Names are told apart byte for byte ("Work" and "work" are two mailboxes),
+// but for INBOX, which servers match ignoring case.
 bool HasEntry(const CMailboxList& list, const CString& name) {
+  const bool inbox = name.CompareNoCase("inbox") == 0;
   for (const CMailboxEntry& entry : list) {
-    // Cache folders are told apart ignoring letter case.
-    if (entry.Name.CompareNoCase(name) == 0) return true;
+    if (inbox ? entry.Name.CompareNoCase(name) == 0 : entry.Name == name) return true;
   }
   return false;
 }
@@ -138,7 +140,7 @@ int CImap4Server::GetMessageCount(const CString& wire) {
 
 void CImap4Server::RemoveMailboxCache(const char* name) {
   const CStoreFolders& cache = m_serverCache.GetFolders();
-  RemoveCacheFolder(CFolderLocation::Join(cache.storeRoot, name).GetPath(), cache.root.GetPath());
+  RemoveCacheFolder(m_serverCache.GetMailboxFolder(name).GetPath(), cache.root.GetPath());
 }
 
 // Only an empty mailbox is removed: its messages would be lost.

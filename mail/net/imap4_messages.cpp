@@ -138,8 +138,9 @@ std::unique_ptr<CMimeEntity> CImap4Server::LoadCachedMessage(const char* uid, in
 }
 
 void CImap4Server::SaveMessage(CMimeEntity& message, const char* uid) {
-  if (!SaveMessageCache(message, m_serverCache.GetFolders().root, GetCurrentMailboxLocation(), uid,
-                        m_cacheMode, m_cacheParam)) {
+  if (!SaveMessageCache(message, m_serverCache.GetFolders().root,
+                        m_serverCache.GetMailboxLocation(m_currentMailbox), uid, m_cacheMode,
+                        m_cacheParam)) {
     NoteWriteFailure(E_OPENMAILFILE);
   }
 }

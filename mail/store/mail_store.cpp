@@ -23,7 +23,13 @@ void CMailStore::SetCacheParam(const char* param) {
 int CMailStore::ResolveMailboxFolder(const CFolderLocation& storeRoot, const char* name,
                                      fsys::Visibility visibility, CFolderLocation& folder) {
   if (storeRoot.GetPath().IsEmpty() || !IsValidMailboxName(name)) return E_NOMAILBOX;
-  CFolderLocation candidate = CFolderLocation::Join(storeRoot, name);
+  return ResolveFolderPath(storeRoot, name, visibility, folder);
+}
+
+int CMailStore::ResolveFolderPath(const CFolderLocation& storeRoot, const char* relative,
+                                  fsys::Visibility visibility, CFolderLocation& folder) {
+  if (storeRoot.GetPath().IsEmpty()) return E_NOMAILBOX;
+  CFolderLocation candidate = CFolderLocation::Join(storeRoot, relative);
   if (!IsPathInside(candidate.GetPath(), storeRoot.GetPath())) return E_NOMAILBOX;
   if (!IsDirectory(candidate.GetPath()) && !CreateDirectoryTree(candidate.GetPath(), visibility)) {
     return E_NOMAILBOX;

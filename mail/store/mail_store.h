@@ -80,6 +80,9 @@ class CMailStore {
   // be created.
   static int ResolveMailboxFolder(const CFolderLocation& storeRoot, const char* name,
                                   fsys::Visibility visibility, CFolderLocation& folder);
+  // The same for a relative path whose name the caller has checked.
+  static int ResolveFolderPath(const CFolderLocation& storeRoot, const char* relative,
+                               fsys::Visibility visibility, CFolderLocation& folder);
 
  protected:
   // Keeps the first failure (0 is none) until it is taken.

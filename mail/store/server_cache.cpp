@@ -3,7 +3,10 @@
 #include "base/directory_tree.h"
 #include "base/file_utils.h"
 #include "base/path_utils.h"
+#include "base/result_codes.h"
+#include "base/user_folder_name.h"
 #include "mail/mime/mime_entity.h"
+#include "mail/store/mailbox_name.h"
 #include "mail/store/message_cache.h"
 #include "mail/store/message_key.h"
 #include "mail/store/message_list.h"
@@ -14,16 +17,55 @@ CServerCache::CServerCache(const CMailStore& owner) : m_owner(owner) {}
 
 bool CServerCache::SetFolders(const CFolderLocation& cache, const char* name) {
   m_folders.root = cache;
+  m_storeName = name;
   m_folders.storeRoot = CFolderLocation::Join(cache, name);
   m_folders.current = m_folders.storeRoot;
   const CString& path = m_folders.storeRoot.GetPath();
   return IsDirectory(path) || CreateDirectoryTree(path, fsys::Visibility::kServed);
 }
 
+namespace {
+
+const char kInbox[] = "inbox";
+const char kLevelSeparator = '/';
+
+// The folder names of name's levels below root, joined by '/'.
+CString ExactLevels(const CString& root, const CString& name) {
+  if (name.CompareNoCase(kInbox) == 0) return name;
+  CString relative;
+  const std::string& text = name.str();
+  for (size_t start = 0; start <= text.size();) {
+    size_t end = text.find(kLevelSeparator, start);
+    if (end == std::string::npos) end = text.size();
+    const std::string level = text.substr(start, end - start);
+    const CString parent = relative.IsEmpty() ? root : JoinPath(root, relative);
+    if (!relative.IsEmpty()) relative += kLevelSeparator;
+    relative += ExactFolderName(parent, level.c_str());
+    start = end + 1;
+  }
+  return relative;
+}
+
+}  // namespace
+
 // Cache folders are served, so the pages can link to the files in them.
 int CServerCache::PrepareMailbox(const char* name, CFolderLocation& folder) const {
-  return CMailStore::ResolveMailboxFolder(m_folders.storeRoot, name, fsys::Visibility::kServed,
-                                          folder);
+  if (!IsValidMailboxName(name)) return E_NOMAILBOX;
+  return CMailStore::ResolveFolderPath(m_folders.storeRoot,
+                                       ExactLevels(m_folders.storeRoot.GetPath(), name),
+                                       fsys::Visibility::kServed, folder);
+}
+
+CFolderLocation CServerCache::GetMailboxFolder(const char* name) const {
+  return CFolderLocation::Join(m_folders.storeRoot,
+                               ExactLevels(m_folders.storeRoot.GetPath(), name));
+}
+
+CFolderLocation CServerCache::GetMailboxLocation(const char* name) const {
+  CString url(m_storeName);
+  url.Replace('\\', '/');
+  return CFolderLocation::Join(CFolderLocation(m_storeName, url),
+                               ExactLevels(m_folders.storeRoot.GetPath(), name));
 }
 
 void CServerCache::SelectMailbox(const CFolderLocation& folder) {

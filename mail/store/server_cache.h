@@ -27,6 +27,13 @@ class CServerCache {
   // The cache folder of a mailbox, made when missing: 0, or 13 as for the
   // mail folder of the mailbox.
   int PrepareMailbox(const char* name, CFolderLocation& folder) const;
+  // The cache folder of a mailbox, made or not. Each level has a folder of
+  // its own name's: "Work" and "work" never share one (only INBOX, which
+  // servers match ignoring case, is one mailbox in any spelling).
+  CFolderLocation GetMailboxFolder(const char* name) const;
+  // The same folder relative to the cache root, as the message cache files
+  // are placed and linked.
+  CFolderLocation GetMailboxLocation(const char* name) const;
   // Follow the owner's selection. The server list path stays that of the
   // last mailbox selected.
   void SelectMailbox(const CFolderLocation& folder);
@@ -52,5 +59,6 @@ class CServerCache {
  private:
   const CMailStore& m_owner;
   CStoreFolders m_folders;
+  CString m_storeName;
   CString m_serverListPath;
 };

@@ -450,6 +450,38 @@ TEST_F(ImapFilingE2eTest, ServerMailboxesFollowThePages) {
   }
 }
 
+// Mailboxes whose names differ only in letter case are two mailboxes, each
+// with a cache of its own: the list shows both, and UID 1 of each opens its
+// own message, whichever was opened first.
+TEST_F(ImapFilingE2eTest, MailboxesDifferingInCaseKeepTheirOwnMessages) {
+  const std::string names[] = {"Work", "work", "WORK/Sub", "work/Sub"};
+  auto body = [](size_t i) { return "body-of-box-" + std::to_string(i) + "-end"; };
+  for (size_t i = 0; i < std::size(names); ++i) {
+    ASSERT_TRUE(m_dovecot.CreateMailbox("alice", names[i]));
+    const std::string message = "From: a@example.jp\r\nSubject: box " + std::to_string(i) +
+                                "\r\nMessage-ID: <box" + std::to_string(i) +
+                                "@example.jp>\r\n\r\n" + body(i) + "\r\n";
+    ASSERT_TRUE(m_dovecot.Deliver("alice", message, names[i]));
+  }
+  const std::vector<std::string> shown = MailboxesShown();
+  for (const std::string& name : names) {
+    EXPECT_NE(std::find(shown.begin(), shown.end(), name), shown.end()) << name;
+  }
+  for (int round = 0; round < 2; ++round) {
+    for (size_t i = 0; i < std::size(names); ++i) {
+      SCOPED_TRACE(names[i]);
+      const std::vector<std::pair<std::string, std::string>> rows = Listed(Encoded(names[i]));
+      ASSERT_EQ(rows.size(), 1u);
+      const std::string page =
+          Page("OpenMail", "Mailbox=" + Encoded(names[i]) + "&SeqNo=" + rows[0].first +
+                               "&UID=" + rows[0].second);
+      for (size_t other = 0; other < std::size(names); ++other) {
+        EXPECT_EQ(page.find(body(other)) != std::string::npos, other == i) << other;
+      }
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Protocols, FilingE2eTest, ::testing::Values(kPop3, kImap4),
                          ProtocolName());
 

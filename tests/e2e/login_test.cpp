@@ -224,8 +224,9 @@ TEST_F(LoginE2eTest, TheSessionHoldsOnlyForItsClient) {
   EXPECT_EQ(Code(reply), "code24");
   reply = Command("Logout", "UserName=alice", digest, "Other/1.0");
   EXPECT_EQ(Code(reply), "code24");
+  // ALICE is another user, who has no session: alice's is left alone.
   reply = Command("Logout", "UserName=ALICE", digest);
-  EXPECT_EQ(Code(reply), "code24");
+  EXPECT_EQ(Code(reply), "code25");
   EXPECT_EQ(Record(), before);
 
   // A second login while the session lives is refused, even from the same client.

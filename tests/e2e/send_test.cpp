@@ -128,5 +128,45 @@ TEST_F(SendE2eTest, ASendWithoutNextEndsInTheBareErrorPage) {
   EXPECT_TRUE(m_smtp.WaitForMessages(1));
 }
 
+// A Signature entry names a file of alice's folder: only a text file of her
+// own goes out, never the session record (its LoginTime and AgentKey), the
+// settings or the mail the system keeps there.
+TEST_F(SendE2eTest, ASignatureIsNeverAFileTheSystemKeeps) {
+  m_install.Write("users/alice/sig.txt", "Alice of Example\r\n");
+  m_install.Write("users/alice/cache/127.0.0.1/inbox/m1/attach.txt", "cached mail part\r\n");
+  SetUserSettings({{"Signature", "6"},
+                   {"Signature0", "sig.txt"},
+                   {"Signature1", "access.ini"},
+                   {"Signature2", "ACCESS.INI"},
+                   {"Signature3", "userinfo.ini"},
+                   {"Signature4", "mailbox.ini"},
+                   {"Signature5", "cache\\127.0.0.1\\inbox\\m1\\attach.txt"}});
+  const std::string record = m_install.Read("users/alice/access.ini");
+  ASSERT_NE(record.find("AgentKey="), std::string::npos);
+  const struct {
+    const char* index;
+    const char* body;  // as the reader decodes it, trailing line ends aside
+  } cases[] = {
+      {"0", "Hello\nAlice of Example"},
+      {"1", "Hello"},
+      {"2", "Hello"},
+      {"3", "Hello"},
+      {"4", "Hello"},
+      {"5", "Hello"},
+  };
+  size_t count = 0;
+  for (const auto& c : cases) {
+    HttpReply sent = Send(std::string("Next=sent.kpx&txToAddress=bob@example.com&txSubject=s") +
+                          "&taMessageBody=Hello&slSignature=" + c.index);
+    ASSERT_EQ(sent.status, 200);
+    ASSERT_TRUE(m_smtp.WaitForMessages(++count)) << m_server.Log();
+    const smtptest::ReceivedMail mail = m_smtp.Messages()[count - 1];
+    EXPECT_EQ(Lines(ReadMailFields(mail.data)["body"]), c.body) << c.index;
+    for (const char* secret : {"LoginTime", "AgentKey", "[Settings]", "MailAddress", "cached"}) {
+      EXPECT_EQ(mail.data.find(secret), std::string::npos) << c.index << " " << secret;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace e2e

@@ -154,15 +154,26 @@ TEST_F(UploadE2eTest, ABodyCutBeforeItsClosingDelimiterSendsWhatCame) {
   EXPECT_EQ(fields["attachments"], "cut.txt=" + HexOf("first line\r\nsecond"));
 }
 
-// Read cut at the NUL, the address would be another one than the form's.
-TEST_F(UploadE2eTest, ATextFieldHoldingANulIsABadRequest) {
-  const std::string body =
-      Field("UserName", "alice") + Field("Digest", "---") + Field("Next", "sent.kpx") +
+// Read cut at the NUL, the address would be another one than the form's,
+// and the file would go out as "a".
+TEST_F(UploadE2eTest, AFieldOrFileNameHoldingANulIsABadRequest) {
+  const std::string fields =
+      Field("UserName", "alice") + Field("Digest", "---") + Field("Next", "sent.kpx");
+  const std::string nulFile = std::string("--") + kBoundary +
+                              "\r\nContent-Disposition: form-data; name=\"flAttach\"; "
+                              "filename=\"a" +
+                              std::string(1, '\0') + "b.txt\"\r\n\r\nfile bytes\r\n";
+  const std::string bodies[] = {
       Field("txToAddress", std::string("bob@example.net\0,eve@example.net", 32)) +
-      Field("txSubject", "nul") + "--" + kBoundary + "--\r\n";
-  const HttpReply sent = CurlPostBody(m_server.Port(), "qnpost?SendMailWithAttach",
-                                      m_session.Digest(), kBoundary, body);
-  EXPECT_EQ(sent.status, 400) << sent.body;
+          Field("txSubject", "nul"),
+      Field("txToAddress", "bob@example.net") + Field("txSubject", "nul") + nulFile,
+  };
+  for (const std::string& parts : bodies) {
+    const HttpReply sent =
+        CurlPostBody(m_server.Port(), "qnpost?SendMailWithAttach", m_session.Digest(), kBoundary,
+                     fields + parts + "--" + kBoundary + "--\r\n");
+    EXPECT_EQ(sent.status, 400) << sent.body;
+  }
   EXPECT_FALSE(m_smtp.WaitForMessages(1, 500));
 }
 

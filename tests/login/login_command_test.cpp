@@ -152,7 +152,8 @@ TEST_F(LoginCommandTest, SecondLoginOfALiveSession) {
               "error|alice|---|code24");
     EXPECT_EQ(AccessText(), renewed);
   }
-  EXPECT_EQ(Post("Login", "txUserName=Alice&txPassword=secret").body, "error|Alice|---|code24");
+  // Alice is another user, without a folder here: alice's session is not hers.
+  EXPECT_EQ(Post("Login", "txUserName=Alice&txPassword=secret").body, "error||---|code18");
   EXPECT_EQ(AccessText(), renewed);
 }
 

@@ -171,8 +171,8 @@ TEST(UploadFormParserTest, CutBrokenAndHostileBodiesKeepWhatWasRead) {
   }
 }
 
-// A NUL in a text field would cut what the send reads; the form says so and
-// is refused. Files are bytes and may hold NULs.
+// A NUL in a text field or a file's name would cut what the send reads; the
+// form says so and is refused. Files are bytes and may hold NULs.
 TEST(UploadFormParserTest, NulInATextFieldMarksTheForm) {
   const std::string nul(1, '\0');
   const struct {
@@ -192,6 +192,9 @@ TEST(UploadFormParserTest, NulInATextFieldMarksTheForm) {
       {"name", "Content-Disposition: form-data; name=\"txSubject" + nul + "x\"\r\n", "s", true},
       {"file", "Content-Disposition: form-data; name=\"flAttach\"; filename=\"a.bin\"\r\n",
        "a" + nul + "b", false},
+      {"file name",
+       "Content-Disposition: form-data; name=\"flAttach\"; filename=\"a" + nul + "b.txt\"\r\n", "x",
+       true},
       {"field the form does not take", "Content-Disposition: form-data; name=\"btSend\"\r\n",
        "x" + nul, false},
   };

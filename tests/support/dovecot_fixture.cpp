@@ -143,6 +143,7 @@ bool DovecotFixture::WriteConfig() {
   m_imapPort = FreeLoopbackPort();
   if (!m_pop3Port || !m_imapPort || m_pop3Port == m_imapPort) return false;
   std::string text = kConfig;
+  if (m_keepUserNames) text += "auth_username_format = %u\nauth_username_chars =\n";
   ReplaceAll(text, "@DIR@", Dir());
   ReplaceAll(text, "@POP3_PORT@", std::to_string(m_pop3Port));
   ReplaceAll(text, "@IMAP_PORT@", std::to_string(m_imapPort));

@@ -27,6 +27,10 @@ class DovecotFixture {
   // be added before or after Start.
   bool AddUser(const std::string& user, const std::string& password, bool hashed = false);
 
+  // From the next Start, user names are kept byte for byte (dovecot lowers
+  // them and allows only a few characters by default).
+  void KeepUserNamesAsGiven() { m_keepUserNames = true; }
+
   // Writes the configuration, starts the server and waits until both ports
   // answer; false (with the reason in error) when it does not come up.
   bool Start(std::string* error = nullptr);
@@ -67,4 +71,5 @@ class DovecotFixture {
   uint16_t m_imapPort = 0;
   pid_t m_pid = -1;
   int m_deliveries = 0;
+  bool m_keepUserNames = false;
 };
