@@ -1,6 +1,8 @@
 // The IMAP4 client's mailboxes: the tree from LIST (and NAMESPACE), and
 // creating, removing, renaming and emptying them on the server.
 #include <cstring>
+#include <string>
+#include <unordered_set>
 
 #include "base/result_codes.h"
 #include "mail/net/imap4_command.h"
@@ -30,15 +32,28 @@ bool IsListResponse(const CImap4Items& items) {
   return items.size() >= 4 && items[0].IsAtom(imap4::kList) && items[1].kind == CImap4Item::kList;
 }
 
-bool HasEntry(const CMailboxList& list, const CString& name) {
-  for (const CMailboxEntry& entry : list) {
-    // Cache folders are told apart ignoring letter case.
-    if (entry.Name.CompareNoCase(name) == 0) return true;
-  }
-  return false;
+// Cache folders are told apart ignoring letter case (ASCII only).
+std::string FoldedName(const CString& name) {
+  CString folded = name;
+  folded.MakeLower();
+  return folded.str();
 }
 
-void AddListEntry(const CImap4Items& items, CMailboxList& list) {
+// The names a listing holds so far, found at once: a server with a hundred
+// thousand mailboxes lists in linear time.
+class ListedNames {
+ public:
+  explicit ListedNames(const CMailboxList& list) {
+    for (const CMailboxEntry& entry : list) m_names.insert(FoldedName(entry.Name));
+  }
+  // False when the name is listed already.
+  bool Add(const CString& name) { return m_names.insert(FoldedName(name)).second; }
+
+ private:
+  std::unordered_set<std::string> m_names;
+};
+
+void AddListEntry(const CImap4Items& items, CMailboxList& list, ListedNames& listed) {
   const CImap4Item& attributes = items[1];
   const CImap4Item& name = items[3];
   if (HasAttribute(attributes, imap4::kNoSelect) || HasAttribute(attributes, "\\NONEXISTENT") ||
@@ -47,7 +62,7 @@ void AddListEntry(const CImap4Items& items, CMailboxList& list) {
   }
   CMailboxEntry entry;
   if (!DecodeImapMailboxName(name.text, ListDelimiter(items[2]), entry.Name) ||
-      HasEntry(list, entry.Name)) {
+      !listed.Add(entry.Name)) {
     return;
   }
   entry.Index = int(list.size());
@@ -79,11 +94,12 @@ char CImap4Server::Delimiter() {
 }
 
 bool CImap4Server::ListMailboxes(const char* pattern, CMailboxList& list) {
+  ListedNames listed(list);
   return Run(CImap4Command(NextTag(), imap4::kList).String("").String(pattern),
              [&](const CImap4Response& r) {
                const CImap4Items& items = r.Items();
                if (!IsListResponse(items)) return;
-               AddListEntry(items, list);
+               AddListEntry(items, list, listed);
              });
 }
 
