@@ -5,6 +5,7 @@
 #include "tests/support/hostile_mail_server.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -14,6 +15,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <thread>
 
 #include "platform/cp932.h"
 #include "platform/profile.h"
@@ -154,26 +156,46 @@ void PrintTo(const Case& c, std::ostream* out) {
 const char kTooLong[] = "制限時間内に終わりませんでした";
 const char kTooLarge[] = "大きすぎて受信できないメール";
 
+// qnhttpd over an installation whose users read mail from `mail`, with
+// alice logged in.
+class HostileSite {
+ public:
+  HostileSite(const HostileMailServer& mail, const char* protocol, int deadlineSeconds) {
+    m_install.Write("qnshare.ini",
+                    "[Settings]\r\nAllowAddNewUser=TRUE\r\nMaxMessageSize=" + std::to_string(kCap) +
+                        "\r\nMailServerDeadline=" + std::to_string(deadlineSeconds) + "\r\n");
+    const std::string ini = m_install.Path() + "/_default/_system/userinfo.ini";
+    const std::string port = std::to_string(mail.Port());
+    const ProfileKeyValue values[] = {
+        {"RcvProtocol", protocol},       {"RcvAuthType", "NONE"},    {"RcvServerName", "127.0.0.1"},
+        {"RcvPortNumber", port.c_str()}, {"LeaveOnServer", "FALSE"},
+    };
+    m_ready = WriteProfileStrings(ini.c_str(), "Settings", values, 5) &&
+              m_server.Start(m_install.Path(), RealModuleDir()) &&
+              (m_session.SetPort(m_server.Port()), m_session.LogIn("alice", "s3cret"));
+  }
+  bool IsReady() const { return m_ready; }
+  const InstallCopy& Install() const { return m_install; }
+  QnHttpd& Server() { return m_server; }
+  FormSession& Session() { return m_session; }
+
+ private:
+  InstallCopy m_install;
+  QnHttpd m_server;
+  FormSession m_session;
+  bool m_ready = false;
+};
+
 class HostileMailServerTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(HostileMailServerTest, EndsInTimeWithAnErrorAndBoundedMemory) {
   const Case& c = GetParam();
   HostileMailServer mail(c.script());
-  InstallCopy install;
-  install.Write("qnshare.ini",
-                "[Settings]\r\nAllowAddNewUser=TRUE\r\nMaxMessageSize=" + std::to_string(kCap) +
-                    "\r\nMailServerDeadline=" + std::to_string(kDeadlineSeconds) + "\r\n");
-  const std::string ini = install.Path() + "/_default/_system/userinfo.ini";
-  const std::string port = std::to_string(mail.Port());
-  const ProfileKeyValue values[] = {
-      {"RcvProtocol", c.protocol},     {"RcvAuthType", "NONE"},    {"RcvServerName", "127.0.0.1"},
-      {"RcvPortNumber", port.c_str()}, {"LeaveOnServer", "FALSE"},
-  };
-  ASSERT_TRUE(WriteProfileStrings(ini.c_str(), "Settings", values, 5));
-  QnHttpd server;
-  ASSERT_TRUE(server.Start(install.Path(), RealModuleDir())) << server.Log();
-  FormSession session(server.Port());
-  ASSERT_TRUE(session.LogIn("alice", "s3cret")) << server.Log();
+  HostileSite site(mail, c.protocol, kDeadlineSeconds);
+  ASSERT_TRUE(site.IsReady()) << site.Server().Log();
+  const InstallCopy& install = site.Install();
+  QnHttpd& server = site.Server();
+  FormSession& session = site.Session();
   const long before = PeakKb(server.Pid());
 
   const auto start = std::chrono::steady_clock::now();
@@ -247,6 +269,43 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"Pop2CountlessMessages", "POP2", [] { return Pop2("2147483647"); }, "MailList",
              kTooLong, nullptr}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace e2e
+
+namespace e2e {
+namespace {
+
+// A browser that leaves ends the exchange with the mail server long before
+// the deadline would.
+TEST(HostileMailServerGoneTest, ABrowserThatLeavesEndsTheExchange) {
+  HostileMailServer mail(Pop2("2147483647"));
+  HostileSite site(mail, "POP2", 120);
+  ASSERT_TRUE(site.IsReady()) << site.Server().Log();
+  const int sessions = mail.Sessions();
+  const std::string form = "UserName=alice&Digest=---&Mailbox=inbox";
+  const std::string request =
+      "POST /bin/qnpull?MailList HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+      "Content-Type: application/x-www-form-urlencoded\r\nUser-Agent: " +
+      std::string(FormSession::kAgent) + "\r\nCookie: Digest=" + site.Session().Digest() +
+      "\r\nContent-Length: " + std::to_string(form.size()) + "\r\n\r\n" + form;
+  const int browser = OpenConnection(site.Server().Port());
+  ASSERT_GE(browser, 0);
+  ASSERT_EQ(write(browser, request.data(), request.size()), ssize_t(request.size()));
+  const auto waitFor = [](const std::function<bool()>& done, int seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!done() && std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return done();
+  };
+  // The listing is under way (its READs are being answered), then the browser goes.
+  ASSERT_TRUE(waitFor([&] { return mail.Sessions() > sessions; }, 10));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  close(browser);
+  EXPECT_TRUE(waitFor([&] { return mail.Finished() == mail.Sessions(); }, 10))
+      << "the mail session goes on after the browser left";
+}
 
 }  // namespace
 }  // namespace e2e

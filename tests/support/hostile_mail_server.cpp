@@ -48,6 +48,7 @@ HostileMailServer::HostileMailServer(Script script)
           ++m_sessions;
           m_script(fd, m_stop);
           close(fd);
+          ++m_finished;
         }
       }) {}
 

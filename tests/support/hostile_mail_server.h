@@ -23,6 +23,8 @@ class HostileMailServer {
 
   uint16_t Port() const { return m_listener.Port(); }
   int Sessions() const { return m_sessions; }
+  // Sessions whose script has ended and whose connection is closed.
+  int Finished() const { return m_finished; }
   void Stop();
 
  private:
@@ -30,6 +32,7 @@ class HostileMailServer {
   LoopbackListener m_listener;
   std::atomic<bool> m_stop{false};
   std::atomic<int> m_sessions{0};
+  std::atomic<int> m_finished{0};
   std::thread m_thread;
 };
 
