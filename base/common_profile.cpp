@@ -27,7 +27,13 @@ const ProfileItemDef kItems[CCommonProfile::kItemCount] = {
     {D::kString, "DefaultUserLevel", 0, "_system"},
     {D::kBool, "EnableRpop", FALSE, nullptr},
     {D::kString, "LocalSpoolRoot", 0, ""},
+    {D::kLong, "MaxMessageSize", 64L << 20, nullptr},
+    {D::kInt, "MailServerDeadline", 120, nullptr},
 };
+
+// Below these a mailbox could not be read at all.
+constexpr long kLeastMessageSize = 1024;
+constexpr int kLeastDeadlineSeconds = 1;
 
 }  // namespace
 
@@ -48,6 +54,16 @@ int CCommonProfile::GetLoginTimeout() const {
 
 bool CCommonProfile::GetEnableRpop() const {
   return GetBoolItemValue(*this, m_nIndex[kEnableRpop]);
+}
+
+size_t CCommonProfile::GetMaxMessageSize() const {
+  const long bytes = GetLongItemValue(*this, m_nIndex[kMaxMessageSize]);
+  return size_t(bytes < kLeastMessageSize ? kLeastMessageSize : bytes);
+}
+
+int CCommonProfile::GetMailServerDeadline() const {
+  const int seconds = GetIntItemValue(*this, m_nIndex[kMailServerDeadline]);
+  return seconds < kLeastDeadlineSeconds ? kLeastDeadlineSeconds : seconds;
 }
 
 bool CCommonProfile::GetEnableReLogin() const {

@@ -1,5 +1,7 @@
 // The shared settings of the installation: section Settings of qnshare.ini.
 #pragma once
+#include <cstddef>
+
 #include "base/profile_store.h"
 #include "platform/cstring.h"
 #include "platform/types.h"
@@ -25,6 +27,8 @@ class CCommonProfile : public CProfileStore {
     kDefaultUserLevel,
     kEnableRpop,
     kLocalSpoolRoot,
+    kMaxMessageSize,
+    kMailServerDeadline,
     kItemCount
   };
 
@@ -56,6 +60,12 @@ class CCommonProfile : public CProfileStore {
   // The folder the POP3 local-server mode may read spool files from; empty
   // turns that mode off.
   CString GetLocalSpoolRoot() const { return GetStringValue(m_nIndex[kLocalSpoolRoot]); }
+  // The largest message a mail client takes in, in bytes (a value below 1 KB
+  // counts as 1 KB).
+  size_t GetMaxMessageSize() const;
+  // Seconds one request's whole exchange with the mail server may take (a
+  // value below 1 counts as 1).
+  int GetMailServerDeadline() const;
 
   // The number of the LoggingLevel text; NORMAL (3) when it is unknown.
   int GetLoggingLevel() const;

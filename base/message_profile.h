@@ -11,7 +11,7 @@ class CMessageProfile : public CProfileStore {
   // built-in texts). The file is never written.
   explicit CMessageProfile(const char* path);
 
-  // The text of a code 2 to 62; empty for any other code.
+  // The text of a code 2 to 64; empty for any other code.
   void GetMessageText(int code, CString& text) const;
 
   // The built-in text of a code; "" for a code without one, so callers never

@@ -1,4 +1,4 @@
-// Result codes: 0 is plain success; 2 to 62 each name one message key.
+// Result codes: 0 is plain success; 2 to 64 each name one message key.
 // Keys beginning E_ are failures, I_ notices about a successful operation.
 #pragma once
 
@@ -64,7 +64,11 @@ constexpr int E_CREATENEWUSERFALT = 59;
 constexpr int E_CNATCREATENEWUSER = 60;
 constexpr int E_EXISTUSER = 61;
 constexpr int I_CHGPSW_OK = 62;
+// The exchange with the mail server passed its deadline or the server fell silent.
+constexpr int E_SERVERTIMEOUT = 63;
+// A message beyond the size cap was left on the server.
+constexpr int E_MAILTOOLARGE = 64;
 
 // The codes that have a message key and text.
 constexpr int kFirstResultCode = E_UNKNOWN;
-constexpr int kLastResultCode = I_CHGPSW_OK;
+constexpr int kLastResultCode = E_MAILTOOLARGE;

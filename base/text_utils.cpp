@@ -1,6 +1,8 @@
 #include "base/text_utils.h"
 
 #include <cstring>
+#include <string>
+#include <unordered_set>
 
 #include "platform/sjis.h"
 
@@ -13,24 +15,32 @@ struct SplitRules {
   bool keepRepeats;
 };
 
-void AddPiece(CStringList& list, CString piece, const SplitRules& rules) {
+// The pieces already in the list, so that a repeat is found at once: a
+// recipient field of tens of thousands of addresses splits in linear time.
+typedef std::unordered_set<std::string> PieceSet;
+
+void AddPiece(CStringList& list, CString piece, const SplitRules& rules, PieceSet& seen) {
   if (rules.trim) piece.Trim();
-  if (piece.IsEmpty() || (!rules.keepRepeats && list.Contains(piece))) return;
+  if (piece.IsEmpty() || (!rules.keepRepeats && !seen.insert(piece.str()).second)) return;
   list.AddTail(piece);
 }
 
 void Split(const char* text, CStringList& list, const SplitRules& rules) {
   if (!text) return;
+  PieceSet seen;
+  if (!rules.keepRepeats) {
+    for (const CString& piece : list) seen.insert(piece.str());
+  }
   size_t len = std::strlen(text);
   size_t start = 0;
   bool inQuote = false;
   for (size_t i = 0; i < len; i += sjis::CharLength(text, i, len)) {
     if (rules.quoted && text[i] == '"') inQuote = !inQuote;
     if (text[i] != rules.separator || inQuote) continue;
-    AddPiece(list, CString(text + start, int(i - start)), rules);
+    AddPiece(list, CString(text + start, int(i - start)), rules, seen);
     start = i + 1;
   }
-  AddPiece(list, CString(text + start, int(len - start)), rules);
+  AddPiece(list, CString(text + start, int(len - start)), rules, seen);
 }
 
 }  // namespace

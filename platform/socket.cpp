@@ -186,6 +186,11 @@ IoStatus Receive(SOCKET s, void* buffer, size_t capacity, size_t* received) {
   }
 }
 
+IoStatus WaitReadable(SOCKET s, int milliseconds) {
+  if (milliseconds <= 0) return IoStatus::kTimedOut;
+  return WaitFor(s, POLLIN, milliseconds);
+}
+
 void Close(SOCKET s) {
   if (s == INVALID_SOCKET) return;
   shutdown(s, SHUT_WR);

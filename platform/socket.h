@@ -51,6 +51,10 @@ IoStatus Connect(SOCKET s, const sockaddr_in& peer);
 IoStatus SendAll(SOCKET s, const void* data, size_t length);
 // One receive of at most capacity bytes; kClosed when the peer ended the stream.
 IoStatus Receive(SOCKET s, void* buffer, size_t capacity, size_t* received);
+// Waits until the socket has input (or its end) for at most milliseconds:
+// kOk, kTimedOut or kFailed. A caller with a deadline shorter than the
+// socket's time-out waits here before its receive.
+IoStatus WaitReadable(SOCKET s, int milliseconds);
 // Shuts both directions down and closes; unsent data still goes out (no reset).
 void Close(SOCKET s);
 

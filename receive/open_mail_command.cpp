@@ -24,7 +24,9 @@ bool FetchMessage(CHandlerStep& step, const CMailboxSelection& selection, LPCTST
   FillMailboxFields(step, mailbox);
   objects.pMessage = GetStore(step)->GetMessage(seqNo, uid);
   if (!objects.pMessage) {
-    step.SetResult(E_NOMAIL);
+    // A server that went silent, ran out of time or sent too much says so.
+    const int failed = GetStore(step)->TakeWriteFailure();
+    step.SetResult(failed == RESULT_SUCCESS ? E_NOMAIL : failed);
     step.UseError();
     return false;
   }

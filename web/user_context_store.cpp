@@ -27,6 +27,16 @@ CString LocalSpoolRoot(const CCommonInformation& information) {
   return shared ? shared->GetLocalSpoolRoot() : CString();
 }
 
+// What the installation allows one request's exchange with the mail server.
+CExchangeLimits ExchangeLimits(const CCommonInformation& information) {
+  CExchangeLimits limits;
+  if (const CCommonProfile* shared = information.GetProfile()) {
+    limits.maxMessageSize = shared->GetMaxMessageSize();
+    limits.deadlineSeconds = shared->GetMailServerDeadline();
+  }
+  return limits;
+}
+
 // The clients of this installation.
 CMailClientFactory MakeClientFactory(const CCommonInformation& information) {
   CMailClientFactory factory = DefaultMailClientFactory();
@@ -90,6 +100,7 @@ int CUserContext::ConnectMailStore(const char* loginName, const char* accountNam
     return m_nError;
   }
   CUserProfile* settings = m_pUser->GetProfile();
+  m_pStore->SetExchangeLimits(ExchangeLimits(*m_pInformation));
   m_pStore->SetCacheMode(WORD(settings->GetEncryptCache()));
   m_pStore->SetCacheParam(settings->GetCryptParam());
   if (!m_pStore->IsLoggedIn()) {

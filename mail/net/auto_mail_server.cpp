@@ -79,6 +79,7 @@ int CAutoMailServer::Login(const char* user, const char* password) {
   // The factory set these before any client existed.
   client->SetCacheMode(m_cacheMode);
   client->SetCacheParam(m_cacheParam);
+  client->SetExchangeLimits(m_limits);
   m_client = std::move(client);
   return RESULT_SUCCESS;
 }
@@ -144,6 +145,11 @@ int CAutoMailServer::Disconnect() {
 
 bool CAutoMailServer::EndLogin() {
   return m_client ? m_client->EndLogin() : FALSE;
+}
+
+void CAutoMailServer::SetExchangeLimits(const CExchangeLimits& limits) {
+  CMailServer::SetExchangeLimits(limits);
+  if (m_client) m_client->SetExchangeLimits(limits);
 }
 
 int CAutoMailServer::TakeWriteFailure() {

@@ -41,9 +41,11 @@ bool ParseXfilename(const CImap4Response& response, CXfilenameEntry& entry) {
 }  // namespace
 
 bool CImap4Server::ParseXfilenameList(CMessageList& list) {
+  const long most = m_exists;
   CImap4Command command(NextTag(), imap4::kXfilename);
   command.Atom(imap4::kAllMessages);
   return Run(command, [&](const CImap4Response& r) {
+    if (list.GetCount() >= most) return;
     CXfilenameEntry entry;
     CString path;
     if (!ParseXfilename(r, entry) || !ResolveSpoolFile(m_spoolRoot, entry.FileName, path)) return;

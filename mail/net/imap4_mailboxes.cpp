@@ -1,6 +1,8 @@
 // The IMAP4 client's mailboxes: the tree from LIST (and NAMESPACE), and
 // creating, removing, renaming and emptying them on the server.
 #include <cstring>
+#include <string>
+#include <unordered_set>
 
 #include "base/result_codes.h"
 #include "mail/net/imap4_command.h"
@@ -32,15 +34,26 @@ bool IsListResponse(const CImap4Items& items) {
 
 // Names are told apart byte for byte ("Work" and "work" are two mailboxes),
 // but for INBOX, which servers match ignoring case.
-bool HasEntry(const CMailboxList& list, const CString& name) {
-  const bool inbox = name.CompareNoCase("inbox") == 0;
-  for (const CMailboxEntry& entry : list) {
-    if (inbox ? entry.Name.CompareNoCase(name) == 0 : entry.Name == name) return true;
-  }
-  return false;
+std::string ListingKey(const CString& name) {
+  if (name.CompareNoCase("inbox") == 0) return "inbox";
+  return name.str();
 }
 
-void AddListEntry(const CImap4Items& items, CMailboxList& list) {
+// The names a listing holds so far, found at once: a server with a hundred
+// thousand mailboxes lists in linear time.
+class ListedNames {
+ public:
+  explicit ListedNames(const CMailboxList& list) {
+    for (const CMailboxEntry& entry : list) m_names.insert(ListingKey(entry.Name));
+  }
+  // False when the name is listed already.
+  bool Add(const CString& name) { return m_names.insert(ListingKey(name)).second; }
+
+ private:
+  std::unordered_set<std::string> m_names;
+};
+
+void AddListEntry(const CImap4Items& items, CMailboxList& list, ListedNames& listed) {
   const CImap4Item& attributes = items[1];
   const CImap4Item& name = items[3];
   if (HasAttribute(attributes, imap4::kNoSelect) || HasAttribute(attributes, "\\NONEXISTENT") ||
@@ -49,7 +62,7 @@ void AddListEntry(const CImap4Items& items, CMailboxList& list) {
   }
   CMailboxEntry entry;
   if (!DecodeImapMailboxName(name.text, ListDelimiter(items[2]), entry.Name) ||
-      HasEntry(list, entry.Name)) {
+      !listed.Add(entry.Name)) {
     return;
   }
   entry.Index = int(list.size());
@@ -81,11 +94,12 @@ char CImap4Server::Delimiter() {
 }
 
 bool CImap4Server::ListMailboxes(const char* pattern, CMailboxList& list) {
+  ListedNames listed(list);
   return Run(CImap4Command(NextTag(), imap4::kList).String("").String(pattern),
              [&](const CImap4Response& r) {
                const CImap4Items& items = r.Items();
                if (!IsListResponse(items)) return;
-               AddListEntry(items, list);
+               AddListEntry(items, list, listed);
              });
 }
 

@@ -100,10 +100,14 @@ int SeqNoOf(const char* text) {
 
 }  // namespace
 
+// No more entries than the mailbox held when the list was asked for: an
+// endless answer grows no list (and the deadline ends it).
 bool CImap4Server::FetchMessageList(CMessageList& list) {
+  const long most = m_exists;
   CImap4Command command(NextTag(), imap4::kFetch);
   command.Atom(imap4::kAllMessages).Atom(imap4::kListItems);
   return Run(command, [&](const CImap4Response& r) {
+    if (list.GetCount() >= most) return;
     std::unique_ptr<CMimeEntity> entry = MakeListEntry(r);
     if (entry) list.Append(std::move(entry));
   });

@@ -1,5 +1,7 @@
 #include "mail/net/imap4_reply.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "mail/net/socket_reader.h"
@@ -8,8 +10,8 @@
 
 namespace {
 
-// Literals and nesting are bounded, whatever a server announces.
-constexpr size_t kMaxResponseBytes = size_t(64) << 20;
+// Nesting is bounded, whatever a server sends; a response's bytes are
+// bounded by the reader's message cap.
 constexpr int kMaxDepth = 64;
 // Marks where a literal's bytes stood in the kept line.
 constexpr char kLiteralMark = '\n';
@@ -21,8 +23,11 @@ long long AnnouncedLiteral(const std::string& line) {
   if (open == std::string::npos) return -1;
   std::string digits = line.substr(open + 1, line.size() - open - 2);
   int64_t count = 0;
-  if (!decimal::Parse(digits.c_str(), decimal::DigitsOnly(0, int64_t(kMaxResponseBytes)), &count)) {
-    return -1;
+  // A count too large to parse is still a literal: the cap refuses it.
+  if (!decimal::Parse(digits.c_str(), decimal::DigitsOnly(0, INT64_MAX), &count)) {
+    return digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos
+               ? -1
+               : INT64_MAX;
   }
   return count;
 }
@@ -126,8 +131,12 @@ bool CImap4Response::Read(CSocketReader& reader) {
     long long count = AnnouncedLiteral(line.str());
     if (count < 0) break;
     std::string bytes;
+    if (uint64_t(count) > reader.GetMessageCap() - std::min(total, reader.GetMessageCap())) {
+      reader.Exceed(CSocketReader::Limit::kSize);
+      return false;
+    }
     total += size_t(count);
-    if (total > kMaxResponseBytes || !reader.ReadBytes(bytes, size_t(count))) return false;
+    if (!reader.ReadBytes(bytes, size_t(count))) return false;
     m_literals.push_back(std::move(bytes));
     m_line += kLiteralMark;
   }

@@ -40,7 +40,7 @@ bool CImap4Server::HasCapability(const char* word) const {
 }
 
 bool CImap4Server::Send(const CImap4Command& command) {
-  if (!command.IsSendable() || !m_socket.IsValid()) return false;
+  if (!command.IsSendable() || !m_socket.IsValid() || ExchangeEnded()) return false;
   const std::vector<std::string>& lines = command.Lines();
   const std::vector<std::string>& literals = command.Literals();
   for (size_t i = 0; i < lines.size(); ++i) {

@@ -12,12 +12,34 @@ CMailServer::CMailServer(const char* service, int defaultPort, const char* host,
       m_connected(false),
       m_loggedIn(false),
       m_serverCache(*this) {
+  SetExchangeLimits(m_limits);
   SetHost(host);
 }
 
 CMailServer::CMailServer(const char* host)
     : m_port(0), m_connected(false), m_loggedIn(false), m_serverCache(*this) {
+  SetExchangeLimits(m_limits);
   SetHost(host);
+}
+
+void CMailServer::SetExchangeLimits(const CExchangeLimits& limits) {
+  m_limits = limits;
+  m_reader.SetMessageCap(limits.maxMessageSize);
+  m_reader.SetDeadline(limits.deadlineSeconds > 0 ? limits.deadlineSeconds * 1000 : 0);
+  m_reader.SetWatchClient(true);
+}
+
+int CMailServer::TakeWriteFailure() {
+  const int written = CMailStore::TakeWriteFailure();
+  if (written != RESULT_SUCCESS) return written;
+  switch (m_reader.TakeExceededLimit()) {
+    case CSocketReader::Limit::kTime:
+      return E_SERVERTIMEOUT;
+    case CSocketReader::Limit::kSize:
+      return E_MAILTOOLARGE;
+    default:
+      return RESULT_SUCCESS;
+  }
 }
 
 CMailServer::~CMailServer() = default;
@@ -119,7 +141,7 @@ bool CMailServer::ReadReplyPrefix(const char* prefix, int length, CString& line)
 }
 
 bool CMailServer::SendCommand(const char* format, ...) {
-  if (!m_socket.IsValid() || !format) return false;
+  if (!m_socket.IsValid() || !format || ExchangeEnded()) return false;
   CString line;
   va_list args;
   va_start(args, format);

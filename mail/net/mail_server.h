@@ -5,6 +5,7 @@
 #pragma once
 #include <memory>
 
+#include "mail/net/exchange_limits.h"
 #include "mail/net/socket_reader.h"
 #include "mail/store/mail_store.h"
 #include "mail/store/server_cache.h"
@@ -41,6 +42,14 @@ class CMailServer : public CMailStore {
   // or a folder cannot be made.
   virtual BOOL SetUserFolders(const CFolderLocation& root, const CFolderLocation& cache);
 
+  // The bounds of every exchange from here on, and of the one under way
+  // (its deadline counts from the connection).
+  virtual void SetExchangeLimits(const CExchangeLimits& limits);
+  // The first store write that failed (see CMailStore), else the bound the
+  // exchange exceeded: 63 (E_SERVERTIMEOUT) for its deadline or a silent
+  // server, 64 (E_MAILTOOLARGE) for a message beyond the cap.
+  int TakeWriteFailure() override;
+
   // Marks the socket invalid and clears both states; a dotted address keeps
   // that text as address and takes its reverse name as host name, a name is
   // looked up for its address.
@@ -57,6 +66,9 @@ class CMailServer : public CMailStore {
   // One raw reply line.
   bool ReadReplyLine(CString& line) { return m_reader.ReadLine(line); }
   CSocketReader& GetReader() { return m_reader; }
+  // Past a bound of the exchange nothing more is sent: no command, and no
+  // deletion or QUIT that would commit one.
+  bool ExchangeEnded() const { return m_reader.GetExceededLimit() != CSocketReader::Limit::kNone; }
   // One command line; a line holding CR, LF or NUL is refused unsent.
   bool SendCommand(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
@@ -80,4 +92,5 @@ class CMailServer : public CMailStore {
   bool m_connected;
   bool m_loggedIn;
   CServerCache m_serverCache;
+  CExchangeLimits m_limits;
 };

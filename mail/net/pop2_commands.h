@@ -20,8 +20,4 @@ constexpr char kOk = '+';
 constexpr char kCount = '#';
 constexpr char kSize = '=';
 
-// The largest message taken in: a server announcing more is not believed,
-// and the message stays on the server.
-constexpr long kMaxMessageSize = 32L << 20;
-
 }  // namespace pop2

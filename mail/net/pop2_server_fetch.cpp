@@ -1,6 +1,7 @@
 // The POP2 client's walks over the server's messages: READ, RETR and the
 // acknowledgement of each, for counting and for deleting one message.
 #include "base/md5.h"
+#include "base/result_codes.h"
 #include "mail/mime/mime_entity.h"
 #include "mail/net/pop2_commands.h"
 #include "mail/net/pop2_server.h"
@@ -47,7 +48,11 @@ CPop2Server::Fetch CPop2Server::FetchMessage(long number, int seqNo,
     return GetReader().GetLastStatus() == net::IoStatus::kOk ? Fetch::kSkipped : Fetch::kBroken;
   }
   const int64_t size = decimal::ToInt64(line.c_str() + 1);
-  if (size <= 0 || size > pop2::kMaxMessageSize) return Fetch::kSkipped;
+  if (size <= 0) return Fetch::kSkipped;
+  if (uint64_t(size) > GetReader().GetMessageCap()) {
+    NoteWriteFailure(E_MAILTOOLARGE);
+    return Fetch::kSkipped;
+  }
   if (!SendCommand(QN_POP2_RETR)) return Fetch::kBroken;
   auto entity = std::make_unique<CMimeEntity>();
   entity->SetSequenceNumber(seqNo);
@@ -60,8 +65,7 @@ CPop2Server::Fetch CPop2Server::FetchMessage(long number, int seqNo,
 }
 
 bool CPop2Server::ReadMessageBytes(long size, CMimeEntity& entity, std::string& bytes) {
-  if (size <= 0 || size > pop2::kMaxMessageSize) return false;
-  if (!GetReader().ReadBytes(bytes, size_t(size))) return false;
+  if (size <= 0 || !GetReader().ReadBytes(bytes, size_t(size))) return false;
   FeedLines(entity, bytes);
   return true;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -37,4 +38,11 @@ CString MakePop3Key(const char* serverId) {
     key = dots;
   }
   return key;
+}
+
+CString CPop3ListingKeys::Distinct(const CString& key) {
+  if (key.IsEmpty()) return key;
+  const int seen = ++m_seen[key.str()];
+  if (seen == 1) return key;
+  return key + "%%" + CString(std::to_string(seen));
 }

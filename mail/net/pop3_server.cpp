@@ -57,19 +57,20 @@ bool CPop3Server::ReaderBroken() {
   return GetReader().GetLastStatus() != net::IoStatus::kOk;
 }
 
-bool CPop3Server::ReadListing(std::vector<CString>& lines) {
+bool CPop3Server::ReadListing(std::vector<CString>& lines, long most) {
   lines.clear();
   CString line;
   while (ReadReplyLine(line)) {
     if (line.CompareNoCase(pop3::kEndLine) == 0) return true;
-    lines.push_back(line);
+    // Lines past the count the server announced name no message.
+    if (most < 0 || long(lines.size()) < most) lines.push_back(line);
   }
   return false;
 }
 
-bool CPop3Server::ReadIdListing(std::vector<CString>& ids) {
+bool CPop3Server::ReadIdListing(std::vector<CString>& ids, long most) {
   std::vector<CString> lines;
-  if (!ReadListing(lines)) return false;
+  if (!ReadListing(lines, most)) return false;
   ids.clear();
   for (const CString& line : lines) {
     int blank = line.Find(' ');
@@ -80,10 +81,17 @@ bool CPop3Server::ReadIdListing(std::vector<CString>& ids) {
 
 bool CPop3Server::ReadMessageLines(CMimeEntity& entity) {
   CString line;
+  size_t held = 0;
   while (ReadReplyLine(line)) {
     if (line.CompareNoCase(pop3::kEndLine) == 0) {
       entity.FinishParse();
       return true;
+    }
+    // Whatever size the listing gave, no more than the cap is held.
+    held += size_t(line.GetLength()) + 2;
+    if (held > GetReader().GetMessageCap()) {
+      GetReader().Exceed(CSocketReader::Limit::kSize);
+      return false;
     }
     const bool stuffed = line.GetLength() >= 2 && line[0] == '.' && line[1] == '.';
     if (stuffed) {

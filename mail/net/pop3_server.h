@@ -44,10 +44,15 @@ class CPop3Server : public CLocalMirrorServer {
   bool AcceptGreeting(CString& greeting);
   bool ExpectOk();
   bool ExpectOk(CString& line);
-  // The lines of a multi-line reply up to its end line ".".
-  bool ReadListing(std::vector<CString>& lines);
+  // The lines of a multi-line reply up to its end line "."; of a listing
+  // at most the first `most` (below 0: all).
+  bool ReadListing(std::vector<CString>& lines, long most = -1);
+  // The message count STAT gives; -1 when it is refused.
+  long CountServerMessages();
+  // A message the cap refuses is noted (64) and left on the server.
+  bool WithinCap(long long size);
   // The same keeping of each line the text after its first blank.
-  bool ReadIdListing(std::vector<CString>& ids);
+  bool ReadIdListing(std::vector<CString>& ids, long most = -1);
   // A multi-line reply as a message; a leading ".." loses one dot.
   bool ReadMessageLines(CMimeEntity& entity);
 

@@ -2,6 +2,7 @@
 // listing that find a message by its id.
 #include <cstdlib>
 
+#include "base/result_codes.h"
 #include "mail/mime/mime_entity.h"
 #include "mail/net/pop3_commands.h"
 #include "mail/net/pop3_listing.h"
@@ -21,10 +22,26 @@ CString IdentityKey(const CMimeEntity& entity) {
 
 }  // namespace
 
+long CPop3Server::CountServerMessages() {
+  CString line;
+  if (!SendCommand(QN_POP3_STAT) || !ExpectOk(line)) return -1;
+  return line.GetLength() > 4 ? long(decimal::ToInt64(line.c_str() + 4)) : 0;
+}
+
+bool CPop3Server::WithinCap(long long size) {
+  if (size <= 0 || size_t(size) <= GetReader().GetMessageCap()) return true;
+  NoteWriteFailure(E_MAILTOOLARGE);
+  return false;
+}
+
+// The listing is no longer than the mailbox STAT announced: an endless one
+// holds no more lines than that.
 bool CPop3Server::ReadServerListing(std::vector<CString>& lines, bool& idMode) {
+  const long count = CountServerMessages();
+  if (count < 0) return false;
   idMode = SendCommand(QN_POP3_UIDL) && ExpectOk();
   if (!idMode && !(SendCommand(QN_POP3_LIST) && ExpectOk())) return false;
-  return ReadListing(lines);
+  return ReadListing(lines, count);
 }
 
 long CPop3Server::GetMessageSize(long number) {
@@ -75,20 +92,21 @@ bool CPop3Server::DeleteOnServerByKey(const char* uid) {
   std::vector<CString> lines;
   bool idMode = false;
   if (!uid || !*uid || !ReadServerListing(lines, idMode)) return false;
+  CPop3ListingKeys listingKeys;
   for (const CString& line : lines) {
     long number = 0;
     CString rest;
     if (!SplitListingLine(line, number, rest)) continue;
     CString key;
     if (idMode) {
-      key = MakePop3Key(rest);
+      key = listingKeys.Distinct(MakePop3Key(rest));
     } else {
       std::unique_ptr<CMimeEntity> entity = FetchIdentity(number, 0);
       if (!entity) {
         if (ReaderBroken()) return false;
         continue;
       }
-      key = IdentityKey(*entity);
+      key = listingKeys.Distinct(IdentityKey(*entity));
     }
     if (key.Compare(uid) == 0) return DeleteOnServer(number);
   }
@@ -97,21 +115,22 @@ bool CPop3Server::DeleteOnServerByKey(const char* uid) {
 
 bool CPop3Server::ListServerIds(std::vector<CString>& keys) {
   keys.clear();
+  const long count = CountServerMessages();
+  if (count < 0) return false;
   if (SendCommand(QN_POP3_UIDL) && ExpectOk()) {
     std::vector<CString> ids;
-    if (!ReadIdListing(ids)) return false;
+    if (!ReadIdListing(ids, count)) return false;
+    CPop3ListingKeys listingKeys;
     for (const CString& id : ids) {
-      if (!id.IsEmpty()) keys.push_back(MakePop3Key(id));
+      if (!id.IsEmpty()) keys.push_back(listingKeys.Distinct(MakePop3Key(id)));
     }
     return !keys.empty();
   }
-  CString line;
-  if (!SendCommand(QN_POP3_STAT) || !ExpectOk(line)) return false;
-  const long count = line.GetLength() > 4 ? long(decimal::ToInt64(line.c_str() + 4)) : 0;
+  CPop3ListingKeys listingKeys;
   for (long number = 1; number <= count && !ReaderBroken(); ++number) {
     std::unique_ptr<CMimeEntity> entity = FetchIdentity(number, 0);
     if (!entity) continue;
-    CString key = IdentityKey(*entity);
+    CString key = listingKeys.Distinct(IdentityKey(*entity));
     if (!key.IsEmpty()) keys.push_back(key);
   }
   return !keys.empty();

@@ -66,6 +66,7 @@ bool CPop3Server::FetchNewMessages(CMessageList& list) {
   bool added = false;
   const std::vector<CString> departed = LoadDepartures();
   CMessageKeyIndex known(list, KeyMatch::kExact);
+  CPop3ListingKeys listingKeys;
   std::vector<CString> stillOnServer;
   bool seenAll = true;
   for (const CString& line : lines) {
@@ -76,15 +77,19 @@ bool CPop3Server::FetchNewMessages(CMessageList& list) {
     CString key;
     if (idMode) {
       // The id is known before anything is fetched.
-      key = MakePop3Key(rest);
+      key = listingKeys.Distinct(MakePop3Key(rest));
     } else {
+      if (!WithinCap(decimal::ToInt64(rest))) {
+        seenAll = false;
+        continue;
+      }
       header = FetchIdentity(number, seqNo);
       if (!header) {
         seenAll = false;
         continue;
       }
       header->SetSize(int(decimal::ToInt64(rest)));
-      key = MakePop3Key(GetMessageKey(*header));
+      key = listingKeys.Distinct(MakePop3Key(GetMessageKey(*header)));
     }
     if (key.IsEmpty()) continue;
     if (known.Find(key)) {
@@ -113,7 +118,11 @@ bool CPop3Server::FetchNewMessages(CMessageList& list) {
 
 bool CPop3Server::TakeInMessage(CMessageList& list, std::unique_ptr<CMimeEntity> header,
                                 long number, const CString& key, bool idMode, int seqNo) {
-  if (idMode) header->SetSize(int(GetMessageSize(number)));
+  if (idMode) {
+    const long size = GetMessageSize(number);
+    if (!WithinCap(size)) return false;
+    header->SetSize(int(size));
+  }
   std::unique_ptr<CMimeEntity> message = FetchMessage(number, seqNo);
   if (!message) return false;
   message->SetSize(header->GetSize());

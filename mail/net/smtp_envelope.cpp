@@ -1,5 +1,8 @@
 #include "mail/net/smtp_envelope.h"
 
+#include <string>
+#include <unordered_set>
+
 #include "base/mail_address.h"
 #include "base/result_codes.h"
 #include "base/text_utils.h"
@@ -20,11 +23,15 @@ bool AllSafe(const CStringList& addresses) {
 
 }  // namespace
 
+// A set of what is there already: each address is looked up at once, so
+// tens of thousands of recipients merge in linear time.
 void MergeRecipients(const CStringList& entries, CStringList& addresses) {
+  std::unordered_set<std::string> known;
+  for (const CString& address : addresses) known.insert(address.str());
   for (const CString& entry : entries) {
     CString address, name;
     SplitMailAddress(entry, address, name);
-    if (!addresses.Contains(address)) addresses.AddTail(address);
+    if (known.insert(address.str()).second) addresses.AddTail(address);
   }
 }
 

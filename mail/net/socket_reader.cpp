@@ -3,12 +3,17 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/client_presence.h"
+
 void CSocketReader::Attach(SOCKET socket) {
   m_socket = socket;
   m_filled = 0;
   m_position = 0;
   m_stopped = false;
   m_status = net::IoStatus::kOk;
+  m_start = std::chrono::steady_clock::now();
+  m_exceeded = Limit::kNone;
+  m_exceededTaken = false;
 }
 
 void CSocketReader::Stop(net::IoStatus status) {
@@ -17,11 +22,53 @@ void CSocketReader::Stop(net::IoStatus status) {
   m_filled = m_position = 0;
 }
 
+void CSocketReader::Exceed(Limit limit) {
+  if (m_exceeded == Limit::kNone) m_exceeded = limit;
+  Stop(limit == Limit::kTime ? net::IoStatus::kTimedOut : net::IoStatus::kFailed);
+}
+
+CSocketReader::Limit CSocketReader::TakeExceededLimit() {
+  if (m_exceededTaken) return Limit::kNone;
+  m_exceededTaken = m_exceeded != Limit::kNone;
+  return m_exceeded;
+}
+
+bool CSocketReader::WithinLimits() {
+  if (m_watchClient && ClientGone()) {
+    Exceed(Limit::kClientGone);
+    return false;
+  }
+  if (m_deadlineMs == 0) return true;
+  const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - m_start);
+  const long long left = m_deadlineMs - spent.count();
+  if (left <= 0) {
+    Exceed(Limit::kTime);
+    return false;
+  }
+  // The socket's own time-out ends a shorter wait by itself.
+  const int timeout = net::GetTimeout(m_socket);
+  if (timeout > 0 && timeout <= left) return true;
+  const net::IoStatus waited = net::WaitReadable(m_socket, int(left));
+  if (waited == net::IoStatus::kOk) return true;
+  if (waited == net::IoStatus::kTimedOut) {
+    Exceed(Limit::kTime);
+  } else {
+    Stop(waited);
+  }
+  return false;
+}
+
 bool CSocketReader::Fill() {
   if (m_stopped || m_socket == INVALID_SOCKET) return false;
+  if (!WithinLimits()) return false;
   size_t received = 0;
   net::IoStatus status = net::Receive(m_socket, m_buffer, sizeof m_buffer, &received);
   if (status == net::IoStatus::kOk && received == 0) status = net::IoStatus::kClosed;
+  if (status == net::IoStatus::kTimedOut) {
+    Exceed(Limit::kTime);
+    return false;
+  }
   if (status != net::IoStatus::kOk) {
     Stop(status);
     return false;
@@ -48,8 +95,8 @@ bool CSocketReader::ReadLine(CString& line) {
       if (start[i] != '\r') text += start[i];
     }
     m_position += int(n) + (lf ? 1 : 0);
-    if (text.size() > m_maxLine) {
-      Stop(net::IoStatus::kFailed);
+    if (text.size() > std::min(m_maxLine, m_messageCap)) {
+      Exceed(Limit::kSize);
       return false;
     }
     if (lf) break;
@@ -59,12 +106,12 @@ bool CSocketReader::ReadLine(CString& line) {
 }
 
 bool CSocketReader::ReadBytes(std::string& out, size_t count) {
-  if (count > m_maxLine) {
-    Stop(net::IoStatus::kFailed);
+  if (count > std::min(m_maxLine, m_messageCap)) {
+    Exceed(Limit::kSize);
     return false;
   }
+  // Held only as the bytes arrive: the announced count reserves nothing.
   std::string bytes;
-  bytes.reserve(count);
   while (bytes.size() < count) {
     if (m_position >= m_filled && !Fill()) return false;
     const size_t n = std::min(count - bytes.size(), size_t(m_filled - m_position));

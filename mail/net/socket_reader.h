@@ -4,7 +4,13 @@
 // waits no longer than the socket's time-out, and a line longer than the cap
 // is refused: in both cases the reader stops, since the stream is no longer
 // at a line boundary, and every later read fails too.
+//
+// The reader also bounds the whole exchange: no receive starts after its
+// deadline (counted from Attach) or once the browser has gone (when asked
+// to watch it), and the callers refuse a message larger than its cap; each
+// of these stops the reader and is kept as the limit the exchange exceeded.
 #pragma once
+#include <chrono>
 #include <cstddef>
 #include <string>
 
@@ -17,6 +23,13 @@ class CSocketReader {
   static constexpr int kBufferSize = 4096;
   static constexpr size_t kDefaultMaxLine = size_t(64) << 20;
 
+  enum class Limit {
+    kNone,
+    kTime,        // the deadline passed, or the server fell silent
+    kSize,        // a message or reply beyond the cap
+    kClientGone,  // nobody waits for the answer any more
+  };
+
   CSocketReader() = default;
   CSocketReader(const CSocketReader&) = delete;
   CSocketReader& operator=(const CSocketReader&) = delete;
@@ -24,6 +37,20 @@ class CSocketReader {
   // Starts reading a socket (not owned) with an empty buffer.
   void Attach(SOCKET socket);
   void SetMaxLineLength(size_t bytes) { m_maxLine = bytes; }
+  // The whole exchange's time from Attach on (0: none); kept over Attach.
+  void SetDeadline(int milliseconds) { m_deadlineMs = milliseconds > 0 ? milliseconds : 0; }
+  // The most bytes one message, reply or literal may hold; kept over Attach.
+  void SetMessageCap(size_t bytes) { m_messageCap = bytes; }
+  size_t GetMessageCap() const { return m_messageCap; }
+  // Whether a browser that has gone ends the exchange (not for a send, which
+  // must finish whoever waits for it).
+  void SetWatchClient(bool watch) { m_watchClient = watch; }
+  // Ends the exchange at a limit: the reader stops as for a failed receive
+  // (kTime as for a silent server).
+  void Exceed(Limit limit);
+  Limit GetExceededLimit() const { return m_exceeded; }
+  // The exceeded limit once: kNone after the first call (until it is exceeded again).
+  Limit TakeExceededLimit();
 
   // One line without its line end. false, with line unchanged, when the
   // stream ended before any byte of it, a receive failed or timed out, or the
@@ -39,6 +66,9 @@ class CSocketReader {
  private:
   // Receives into the empty buffer; false when nothing more can be had.
   bool Fill();
+  // Before a receive: false (the reader stopped) past the deadline or with
+  // the browser gone; waits for input no longer than the deadline allows.
+  bool WithinLimits();
   void Stop(net::IoStatus status);
 
   SOCKET m_socket = INVALID_SOCKET;
@@ -48,4 +78,10 @@ class CSocketReader {
   bool m_stopped = false;
   net::IoStatus m_status = net::IoStatus::kOk;
   size_t m_maxLine = kDefaultMaxLine;
+  size_t m_messageCap = kDefaultMaxLine;
+  int m_deadlineMs = 0;
+  bool m_watchClient = false;
+  std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
+  Limit m_exceeded = Limit::kNone;
+  bool m_exceededTaken = false;
 };

@@ -110,7 +110,7 @@ TEST(MessageProfileTest, BuiltInTextsMatchTheTableByteForByte) {
 TEST(MessageProfileTest, CodesWithoutTextGiveEmptyText) {
   TempFolder dir;
   CMessageProfile messages(dir.Join("none.ini").c_str());
-  for (int code : {-1, 0, 1, 63, 1000}) {
+  for (int code : {-1, 0, 1, 65, 1000}) {
     CString text("stale");
     messages.GetMessageText(code, text);
     EXPECT_EQ(text, "") << code;

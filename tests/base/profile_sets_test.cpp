@@ -79,6 +79,11 @@ TEST(CommonProfileTest, EveryKeyReadsItsTextAndHasItsDefault) {
       {"EnableRpop", "true", "1", "0", [](const P& p) { return Text(p.GetEnableRpop()); }},
       {"LocalSpoolRoot", "/var/spool/q", "/var/spool/q", "",
        [](const P& p) { return p.GetLocalSpoolRoot(); }},
+      // Below 1 KB or 1 s a mailbox could not be read at all.
+      {"MaxMessageSize", "100", "1024", "67108864",
+       [](const P& p) { return Text(p.GetMaxMessageSize()); }},
+      {"MailServerDeadline", "0", "1", "120",
+       [](const P& p) { return Text(p.GetMailServerDeadline()); }},
   };
   ASSERT_EQ(int(cases.size()), P::kItemCount);
   CheckKeys(cases, "Settings");

@@ -83,6 +83,7 @@ class QnHttpd {
              const std::vector<std::string>& extraArgs = {},
              const std::vector<std::string>& extraEnv = {});
   uint16_t Port() const { return m_port; }
+  pid_t Pid() const { return m_pid; }
   // For the next Start: no file the server writes can grow past bytes, as on
   // a full disk (the write fails with EFBIG instead of ending the server); 0
   // lifts the limit.

@@ -87,6 +87,15 @@ std::vector<std::string> FakePop3Server::Remaining() const {
   return uids;
 }
 
+std::vector<std::string> FakePop3Server::RemainingTexts() const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  std::vector<std::string> texts;
+  for (const Stored& s : m_messages) {
+    if (!s.deleted) texts.push_back(s.message.text);
+  }
+  return texts;
+}
+
 void FakePop3Server::Record(const std::string& line) {
   std::lock_guard<std::mutex> lock(m_mutex);
   m_commands.push_back(line);

@@ -53,6 +53,8 @@ class FakePop3Server {
   int CountCommands(const std::string& verb) const;
   // The uids still on the server.
   std::vector<std::string> Remaining() const;
+  // The texts of the messages still on the server.
+  std::vector<std::string> RemainingTexts() const;
   int Sessions() const { return m_sessions; }
   // The client's port of the last session.
   uint16_t LastPeerPort() const { return m_lastPeerPort; }

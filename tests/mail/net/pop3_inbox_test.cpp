@@ -213,6 +213,48 @@ TEST_F(Pop3Inbox, IdsThatAreNoFileNamesKeepTheirOwnMessages) {
   EXPECT_EQ(server.Remaining(), (Strings{"a/b", ".."}));
 }
 
+// Two messages under one key: each is taken in as itself, and none leaves
+// the server whose own bytes are not in the inbox.
+TEST_F(Pop3Inbox, MessagesSharingAKeyAreEachSavedBeforeDeletion) {
+  struct Case {
+    const char* name;
+    bool uidl;
+    const char* firstId;  // uid and Message-Id of each
+    const char* secondId;
+  };
+  const Case cases[] = {
+      {"one UIDL", true, "same", "same"},
+      {"one Message-Id without UIDL", false, "same@x", "same@x"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Pop3UserFolders folders;
+    FakePop3Server::Options options;
+    options.uidl = c.uidl;
+    FakePop3Server server(options);
+    const Strings texts = {Message(c.firstId, "first"), Message(c.secondId, "second")};
+    server.AddMessage(c.firstId, texts[0]);
+    server.AddMessage(c.secondId, texts[1]);
+    for (int pass = 0; pass < 2; ++pass) {
+      auto client = folders.OpenPop3(server.Port(), false);
+      std::unique_ptr<CMessageList> list = client->GetMessageList();
+      EndSession(*client);
+      Strings saved;
+      const Strings keys = KeysOf(list.get());
+      for (size_t i = 0; i < keys.size(); ++i) {
+        auto reader = folders.OpenPop3(server.Port(), true);
+        const std::string seqNo = std::to_string(i + 1);
+        std::unique_ptr<CMimeEntity> message = reader->GetMessage(seqNo.c_str(), keys[i].c_str());
+        ASSERT_TRUE(message) << keys[i];
+        saved.push_back(Subject(*message).str());
+      }
+      std::sort(saved.begin(), saved.end());
+      EXPECT_EQ(saved, (Strings{"first", "second"}));
+      EXPECT_TRUE(server.RemainingTexts().empty());
+    }
+  }
+}
+
 TEST_F(Pop3Inbox, ShownMessagesAreCopiedToTheCacheUnderTheirOwnId) {
   FakePop3Server server({});
   server.AddMessage("u1", Message("one@x", "one"));
