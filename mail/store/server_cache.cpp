@@ -4,6 +4,7 @@
 #include "base/file_utils.h"
 #include "base/path_utils.h"
 #include "mail/mime/mime_entity.h"
+#include "mail/store/mailbox_name.h"
 #include "mail/store/message_cache.h"
 #include "mail/store/message_key.h"
 #include "mail/store/message_list.h"
@@ -54,6 +55,14 @@ void CServerCache::DeleteServerList() const {
   if (m_serverListPath.IsEmpty() || m_folders.root.GetPath().IsEmpty()) return;
   if (!IsPathInside(m_serverListPath, m_folders.root.GetPath())) return;
   if (fsys::IsFile(m_serverListPath)) fsys::RemoveFile(m_serverListPath);
+}
+
+void CServerCache::DeleteMailboxList(const char* name) const {
+  if (m_folders.storeRoot.GetPath().IsEmpty() || !IsValidMailboxName(name)) return;
+  const CString path =
+      JoinPath(CFolderLocation::Join(m_folders.storeRoot, name).GetPath(), kServerListName);
+  if (!IsPathInside(path, m_folders.root.GetPath())) return;
+  if (fsys::IsFile(path)) fsys::RemoveFile(path);
 }
 
 void CServerCache::MarkReadInServerList(CMimeEntity& entity) const {
