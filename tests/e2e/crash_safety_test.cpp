@@ -232,10 +232,9 @@ class CrashSafetyTest : public ::testing::Test {
     EXPECT_EQ(found.size(), m_delivered.size());
   }
 
-  // alice files mail until the kill: she looks at the mailbox the messages
-  // go to and at the one they come from (each list fresh or saved), then
-  // moves or removes up to kMaxBatch of them in any order. m_filing is set
-  // while such a request is on its way.
+  // alice files mail until the kill: the list of a mailbox (fresh or saved),
+  // then a move or removal of up to kMaxBatch of its messages in any order.
+  // m_filing is set while such a request is on its way.
   void FilingLoop(Client client, uint32_t seed) {
     std::mt19937 random(seed);
     for (;;) {
@@ -245,7 +244,6 @@ class CrashSafetyTest : public ::testing::Test {
                              : from == "inbox" ? kFilingBoxes[1]
                              : from == "boxa"  ? kFilingBoxes[0]
                                                : kFilingBoxes[random() % 2];
-      if (List(client, to, random() % 2 == 0).status == 0) return;
       const HttpReply list = List(client, from, random() % 2 == 0);
       if (list.status == 0) return;
       std::vector<Row> rows = Rows(list.body);
