@@ -11,7 +11,7 @@ struct MessageEntry {
   const char* text;  // Shift_JIS
 };
 
-// Codes 2 to 64 in order. The texts are written as byte escapes so that no
+// Codes 2 to 65 in order. The texts are written as byte escapes so that no
 // tool can mistake a trail byte 0x5C for a backslash.
 const MessageEntry kMessages[kLastResultCode - kFirstResultCode + 1] = {
     // 不明なエラーが発生しました。
@@ -293,6 +293,11 @@ const MessageEntry kMessages[kLastResultCode - kFirstResultCode + 1] = {
     {"E_MAILTOOLARGE",
      "\x91\xe5\x82\xab\x82\xb7\x82\xac\x82\xc4\x8e\xf3\x90\x4d\x82\xc5\x82\xab\x82\xc8\x82\xa2"
      "\x83\x81\x81\x5b\x83\x8b\x82\xaa\x82\xa0\x82\xe8\x82\xdc\x82\xb7\x81\x42"},
+    // ディスクの空き容量が足りないため、書き込めませんでした。
+    {"E_DISKFULL",
+     "\x83\x66\x83\x42\x83\x58\x83\x4e\x82\xcc\x8b\xf3\x82\xab\x97\x65\x97\xca\x82\xaa\x91\xab\x82"
+     "\xe8\x82\xc8\x82\xa2\x82\xbd\x82\xdf\x81\x41\x8f\x91\x82\xab\x8d\x9e\x82\xdf\x82\xdc\x82\xb9"
+     "\x82\xf1\x82\xc5\x82\xb5\x82\xbd\x81\x42"},
 };
 
 bool HasText(int code) {

@@ -1,4 +1,4 @@
-// Result codes: 0 is plain success; 2 to 64 each name one message key.
+// Result codes: 0 is plain success; 2 to 65 each name one message key.
 // Keys beginning E_ are failures, I_ notices about a successful operation.
 #pragma once
 
@@ -68,7 +68,10 @@ constexpr int I_CHGPSW_OK = 62;
 constexpr int E_SERVERTIMEOUT = 63;
 // A message beyond the size cap was left on the server.
 constexpr int E_MAILTOOLARGE = 64;
+// A write failed for want of room (a full disk, a used-up quota): said as
+// such, so that nobody goes looking for a broken installation.
+constexpr int E_DISKFULL = 65;
 
 // The codes that have a message key and text.
 constexpr int kFirstResultCode = E_UNKNOWN;
-constexpr int kLastResultCode = E_MAILTOOLARGE;
+constexpr int kLastResultCode = E_DISKFULL;

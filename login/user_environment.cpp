@@ -1,9 +1,12 @@
 #include "login/user_environment.h"
 
+#include <cerrno>
+
 #include "base/common_information.h"
 #include "base/directory_tree.h"
 #include "base/result_codes.h"
 #include "base/user_information.h"
+#include "base/write_failure.h"
 #include "platform/file_system.h"
 
 namespace {
@@ -36,7 +39,10 @@ CString UserPath(const CUserInformation& user, const char* sub, const char* file
 
 int PrepareUserFolder(const CUserInformation& user) {
   CString folder = UserPath(user, nullptr, nullptr);
-  if (user.IsNewUser()) return CreateDirectoryTree(folder) ? RESULT_SUCCESS : E_CREATEFOLDER;
+  errno = 0;
+  if (user.IsNewUser()) {
+    return CreateDirectoryTree(folder) ? RESULT_SUCCESS : WriteFailureCode(E_CREATEFOLDER, errno);
+  }
   return fsys::IsDirectory(folder) ? RESULT_SUCCESS : E_INVALIDENV;
 }
 
@@ -53,7 +59,9 @@ int CopyLevelFile(const CUserInformation& user, const char* sub, const char* fil
   CString source;
   if (!FindLevelFile(user, sub, fileName, source)) return E_INVALIDENV;
   CString target = UserPath(user, sub, fileName);
-  return fsys::CopyFile(source, target, !replace, visibility) ? RESULT_SUCCESS : E_COPYFILE;
+  errno = 0;
+  if (fsys::CopyFile(source, target, !replace, visibility)) return RESULT_SUCCESS;
+  return WriteFailureCode(E_COPYFILE, errno);
 }
 
 // The level's style sheet replaces the user's copy when it is newer.
@@ -77,7 +85,8 @@ bool PrepareUserFolders(const CUserInformation& user) {
 int PrepareUserEnvironment(const CUserInformation& user) {
   if (!user.GetInformation() || user.GetLoginName().IsEmpty()) return E_INVALIDENV;
   if (int code = PrepareUserFolder(user)) return code;
-  if (!PrepareUserFolders(user)) return E_CREATEFOLDER;
+  errno = 0;
+  if (!PrepareUserFolders(user)) return WriteFailureCode(E_CREATEFOLDER, errno);
   if (user.IsNewUser()) {
     if (int code = CopyLevelFile(user, nullptr, kUserFile, false, fsys::Visibility::kPrivate)) {
       return code;

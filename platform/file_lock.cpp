@@ -1,6 +1,8 @@
 #include "platform/file_lock.h"
 
+#include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 
@@ -36,4 +38,12 @@ CFileLock::Result CFileLock::Take(int fd, int operation) {
     if (errno == EWOULDBLOCK) return Result::kBusy;
     if (errno != EINTR) return Result::kFailed;
   }
+}
+
+CLockFile::CLockFile(const std::string& diskPath, CFileLock::Mode mode) {
+  if (diskPath.empty()) return;
+  m_fd.Reset(open(diskPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+  struct stat st;
+  if (m_fd.Get() < 0 || fstat(m_fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+  m_lock.Lock(m_fd.Get(), mode);
 }

@@ -2,6 +2,9 @@
 // Every lock taken between processes (profiles, session records, logs) goes
 // through it, so a signal never leaves a lock silently untaken.
 #pragma once
+#include <string>
+
+#include "platform/file_descriptor.h"
 
 class CFileLock {
  public:
@@ -24,4 +27,23 @@ class CFileLock {
   Result Take(int fd, int operation);
 
   int m_fd = -1;  // the descriptor locked, not owned
+};
+
+// CLockFile: a lock held on a file of its own, made when missing. The file is
+// a regular file opened for writing, never a folder nor one opened only to
+// read: an NFS client takes a flock as a lock on the whole file, which the
+// server grants only on such a file.
+class CLockFile {
+ public:
+  // Waits for the lock on the file at diskPath; IsLocked is false when the
+  // file cannot be made, opened or locked (a link there is not followed).
+  CLockFile(const std::string& diskPath, CFileLock::Mode mode);
+  CLockFile(const CLockFile&) = delete;
+  CLockFile& operator=(const CLockFile&) = delete;
+
+  bool IsLocked() const { return m_lock.IsLocked(); }
+
+ private:
+  FileDescriptor m_fd;
+  CFileLock m_lock;  // released before the descriptor closes
 };

@@ -35,20 +35,6 @@ ReadResult ReadWholeFile(const std::string& diskPath, std::string& text, mode_t*
   return fdio::ReadToEnd(fd.Get(), text) ? ReadResult::kRead : ReadResult::kFailed;
 }
 
-// Holds the exclusive lock on "<file>.lock" for one read-modify-write.
-class WriteLock {
- public:
-  explicit WriteLock(const std::string& diskPath)
-      : m_fd(open((diskPath + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
-    m_lock.Lock(m_fd.Get(), CFileLock::Mode::kExclusive);
-  }
-  bool locked() const { return m_lock.IsLocked(); }
-
- private:
-  FileDescriptor m_fd;
-  CFileLock m_lock;  // released before the descriptor closes
-};
-
 // Writes text to a temporary file beside the target and renames it into place,
 // so that a reader never sees a half-written file.
 bool ReplaceFile(const std::string& diskPath, const std::string& text, mode_t mode) {
@@ -94,8 +80,9 @@ bool EditLines(profile_text::Lines& lines, const char* section, const char* key,
 template <typename Edit>
 bool RewriteProfile(const char* path, Edit edit) {
   std::string diskPath = DiskPath(path);
-  WriteLock lock(diskPath);
-  if (!lock.locked()) return false;
+  // Held on "<file>.lock" for the whole read-modify-write.
+  CLockFile lock(diskPath + ".lock", CFileLock::Mode::kExclusive);
+  if (!lock.IsLocked()) return false;
 
   // Re-read under the lock so that a write made meanwhile is kept.
   std::string text;

@@ -1,8 +1,10 @@
 #include "send/forward_attachment.h"
 
+#include <cerrno>
 #include <ostream>
 
 #include "base/result_codes.h"
+#include "base/write_failure.h"
 #include "mail/mime/mime_entity.h"
 #include "platform/file.h"
 #include "platform/file_stream_buffer.h"
@@ -29,11 +31,13 @@ int AttachForwardMessage(const CCommonInformation& information, const char* user
   CString path;
   CFile file;
   if (int code = CreateWorkFile(information, userName, file, path)) return code;
+  errno = 0;
   bool written = WriteMessage(message, file);
+  const int error = errno;
   file.Close();
   if (!written) {
     fsys::RemoveFile(path);
-    return E_TEMPFILE;
+    return WriteFailureCode(E_TEMPFILE, error);
   }
   AppendListEntry(files, path);
   AppendListEntry(names, kMessageType);

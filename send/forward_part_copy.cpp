@@ -1,9 +1,11 @@
 #include "send/forward_part_copy.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "base/path_utils.h"
 #include "base/result_codes.h"
+#include "base/write_failure.h"
 #include "platform/confined_path.h"
 #include "platform/descriptor_io.h"
 #include "platform/file.h"
@@ -28,11 +30,13 @@ int CopyToWorkFile(const CCommonInformation& information, const char* userName,
                    FileDescriptor& source, CString& path) {
   CFile file;
   if (int code = CreateWorkFile(information, userName, file, path)) return code;
+  errno = 0;
   const bool copied = fdio::CopyToEnd(source.Get(), file.GetHandle());
+  const int error = errno;
   file.Close();
   if (copied) return RESULT_SUCCESS;
   fsys::RemoveFile(path);
-  return E_COPYFILE;
+  return WriteFailureCode(E_COPYFILE, error);
 }
 
 }  // namespace

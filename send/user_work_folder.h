@@ -15,6 +15,7 @@ bool GetUserWorkFolder(const CCommonInformation& information, const char* userNa
 int MakeUserWorkFolder(const CCommonInformation& information, const char* userName,
                        CString& folder);
 // A new "QNS" file in it for one attachment on its way out, open for
-// writing: 0, 20 (E_WORKFOLDER) or 21 (E_TEMPFILE).
+// writing: 0, 20 (E_WORKFOLDER) or 21 (E_TEMPFILE). "QNS" files a day old,
+// which a killed send left, are removed first.
 int CreateWorkFile(const CCommonInformation& information, const char* userName, CFile& file,
                    CString& path);

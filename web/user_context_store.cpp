@@ -1,11 +1,13 @@
 // The user context's mail store: the factory that builds, connects and logs
 // in the client for the user's receive settings.
+#include <cerrno>
 #include <memory>
 
 #include "base/common_information.h"
 #include "base/result_codes.h"
 #include "base/socket_utils.h"
 #include "base/user_information.h"
+#include "base/write_failure.h"
 #include "mail/net/auto_mail_server.h"
 #include "mail/net/imap4_client_builder.h"
 #include "mail/net/mail_client_factory.h"
@@ -106,7 +108,8 @@ int CUserContext::ConnectMailStore(const char* loginName, const char* accountNam
   if (!m_pStore->IsLoggedIn()) {
     if (int code = LogInMailClient(accountName, password)) return m_nError = code;
   }
-  m_nError = SetStoreFolders() ? RESULT_SUCCESS : E_CREATEFOLDER;
+  errno = 0;
+  m_nError = SetStoreFolders() ? RESULT_SUCCESS : WriteFailureCode(E_CREATEFOLDER, errno);
   // A first login has just made the user's folder: hold its lock from here.
   if (!m_storeLock->IsLocked()) {
     m_storeLock = std::make_unique<CStoreLock>(m_strUserFolder, m_storeLockMode);

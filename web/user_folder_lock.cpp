@@ -1,20 +1,22 @@
 #include "web/user_folder_lock.h"
 
-#include <fcntl.h>
-
 #include <string>
 
 #include "base/path_utils.h"
 #include "platform/file_system.h"
 
-CUserFolderLock::CUserFolderLock(const char* userFolder, const char* fileName,
-                                 CFileLock::Mode mode) {
-  if (!userFolder || !*userFolder) return;
-  const std::string path = fsys::ToDiskPath(JoinPath(userFolder, fileName));
-  if (path.empty()) return;
-  // No O_CREAT of the folder: a user without a folder has nothing to lock.
-  m_fd.Reset(open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
-  if (m_fd.Get() >= 0) m_lock.Lock(m_fd.Get(), mode);
+namespace {
+
+// "" (nothing to lock) for a user without a folder name.
+std::string LockFilePath(const char* userFolder, const char* fileName) {
+  if (!userFolder || !*userFolder) return std::string();
+  return fsys::ToDiskPath(JoinPath(userFolder, fileName));
 }
+
+}  // namespace
+
+// No folder is made: a user without a folder has nothing to lock.
+CUserFolderLock::CUserFolderLock(const char* userFolder, const char* fileName, CFileLock::Mode mode)
+    : m_lock(LockFilePath(userFolder, fileName), mode) {}
 
 CUserFolderLock::~CUserFolderLock() = default;

@@ -4,7 +4,6 @@
 // exclusive lock on a descriptor opened read-only, and the installation
 // folder may be shared by several machines over such a file system.
 #pragma once
-#include "platform/file_descriptor.h"
 #include "platform/file_lock.h"
 
 class CUserFolderLock {
@@ -19,6 +18,5 @@ class CUserFolderLock {
   bool IsLocked() const { return m_lock.IsLocked(); }
 
  private:
-  FileDescriptor m_fd;
-  CFileLock m_lock;  // released before the descriptor closes
+  CLockFile m_lock;
 };

@@ -146,16 +146,15 @@ int CImap4Server::OpenMailbox(const char* name) {
     m_serverCache.SelectRoot();
     return closed ? RESULT_SUCCESS : E_NOMAILBOX;
   }
-  CFolderLocation cacheFolder;
   CString wire;
-  if (m_serverCache.PrepareMailbox(name, cacheFolder) != RESULT_SUCCESS ||
-      !EncodeName(name, wire)) {
-    return E_NOMAILBOX;
-  }
+  if (!IsValidMailboxName(name) || !EncodeName(name, wire)) return E_NOMAILBOX;
   m_exists = 0;
   // A failed SELECT leaves no mailbox selected.
   m_selected = Run(CImap4Command(NextTag(), imap4::kSelect).String(wire));
   if (!m_selected) return E_NOMAILBOX;
+  // Only a mailbox the server has gets a cache folder.
+  CFolderLocation cacheFolder;
+  if (m_serverCache.PrepareMailbox(name, cacheFolder) != RESULT_SUCCESS) return E_NOMAILBOX;
   m_folders.current = CFolderLocation::Join(m_folders.storeRoot, name);
   m_currentMailbox = name;
   m_serverCache.SelectMailbox(cacheFolder);

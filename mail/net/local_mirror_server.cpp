@@ -62,16 +62,21 @@ BOOL CLocalMirrorServer::MakeMailbox(const char* name) {
 
 BOOL CLocalMirrorServer::DeleteMailbox(const char* name) {
   CLocalMailStore(*this).FinishInterruptedMove();
+  m_serverCache.DeleteMailboxList(name);
   return CLocalMailStore::RemoveFolder(m_folders.storeRoot.GetPath(), name);
 }
 
 BOOL CLocalMirrorServer::ChangeMailboxName(const char* oldName, const char* newName) {
   CLocalMailStore(*this).FinishInterruptedMove();
+  // A list saved under either name would show another mailbox's messages.
+  m_serverCache.DeleteMailboxList(oldName);
+  m_serverCache.DeleteMailboxList(newName);
   return CLocalMailStore::RenameFolder(m_folders.storeRoot.GetPath(), oldName, newName);
 }
 
 BOOL CLocalMirrorServer::EmptyMailbox(const char* name) {
   CLocalMailStore(*this).FinishInterruptedMove();
+  m_serverCache.DeleteMailboxList(name);
   return CLocalMailStore::EmptyFolder(m_folders.storeRoot.GetPath(), name);
 }
 
@@ -117,13 +122,22 @@ CString CLocalMirrorServer::KeyAt(const char* seqNo) const {
 void CLocalMirrorServer::RemoveCachedMessage(const char* key) {
   const CStoreFolders& cache = m_serverCache.GetFolders();
   DeleteMessageCache(cache.current.GetPath(), key, cache.root.GetPath());
+}
+
+// Before a message leaves or enters a mailbox: a saved list is the page's
+// list until the next listing, and one kept past this point would name the
+// message where it no longer is (or lack it where it now is), also when the
+// process is killed halfway and the next request finishes the move.
+void CLocalMirrorServer::ForgetSavedLists(const char* other) {
   m_serverCache.DeleteServerList();
+  m_serverCache.DeleteMailboxList(other);
 }
 
 BOOL CLocalMirrorServer::DeleteMessage(const char* seqNo, const char* uid) {
   // Without a uid the server copy is still found by the message's key.
   CString key = HasUid(uid) ? CString(uid) : KeyAt(seqNo);
   if (!NoteDeparture(key)) return FALSE;
+  ForgetSavedLists(CLocalMailStore::kTrashName);
   if (!CLocalMailStore(*this).DeleteMessage(seqNo, uid)) return FALSE;
   if (m_isInbox && !DeleteOnServerByKey(key)) return FALSE;
   RemoveCachedMessage(key);
@@ -134,6 +148,11 @@ BOOL CLocalMirrorServer::CopyMessage(const char* seqNo, const char* uid, const c
                                      bool move) {
   CString key = HasUid(uid) ? CString(uid) : KeyAt(seqNo);
   if (move && !IsCurrentMailbox(target) && !NoteDeparture(key)) return FALSE;
+  if (move) {
+    ForgetSavedLists(target);
+  } else {
+    m_serverCache.DeleteMailboxList(target);
+  }
   if (!CLocalMailStore(*this).CopyMessage(seqNo, uid, target, move)) return FALSE;
   // A move onto its own mailbox leaves the message where it was.
   if (move && !IsCurrentMailbox(target)) {

@@ -88,6 +88,8 @@ class CLocalMirrorServer : public CMailServer {
   CString KeyAt(const char* seqNo) const;
   CString DeparturesPath() const;
   void RemoveCachedMessage(const char* key);
+  // Deletes the saved lists of the current mailbox and of other.
+  void ForgetSavedLists(const char* other);
   bool IsCurrentMailbox(const char* name) const;
 
   // The inbox folder's names, read at the first save of a listing.

@@ -5,8 +5,6 @@
 // move while it runs. A note found by the next operation on the store is a
 // move that was cut off: it is carried to its end before anything else, and
 // the message ends up in the target alone.
-#include <fcntl.h>
-
 #include <fstream>
 #include <string>
 
@@ -16,7 +14,6 @@
 #include "mail/store/mailbox_name.h"
 #include "mail/store/message_cache.h"
 #include "mail/store/message_list.h"
-#include "platform/file_descriptor.h"
 #include "platform/file_lock.h"
 #include "platform/file_system.h"
 #include "platform/replacement_file.h"
@@ -24,22 +21,13 @@
 namespace {
 
 const char kMoveNote[] = "$_move_$.dat";
+// One move or recovery at a time in a store: the lock is held on this file
+// of the store's root.
+const char kMoveLock[] = "$_move_$.lck";
 
-// One move or recovery at a time in a store: a flock on its root folder.
-class CStoreRootLock {
- public:
-  explicit CStoreRootLock(const CString& root) {
-    std::string path = fsys::ToDiskPath(root);
-    if (path.empty()) return;
-    m_fd.Reset(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    m_lock.Lock(m_fd.Get(), CFileLock::Mode::kExclusive);
-  }
-  bool IsLocked() const { return m_lock.IsLocked(); }
-
- private:
-  FileDescriptor m_fd;
-  CFileLock m_lock;  // released before the descriptor closes
-};
+std::string MoveLockPath(const CString& root) {
+  return root.IsEmpty() ? std::string() : fsys::ToDiskPath(JoinPath(root, kMoveLock));
+}
 
 struct MoveNote {
   std::string source, target, key;
@@ -69,7 +57,12 @@ bool ReadMoveNote(const CString& path, MoveNote& note) {
 
 bool CLocalMailStore::MoveToMailbox(CMessageList& list, const CString& key, const char* target) {
   const CString& root = m_folders.storeRoot.GetPath();
-  CStoreRootLock lock(root);
+  // A refused target leaves nothing behind, not even the lock file.
+  CFolderLocation folder;
+  if (ResolveMailboxFolder(m_folders.storeRoot, target, fsys::Visibility::kPrivate, folder) != 0) {
+    return false;
+  }
+  CLockFile lock(MoveLockPath(root), CFileLock::Mode::kExclusive);
   const CString notePath = JoinPath(root, kMoveNote);
   if (!lock.IsLocked() ||
       !WriteMoveNote(notePath, {m_currentMailbox.str(), std::string(target), key.str()})) {
@@ -86,7 +79,7 @@ void CLocalMailStore::FinishInterruptedMove() {
   if (root.IsEmpty()) return;
   const CString notePath = JoinPath(root, kMoveNote);
   if (!fsys::IsFile(notePath)) return;
-  CStoreRootLock lock(root);
+  CLockFile lock(MoveLockPath(root), CFileLock::Mode::kExclusive);
   MoveNote note;
   if (!lock.IsLocked() || !ReadMoveNote(notePath, note)) return;
   CLocalMailStore source(*this);

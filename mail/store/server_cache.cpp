@@ -98,6 +98,14 @@ void CServerCache::DeleteServerList() const {
   if (fsys::IsFile(m_serverListPath)) fsys::RemoveFile(m_serverListPath);
 }
 
+void CServerCache::DeleteMailboxList(const char* name) const {
+  if (m_folders.storeRoot.GetPath().IsEmpty() || !IsValidMailboxName(name)) return;
+  const CString path =
+      JoinPath(CFolderLocation::Join(m_folders.storeRoot, name).GetPath(), kServerListName);
+  if (!IsPathInside(path, m_folders.root.GetPath())) return;
+  if (fsys::IsFile(path)) fsys::RemoveFile(path);
+}
+
 void CServerCache::MarkReadInServerList(CMimeEntity& entity) const {
   CMessageList list;
   if (!LoadServerList(list)) return;

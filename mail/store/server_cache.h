@@ -49,6 +49,9 @@ class CServerCache {
   bool LoadServerList(CMessageList& list) const;
   // Deletes the server list, only inside the user's cache folder.
   void DeleteServerList() const;
+  // Deletes the server list of the named mailbox, when it has one; no
+  // folder is made.
+  void DeleteMailboxList(const char* name) const;
   // The saved server list's entry of the message becomes read (saved only
   // when its mark changed).
   void MarkReadInServerList(CMimeEntity& entity) const;

@@ -86,10 +86,11 @@ const Message kTable[] = {
     {60, "E_CNATCREATENEWUSER", "未登録のユーザの環境の作成はできません。"},
     {61, "E_EXISTUSER", "ユーザはすでに存在します。"},
     {62, "I_CHGPSW_OK", "パスワードを変更しました。"},
+    {65, "E_DISKFULL", "ディスクの空き容量が足りないため、書き込めませんでした。"},
 };
 
 TEST(MessageProfileTest, BuiltInTextsMatchTheTableByteForByte) {
-  ASSERT_EQ(sizeof kTable / sizeof kTable[0], 61u);
+  ASSERT_EQ(sizeof kTable / sizeof kTable[0], 62u);
   TempFolder dir;
   CMessageProfile messages(dir.Join("none.ini").c_str());
   for (const Message& m : kTable) {
@@ -110,7 +111,7 @@ TEST(MessageProfileTest, BuiltInTextsMatchTheTableByteForByte) {
 TEST(MessageProfileTest, CodesWithoutTextGiveEmptyText) {
   TempFolder dir;
   CMessageProfile messages(dir.Join("none.ini").c_str());
-  for (int code : {-1, 0, 1, 65, 1000}) {
+  for (int code : {-1, 0, 1, 99, 1000}) {
     CString text("stale");
     messages.GetMessageText(code, text);
     EXPECT_EQ(text, "") << code;

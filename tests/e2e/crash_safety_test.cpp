@@ -5,6 +5,10 @@
 // server holds nothing the inbox lacks, and every file the system wrote
 // still loads.
 //
+// A second test aims its kills at moves: a hundred messages go back and
+// forth between the inbox, another mailbox and the trash in batches of up to
+// sixty, and most kills land while a move or removal is under way.
+//
 // QN_CRASH_KILLS sets the number of kills (100 by default), QN_CRASH_SEED the
 // seed of the random choices (printed, so a run can be repeated: the choices
 // repeat, the timing of the server's work does not), QN_CRASH_DELAY_MS the
@@ -45,6 +49,10 @@ constexpr int kDefaultMaxDelayMs = 1200;
 const char kPassword[] = "s3cret";
 // The mailbox that is renamed back and forth holds messages too.
 const char* const kRenamed[] = {"boxb", "boxc"};
+// The moves test: its messages, its mailboxes and the largest batch moved.
+constexpr int kFiledMessages = 100;
+const char* const kFilingBoxes[] = {"inbox", "boxa", "trash"};
+constexpr uint32_t kMaxBatch = 60;
 
 int KillCount() {
   const char* text = getenv("QN_CRASH_KILLS");
@@ -165,8 +173,113 @@ class CrashSafetyTest : public ::testing::Test {
     const HttpReply page = client.Pull("alice", "MailboxList", "Next=boxes.kpx");
     return IsPage(page) ? Lines(page.body) : std::vector<std::string>();
   }
-  static HttpReply List(const Client& client, const std::string& mailbox) {
-    return client.Pull("alice", "MailList", "Refresh=1&SortType=0&Mailbox=" + mailbox);
+  // A fresh list, or the saved one as the pages ask for it after a move.
+  static HttpReply List(const Client& client, const std::string& mailbox, bool refresh = true) {
+    return client.Pull(
+        "alice", "MailList",
+        std::string("Refresh=") + (refresh ? "1" : "0") + "&SortType=0&Mailbox=" + mailbox);
+  }
+
+  // Lists each mailbox and opens every message listed: which mailboxes each
+  // message number (its body's marker) was found in. A listed message that
+  // does not open is a failure.
+  std::map<int, std::vector<std::string>> Survey(const Client& client,
+                                                 const std::vector<std::string>& names,
+                                                 bool refresh = true) const {
+    std::map<int, std::vector<std::string>> found;
+    for (const std::string& name : names) {
+      const HttpReply list = List(client, name, refresh);
+      if (!IsPage(list)) {
+        ADD_FAILURE() << name << list.body;
+        continue;
+      }
+      for (const Row& row : Rows(list.body)) {
+        const HttpReply open = client.Pull(
+            "alice", "OpenMail", "Mailbox=" + name + "&SeqNo=" + row.seqNo + "&UID=" + row.uid);
+        std::smatch m;
+        if (!IsPage(open) || !std::regex_search(open.body, m, std::regex("marker=(\\d+);"))) {
+          ADD_FAILURE() << name << " lists " << row.uid << " but it does not open";
+          continue;
+        }
+        found[std::stoi(m[1])].push_back(name);
+      }
+    }
+    return found;
+  }
+  // The rows each mailbox lists, as "seqNo:uid" items.
+  static std::map<std::string, std::string> ListedRows(const Client& client,
+                                                       const std::vector<std::string>& names,
+                                                       bool refresh) {
+    std::map<std::string, std::string> listed;
+    for (const std::string& name : names) {
+      for (const Row& row : Rows(List(client, name, refresh).body)) {
+        listed[name] += row.seqNo + ":" + row.uid + " ";
+      }
+    }
+    return listed;
+  }
+  // Every message delivered was found once, and nothing else.
+  void ExpectEachOnce(const std::map<int, std::vector<std::string>>& found) const {
+    for (int n : m_delivered) {
+      auto it = found.find(n);
+      std::string places;
+      if (it != found.end()) {
+        for (const std::string& w : it->second) places += " " + w;
+      }
+      EXPECT_EQ(it == found.end() ? 0u : it->second.size(), 1u)
+          << "message " << n << " is in:" << places;
+    }
+    EXPECT_EQ(found.size(), m_delivered.size());
+  }
+
+  // alice files mail until the kill: the list of a mailbox (fresh or saved),
+  // then a move or removal of up to kMaxBatch of its messages in any order.
+  // m_filing is set while such a request is on its way.
+  void FilingLoop(Client client, uint32_t seed) {
+    std::mt19937 random(seed);
+    for (;;) {
+      const std::string from = kFilingBoxes[random() % 3];
+      const bool remove = from != "trash" && random() % 5 == 0;
+      const std::string to = remove            ? kFilingBoxes[2]
+                             : from == "inbox" ? kFilingBoxes[1]
+                             : from == "boxa"  ? kFilingBoxes[0]
+                                               : kFilingBoxes[random() % 2];
+      const HttpReply list = List(client, from, random() % 2 == 0);
+      if (list.status == 0) return;
+      std::vector<Row> rows = Rows(list.body);
+      if (rows.empty()) continue;
+      std::shuffle(rows.begin(), rows.end(), random);
+      rows.resize(std::min<size_t>(rows.size(), 1 + random() % kMaxBatch));
+      std::string seqNos, uids;
+      for (const Row& row : rows) {
+        seqNos += (seqNos.empty() ? "" : ",") + row.seqNo;
+        uids += (uids.empty() ? "" : ",") + row.uid;
+      }
+      const std::string selection = "&SeqNo=" + seqNos + "&UID=" + uids;
+      const std::string command = remove ? "RemoveMail" : "MoveMail";
+      const std::string form =
+          remove ? "Next=done.kpx&Mailbox=" + from + selection
+                 : "Next=done.kpx&SrcMailbox=" + from + "&DstMailbox=" + to + selection;
+      if (!File(client, command, form, int(rows.size()))) return;
+      ++m_moves;
+    }
+  }
+
+  // Sends one move or removal of count messages, timing it; false when no
+  // answer came.
+  bool File(const Client& client, const std::string& command, const std::string& form, int count) {
+    const auto start = std::chrono::steady_clock::now();
+    m_filingCount = count;
+    m_filing = true;
+    ++m_filingSent;
+    const HttpReply reply = client.Pull("alice", command, form);
+    m_filing = false;
+    if (reply.status == 0) return false;
+    const auto us = std::chrono::duration_cast<std::chrono::microseconds>(
+                        std::chrono::steady_clock::now() - start)
+                        .count();
+    m_perMessageUs = (m_perMessageUs * 3 + us / count) / 4;
+    return true;
   }
 
   // alice's work until the kill, one request at a time as her browser
@@ -293,6 +406,11 @@ class CrashSafetyTest : public ::testing::Test {
   std::vector<std::string> m_boxes;  // alice's, but the trash, when known
   // Requests answered before a kill, for the report of what was exercised.
   std::atomic<int> m_listings{0}, m_renames{0}, m_moves{0}, m_sessions{0};
+  // The moves test: a filing request on its way, how many were sent, how
+  // many messages the last one named, and how long one message takes lately.
+  std::atomic<bool> m_filing{false};
+  std::atomic<int> m_filingSent{0}, m_filingCount{1};
+  std::atomic<int64_t> m_perMessageUs{0};
 };
 
 TEST_F(CrashSafetyTest, KilledAtRandomNothingIsLostDuplicatedOrUnreadable) {
@@ -374,6 +492,71 @@ TEST_F(CrashSafetyTest, KilledAtRandomNothingIsLostDuplicatedOrUnreadable) {
   m_server.Stop();
   CheckFiles("alice");
   CheckFiles("bob");
+}
+
+TEST_F(CrashSafetyTest, KilledInsideMovesEveryMessageStaysListedOnceAndReadable) {
+  const uint32_t seed = Seed();
+  const int kills = KillCount();
+  std::cout << "crash safety of moves: seed " << seed << ", " << kills
+            << " kills (QN_CRASH_SEED, QN_CRASH_KILLS)" << std::endl;
+  std::mt19937 random(seed);
+  for (int n = 1; n <= kFiledMessages; ++n) Spool(n);
+  ASSERT_TRUE(Start()) << m_server.Log();
+  ASSERT_TRUE(m_alice.LogIn("alice", kPassword));
+  ASSERT_EQ(Rows(List(Alice(), "inbox").body).size(), size_t(kFiledMessages));
+  ASSERT_TRUE(IsPage(Alice().Pull("alice", "CreateMailbox",
+                                  std::string("Next=done.kpx&Mailbox=") + kFilingBoxes[1])));
+  // Half of them to the other mailbox, which tells how long a move takes.
+  std::string half = "Next=done.kpx&SrcMailbox=inbox&DstMailbox=boxa&SeqNo=";
+  std::string uids;
+  for (const Row& row : Rows(List(Alice(), "inbox").body)) {
+    if (std::stoi(row.seqNo) > kFiledMessages / 2) continue;
+    half += row.seqNo + ",";
+    uids += row.uid + ",";
+  }
+  ASSERT_TRUE(File(Alice(), "MoveMail", half + "&UID=" + uids, kFiledMessages / 2));
+  m_server.Kill();
+
+  int inside = 0;
+  for (int round = 0; round < kills; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round) + " seed " + std::to_string(seed));
+    ASSERT_TRUE(Start()) << m_server.Log();
+    const int wanted = m_filingSent + 1;
+    const uint32_t aliceSeed = random();
+    std::thread work([this, aliceSeed] { FilingLoop(Alice(), aliceSeed); });
+    // The kill falls somewhere inside the round's first filing request, by
+    // the time its messages take lately, or just after it.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (m_filingSent < wanted && std::chrono::steady_clock::now() < giveUp) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const int64_t span = std::max<int64_t>(1000, m_perMessageUs * m_filingCount * 5 / 4);
+    std::this_thread::sleep_for(std::chrono::microseconds(int64_t(random()) % span));
+    // A move cut off every time would never show its later steps: each
+    // kill inside one stretches the next wait a little.
+    if (m_filing) {
+      ++inside;
+      m_perMessageUs = m_perMessageUs * 9 / 8 + 1;
+    }
+    if (getenv("QN_CRASH_DEBUG")) std::cout << m_server.Log() << std::endl;
+    m_server.Kill();
+    work.join();
+  }
+  std::cout << inside << " of " << kills << " kills inside a move or removal, " << m_moves
+            << " answered, lately " << m_perMessageUs / 1000 << " ms a message" << std::endl;
+  EXPECT_GT(inside * 2, kills) << "most kills must land inside moves";
+
+  ASSERT_TRUE(Start()) << m_server.Log();
+  const Client alice = Alice();
+  const std::vector<std::string> boxes(std::begin(kFilingBoxes), std::end(kFilingBoxes));
+  // The pages list a mailbox as saved unless asked to refresh it: the first
+  // requests after the kills read the saved lists, and a fresh listing of
+  // each mailbox must show the very same rows.
+  const std::map<std::string, std::string> saved = ListedRows(alice, boxes, false);
+  ExpectEachOnce(Survey(alice, boxes, false));
+  EXPECT_EQ(ListedRows(alice, boxes, true), saved);
+  m_server.Stop();
+  CheckFiles("alice");
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // Uploads to SendMailWithAttach through qnhttpd as curl posts them: files
 // arrive byte for byte under their names, an empty file input adds nothing, a
 // folded Content-Disposition is one field, a body cut before its closing
-// delimiter still sends what came, a file name that climbs stays a name, and
-// a post without a session writes nothing at all.
+// delimiter still sends what came, a file name that climbs stays a name, a
+// full disk is said to be full, and a post without a session writes nothing
+// at all.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -118,6 +119,24 @@ TEST_F(UploadE2eTest, FilesArriveByteForByteUnderTheirNames) {
   EXPECT_EQ(fields["attachments"], "data.bin=" + HexOf(binary) + ", 名簿.csv=" + HexOf(list));
   EXPECT_EQ(fields["body"], "see the files\n");
   // The temporary copies went with the send.
+  EXPECT_EQ(WorkingFiles(), std::vector<std::string>());
+}
+
+// No room on the disk for the upload: the page says the disk is full, not
+// that the installation may be broken; nothing is sent and nothing is left.
+TEST_F(UploadE2eTest, AFullDiskIsSaidToBeFull) {
+  m_server.Stop();
+  m_server.SetFileSizeLimit(16384);
+  ASSERT_TRUE(m_server.Start(m_install.Path(), RealModuleDir())) << m_server.Log();
+  m_session.SetPort(m_server.Port());
+  const HttpReply sent = Upload({"--form", "flAttach=@" + File("data.bin", BinaryFile())});
+  EXPECT_EQ(sent.status, 200);
+  EXPECT_NE(sent.body.find(Sjis("ディスクの空き容量が足りないため、書き込めませんでした。")),
+            std::string::npos)
+      << sent.body;
+  EXPECT_EQ(sent.body.find(Sjis("正常にインストールされていない可能性があります")),
+            std::string::npos);
+  EXPECT_FALSE(m_smtp.WaitForMessages(1, 500));
   EXPECT_EQ(WorkingFiles(), std::vector<std::string>());
 }
 

@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -81,6 +83,33 @@ TEST(FileLockFailureTest, NoDescriptorNoLock) {
   EXPECT_FALSE(lock.Lock(-1, Mode::kExclusive));
   EXPECT_EQ(lock.TryLock(-1, Mode::kShared), Result::kFailed);
   EXPECT_FALSE(lock.IsLocked());
+}
+
+// The lock file is a regular file opened for writing, made when missing:
+// NFS grants a flock on nothing else. A folder or a link in its place is
+// refused rather than followed.
+TEST(LockFileTest, OnlyARegularFileOfItsOwnIsLocked) {
+  TempFolder dir;
+  WriteFileBytes(dir.Join("target"), "");
+  ASSERT_EQ(mkdir(dir.Join("folder").c_str(), 0700), 0);
+  ASSERT_EQ(symlink(dir.Join("target").c_str(), dir.Join("link").c_str()), 0);
+  const struct {
+    const char* name;
+    bool locked;
+  } cases[] = {
+      {"new.lck", true}, {"target", true}, {"folder", false}, {"link", false}, {"", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CLockFile lock(*c.name ? dir.Join(c.name) : std::string(), Mode::kExclusive);
+    EXPECT_EQ(lock.IsLocked(), c.locked);
+  }
+  CLockFile made(dir.Join("new.lck"), Mode::kShared);
+  const int fd = open(dir.Join("new.lck").c_str(), O_RDWR);
+  ASSERT_GE(fd, 0);
+  CFileLock other;
+  // The file made is the one locked: a shared holder stops an exclusive one.
+  EXPECT_EQ(other.TryLock(fd, Mode::kExclusive), Result::kBusy);
+  close(fd);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // request's temporary files are gone when it ends.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -94,6 +95,31 @@ TEST_F(SendMailWithAttachTest, UploadsArriveByteForByteUnderTheirLastNameCompone
   EXPECT_EQ(mail["body"].substr(0, 12), "see attached");
   EXPECT_EQ(mail["attachments"], "x=" + Hex(first) + ", photo.bin=" + Hex(second));
   EXPECT_TRUE(WorkFiles().empty());
+}
+
+// A send killed before it could remove its files leaves them for good; the
+// next upload of the user removes those a day old, and nothing else.
+TEST_F(SendMailWithAttachTest, AnUploadSweepsTheFilesAKilledSendLeft) {
+  const struct {
+    const char* name;
+    int hoursOld;
+    bool kept;
+  } files[] = {
+      {"QNSkilled.tmp", 48, false}, {"QNSa000001.tmp", 25, false},
+      {"QNSsending.tmp", 1, true},  // another send of hers still at work
+      {"notes.tmp", 48, true},      {"QNSkilled.txt", 48, true},
+  };
+  for (const auto& f : files) {
+    const std::string path = m_site.Join(std::string("work/alice/") + f.name);
+    m_site.install().Write(std::string("work/alice/") + f.name, "left");
+    fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::hours(f.hoursOld));
+  }
+  FormDataBuilder form = AliceForm();
+  form.Field("txToAddress", "carol@example.com").File("a.txt", "attached");
+  ASSERT_EQ(Post(form), "sent||alice");
+  for (const auto& f : files) {
+    EXPECT_EQ(fs::exists(m_site.Join(std::string("work/alice/") + f.name)), f.kept) << f.name;
+  }
 }
 
 TEST_F(SendMailWithAttachTest, ABodyCutBeforeItsClosingDelimiterSendsWhatItHolds) {

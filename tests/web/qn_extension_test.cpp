@@ -161,7 +161,7 @@ TEST_F(QnExtensionTest, ErrorPageTextComesFromMessageIni) {
       // An empty text in the file falls back to the built-in one.
       {"ShowError&Code=25", Sjis("ログインされていません。")},
       {"ShowError&Code=0", ""},
-      {"ShowError&Code=65", ""},
+      {"ShowError&Code=99", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.query);

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <string>
 
 #include "mail/mime/mutf7_filters.h"
 #include "mail/net/auto_mail_server.h"
@@ -46,7 +48,8 @@ class Imap4Dovecot : public ::testing::Test {
     m_dovecot->AddUser("hashed", "h4shed", true);  // no CRAM-MD5 for this one
     // Every user before the start: the server reads its user file again only
     // when its time stamp changes, which two quick additions may not do.
-    for (const char* user : {"imap-tree", "imap-list", "imap-moves", "imap-boxes", "imap-news"}) {
+    for (const char* user :
+         {"imap-tree", "imap-list", "imap-moves", "imap-boxes", "imap-news", "imap-cache"}) {
       m_dovecot->AddUser(user, "pw");
     }
     std::string error;
@@ -144,6 +147,30 @@ TEST_F(Imap4Dovecot, MailboxTree) {
   }
   EXPECT_EQ(client->OpenMailbox("Work/Sub"), RESULT_SUCCESS);
   EXPECT_EQ(client->OpenMailbox("No/Such"), E_NOMAILBOX);
+}
+
+// A mailbox's cache folder is made once the server has selected it; one the
+// server does not have leaves no empty folder behind.
+TEST_F(Imap4Dovecot, OnlyASelectedMailboxGetsACacheFolder) {
+  ASSERT_TRUE(m_dovecot->CreateMailbox("imap-cache", "Work/Sub"));
+  auto client = Open("imap-cache", nullptr);
+  std::string cache = client->GetServerCache().GetFolders().storeRoot.GetPath().str();
+  std::replace(cache.begin(), cache.end(), '\\', '/');
+  const struct {
+    const char* name;
+    int result;
+    const char* folder;  // relative to the store's cache folder
+    bool made;
+  } cases[] = {
+      {"Work/Sub", RESULT_SUCCESS, "Work/Sub", true},
+      {"No/Such", E_NOMAILBOX, "No", false},
+      {"Missing", E_NOMAILBOX, "Missing", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(client->OpenMailbox(c.name), c.result);
+    EXPECT_EQ(std::filesystem::is_directory(cache + "/" + c.folder), c.made);
+  }
 }
 
 TEST_F(Imap4Dovecot, MessageListAndMessages) {

@@ -4,16 +4,20 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "base/result_codes.h"
 #include "mail/mime/mime_entity.h"
 #include "mail/store/local_mail_store.h"
 #include "mail/store/message_key.h"
 #include "mail/store/message_list.h"
+#include "platform/file_lock.h"
 #include "tests/support/temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -94,6 +98,26 @@ TEST_F(LocalMailStoreMoveTest, AFinishedMoveLeavesNoNoteAndANoteOfNoMoveChangesN
     EXPECT_EQ(Listed("inbox"), "two@x ");
     EXPECT_EQ(Listed("work"), "one@x ");
   }
+}
+
+// Another node over a shared folder holds the move lock as a lock on a
+// regular file (NFS takes no lock on a folder): a move waits for it.
+TEST_F(LocalMailStoreMoveTest, AMoveWaitsForTheHolderOfTheStoresLockFile) {
+  auto held = std::make_unique<CLockFile>(Path("$_move_$.lck"), CFileLock::Mode::kExclusive);
+  ASSERT_TRUE(held->IsLocked());
+  std::atomic<bool> done{false};
+  bool moved = false;
+  std::thread move([&] {
+    moved = m_store->CopyMessage("1", "one@x", "work", true);
+    done = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_FALSE(done) << "the move did not wait for the lock";
+  held.reset();
+  move.join();
+  EXPECT_TRUE(moved);
+  EXPECT_EQ(Listed("work"), "one@x ");
+  EXPECT_TRUE(fs::is_regular_file(Path("$_move_$.lck")));
 }
 
 }  // namespace
