@@ -64,11 +64,36 @@ std::string Encoded(const std::string& text) {
   return out;
 }
 
+// The mail server of a walk: dovecot over a protocol, its IMAP4 mailboxes
+// with no prefix and '/' between levels, or below "INBOX." with '.' between
+// levels.
+struct FilingServer {
+  const char* name;
+  ReceiveProtocol protocol;
+  const char* prefix;
+  char separator;
+};
+
+const FilingServer kPop3Server = {"POP3", kPop3, "", '/'};
+const FilingServer kImap4Server = {"IMAP4", kImap4, "", '/'};
+const FilingServer kPrefixedImap4Server = {"IMAP4Prefixed", kImap4, "INBOX.", '.'};
+
+std::ostream& operator<<(std::ostream& out, const FilingServer& server) {
+  return out << server.name;
+}
+
+struct FilingServerName {
+  std::string operator()(const ::testing::TestParamInfo<FilingServer>& info) const {
+    return info.param.name;
+  }
+};
+
 class FilingE2eFixture : public ::testing::Test {
  protected:
-  void Start(const ReceiveProtocol& protocol) {
-    m_protocol = protocol;
+  void Start(const FilingServer& server) {
+    m_protocol = server.protocol;
     if (!DovecotFixture::IsInstalled()) GTEST_SKIP() << "dovecot is not installed";
+    m_dovecot.SetNamespace(server.prefix, server.separator);
     ASSERT_TRUE(m_dovecot.AddUser("alice", "s3cret"));
     std::string error;
     ASSERT_TRUE(m_dovecot.Start(&error)) << error;
@@ -85,7 +110,7 @@ class FilingE2eFixture : public ::testing::Test {
     m_install.Write("qnshare.ini",
                     "[Settings]\r\nAllowAddNewUser=TRUE\r\nLoggingLevel=DETAIL\r\n"
                     "LoggingForm=%RequestCommand%|%Result%|%1|%2\r\n");
-    ASSERT_TRUE(PointNewUsersAt(m_install.Path(), protocol, m_dovecot));
+    ASSERT_TRUE(PointNewUsersAt(m_install.Path(), m_protocol, m_dovecot));
     ASSERT_TRUE(m_server.Start(m_install.Path(), RealModuleDir())) << m_server.Log();
     m_session.SetPort(m_server.Port());
     ASSERT_TRUE(m_session.LogIn("alice", "s3cret"));
@@ -136,6 +161,19 @@ class FilingE2eFixture : public ::testing::Test {
   }
   // The inbox as the store names it: the IMAP4 server's own name.
   std::string Inbox() const { return IsImap4(m_protocol) ? "INBOX" : "inbox"; }
+  // A mailbox's name on the IMAP4 server (levels joined by '/' here).
+  std::string OnServer(const std::string& name) const {
+    if (name == "INBOX") return name;
+    std::string wire = m_dovecot.NamespacePrefix() + name;
+    std::replace(wire.begin(), wire.end(), '/', m_dovecot.Separator());
+    return wire;
+  }
+  std::vector<std::string> AllOnServer(const std::vector<std::string>& names) const {
+    std::vector<std::string> wire;
+    for (const std::string& name : names) wire.push_back(OnServer(name));
+    std::sort(wire.begin(), wire.end());
+    return wire;
+  }
   std::string UserFile(const std::string& name) {
     return ReadFileBytes(m_install.Path() + "/users/alice/" + name);
   }
@@ -171,8 +209,7 @@ class FilingE2eFixture : public ::testing::Test {
   FormSession m_session;
 };
 
-class FilingE2eTest : public FilingE2eFixture,
-                      public ::testing::WithParamInterface<ReceiveProtocol> {
+class FilingE2eTest : public FilingE2eFixture, public ::testing::WithParamInterface<FilingServer> {
  protected:
   void SetUp() override { Start(GetParam()); }
 };
@@ -290,6 +327,7 @@ TEST_P(FilingE2eTest, TickedMessagesAreRemovedToTheTrash) {
   std::vector<std::string> removed = {all[0], all[2], all[4]};
   std::sort(removed.begin(), removed.end());
   EXPECT_EQ(trash, removed);
+  if (IsImap4(m_protocol)) EXPECT_EQ(m_dovecot.MessageCount("alice", OnServer("trash")), 3);
 }
 
 TEST_P(FilingE2eTest, CopyAndMoveStopAtTheFirstRefusal) {
@@ -344,6 +382,9 @@ TEST_P(FilingE2eTest, CopyAndMoveStopAtTheFirstRefusal) {
     std::sort(filed.begin(), filed.end());
     std::sort(wanted.begin(), wanted.end());
     EXPECT_EQ(filed, wanted);
+    if (IsImap4(m_protocol)) {
+      EXPECT_EQ(m_dovecot.MessageCount("alice", OnServer("work")), int(step.work.size()));
+    }
   }
 }
 
@@ -383,7 +424,7 @@ TEST_P(FilingE2eTest, TraversalNamesTouchNothing) {
   EXPECT_EQ(PathsAround(), before);
   EXPECT_EQ(ListedSubjects("inbox"), Subjects());
   if (IsImap4(m_protocol)) {
-    EXPECT_EQ(m_dovecot.MailboxNames("alice"), (std::vector<std::string>{"INBOX", "work"}));
+    EXPECT_EQ(m_dovecot.MailboxNames("alice"), AllOnServer({"INBOX", "work"}));
   }
 }
 
@@ -391,9 +432,10 @@ TEST_P(FilingE2eTest, TraversalNamesTouchNothing) {
 // another, made, renamed and removed through the pages, are what the server
 // holds and what the mailbox list shows, and the cache folders bear the
 // server's names.
-class ImapFilingE2eTest : public FilingE2eFixture {
+class ImapFilingE2eTest : public FilingE2eFixture,
+                          public ::testing::WithParamInterface<FilingServer> {
  protected:
-  void SetUp() override { Start(kImap4); }
+  void SetUp() override { Start(GetParam()); }
 
   // The folders below the user's cache folder for the server, sorted.
   std::vector<std::string> CacheFolders() const {
@@ -410,7 +452,7 @@ class ImapFilingE2eTest : public FilingE2eFixture {
   }
 };
 
-TEST_F(ImapFilingE2eTest, ServerMailboxesFollowThePages) {
+TEST_P(ImapFilingE2eTest, ServerMailboxesFollowThePages) {
   const std::string japanese = Sjis("日本語のフォルダ"), renamed = Sjis("日本語の書類");
   using Names = std::vector<std::string>;
   const struct {
@@ -441,7 +483,7 @@ TEST_F(ImapFilingE2eTest, ServerMailboxesFollowThePages) {
     Names shown = MailboxesShown();
     std::sort(shown.begin(), shown.end());
     EXPECT_EQ(shown, step.shown);
-    EXPECT_EQ(m_dovecot.MailboxNames("alice"), step.server);
+    EXPECT_EQ(m_dovecot.MailboxNames("alice"), AllOnServer(step.server));
     // Each mailbox shown opens; the cache folders then mirror the server.
     for (const std::string& name : step.shown) {
       EXPECT_EQ(Pull("MailList", "Refresh=1&Mailbox=" + Encoded(name)), "") << name;
@@ -450,8 +492,11 @@ TEST_F(ImapFilingE2eTest, ServerMailboxesFollowThePages) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Protocols, FilingE2eTest, ::testing::Values(kPop3, kImap4),
-                         ProtocolName());
+INSTANTIATE_TEST_SUITE_P(Protocols, FilingE2eTest,
+                         ::testing::Values(kPop3Server, kImap4Server, kPrefixedImap4Server),
+                         FilingServerName());
+INSTANTIATE_TEST_SUITE_P(Namespaces, ImapFilingE2eTest,
+                         ::testing::Values(kImap4Server, kPrefixedImap4Server), FilingServerName());
 
 }  // namespace
 }  // namespace e2e
