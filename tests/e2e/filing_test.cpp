@@ -388,6 +388,42 @@ TEST_P(FilingE2eTest, CopyAndMoveStopAtTheFirstRefusal) {
   }
 }
 
+// A ',' ends the name part of a title entry: no command makes a mailbox
+// whose name holds one, so no title slides onto another mailbox.
+TEST_P(FilingE2eTest, NamesWithACommaAreRefused) {
+  const std::string work = Sjis("仕事");
+  ASSERT_EQ(Pull("CreateMailbox", "Mailbox=work"), "created work");
+  ASSERT_EQ(Pull("CreateMailbox", "Mailbox=a"), "created a");
+  ASSERT_EQ(Pull("ChangeMailboxTitle", "MailboxName=work&MailboxTitle=" + Encoded(work)),
+            "titled work " + work);
+  const std::vector<std::string> uid = UidsBySeqNo(Listed("inbox"));
+  ASSERT_EQ(uid.size(), 6u);
+  const std::string titles = UserFile("mailbox.ini");
+  const std::vector<std::string> shown = MailboxesShown();
+  const std::string message = "&SeqNo=1&UID=" + uid[1];
+  const struct {
+    std::string command, form, notice;
+  } cases[] = {
+      {"CreateMailbox", "Mailbox=a%2Cb", "not created a,b"},
+      {"CreateMailbox", "Mailbox=work%2Fa%2Cb", "not created work/a,b"},
+      {"RenameMailbox", "OldMailbox=work&NewMailbox=a%2Cb", "not renamed work to a,b"},
+      {"RenameMailbox", "OldMailbox=work&NewMailbox=%2C", "not renamed work to ,"},
+      {"CopyMail", "SrcMailbox=inbox&DstMailbox=a%2Cb" + message, "code45"},
+      {"MoveMail", "SrcMailbox=inbox&DstMailbox=a%2C" + message, "code47"},
+      {"ChangeMailboxTitle", "MailboxName=a%2Cb&MailboxTitle=x", "not titled a,b x"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command + " " + c.form);
+    EXPECT_EQ(Pull(c.command, c.form), c.notice);
+  }
+  EXPECT_EQ(UserFile("mailbox.ini"), titles);
+  EXPECT_EQ(MailboxesShown(), shown);
+  EXPECT_EQ(ListedSubjects("inbox"), Subjects());
+  if (IsImap4(m_protocol)) {
+    EXPECT_EQ(m_dovecot.MailboxNames("alice"), AllOnServer({"INBOX", "a", "work"}));
+  }
+}
+
 // Names that climb out of the user's mail folders, in every mailbox
 // parameter and through a title entry planted in mailbox.ini, are refused
 // and nothing appears or goes anywhere.
