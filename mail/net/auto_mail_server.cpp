@@ -146,6 +146,10 @@ bool CAutoMailServer::EndLogin() {
   return m_client ? m_client->EndLogin() : FALSE;
 }
 
+const CFolderLocation& CAutoMailServer::GetMessageFileRoot() const {
+  return m_client ? m_client->GetMessageFileRoot() : CMailServer::GetMessageFileRoot();
+}
+
 int CAutoMailServer::TakeWriteFailure() {
   return m_client ? m_client->TakeWriteFailure() : CMailServer::TakeWriteFailure();
 }

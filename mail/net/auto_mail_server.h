@@ -39,6 +39,7 @@ class CAutoMailServer : public CMailServer {
   bool EndLogin() override;
   int CountNewMessages() override;
   int TakeWriteFailure() override;
+  const CFolderLocation& GetMessageFileRoot() const override;
   BOOL Quit() override;
   BOOL SetUserFolders(const CFolderLocation& root, const CFolderLocation& cache) override;
 

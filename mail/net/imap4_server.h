@@ -65,6 +65,10 @@ class CImap4Server : public CMailServer {
   BOOL Quit() override;
   // The store root is not created: mailboxes live on the server.
   BOOL SetUserFolders(const CFolderLocation& root, const CFolderLocation& cache) override;
+  // Messages are kept in the cache alone.
+  const CFolderLocation& GetMessageFileRoot() const override {
+    return m_serverCache.GetFolders().root;
+  }
 
  protected:
   typedef std::function<void(const CImap4Response&)> DataHandler;
