@@ -5,21 +5,15 @@
 #include "base/request_log.h"
 #include "base/result_codes.h"
 #include "base/text_utils.h"
-#include "mail/store/mailbox_name.h"
 #include "receive/mailbox_title_entry.h"
 #include "receive/qn_pull_extension.h"
 #include "receive/receive_frame.h"
+#include "web/mailbox_title.h"
 
 namespace {
 
-// A name a title entry can hold: a mailbox name without ',', which ends the
-// name part of an entry.
-bool IsTitledName(const char* name) {
-  return IsValidMailboxName(name) && CString(name).Find(',') < 0;
-}
-
 bool SetTitle(const CString& titleFile, LPCTSTR name, const CString& title) {
-  if (!IsTitledName(name) || !FileExists(titleFile)) return false;
+  if (!IsTitledMailboxName(name) || !FileExists(titleFile)) return false;
   CMailboxProfile titles(titleFile);
   if (!SetMailboxTitleEntry(titles.GetMailboxTitleList(), name, title)) return false;
   return titles.Save();

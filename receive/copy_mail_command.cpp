@@ -3,7 +3,6 @@
 #include "base/file_utils.h"
 #include "base/mailbox_profile.h"
 #include "base/result_codes.h"
-#include "mail/store/mailbox_name.h"
 #include "receive/qn_pull_extension.h"
 #include "receive/receive_frame.h"
 #include "receive/user_context_receive.h"
@@ -44,8 +43,9 @@ void DoCopyOrMoveMail(CHandlerStep& step, LPCTSTR source, LPCTSTR destination, L
     step.SetResult(E_SAMEMAILBOX);
     return;
   }
-  // A name from the title file passes the same rule as one from the request.
-  const bool done = IsValidMailboxName(target) &&
+  // A name from the title file passes the same rule as one from the request;
+  // a copy may make the mailbox, so its name must fit a title entry.
+  const bool done = IsTitledMailboxName(target) &&
                     CopyMessages(*step.GetUserContext(), seqNo, GivenText(uid), target, move);
   step.SetResult(CopyOrMoveResult(done, move));
 }

@@ -1,7 +1,8 @@
 // MailboxList, CreateMailbox, RemoveMailbox and RenameMailbox: the user's
 // mailboxes in the user's order, and the store's changes to them. Every
 // name from the request passes the mailbox-name rule before the store sees
-// it; the inbox and the trash stay as they are.
+// it; the inbox and the trash stay as they are. A new name must also fit a
+// title entry; a mailbox that has another still opens, goes and is renamed.
 #include "base/file_utils.h"
 #include "base/mailbox_profile.h"
 #include "base/request_log.h"
@@ -10,6 +11,7 @@
 #include "receive/mailbox_title_entry.h"
 #include "receive/qn_pull_extension.h"
 #include "receive/receive_frame.h"
+#include "web/mailbox_title.h"
 
 namespace {
 
@@ -30,7 +32,7 @@ void DoCreateMailbox(CHandlerStep& step, LPCTSTR mailbox) {
   FillMailboxFields(step, mailbox);
   CMailServer* store = GetStore(step);
   // A mailbox that is there already (in any letter case) is not made again.
-  const bool made = store && IsValidMailboxName(mailbox) && !HasMailbox(store, mailbox) &&
+  const bool made = store && IsTitledMailboxName(mailbox) && !HasMailbox(store, mailbox) &&
                     store->MakeMailbox(mailbox);
   step.SetResult(made ? I_CREATEMAILBOX : E_CREATEMAILBOX);
   step.GetLog().SetExtraValue(1, mailbox);
@@ -58,7 +60,7 @@ void DoRenameMailbox(CHandlerStep& step, LPCTSTR oldName, LPCTSTR newName) {
   step.GetPage().SetSecondMailbox(newName);
   CMailServer* store = GetStore(step);
   const bool renamed = store && IsChangeableMailbox(oldName) && IsChangeableMailbox(newName) &&
-                       store->ChangeMailboxName(oldName, newName);
+                       IsTitledMailboxName(newName) && store->ChangeMailboxName(oldName, newName);
   if (renamed) MoveTitles(step.GetPage().GetTitleFilePath(), oldName, newName);
   step.SetResult(renamed ? I_RENAMEMAILBOX : E_RENAMEMAILBOX);
   step.GetLog().SetExtraValue(1, oldName);

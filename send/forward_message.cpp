@@ -29,11 +29,11 @@ bool SplitLocation(const char* location, CString& folder, CString& id) {
 
 }  // namespace
 
-int LoadForwardMessage(const char* cacheFolder, const char* location, CMimeEntity& message) {
+int LoadForwardMessage(const char* messageFolder, const char* location, CMimeEntity& message) {
   CString relative, id, path;
   if (!location || !SplitLocation(location, relative, id)) return E_OPENMAILFILE;
-  const CString folder = JoinPath(cacheFolder, relative);
-  if (!MakeMessageCachePath(folder, id, path) || !IsPathInside(path, cacheFolder)) {
+  const CString folder = JoinPath(messageFolder, relative);
+  if (!MakeMessageCachePath(folder, id, path) || !IsPathInside(path, messageFolder)) {
     return E_OPENMAILFILE;
   }
   return LoadMessageCache(message, folder, id) ? RESULT_SUCCESS : E_OPENMAILFILE;

@@ -10,6 +10,7 @@
 #include "base/user_information.h"
 #include "base/user_profile.h"
 #include "mail/mime/mime_entity.h"
+#include "mail/net/mail_server.h"
 #include "mail/net/smtp_client.h"
 #include "send/attachment_files.h"
 #include "send/forward_attachment.h"
@@ -83,8 +84,15 @@ int MakeAttachments(CHandlerStep& step, const SendMailRequest& request,
     return code;
   }
   if (!IsParameterGiven(request.pszForwardMessage)) return RESULT_SUCCESS;
+  // The message file lies where the store keeps it: the cache of an IMAP4
+  // account, the user's own mail folders of a POP account.
+  const CMailServer* store = step.GetUserContext()->GetStore();
+  if (!store) return E_OPENMAILFILE;
   CMimeEntity message;
-  if (int code = LoadForwardMessage(cache, request.pszForwardMessage, message)) return code;
+  if (int code = LoadForwardMessage(store->GetMessageFileRoot().GetPath(),
+                                    request.pszForwardMessage, message)) {
+    return code;
+  }
   return AttachForwardMessage(step.GetInformation(), request.pszUserName, message,
                               attachments.Files(), attachments.Names());
 }

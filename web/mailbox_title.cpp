@@ -1,5 +1,7 @@
 #include "web/mailbox_title.h"
 
+#include "mail/store/mailbox_name.h"
+
 namespace {
 
 struct StandardTitle {
@@ -26,6 +28,10 @@ CMailboxTitle::CMailboxTitle(const CString& entry) {
     Name = entry.Left(comma);
     Title = entry.Mid(comma + 1);
   }
+}
+
+bool IsTitledMailboxName(const char* name) {
+  return IsValidMailboxName(name) && CString(name).Find(',') < 0;
 }
 
 void GetStandardMailboxTitle(const char* mailbox, CString& title) {

@@ -13,6 +13,11 @@ struct CMailboxTitle {
   CString Title;
 };
 
+// A name a title entry can hold: a mailbox name (IsValidMailboxName)
+// without ',', which ends the name part of an entry. Every command that
+// gives a mailbox a name asks here, so that no entry can be misread.
+bool IsTitledMailboxName(const char* name);
+
 // The fixed title of inbox, outbox, outgoing, draft and trash (names compared
 // ignoring ASCII case); the name itself for any other mailbox.
 void GetStandardMailboxTitle(const char* mailbox, CString& title);

@@ -152,6 +152,10 @@ void CAutoMailServer::SetExchangeLimits(const CExchangeLimits& limits) {
   if (m_client) m_client->SetExchangeLimits(limits);
 }
 
+const CFolderLocation& CAutoMailServer::GetMessageFileRoot() const {
+  return m_client ? m_client->GetMessageFileRoot() : CMailServer::GetMessageFileRoot();
+}
+
 int CAutoMailServer::TakeWriteFailure() {
   return m_client ? m_client->TakeWriteFailure() : CMailServer::TakeWriteFailure();
 }

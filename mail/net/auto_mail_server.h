@@ -40,6 +40,7 @@ class CAutoMailServer : public CMailServer {
   int CountNewMessages() override;
   int TakeWriteFailure() override;
   void SetExchangeLimits(const CExchangeLimits& limits) override;
+  const CFolderLocation& GetMessageFileRoot() const override;
   BOOL Quit() override;
   BOOL SetUserFolders(const CFolderLocation& root, const CFolderLocation& cache) override;
 

@@ -61,14 +61,23 @@ CString DecodeLevel(const CString& wire) {
   return DecodesLossily(wire) ? wire : DecodeMailboxNameMutf7(wire);
 }
 
-}  // namespace
+bool IsInbox(const char* name) {
+  return CString(name).CompareNoCase("inbox") == 0;
+}
 
-bool EncodeImapMailboxName(const char* name, char delimiter, CString& wire) {
-  if (!name) return false;
-  if (CString(name).CompareNoCase("inbox") == 0) {
-    wire = name;
-    return true;
+bool BeginsWith(const CString& text, const std::string& prefix) {
+  return !prefix.empty() && text.str().compare(0, prefix.size(), prefix) == 0;
+}
+
+// Names in another namespace go as they are; the user's own get the prefix.
+bool IsInOtherNamespace(const CString& wire, const CImap4Namespace& space) {
+  for (const std::string& prefix : space.otherPrefixes) {
+    if (BeginsWith(wire, prefix)) return true;
   }
+  return false;
+}
+
+bool EncodeLevels(const char* name, char delimiter, CString& wire) {
   const char separator = delimiter ? delimiter : '/';
   CString out;
   bool first = true;
@@ -82,7 +91,7 @@ bool EncodeImapMailboxName(const char* name, char delimiter, CString& wire) {
   return true;
 }
 
-bool DecodeImapMailboxName(const std::string& wire, char delimiter, CString& name) {
+bool DecodeLevels(const std::string& wire, char delimiter, CString& name) {
   const char separator = delimiter ? delimiter : '/';
   CString out;
   size_t start = 0;
@@ -95,7 +104,37 @@ bool DecodeImapMailboxName(const std::string& wire, char delimiter, CString& nam
     if (end == std::string::npos) break;
     start = end + 1;
   }
-  if (!IsValidMailboxName(out)) return false;
+  name = out;
+  return true;
+}
+
+}  // namespace
+
+bool EncodeImapMailboxName(const char* name, const CImap4Namespace& space, CString& wire) {
+  if (!name) return false;
+  if (IsInbox(name)) {
+    wire = name;
+    return true;
+  }
+  CString levels;
+  if (!EncodeLevels(name, space.delimiter, levels)) return false;
+  wire = IsInOtherNamespace(levels, space) ? levels : CString(space.prefix) + levels;
+  return true;
+}
+
+bool DecodeImapMailboxName(const std::string& wire, char delimiter, const CImap4Namespace& space,
+                           CString& name) {
+  CString out;
+  const CString whole(wire);
+  const bool own = BeginsWith(whole, space.prefix) && !IsInbox(whole);
+  if (!DecodeLevels(own ? wire.substr(space.prefix.size()) : wire, delimiter, out) ||
+      !IsValidMailboxName(out)) {
+    return false;
+  }
+  // A name outside the user's namespace, or one the prefix would make
+  // another, cannot be asked for again.
+  CString back;
+  if (!EncodeImapMailboxName(out, space, back) || back != whole) return false;
   name = out;
   return true;
 }

@@ -53,7 +53,8 @@ class ListedNames {
   std::unordered_set<std::string> m_names;
 };
 
-void AddListEntry(const CImap4Items& items, CMailboxList& list, ListedNames& listed) {
+void AddListEntry(const CImap4Items& items, const CImap4Namespace& space, CMailboxList& list,
+                  ListedNames& listed) {
   const CImap4Item& attributes = items[1];
   const CImap4Item& name = items[3];
   if (HasAttribute(attributes, imap4::kNoSelect) || HasAttribute(attributes, "\\NONEXISTENT") ||
@@ -61,7 +62,7 @@ void AddListEntry(const CImap4Items& items, CMailboxList& list, ListedNames& lis
     return;
   }
   CMailboxEntry entry;
-  if (!DecodeImapMailboxName(name.text, ListDelimiter(items[2]), entry.Name) ||
+  if (!DecodeImapMailboxName(name.text, ListDelimiter(items[2]), space, entry.Name) ||
       !listed.Add(entry.Name)) {
     return;
   }
@@ -72,62 +73,95 @@ void AddListEntry(const CImap4Items& items, CMailboxList& list, ListedNames& lis
   list.push_back(entry);
 }
 
+// One namespace of a NAMESPACE reply: (prefix delimiter ...).
+bool ReadNamespace(const CImap4Item& item, std::string& prefix, char& delimiter) {
+  if (item.kind != CImap4Item::kList || item.items.empty() || !item.items[0].IsText()) return false;
+  prefix = item.items[0].text;
+  delimiter = item.items.size() > 1 ? ListDelimiter(item.items[1]) : 0;
+  return true;
+}
+
+// "* NAMESPACE personal other shared": each is NIL or a list of namespaces.
+// The first personal one holds the user's mailboxes.
+bool ParseNamespaceReply(const CImap4Items& items, CImap4Namespace& space) {
+  if (items.size() < 2 || !items[0].IsAtom(imap4::kNamespace)) return false;
+  bool personal = false;
+  for (size_t i = 1; i < items.size(); ++i) {
+    for (const CImap4Item& item : items[i].items) {
+      std::string prefix;
+      char delimiter = 0;
+      if (!ReadNamespace(item, prefix, delimiter)) continue;
+      if (i == 1 && !personal) {
+        space.prefix = prefix;
+        space.delimiter = delimiter;
+        personal = true;
+      } else if (!prefix.empty()) {
+        space.otherPrefixes.push_back(prefix);
+      }
+    }
+  }
+  return personal;
+}
+
 }  // namespace
 
 bool CImap4Server::EncodeName(const char* name, CString& wire) {
-  return name && IsValidMailboxName(name) && EncodeImapMailboxName(name, Delimiter(), wire);
+  return name && IsValidMailboxName(name) && EncodeImapMailboxName(name, Namespace(), wire);
 }
 
-// The delimiter of the names without a prefix, asked once per connection.
-char CImap4Server::Delimiter() {
-  if (m_delimiter >= 0) return char(m_delimiter);
-  char delimiter = '/';
-  bool ok = Run(CImap4Command(NextTag(), imap4::kList).String("").String(""),
-                [&](const CImap4Response& r) {
-                  const CImap4Items& items = r.Items();
-                  if (items.size() >= 3 && items[0].IsAtom(imap4::kList)) {
-                    delimiter = ListDelimiter(items[2]);
-                  }
-                });
-  if (ok) m_delimiter = delimiter;
-  return delimiter;
+const CImap4Namespace& CImap4Server::Namespace() {
+  if (m_namespaceKnown) return m_namespace;
+  CImap4Namespace space;
+  bool known = m_hasNamespace && AskNamespace(space);
+  if (!known) {
+    // Without a personal namespace the names have no prefix; LIST tells
+    // the delimiter.
+    space = CImap4Namespace();
+    known = AskDelimiter(space.delimiter);
+  }
+  m_namespace = space;
+  m_namespaceKnown = known;
+  return m_namespace;
+}
+
+bool CImap4Server::AskNamespace(CImap4Namespace& space) {
+  bool personal = false;
+  const bool ok = Run(CImap4Command(NextTag(), imap4::kNamespace), [&](const CImap4Response& r) {
+    if (!personal) personal = ParseNamespaceReply(r.Items(), space);
+  });
+  return ok && personal;
+}
+
+// The delimiter of the names without a prefix ('/' while unknown).
+bool CImap4Server::AskDelimiter(char& delimiter) {
+  delimiter = '/';
+  return Run(CImap4Command(NextTag(), imap4::kList).String("").String(""),
+             [&](const CImap4Response& r) {
+               const CImap4Items& items = r.Items();
+               if (items.size() >= 3 && items[0].IsAtom(imap4::kList)) {
+                 delimiter = ListDelimiter(items[2]);
+               }
+             });
 }
 
 bool CImap4Server::ListMailboxes(const char* pattern, CMailboxList& list) {
   ListedNames listed(list);
+  const CImap4Namespace& space = Namespace();
   return Run(CImap4Command(NextTag(), imap4::kList).String("").String(pattern),
              [&](const CImap4Response& r) {
                const CImap4Items& items = r.Items();
                if (!IsListResponse(items)) return;
-               AddListEntry(items, list, listed);
+               AddListEntry(items, space, list, listed);
              });
-}
-
-// "* NAMESPACE personal other shared": each is NIL or a list of (prefix
-// delimiter) lists. Prefixes that LIST "" * does not reach already.
-std::vector<std::string> CImap4Server::NamespacePrefixes() {
-  std::vector<std::string> prefixes;
-  Run(CImap4Command(NextTag(), imap4::kNamespace), [&](const CImap4Response& r) {
-    const CImap4Items& items = r.Items();
-    if (items.empty() || !items[0].IsAtom(imap4::kNamespace)) return;
-    for (size_t i = 1; i < items.size(); ++i) {
-      for (const CImap4Item& space : items[i].items) {
-        if (space.kind != CImap4Item::kList || space.items.empty()) continue;
-        const CImap4Item& prefix = space.items[0];
-        if (prefix.IsText() && !prefix.text.empty()) prefixes.push_back(prefix.text);
-      }
-    }
-  });
-  return prefixes;
 }
 
 std::unique_ptr<CMailboxList> CImap4Server::GetMailboxTree() {
   auto list = std::make_unique<CMailboxList>();
   if (!ListMailboxes("*", *list)) return nullptr;
-  if (m_hasNamespace) {
-    for (const std::string& prefix : NamespacePrefixes())
-      ListMailboxes((prefix + "*").c_str(), *list);
-  }
+  // Namespaces that LIST "" * may not reach.
+  std::vector<std::string> prefixes = Namespace().otherPrefixes;
+  if (!Namespace().prefix.empty()) prefixes.insert(prefixes.begin(), Namespace().prefix);
+  for (const std::string& prefix : prefixes) ListMailboxes((prefix + "*").c_str(), *list);
   if (list->empty()) return nullptr;
   return list;
 }

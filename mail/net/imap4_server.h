@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "mail/net/imap4_mailbox_name.h"
 #include "mail/net/mail_server.h"
 #include "platform/cstring.h"
 #include "platform/types.h"
@@ -64,6 +65,10 @@ class CImap4Server : public CMailServer {
   BOOL Quit() override;
   // The store root is not created: mailboxes live on the server.
   BOOL SetUserFolders(const CFolderLocation& root, const CFolderLocation& cache) override;
+  // Messages are kept in the cache alone.
+  const CFolderLocation& GetMessageFileRoot() const override {
+    return m_serverCache.GetFolders().root;
+  }
 
  protected:
   typedef std::function<void(const CImap4Response&)> DataHandler;
@@ -85,9 +90,11 @@ class CImap4Server : public CMailServer {
 
   // Mailboxes.
   bool EncodeName(const char* name, CString& wire);
-  char Delimiter();
+  // The user's namespace, asked once per connection.
+  const CImap4Namespace& Namespace();
+  bool AskNamespace(CImap4Namespace& space);
+  bool AskDelimiter(char& delimiter);
   bool ListMailboxes(const char* pattern, CMailboxList& list);
-  std::vector<std::string> NamespacePrefixes();
   int GetMessageCount(const CString& wire);
   // The cache folder of a mailbox and everything in it.
   void RemoveMailboxCache(const char* name);
@@ -117,7 +124,8 @@ class CImap4Server : public CMailServer {
   bool m_hasNamespace = false;
   bool m_localHost;
   CString m_spoolRoot;
-  int m_delimiter = -1;  // -1: not asked yet; 0: a flat server
+  bool m_namespaceKnown = false;
+  CImap4Namespace m_namespace;
   bool m_selected = false;
   long m_exists = 0;  // messages in the selected mailbox
 };

@@ -58,6 +58,11 @@ class CMailStore {
   // good; only the disk lags behind it.
   virtual int TakeWriteFailure();
 
+  // The folder below which the store keeps the message files it hands out:
+  // a message's cache location joined to it names its .mbc file. A local
+  // store keeps them in its own tree below the user's folder.
+  virtual const CFolderLocation& GetMessageFileRoot() const { return m_folders.root; }
+
   // The store's own folder under root, created when asked; false when the
   // name is refused or the folder cannot be created.
   bool SetRootFolders(const CFolderLocation& root, const char* name, bool create);

@@ -157,20 +157,27 @@ class ComposeE2eTest : public SendingAccountTest {
     m_list = Post("qnpull?MailList", "UserName=alice&Digest=---&Mailbox=inbox").body;
   }
 
-  // Opens message seqNo from the inbox's list, with the unique id the list
-  // gives it, and presses its button that posts to action: the compose page
-  // that comes back.
-  std::string Answer(const std::string& action, int seqNo) {
+  // Opens message seqNo from a mailbox's list and presses its button that
+  // posts to action: the compose page that comes back. The list's script
+  // adds the unique id the list gives the message; without scripts the
+  // message is opened by its number alone.
+  std::string Answer(const std::string& action, int seqNo, const std::string& mailbox = "inbox",
+                     bool scripts = true) {
+    const std::string list =
+        mailbox == "inbox"
+            ? m_list
+            : Post("qnpull?MailList", "UserName=alice&Digest=---&Mailbox=" + mailbox).body;
     std::smatch uid;
     const std::regex row("name=\"SeqNo\" value=\"" + std::to_string(seqNo) +
                          "\" data-uid=\"([^\"]+)\"");
-    EXPECT_TRUE(std::regex_search(m_list, uid, row)) << m_list;
+    EXPECT_TRUE(std::regex_search(list, uid, row)) << list;
+    const std::string posted = scripts ? uid[1].str() : "";
     const HttpReply message =
-        Post("qnpull?OpenMail", "UserName=alice&Digest=---&Mailbox=inbox&SeqNo=" +
-                                    std::to_string(seqNo) + "&UID=" + uid[1].str());
+        Post("qnpull?OpenMail", "UserName=alice&Digest=---&Mailbox=" + mailbox +
+                                    "&SeqNo=" + std::to_string(seqNo) + "&UID=" + posted);
     const PageForm button = FindForm(message.body, "action=\"" + action + "\"");
     EXPECT_EQ(button.Get("SeqNo"), std::to_string(seqNo)) << action << "\n" << message.body;
-    EXPECT_EQ(button.Get("UID"), uid[1].str());
+    EXPECT_EQ(button.Get("UID"), posted);
     const HttpReply page = Post(action.substr(0, action.find('#')), button.Encoded());
     EXPECT_EQ(page.status, 200);
     return page.body;
@@ -362,6 +369,64 @@ TEST_F(ComposeE2eTest, AForwardedWholeMessageReadsBackAsTheOriginal) {
   for (const auto& [name, value] : original) {
     if (name == "subject-lines" || name == "date-age") continue;
     EXPECT_EQ(fields["embedded-" + name], value) << name;
+  }
+}
+
+// The attached message of a received mail: the bytes between the head of
+// its message/rfc822 part and the mail's own boundary that ends the part.
+std::string AttachedMessage(const std::string& mail) {
+  std::smatch outer;
+  if (!std::regex_search(mail, outer, std::regex("boundary=\"([^\"]+)\""))) return "";
+  const size_t type = mail.find("Content-Type: message/rfc822");
+  const size_t start = type == std::string::npos ? type : mail.find("\r\n\r\n", type);
+  if (start == std::string::npos) return "";
+  const size_t end = mail.find("\r\n--" + outer[1].str(), start + 4);
+  return end == std::string::npos ? "" : mail.substr(start + 4, end - start - 4);
+}
+
+// A POP account keeps its messages in the user's own mail folders; only one
+// opened by its unique id has a copy in the cache too. A whole message
+// forwarded from the inbox or from the mailbox it was moved to, opened
+// either way, arrives attached as it was received.
+TEST_F(ComposeE2eTest, AWholeMessageIsForwardedFromTheMailboxItLiesIn) {
+  SetUserSettings({{"ForwardBody", "2"}});
+  std::smatch uid;
+  ASSERT_TRUE(std::regex_search(m_list, uid, std::regex("value=\"1\" data-uid=\"([^\"]+)\"")));
+  ASSERT_EQ(Post("qnpull?CreateMailbox", "UserName=alice&Digest=---&Mailbox=work").status, 200);
+  const struct {
+    const char* mailbox;
+    int seqNo;
+    bool scripts;
+    const char* original;
+  } cases[] = {
+      {"inbox", 2, true, kFollowUp},
+      {"inbox", 3, false, kSecondFollowUp},
+      {"work", 1, false, nullptr},  // estimate.eml, moved there
+  };
+  size_t sends = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.mailbox) + (c.scripts ? "" : " without scripts"));
+    if (!c.original) {
+      ASSERT_EQ(Post("qnpull?MoveMail",
+                     "UserName=alice&Digest=---&SrcMailbox=inbox&DstMailbox=work&SeqNo=1&UID=" +
+                         uid[1].str())
+                    .status,
+                200);
+    }
+    PageForm form = ComposeForm(Answer("qnpost?OpenForward", c.seqNo, c.mailbox, c.scripts));
+    form.Set("txToAddress", "bob@example.net");
+    const HttpReply sent = Send(form);
+    EXPECT_NE(sent.body.find(Sjis("メールを送信しました。")), std::string::npos) << sent.body;
+
+    ASSERT_TRUE(m_smtp.WaitForMessages(++sends)) << m_server.Log();
+    const std::string received = m_smtp.Messages().back().data;
+    const std::string original = c.original ? c.original : DataFile("estimate.eml");
+    EXPECT_EQ(AttachedMessage(received), original);
+    MailFields fields = ReadMailFields(received);
+    for (const auto& [name, value] : ReadMailFields(original)) {
+      if (name == "subject-lines" || name == "date-age") continue;
+      EXPECT_EQ(fields["embedded-" + name], value) << name;
+    }
   }
 }
 

@@ -64,11 +64,36 @@ std::string Encoded(const std::string& text) {
   return out;
 }
 
+// The mail server of a walk: dovecot over a protocol, its IMAP4 mailboxes
+// with no prefix and '/' between levels, or below "INBOX." with '.' between
+// levels.
+struct FilingServer {
+  const char* name;
+  ReceiveProtocol protocol;
+  const char* prefix;
+  char separator;
+};
+
+const FilingServer kPop3Server = {"POP3", kPop3, "", '/'};
+const FilingServer kImap4Server = {"IMAP4", kImap4, "", '/'};
+const FilingServer kPrefixedImap4Server = {"IMAP4Prefixed", kImap4, "INBOX.", '.'};
+
+std::ostream& operator<<(std::ostream& out, const FilingServer& server) {
+  return out << server.name;
+}
+
+struct FilingServerName {
+  std::string operator()(const ::testing::TestParamInfo<FilingServer>& info) const {
+    return info.param.name;
+  }
+};
+
 class FilingE2eFixture : public ::testing::Test {
  protected:
-  void Start(const ReceiveProtocol& protocol) {
-    m_protocol = protocol;
+  void Start(const FilingServer& server) {
+    m_protocol = server.protocol;
     if (!DovecotFixture::IsInstalled()) GTEST_SKIP() << "dovecot is not installed";
+    m_dovecot.SetNamespace(server.prefix, server.separator);
     ASSERT_TRUE(m_dovecot.AddUser("alice", "s3cret"));
     std::string error;
     ASSERT_TRUE(m_dovecot.Start(&error)) << error;
@@ -85,7 +110,7 @@ class FilingE2eFixture : public ::testing::Test {
     m_install.Write("qnshare.ini",
                     "[Settings]\r\nAllowAddNewUser=TRUE\r\nLoggingLevel=DETAIL\r\n"
                     "LoggingForm=%RequestCommand%|%Result%|%1|%2\r\n");
-    ASSERT_TRUE(PointNewUsersAt(m_install.Path(), protocol, m_dovecot));
+    ASSERT_TRUE(PointNewUsersAt(m_install.Path(), m_protocol, m_dovecot));
     ASSERT_TRUE(m_server.Start(m_install.Path(), RealModuleDir())) << m_server.Log();
     m_session.SetPort(m_server.Port());
     ASSERT_TRUE(m_session.LogIn("alice", "s3cret"));
@@ -136,6 +161,19 @@ class FilingE2eFixture : public ::testing::Test {
   }
   // The inbox as the store names it: the IMAP4 server's own name.
   std::string Inbox() const { return IsImap4(m_protocol) ? "INBOX" : "inbox"; }
+  // A mailbox's name on the IMAP4 server (levels joined by '/' here).
+  std::string OnServer(const std::string& name) const {
+    if (name == "INBOX") return name;
+    std::string wire = m_dovecot.NamespacePrefix() + name;
+    std::replace(wire.begin(), wire.end(), '/', m_dovecot.Separator());
+    return wire;
+  }
+  std::vector<std::string> AllOnServer(const std::vector<std::string>& names) const {
+    std::vector<std::string> wire;
+    for (const std::string& name : names) wire.push_back(OnServer(name));
+    std::sort(wire.begin(), wire.end());
+    return wire;
+  }
   std::string UserFile(const std::string& name) {
     return ReadFileBytes(m_install.Path() + "/users/alice/" + name);
   }
@@ -171,8 +209,7 @@ class FilingE2eFixture : public ::testing::Test {
   FormSession m_session;
 };
 
-class FilingE2eTest : public FilingE2eFixture,
-                      public ::testing::WithParamInterface<ReceiveProtocol> {
+class FilingE2eTest : public FilingE2eFixture, public ::testing::WithParamInterface<FilingServer> {
  protected:
   void SetUp() override { Start(GetParam()); }
 };
@@ -290,6 +327,7 @@ TEST_P(FilingE2eTest, TickedMessagesAreRemovedToTheTrash) {
   std::vector<std::string> removed = {all[0], all[2], all[4]};
   std::sort(removed.begin(), removed.end());
   EXPECT_EQ(trash, removed);
+  if (IsImap4(m_protocol)) EXPECT_EQ(m_dovecot.MessageCount("alice", OnServer("trash")), 3);
 }
 
 TEST_P(FilingE2eTest, CopyAndMoveStopAtTheFirstRefusal) {
@@ -344,6 +382,45 @@ TEST_P(FilingE2eTest, CopyAndMoveStopAtTheFirstRefusal) {
     std::sort(filed.begin(), filed.end());
     std::sort(wanted.begin(), wanted.end());
     EXPECT_EQ(filed, wanted);
+    if (IsImap4(m_protocol)) {
+      EXPECT_EQ(m_dovecot.MessageCount("alice", OnServer("work")), int(step.work.size()));
+    }
+  }
+}
+
+// A ',' ends the name part of a title entry: no command makes a mailbox
+// whose name holds one, so no title slides onto another mailbox.
+TEST_P(FilingE2eTest, NamesWithACommaAreRefused) {
+  const std::string work = Sjis("仕事");
+  ASSERT_EQ(Pull("CreateMailbox", "Mailbox=work"), "created work");
+  ASSERT_EQ(Pull("CreateMailbox", "Mailbox=a"), "created a");
+  ASSERT_EQ(Pull("ChangeMailboxTitle", "MailboxName=work&MailboxTitle=" + Encoded(work)),
+            "titled work " + work);
+  const std::vector<std::string> uid = UidsBySeqNo(Listed("inbox"));
+  ASSERT_EQ(uid.size(), 6u);
+  const std::string titles = UserFile("mailbox.ini");
+  const std::vector<std::string> shown = MailboxesShown();
+  const std::string message = "&SeqNo=1&UID=" + uid[1];
+  const struct {
+    std::string command, form, notice;
+  } cases[] = {
+      {"CreateMailbox", "Mailbox=a%2Cb", "not created a,b"},
+      {"CreateMailbox", "Mailbox=work%2Fa%2Cb", "not created work/a,b"},
+      {"RenameMailbox", "OldMailbox=work&NewMailbox=a%2Cb", "not renamed work to a,b"},
+      {"RenameMailbox", "OldMailbox=work&NewMailbox=%2C", "not renamed work to ,"},
+      {"CopyMail", "SrcMailbox=inbox&DstMailbox=a%2Cb" + message, "code45"},
+      {"MoveMail", "SrcMailbox=inbox&DstMailbox=a%2C" + message, "code47"},
+      {"ChangeMailboxTitle", "MailboxName=a%2Cb&MailboxTitle=x", "not titled a,b x"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command + " " + c.form);
+    EXPECT_EQ(Pull(c.command, c.form), c.notice);
+  }
+  EXPECT_EQ(UserFile("mailbox.ini"), titles);
+  EXPECT_EQ(MailboxesShown(), shown);
+  EXPECT_EQ(ListedSubjects("inbox"), Subjects());
+  if (IsImap4(m_protocol)) {
+    EXPECT_EQ(m_dovecot.MailboxNames("alice"), AllOnServer({"INBOX", "a", "work"}));
   }
 }
 
@@ -383,7 +460,7 @@ TEST_P(FilingE2eTest, TraversalNamesTouchNothing) {
   EXPECT_EQ(PathsAround(), before);
   EXPECT_EQ(ListedSubjects("inbox"), Subjects());
   if (IsImap4(m_protocol)) {
-    EXPECT_EQ(m_dovecot.MailboxNames("alice"), (std::vector<std::string>{"INBOX", "work"}));
+    EXPECT_EQ(m_dovecot.MailboxNames("alice"), AllOnServer({"INBOX", "work"}));
   }
 }
 
@@ -391,9 +468,10 @@ TEST_P(FilingE2eTest, TraversalNamesTouchNothing) {
 // another, made, renamed and removed through the pages, are what the server
 // holds and what the mailbox list shows, and the cache folders bear the
 // server's names.
-class ImapFilingE2eTest : public FilingE2eFixture {
+class ImapFilingE2eTest : public FilingE2eFixture,
+                          public ::testing::WithParamInterface<FilingServer> {
  protected:
-  void SetUp() override { Start(kImap4); }
+  void SetUp() override { Start(GetParam()); }
 
   // The folders below the user's cache folder for the server, sorted.
   std::vector<std::string> CacheFolders() const {
@@ -410,7 +488,7 @@ class ImapFilingE2eTest : public FilingE2eFixture {
   }
 };
 
-TEST_F(ImapFilingE2eTest, ServerMailboxesFollowThePages) {
+TEST_P(ImapFilingE2eTest, ServerMailboxesFollowThePages) {
   const std::string japanese = Sjis("日本語のフォルダ"), renamed = Sjis("日本語の書類");
   using Names = std::vector<std::string>;
   const struct {
@@ -441,7 +519,7 @@ TEST_F(ImapFilingE2eTest, ServerMailboxesFollowThePages) {
     Names shown = MailboxesShown();
     std::sort(shown.begin(), shown.end());
     EXPECT_EQ(shown, step.shown);
-    EXPECT_EQ(m_dovecot.MailboxNames("alice"), step.server);
+    EXPECT_EQ(m_dovecot.MailboxNames("alice"), AllOnServer(step.server));
     // Each mailbox shown opens; the cache folders then mirror the server.
     for (const std::string& name : step.shown) {
       EXPECT_EQ(Pull("MailList", "Refresh=1&Mailbox=" + Encoded(name)), "") << name;
@@ -453,15 +531,15 @@ TEST_F(ImapFilingE2eTest, ServerMailboxesFollowThePages) {
 // Mailboxes whose names differ only in letter case are two mailboxes, each
 // with a cache of its own: the list shows both, and UID 1 of each opens its
 // own message, whichever was opened first.
-TEST_F(ImapFilingE2eTest, MailboxesDifferingInCaseKeepTheirOwnMessages) {
+TEST_P(ImapFilingE2eTest, MailboxesDifferingInCaseKeepTheirOwnMessages) {
   const std::string names[] = {"Work", "work", "WORK/Sub", "work/Sub"};
   auto body = [](size_t i) { return "body-of-box-" + std::to_string(i) + "-end"; };
   for (size_t i = 0; i < std::size(names); ++i) {
-    ASSERT_TRUE(m_dovecot.CreateMailbox("alice", names[i]));
+    ASSERT_TRUE(m_dovecot.CreateMailbox("alice", OnServer(names[i])));
     const std::string message = "From: a@example.jp\r\nSubject: box " + std::to_string(i) +
                                 "\r\nMessage-ID: <box" + std::to_string(i) +
                                 "@example.jp>\r\n\r\n" + body(i) + "\r\n";
-    ASSERT_TRUE(m_dovecot.Deliver("alice", message, names[i]));
+    ASSERT_TRUE(m_dovecot.Deliver("alice", message, OnServer(names[i])));
   }
   const std::vector<std::string> shown = MailboxesShown();
   for (const std::string& name : names) {
@@ -482,8 +560,11 @@ TEST_F(ImapFilingE2eTest, MailboxesDifferingInCaseKeepTheirOwnMessages) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Protocols, FilingE2eTest, ::testing::Values(kPop3, kImap4),
-                         ProtocolName());
+INSTANTIATE_TEST_SUITE_P(Protocols, FilingE2eTest,
+                         ::testing::Values(kPop3Server, kImap4Server, kPrefixedImap4Server),
+                         FilingServerName());
+INSTANTIATE_TEST_SUITE_P(Namespaces, ImapFilingE2eTest,
+                         ::testing::Values(kImap4Server, kPrefixedImap4Server), FilingServerName());
 
 }  // namespace
 }  // namespace e2e

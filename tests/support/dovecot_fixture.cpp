@@ -47,7 +47,8 @@ const char kConfig[] =
     "mail_location = maildir:~/Maildir:LAYOUT=fs\n"
     "namespace inbox {\n"
     "  inbox = yes\n"
-    "  separator = /\n"
+    "  prefix = @PREFIX@\n"
+    "  separator = @SEPARATOR@\n"
     "}\n"
     "service anvil {\n"
     "  chroot =\n"
@@ -138,6 +139,11 @@ bool DovecotFixture::AddUser(const std::string& user, const std::string& passwor
   return AppendLine(m_dir->Join("passwd"), user + ":" + stored);
 }
 
+void DovecotFixture::SetNamespace(const std::string& prefix, char separator) {
+  m_prefix = prefix;
+  m_separator = separator;
+}
+
 bool DovecotFixture::WriteConfig() {
   m_pop3Port = FreeLoopbackPort();
   m_imapPort = FreeLoopbackPort();
@@ -147,6 +153,8 @@ bool DovecotFixture::WriteConfig() {
   ReplaceAll(text, "@DIR@", Dir());
   ReplaceAll(text, "@POP3_PORT@", std::to_string(m_pop3Port));
   ReplaceAll(text, "@IMAP_PORT@", std::to_string(m_imapPort));
+  ReplaceAll(text, "@PREFIX@", m_prefix);
+  ReplaceAll(text, "@SEPARATOR@", std::string(1, m_separator));
   WriteFileBytes(ConfigPath(), text);
   return true;
 }

@@ -30,6 +30,12 @@ class DovecotFixture {
   // From the next Start, user names are kept byte for byte (dovecot lowers
   // them and allows only a few characters by default).
   void KeepUserNamesAsGiven() { m_keepUserNames = true; }
+  // The user's namespace: its prefix and hierarchy separator ("" and '/'
+  // unless set). A prefix of "INBOX." with '.' lays mailboxes out below the
+  // inbox, as some servers do. Set before Start.
+  void SetNamespace(const std::string& prefix, char separator);
+  const std::string& NamespacePrefix() const { return m_prefix; }
+  char Separator() const { return m_separator; }
 
   // Writes the configuration, starts the server and waits until both ports
   // answer; false (with the reason in error) when it does not come up.
@@ -41,14 +47,15 @@ class DovecotFixture {
   // Delivers one message (bytes as they would stand in a file) to a mailbox.
   bool Deliver(const std::string& user, const std::string& message,
                const std::string& mailbox = "INBOX");
-  // Creates a mailbox (its name in UTF-8, levels joined by '/').
+  // Creates a mailbox (its name in UTF-8 as the server names it: prefix and
+  // separator included).
   bool CreateMailbox(const std::string& user, const std::string& mailbox);
   // Removes every message of the mailbox behind the clients' backs.
   bool ExpungeAll(const std::string& user, const std::string& mailbox = "INBOX");
   // The number of messages in the mailbox, or -1 when it cannot be asked.
   int MessageCount(const std::string& user, const std::string& mailbox = "INBOX");
-  // The user's mailboxes as the server lists them (UTF-8, levels joined by
-  // '/'), sorted; empty when it cannot be asked.
+  // The user's mailboxes as the server lists them (UTF-8, with the prefix,
+  // levels joined by the separator), sorted; empty when it cannot be asked.
   std::vector<std::string> MailboxNames(const std::string& user);
 
   uint16_t Pop3Port() const { return m_pop3Port; }
@@ -72,4 +79,6 @@ class DovecotFixture {
   pid_t m_pid = -1;
   int m_deliveries = 0;
   bool m_keepUserNames = false;
+  std::string m_prefix;
+  char m_separator = '/';
 };

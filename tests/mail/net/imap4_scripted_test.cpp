@@ -131,6 +131,71 @@ TEST_F(Imap4Scripted, ListRepliesAndAnotherDelimiter) {
                               "SELECT \"&2D3eAA-\"", "SELECT \"&2D3eAQ-\""}));
 }
 
+// The user's mailboxes below a personal prefix, as Courier-IMAP keeps them:
+// every name sent bears it and the list drops it; names of the other
+// namespaces go as they are, and a name the prefix would not lead back to
+// is not listed. Without a personal namespace LIST tells the delimiter.
+TEST_F(Imap4Scripted, NamesFollowThePersonalNamespace) {
+  const char* const kJapanese = "\x93\xfa\x96\x7b\x8c\xea\x82\xcc\x83\x74\x83\x48\x83\x8b\x83\x5f";
+  const std::string list =
+      "* LIST (\\HasChildren) \".\" INBOX\r\n"
+      "* LIST () \".\" \"INBOX.Work.Sub\"\r\n"
+      "* LIST () \".\" \"INBOX.&ZeVnLIqeMG4w1TCpMOswwA-\"\r\n"
+      "* LIST () \".\" \"#shared.team\"\r\n"
+      "* LIST () \".\" outside\r\n$T OK\r\n";
+  const struct {
+    const char* name;
+    std::string namespaceReply;
+    Strings listed, sent;
+  } cases[] = {
+      {"prefix INBOX.",
+       "* NAMESPACE ((\"INBOX.\" \".\")) NIL ((\"#shared.\" \".\"))\r\n$T OK\r\n",
+       {"INBOX", "Work/Sub", kJapanese, "#shared/team"},
+       {"CREATE \"INBOX.trash\"", "CREATE \"INBOX.Work.New\"",
+        "CREATE \"INBOX.&ZeVnLIqeMG4w1TCpMOswwA-\"", "SELECT \"INBOX\"", "CREATE \"INBOX.trash\"",
+        "UID COPY 7 \"INBOX.trash\"", "CREATE \"#shared.team.x\"", "RENAME \"INBOX.a\" \"INBOX.b\"",
+        "SELECT \"INBOX.Work.Sub\""}},
+      {"no personal namespace",
+       "* NAMESPACE NIL NIL NIL\r\n$T OK\r\n",
+       {"INBOX", "INBOX/Work/Sub", std::string("INBOX/") + kJapanese, "#shared/team", "outside"},
+       {"CREATE \"trash\"", "CREATE \"Work.New\"", "CREATE \"&ZeVnLIqeMG4w1TCpMOswwA-\"",
+        "SELECT \"INBOX\"", "CREATE \"trash\"", "UID COPY 7 \"trash\"", "CREATE \"#shared.team.x\"",
+        "RENAME \"a\" \"b\"", "SELECT \"Work.Sub\""}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedImapServer server({{"NAMESPACE", c.namespaceReply},
+                               {"LIST \"\" \"\"", "* LIST (\\Noselect) \".\" \"\"\r\n$T OK\r\n"},
+                               {"LIST \"\" \"*\"", list},
+                               {"SELECT", kSelect},
+                               {"STATUS", "* STATUS x (MESSAGES 0)\r\n$T OK\r\n"}},
+                              "IMAP4rev1 UIDPLUS NAMESPACE");
+    auto client = Open(server, nullptr);
+    std::unique_ptr<CMailboxList> tree = client->GetMailboxTree();
+    ASSERT_TRUE(tree);
+    Strings names;
+    for (const CMailboxEntry& entry : *tree) names.push_back(entry.Name.str());
+    EXPECT_EQ(names, c.listed);
+    EXPECT_TRUE(client->MakeMailbox("trash"));
+    EXPECT_TRUE(client->MakeMailbox("Work/New"));
+    EXPECT_TRUE(client->MakeMailbox(kJapanese));
+    EXPECT_EQ(client->OpenMailbox("INBOX"), RESULT_SUCCESS);
+    EXPECT_TRUE(client->DeleteMessage("1", "7"));
+    EXPECT_TRUE(client->MakeMailbox("#shared/team/x"));
+    EXPECT_TRUE(client->ChangeMailboxName("a", "b"));
+    EXPECT_EQ(client->OpenMailbox("Work/Sub"), RESULT_SUCCESS);
+    client->Disconnect();
+    Strings sent;
+    for (const std::string& command : server.Commands()) {
+      for (const char* verb : {"CREATE", "SELECT", "UID COPY", "RENAME"}) {
+        if (command.rfind(verb, 0) == 0) sent.push_back(command);
+      }
+    }
+    EXPECT_EQ(sent, c.sent);
+    EXPECT_EQ(server.Count("NAMESPACE"), 1);
+  }
+}
+
 TEST_F(Imap4Scripted, LoginFollowsTheOfferedMechanisms) {
   const struct {
     const char* name;
