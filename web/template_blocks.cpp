@@ -67,8 +67,10 @@ int CountPartsByName(CTemplatePage& page, bool attachments) {
   if (!message) return -1;
   int count = 0;
   for (int i = 0; i < message->GetPartCount(); ++i) {
-    bool named = !message->GetPart(i)->GetAttachmentFileName().IsEmpty();
-    if (named == attachments) ++count;
+    CMimeEntity* part = message->GetPart(i);
+    const bool counted =
+        attachments ? !part->GetAttachmentFileName().IsEmpty() : page.IsShownInline(part);
+    if (counted) ++count;
   }
   return count;
 }
@@ -128,8 +130,12 @@ void EndTemplateList(CTemplatePage& page) {
   page.SetTemplateListKind(-1);
 }
 
+// The attachments heading stands only over attachments: a multipart
+// message of text alone has none to list. A row of a list, read without its
+// body, can only tell that it has parts.
 bool HasMessageParts(CTemplatePage& page) {
-  return page.GetPartCount() > 0;
+  if (page.GetPartCount() <= 0) return false;
+  return !page.GetMessage() || CountAttachedParts(page) > 0;
 }
 
 bool HasForwardParts(CTemplatePage& page) {

@@ -7,7 +7,9 @@
 #include "base/name_validator.h"
 #include "base/result_codes.h"
 #include "base/user_profile.h"
+#include "mail/mime/message_html_renderer.h"
 #include "mail/mime/mime_entity.h"
+#include "mail/mime/shown_alternative.h"
 #include "mail/store/mailbox_entry.h"
 #include "platform/confined_path.h"
 #include "platform/file.h"
@@ -74,7 +76,7 @@ class FlagScope {
   bool m_saved;
 };
 
-bool IsAttachmentOrEmbedded(CMimeEntity* part, int* kind) {
+bool IsAttachmentOrEmbedded(const CTemplatePage&, CMimeEntity* part, int* kind) {
   if (!part->GetContentTypeField()) part->ReadContentType();
   if (!part->GetAttachmentFileName().IsEmpty()) {
     *kind = 1;
@@ -88,11 +90,11 @@ bool IsAttachmentOrEmbedded(CMimeEntity* part, int* kind) {
   return false;
 }
 
-bool IsInlinePart(CMimeEntity* part, int*) {
-  return part->GetAttachmentFileName().IsEmpty();
+bool IsInlinePart(const CTemplatePage& page, CMimeEntity* part, int*) {
+  return page.IsShownInline(part);
 }
 
-bool IsAttachedPart(CMimeEntity* part, int*) {
+bool IsAttachedPart(const CTemplatePage&, CMimeEntity* part, int*) {
   return !part->GetAttachmentFileName().IsEmpty();
 }
 
@@ -310,6 +312,14 @@ CMimeEntity* CTemplatePage::GetRepeatPart(int attachments, int* partNumber) cons
   return FindRepeatPart(kInlinePart, IsInlinePart, nullptr, partNumber);
 }
 
+bool CTemplatePage::IsShownInline(CMimeEntity* part) const {
+  if (!part->GetAttachmentFileName().IsEmpty()) return false;
+  if (!m_pMessage || !IsAlternative(*m_pMessage)) return true;
+  // Without the user's settings the built-in DisplayHtml 0 holds.
+  const int displayHtml = m_pUserProfile ? m_pUserProfile->GetDisplayHtml() : 0;
+  return part == ShownAlternative(*m_pMessage, DisplayHtmlShowsHtml(displayHtml));
+}
+
 void CTemplatePage::SetMessage(CMimeEntity* message) {
   m_pMessage = message;
   for (PartCursor& cursor : m_partCursors) cursor = PartCursor();
@@ -328,7 +338,7 @@ CMimeEntity* CTemplatePage::FindRepeatPart(PartKind which, PartTest test, int* k
   for (int i = start; i < count; ++i) {
     CMimeEntity* part = m_pMessage->GetPart(i);
     int partKind = 0;
-    if (!test(part, &partKind) || seen++ != m_nRepeatIndex) continue;
+    if (!test(*this, part, &partKind) || seen++ != m_nRepeatIndex) continue;
     cursor.repeatIndex = m_nRepeatIndex;
     cursor.position = i;
     if (kind) *kind = partKind;
@@ -359,7 +369,7 @@ int CTemplatePage::GetForwardPartCount() const {
       if (!message->IsMultipart()) return 0;
       int count = 0, kind = 0;
       for (int i = 0; i < message->GetPartCount(); ++i) {
-        if (IsAttachmentOrEmbedded(message->GetPart(i), &kind)) ++count;
+        if (IsAttachmentOrEmbedded(*this, message->GetPart(i), &kind)) ++count;
       }
       return count;
     }

@@ -89,6 +89,10 @@ class CTemplatePage {
   // position among all parts goes to partNumber. Null outside a block or
   // past the last such part.
   CMimeEntity* GetRepeatPart(int attachments, int* partNumber) const;
+  // A part of the page's message shown in its text: one without an attachment
+  // file name, and of a multipart/alternative message only the alternative
+  // the user's DisplayHtml shows.
+  bool IsShownInline(CMimeEntity* part) const;
   // The user's cache folder, where a message's decoded parts are kept, with
   // its URL. false without configuration or a user name that can be a
   // folder.
@@ -210,7 +214,7 @@ class CTemplatePage {
     int position = -1;     // its place among all parts
   };
   enum PartKind { kInlinePart, kAttachedPart, kForwardPart, kPartKinds };
-  typedef bool (*PartTest)(CMimeEntity* part, int* kind);
+  typedef bool (*PartTest)(const CTemplatePage& page, CMimeEntity* part, int* kind);
   CMimeEntity* FindRepeatPart(PartKind which, PartTest test, int* kind, int* partNumber) const;
 
   bool FindTemplate(const char* name, std::string& path) const;

@@ -5,6 +5,7 @@
 #include "mail/mime/attachment_file_writer.h"
 #include "mail/mime/base64_decoder.h"
 #include "mail/mime/binhex_decoder.h"
+#include "mail/mime/boundary_line_end_filter.h"
 #include "mail/mime/mime_entity.h"
 #include "mail/mime/ostream_filter.h"
 #include "mail/mime/output_filter_chain.h"
@@ -23,11 +24,18 @@ bool DecodeLines(const CLineList& lines, COutputFilter& decoder) {
 
 // Parts without a decoder keep their line ends (7bit, 8bit, binary and anything
 // unknown); NUL bytes inside a line are kept too.
-bool CopyLines(const CLineList& lines, std::ostream& out) {
+bool CopyLines(const CLineList& lines, COutputFilter& out) {
   return lines.ForEach([&out](const char* text, size_t length) {
-    out.write(text, std::streamsize(length));
-    out.write("\r\n", 2);
+    out.WriteBytes(text, int(length));
+    out.WriteBytes("\r\n", 2);
   });
+}
+
+// Whether the decoded bytes are the part's lines with their line breaks: the
+// encodings that carry their bytes in a form of their own add none.
+bool KeepsLineBreaks(const CString& encoding) {
+  return encoding.CompareNoCase("base64") != 0 && encoding.CompareNoCase("x-uuencode") != 0 &&
+         encoding.CompareNoCase("x-xxencode") != 0;
 }
 
 std::unique_ptr<COutputFilter> CreateFileDecoder(const CString& encoding, COutputFilter* next) {
@@ -52,17 +60,23 @@ void CAttachmentFileWriter::DecodeToFile(const char* path) {
   encoding.TrimRight(" \t");
   COutputFilterChain chain;
   COutputFilter* sink = &chain.Add<COstreamFilter>(out);
-  chain.Push(CreateFileDecoder(encoding, sink));
-  if (chain.Head() == sink && !hasEncoding && IsBinHexType()) {
+  if (!hasEncoding && IsBinHexType()) {
     chain.Add<CBinHexDecodeFilter>(sink);
+  } else {
+    // A part ends at the line break before its boundary; the whole message
+    // ends with its last line.
+    if (m_entity.GetDepth() > 0 && KeepsLineBreaks(encoding)) {
+      sink = &chain.Add<CBoundaryLineEndFilter>(sink);
+    }
+    chain.Push(CreateFileDecoder(encoding, sink));
   }
   bool whole;
   if (chain.Head() != sink) {
     whole = DecodeLines(m_entity.GetBodyLines(), *chain.Head());
-    chain.Finish();  // every link writes to out, whose failure Commit sees
   } else {
-    whole = CopyLines(m_entity.GetBodyLines(), out);
+    whole = CopyLines(m_entity.GetBodyLines(), *sink);
   }
+  chain.Finish();  // every link writes to out, whose failure Commit sees
   // A failed write, or a cache file that could not be read whole, leaves the
   // old file.
   if (whole) file.Commit();

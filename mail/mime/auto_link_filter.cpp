@@ -111,6 +111,27 @@ ScanResult ScanBody(const char* p, const char* end, bool mail, const Closer& clo
   return {p, false, afterDouble};
 }
 
+// Punctuation after a link ends the sentence or closes what stands around
+// the link, as in "(see http://example.jp/page)." or "a@example.jp,": it is
+// left out. A ')' stays when the link holds the '(' it closes, and a ';' that
+// ends "&amp;" is part of the '&'.
+const char* TrimTrailingPunctuation(const char* start, const char* stop) {
+  while (stop > start) {
+    const char c = stop[-1];
+    if (c == ')') {
+      int open = 0;
+      for (const char* p = start; p < stop; ++p) open += (*p == '(') - (*p == ')');
+      if (open >= 0) break;
+    } else if (c == ';') {
+      if (stop - start >= 5 && memcmp(stop - 5, "&amp;", 5) == 0) break;
+    } else if (!strchr(",.:!?'", c)) {
+      break;
+    }
+    --stop;
+  }
+  return stop;
+}
+
 // The next '<' or '>' of the line at or after a position; positions only grow
 // within a line, so the line is searched once however many links it holds.
 class CAngleCursor {
@@ -254,7 +275,12 @@ COutputFilter* CAutoLinkFilter::WriteText(const char* text) {
     }
     m_out.append(text + pos, at - pos);
     const Closer closer = ChooseCloser(before, m_out);
-    const ScanResult body = ScanBody(text + mark + 1, end, mail, closer);
+    ScanResult body = ScanBody(text + mark + 1, end, mail, closer);
+    const char* trimmed = TrimTrailingPunctuation(start, body.stop);
+    if (trimmed != body.stop) {
+      body.stop = trimmed < text + mark + 1 ? text + mark + 1 : trimmed;
+      body.afterDouble = false;
+    }
     const size_t n = size_t(body.stop - start);
     if (body.stop == text + mark + 1 || IsBareScheme(start, n) ||
         (body.atQuote && angles.InsideTag(body.stop))) {

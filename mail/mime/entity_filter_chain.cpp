@@ -64,6 +64,11 @@ bool IsEnrichedText(CMimeEntity& entity) {
   return subtype.CompareNoCase("enriched") == 0 || subtype.CompareNoCase("richtext") == 0;
 }
 
+bool IsHtmlText(CMimeEntity& entity) {
+  return entity.GetContentTypeField() && IsText(entity) &&
+         entity.GetContentSubtype().CompareNoCase("html") == 0;
+}
+
 std::unique_ptr<COutputFilter> CreateEntityEnrichedFilter(CMimeEntity& entity,
                                                           COutputFilter* next) {
   if (!IsEnrichedText(entity)) return nullptr;

@@ -19,6 +19,8 @@ std::unique_ptr<COutputFilter> CreateEntityBufferFilter(CMimeEntity& entity, COu
 std::unique_ptr<COutputFilter> CreateEntityDecodeFilter(CMimeEntity& entity, COutputFilter* next);
 // A text/enriched or text/richtext part.
 bool IsEnrichedText(CMimeEntity& entity);
+// A text/html part: the only text the page may read as markup.
+bool IsHtmlText(CMimeEntity& entity);
 // CEnrichedTextFilter for text/enriched and text/richtext.
 std::unique_ptr<COutputFilter> CreateEntityEnrichedFilter(CMimeEntity& entity, COutputFilter* next);
 // Writes every body line through decoder, line buffer and converter (each only

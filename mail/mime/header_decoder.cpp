@@ -1,5 +1,6 @@
 #include "mail/mime/header_decoder.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -53,6 +54,11 @@ bool IsBlanks(const char* p, const char* end) {
     if (*p != ' ' && *p != '\t') return false;
   }
   return true;
+}
+
+// Blanks that hold a TAB: in a value with its folds in place, a fold.
+bool IsFold(const char* p, const char* end) {
+  return IsBlanks(p, end) && std::find(p, end, '\t') != end;
 }
 
 // The "?=" that ends an encoded word, or end.
@@ -242,7 +248,10 @@ void DecodeMimeHeader(const CString& value, CString& result, Unmappable how) {
       out.append(v + pos, size_t(length - pos));
       break;
     }
-    if (!(afterWord && state.InText() && IsBlanks(v + pos, v + word))) {
+    // The blank of a fold between two encoded words is not text; one written
+    // between them on a line is, unless it would split a character.
+    if (!(afterWord &&
+          ((state.InText() && IsBlanks(v + pos, v + word)) || IsFold(v + pos, v + word)))) {
       out.append(v + pos, size_t(word - pos));
       state.Track(v + pos, v + word);
     }

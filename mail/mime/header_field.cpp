@@ -7,6 +7,20 @@
 #include "mail/mime/token_scanner.h"
 #include "platform/sjis.h"
 
+// Unfolding takes out the line break only: the blank or TAB that began the
+// continuation stays, as one blank in place of the TAB the segments are
+// joined by. A TAB of the value's own is whitespace too, shown as a blank.
+void AppendUnfolded(const std::string& stored, std::string& out) {
+  out.reserve(out.size() + stored.size());
+  for (size_t i = 0; i < stored.size(); ++i) {
+    if (stored[i] != '\t') {
+      out += stored[i];
+    } else if (i == 0 || stored[i - 1] != '\t') {
+      out += ' ';
+    }
+  }
+}
+
 CMailHeaderField::CMailHeaderField(const std::string& name, const std::string& value)
     : m_name(name), m_value(value) {}
 
@@ -22,12 +36,8 @@ void CMailHeaderField::SplitLines(std::vector<std::string>& lines) const {
   for (CTokenScanner s(m_value, "\t"); s != end; s.Advance()) lines.push_back(s.Token());
 }
 
-// Joining the segments with nothing between them is the value without its TABs.
 void CMailHeaderField::GetValue(std::string& out) const {
-  out.reserve(out.size() + m_value.size());
-  for (char c : m_value) {
-    if (c != '\t') out += c;
-  }
+  AppendUnfolded(m_value, out);
 }
 
 void CMailHeaderField::GetValue(CString& out) const {

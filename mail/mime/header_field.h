@@ -9,6 +9,10 @@
 
 class COutputFilter;
 
+// A value as stored (segments joined by TAB) unfolded onto out: each run of
+// TABs, a fold or the value's own, reads as one blank.
+void AppendUnfolded(const std::string& stored, std::string& out);
+
 class CMailHeaderField {
  public:
   CMailHeaderField(const std::string& name, const std::string& value);
@@ -25,7 +29,8 @@ class CMailHeaderField {
 
   // The folded segments of the value (split at TAB, empty ones dropped).
   void SplitLines(std::vector<std::string>& lines) const;
-  // Appends the segments one directly behind the other: 'a', fold, 'b' reads "ab".
+  // The value unfolded: each fold, and each TAB, reads as one blank ('a', fold, 'b'
+  // reads "a b").
   void GetValue(CString& out) const;
   void GetValue(std::string& out) const;
 

@@ -20,11 +20,15 @@
 #include "mail/mime/output_filter_chain.h"
 #include "mail/mime/rendered_part_file.h"
 #include "mail/mime/script_string.h"
-#include "mail/mime/tag_guard_filters.h"
+#include "mail/mime/shown_alternative.h"
 #include "platform/client_presence.h"
 #include "platform/confined_path.h"
 
 namespace {
+
+// Raised whenever the same part and settings render differently, so that a
+// page kept by an older build is rendered afresh.
+constexpr int kRenderForm = 2;
 
 // "メールの内容"
 const char kMessageText[] = "\x83\x81\x81\x5B\x83\x8B\x82\xCC\x93\xE0\x97\x65";
@@ -111,7 +115,12 @@ void CMessageHtmlRenderer::RenderPart(CMimeEntity& entity, COutputFilter* sink, 
 void CMessageHtmlRenderer::Render(CMimeEntity& entity, COutputFilter* sink, bool single) {
   entity.FinishParse();
   if (!m_message) m_message = &entity;
-  if (entity.IsMultipart() && !single) {
+  if (entity.IsMultipart() && !single && IsAlternative(entity)) {
+    // The entity is ours to change; the choice only reads it.
+    auto* shown =
+        const_cast<CMimeEntity*>(ShownAlternative(entity, DisplayHtmlShowsHtml(m_displayHtml)));
+    if (shown) Render(*shown, sink, false);
+  } else if (entity.IsMultipart() && !single) {
     RenderParts(entity, sink);
   } else if (IsEmbeddedMessage(entity)) {
     CCrLfFilter crlf(sink);
@@ -179,11 +188,12 @@ void CMessageHtmlRenderer::RenderMessageFileLink(CMimeEntity& entity, COutputFil
   sink->WriteText(link.c_str());
 }
 
-// Everything an inline part's page text is made from: the settings, where
-// its files and the message's lie, its header and its body.
+// Everything an inline part's page text is made from: how this build renders,
+// the settings, where its files and the message's lie, its header and its
+// body.
 std::string CMessageHtmlRenderer::RenderStamp(const CMimeEntity& entity) const {
-  std::string stamp = std::to_string(m_charsetHint) + ' ' + std::to_string(m_displayHtml) + ' ' +
-                      std::to_string(m_usePreTag) + ' ';
+  std::string stamp = std::to_string(kRenderForm) + ' ' + std::to_string(m_charsetHint) + ' ' +
+                      std::to_string(m_displayHtml) + ' ' + std::to_string(m_usePreTag) + ' ';
   for (const CFolderLocation* location :
        {&m_base, &entity.GetCacheLocation(), &m_message->GetCacheLocation()}) {
     AppendStampText(stamp, location->GetPath());
@@ -229,10 +239,11 @@ void CMessageHtmlRenderer::RenderInlineChain(CMimeEntity& entity, COutputFilter*
 }
 
 // The chain, in the order the text passes: the inline-attachment filter; the
-// guards or the escaping chosen by DisplayHtml; the enriched-text filter; the
-// sanitiser wherever the text is HTML; the auto-link filter; then lineEnd.
+// escaping of text; the enriched-text filter; the sanitiser wherever the text
+// is HTML; the auto-link filter; then lineEnd. DisplayHtml only chooses how an
+// HTML part is shown: any other text is never read as markup.
 void CMessageHtmlRenderer::RenderInlineLines(CMimeEntity& entity, COutputFilter* lineEnd) {
-  const bool html = m_displayHtml == 0 || m_displayHtml == 1;
+  const bool html = DisplayHtmlShowsHtml(m_displayHtml) && IsHtmlText(entity);
   CMessageLinkPolicy policy(*m_message, m_base);
   // Beside the chain and holding nothing; declared first so that it outlives
   // the inline-attachment filter that writes to it.
@@ -265,12 +276,12 @@ Unmappable CMessageHtmlRenderer::UnmappableFor(CMimeEntity& entity, bool html) {
   return html ? Unmappable::kCharRef : Unmappable::kMarkedCharRef;
 }
 
-// The guards of mail HTML, or the escaping of plain text.
+// Mail HTML goes to the sanitiser as it is: it drops scripts and keeps the
+// page's frame whole, where a guard of ours would show as text. Everything
+// else is escaped.
 void CMessageHtmlRenderer::AddModeFilters(COutputFilterChain& chain, bool html) const {
-  if (html) {
-    chain.Add<CScriptTagFilter>(chain.Head());
-    if (m_usePreTag) chain.Add<CPreTagFilter>(chain.Head());
-  } else if (m_usePreTag) {
+  if (html) return;
+  if (m_usePreTag) {
     chain.Add<CHtmlEscapeFilter>(chain.Head());
   } else {
     chain.Add<CNbspFilter>(chain.Head());

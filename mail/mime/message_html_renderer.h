@@ -4,7 +4,8 @@
 // text) passes the sanitiser; attachments become links (images as linked
 // thumbnails) to their decoded files in the user's cache; embedded messages a
 // link to their saved message file; the parts of a multipart message follow
-// one another separated by "<HR>". CMimeEntity's Render members forward here.
+// one another separated by "<HR>", except that of a multipart/alternative
+// only the alternative the settings show is shown. CMimeEntity's Render members forward here.
 #pragma once
 #include <string>
 
@@ -14,6 +15,12 @@
 class CMimeEntity;
 class COutputFilter;
 class COutputFilterChain;
+
+// Whether the user setting DisplayHtml shows an HTML part as HTML (0 and 1);
+// otherwise it is shown as its text.
+inline bool DisplayHtmlShowsHtml(int displayHtml) {
+  return displayHtml == 0 || displayHtml == 1;
+}
 
 class CMessageHtmlRenderer {
  public:

@@ -57,10 +57,15 @@ const CString& CMimeEntity::GetAttachmentName() {
 }
 
 // Multiparts and embedded messages are containers; text is shown inline unless
-// its disposition says attachment; every other type may be an attachment.
+// its disposition says attachment; every other type is an attachment. A part
+// without a usable Content-Type is plain text, and a missing transfer encoding
+// is 7bit: neither changes what type and disposition decide.
 bool CMimeEntity::IsAttachmentCandidate() {
-  if (!m_contentTypeField || IsType("multipart") || IsEmbeddedMessage()) return false;
-  if (!IsType("text")) return true;
+  if (m_contentTypeField) {
+    if (IsType("multipart") || IsEmbeddedMessage()) return false;
+    // An empty type is no type: plain text, as without the field.
+    if (!GetContentType().IsEmpty() && !IsType("text")) return true;
+  }
   CMailHeaderField* disposition = FindHeader("Content-Disposition");
   std::string unused;
   return disposition && disposition->GetParameter("attachment", unused);
@@ -71,12 +76,8 @@ bool CMimeEntity::SetCacheLocation(const CFolderLocation& location) {
   m_cacheLocation = location;
   bool attachment = false;
   if (IsAttachmentCandidate()) {
-    CString encoding;
-    if (GetRawHeaderValue("Content-Transfer-Encoding", encoding) ||
-        IsType("application", "mac-binhex40")) {
-      GetAttachmentName();
-      attachment = true;
-    }
+    GetAttachmentName();
+    attachment = true;
   }
   if (m_multipart) {
     for (size_t i = 0; i < m_parts.size(); ++i) {

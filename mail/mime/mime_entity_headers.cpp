@@ -2,16 +2,23 @@
 #include <cstring>
 
 #include "mail/mime/header_decoder.h"
+#include "mail/mime/header_field.h"
 #include "mail/mime/mail_date.h"
 #include "mail/mime/mime_entity.h"
 #include "platform/decimal.h"
 
 namespace {
 
+// Decoded with its folds in place (the TABs the segments are joined by), so
+// that the decoder drops the fold between two encoded words; then every fold
+// and every TAB reads as one blank, as unfolding leaves it.
 bool DecodeHeaderValue(const CMimeEntity& entity, const char* name, CString& out, Unmappable how) {
-  CString raw(out);
-  if (!entity.GetRawHeaderValue(name, raw)) return false;
-  DecodeMimeHeader(raw, out, how);
+  const CMailHeaderField* field = entity.FindHeader(name);
+  if (!field || field->GetStoredValue().empty()) return false;
+  CString decoded;
+  DecodeMimeHeader(CString(out.str() + field->GetStoredValue()), decoded, how);
+  out.Empty();
+  AppendUnfolded(decoded.str(), out.str());
   return true;
 }
 

@@ -121,9 +121,11 @@ bool CCacheReaderV257::SkipString() {
 namespace {
 
 // The reader for a version and string mode; null for a version it cannot read.
-std::unique_ptr<CCacheReader> CreateCacheReader(CCacheInput& input, int version, int mode) {
+std::unique_ptr<CCacheReader> CreateCacheReader(CCacheInput& input, int version, int mode,
+                                                int newest) {
   const bool scrambled = mode == kCacheModeScrambled;
-  if (version == CCacheReader::kVersion) {
+  if (version == CCacheReader::kVersion ||
+      (version == CCacheReader::kMessageVersion && newest >= version)) {
     return std::make_unique<CCacheReaderV257>(input, scrambled);
   }
   if (version == CCacheReader::kOldVersion) {
@@ -135,9 +137,9 @@ std::unique_ptr<CCacheReader> CreateCacheReader(CCacheInput& input, int version,
 }  // namespace
 
 std::unique_ptr<CCacheReader> OpenCacheFile(CCacheInput& input, uint16_t& version, uint16_t& mode,
-                                            CString& cacheParam) {
+                                            CString& cacheParam, uint16_t newest) {
   if (!input.ReadWord(version) || !input.ReadWord(mode)) return nullptr;
-  std::unique_ptr<CCacheReader> reader = CreateCacheReader(input, version, mode);
+  std::unique_ptr<CCacheReader> reader = CreateCacheReader(input, version, mode, newest);
   if (!reader || !reader->ReadString(cacheParam)) return nullptr;
   return reader;
 }

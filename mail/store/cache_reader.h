@@ -45,6 +45,11 @@ class CCacheReader {
  public:
   static constexpr uint16_t kOldVersion = 256;
   static constexpr uint16_t kVersion = 257;
+  // A message cache file of the version-257 form written by a build that
+  // takes a part without a transfer encoding as 7bit, ends a part's file at
+  // its boundary's line break and shows text never read as markup: older
+  // files are read and then made over (message_cache.h). List files stay 257.
+  static constexpr uint16_t kMessageVersion = 258;
 
   CCacheReader(CCacheInput& input, bool scrambled) : m_input(input), m_scrambled(scrambled) {}
   virtual ~CCacheReader() = default;
@@ -96,5 +101,7 @@ class CCacheReaderV257 : public CCacheReader {
 
 // The reader of a cache file past what every cache file opens with: its
 // version, string mode and cache parameter. Null when they cannot be read.
+// newest: kMessageVersion for a message cache file, which may be of it.
 std::unique_ptr<CCacheReader> OpenCacheFile(CCacheInput& input, uint16_t& version, uint16_t& mode,
-                                            CString& cacheParam);
+                                            CString& cacheParam,
+                                            uint16_t newest = CCacheReader::kVersion);

@@ -74,10 +74,10 @@ std::unique_ptr<CCacheWriter> CreateCacheWriter(std::ostream& stream, int mode) 
 
 }  // namespace
 
-std::unique_ptr<CCacheWriter> StartCacheFile(std::ostream& stream, int mode,
-                                             const char* cacheParam) {
+std::unique_ptr<CCacheWriter> StartCacheFile(std::ostream& stream, int mode, const char* cacheParam,
+                                             uint16_t version) {
   std::unique_ptr<CCacheWriter> writer = CreateCacheWriter(stream, mode);
-  writer->WriteWord(CCacheWriter::kVersion);
+  writer->WriteWord(version);
   writer->WriteWord(uint16_t(mode));
   writer->WriteCacheText(cacheParam ? cacheParam : "");
   return writer;

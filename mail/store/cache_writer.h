@@ -45,5 +45,5 @@ constexpr int kCacheModeScrambled = 1;
 
 // The writer of a new cache file, with what every cache file opens with
 // already written: the version, the string mode and the cache parameter.
-std::unique_ptr<CCacheWriter> StartCacheFile(std::ostream& stream, int mode,
-                                             const char* cacheParam);
+std::unique_ptr<CCacheWriter> StartCacheFile(std::ostream& stream, int mode, const char* cacheParam,
+                                             uint16_t version = CCacheWriter::kVersion);

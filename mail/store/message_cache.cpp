@@ -20,9 +20,22 @@ bool WriteCacheFile(const CMimeEntity& entity, const char* path, int mode, const
                     fsys::LastName last = fsys::LastName::kAnyCase) {
   CReplacementFile file;
   if (!file.Open(path, fsys::Visibility::kPrivate, last)) return false;
-  std::unique_ptr<CCacheWriter> writer = StartCacheFile(file.GetStream(), mode, cacheParam);
+  std::unique_ptr<CCacheWriter> writer =
+      StartCacheFile(file.GetStream(), mode, cacheParam, CCacheReader::kMessageVersion);
   WriteCacheRecord(entity, *writer);
   return file.Commit();
+}
+
+// A message an older build cached: the parts it took for inline text that
+// are attachments get their file names, and the files and pages it made from
+// the parts (decoded attachments with the boundary's line break, text read
+// as markup) go, to be made again when next shown.
+void RenewOldMessage(CMimeEntity& entity, const char* folderPath, const char* id) {
+  if (!entity.GetCacheLocation().GetPath().IsEmpty()) {
+    entity.SetCacheLocation(entity.GetCacheLocation());
+  }
+  const CString partsFolder = JoinPath(folderPath, id);
+  if (IsDirectory(partsFolder)) DeleteDirectoryTree(partsFolder);
 }
 
 }  // namespace
@@ -59,15 +72,20 @@ bool LoadMessageCache(CMimeEntity& entity, const char* folderPath, const char* i
   auto input = std::make_unique<CCacheInput>(*file);
   uint16_t version = 0, mode = 0;
   CString cacheParam;
-  std::unique_ptr<CCacheReader> reader = OpenCacheFile(*input, version, mode, cacheParam);
+  std::unique_ptr<CCacheReader> reader =
+      OpenCacheFile(*input, version, mode, cacheParam, CCacheReader::kMessageVersion);
   if (!reader) return false;
-  if (version == CCacheReader::kVersion) {
+  if (version == CCacheReader::kMessageVersion) {
     return ReadCacheRecordV257(entity, *reader, lines == CacheLines::kAllLines ? nullptr : file);
   }
-  if (!ReadCacheRecordV256(entity, *reader)) return false;
+  // An older file is read whole, for it is written again at once.
+  const bool read = version == CCacheReader::kVersion
+                        ? ReadCacheRecordV257(entity, *reader, nullptr)
+                        : ReadCacheRecordV256(entity, *reader);
+  if (!read) return false;
   file->Close();
-  // An old file becomes version 257 at once; when it cannot, it loads the same
-  // way next time.
+  RenewOldMessage(entity, folderPath, id);
+  // When the file cannot be written it loads the same way next time.
   WriteCacheFile(entity, path, mode, cacheParam);
   return true;
 }

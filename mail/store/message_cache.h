@@ -17,14 +17,14 @@ class CMimeEntity;
 bool SaveMessageCache(CMimeEntity& entity, const CFolderLocation& base,
                       const CFolderLocation& folder, const char* id, int mode,
                       const char* cacheParam, fsys::LastName last = fsys::LastName::kAnyCase);
-// Restores folder\id.mbc into a fresh entity. A version-256 file is rewritten
-// as version 257. False when the id is refused, the file is missing, of
-// another version, or ends early (the entity then holds a part of it and is
-// to be discarded).
-// An attachment's body lines stay in the file, which the entity keeps open
-// and reads them from when they are first needed (kAttachmentLinesInFile);
-// a caller keeping many entities at once reads every line at once instead
-// (kAllLines), so as not to hold a file open for each.
+// Restores folder\id.mbc into a fresh entity. A file of an older version
+// (256, 257) is rewritten in the current one, its attachments fixed anew and
+// the files and pages made from its parts removed (they are made again). False when the id is
+// refused, the file is missing, of another version, or ends early (the entity then holds a part of
+// it and is to be discarded). An attachment's body lines stay in the file, which the entity keeps
+// open and reads them from when they are first needed (kAttachmentLinesInFile); a caller keeping
+// many entities at once reads every line at once instead (kAllLines), so as not to hold a file open
+// for each.
 enum class CacheLines { kAttachmentLinesInFile, kAllLines };
 bool LoadMessageCache(CMimeEntity& entity, const char* folderPath, const char* id,
                       CacheLines lines = CacheLines::kAttachmentLinesInFile);

@@ -6,7 +6,7 @@ browser_tests (browser_test.cpp) starts qnhttpd and dovecot, then runs
     browser_steps.py SCENARIO --url URL --user NAME --password WORD --out DIR
                      --install DIR --data DIR
 
-with SCENARIO one of: session, pages, reading, todays-mail, sending,
+with SCENARIO one of: session, pages, reading, todays-mail, whole-text, sending,
 replying, phone, back-after-logout, filing, other-site. Each step
 checks what the page shows and saves DIR/NN-step.png; a failing step saves
 its screenshot and page source as DIR/FAILED-NN-after-<last good step>.png
@@ -66,6 +66,7 @@ MAILBOX = [
     ('花見の計画 Café \U0001F338', '高橋 真理', 6),
     ('春のセールのお知らせ', 'ショップ便り', 7),
     ('三月分の請求書', '経理部', 8),
+    ('引用のあるお知らせ', '山田 太郎', 9),
 ]
 # The UTF-8 message: CP932 has neither the cherry blossom nor the é.
 PICNIC_BODY = ['花子さん', '今週末の花見、楽しみですね\U0001F338', '場所は上野公園、集合は十時です。',
@@ -76,6 +77,12 @@ REMOTE_HOST = 'example.net'
 # The attachment named by RFC 2231 continuations, and what it holds.
 INVOICE_NAME = '請求書.txt'
 INVOICE_TEXT = '請求書の内容です。\n'
+# The plain text of the ninth message, every character of it shown, and its
+# alternatives: the HTML one is shown, the plain one and the script are not.
+QUOTED_LINES = ['Hanako <hanako@example.jp> wrote:', '> if (a<b && c>d) return;',
+                '> <b>太字ではありません</b>', '詳しくは <http://example.jp/docs> を見てください。']
+SHOWN_ALTERNATIVE = 'お知らせ（HTML版）'
+HIDDEN_ALTERNATIVE = 'テキスト版'
 MEETING_BODY = ['来週の打ち合わせは火曜日の午後二時からです。', '会議室は三階の大会議室です。']
 PHOTO_TEXT = '旅行の写真を添付します。'
 # The message the sending scenario writes; browser_test.cpp looks for it at
@@ -462,6 +469,25 @@ def other_site(walk):
     links = walk.js("return Array.from(document.links).map(a => a.href)"
                     ".filter(h => /qn(entry|pull|post|share)/i.test(h))")
     expect(not links, 'the mail links our own commands: %s' % links)
+def whole_text(walk):
+    """Plain text with '<' and '>' in it, and a multipart/alternative: the
+    text reads whole, one alternative shows, and no attachments heading
+    stands over a message without attachments."""
+    welcome(walk)
+    walk.press('受信箱を開く')
+    walk.follow(MAILBOX[8][0])
+    title = walk.d.title
+    walk.check('plain-and-alternative', shows=[MAILBOX[8][0]] + QUOTED_LINES + [SHOWN_ALTERNATIVE],
+               hides=[HIDDEN_ALTERNATIVE, '添付ファイル', 'SCRIPT', 'script', 'changed'])
+    expect(walk.d.title == title, "the mail's script ran: the title is %s" % walk.d.title)
+    bold = walk.js("return Array.from(document.querySelectorAll('.mailtext b'))"
+                   ".map(e => e.textContent)")
+    expect(bold == ['HTML版'], 'bold text on the page: %s' % bold)
+    links = walk.js("return Array.from(document.querySelectorAll('.mailtext a'))"
+                    ".map(a => [a.textContent, a.getAttribute('href')])")
+    expect(links == [['hanako@example.jp', "JavaScript:WinOpenWriteMail('hanako@example.jp')"],
+                     ['http://example.jp/docs', 'http://example.jp/docs']],
+           'the links of the text: %s' % links)
 
 
 def fits_width(walk, width):
@@ -700,7 +726,7 @@ def close_image(walk, window):
 
 
 SCENARIOS = {'session': session, 'pages': pages, 'reading': reading, 'todays-mail': todays_mail,
-             'sending': sending,
+             'whole-text': whole_text, 'sending': sending,
              'replying': replying, 'phone': phone, 'back-after-logout': back_after_logout,
              'filing': filing, 'other-site': other_site}
 

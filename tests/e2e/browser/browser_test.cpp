@@ -223,6 +223,12 @@ TEST_P(BrowserOverEachProtocol, TodaysMailReadsAsWritten) {
   RunSteps("todays-mail");
 }
 
+// Plain text with '<' and '>' reads whole; a multipart/alternative shows its
+// HTML alternative alone, with no attachments heading.
+TEST_F(BrowserTest, PlainTextAndAlternativesReadWhole) {
+  RunSteps("whole-text");
+}
+
 // On a phone 390 pixels wide the inbox, the mailbox page, a message and the
 // reply page need no sideways scrolling, every date of the list is in view, and a message
 // has its buttons below the body too.

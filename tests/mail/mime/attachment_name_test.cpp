@@ -180,7 +180,12 @@ INSTANTIATE_TEST_SUITE_P(
                       true},
         CandidateCase{"NamelessEncodedBmp",
                       "Content-Type: image/bmp\nContent-Transfer-Encoding: base64", true},
-        CandidateCase{"BinaryWithoutEncodingIsInline", "Content-Type: application/pdf", false},
+        // A missing transfer encoding is 7bit: type and disposition decide.
+        CandidateCase{"BinaryWithoutEncoding", "Content-Type: application/pdf", true},
+        CandidateCase{"TextWithoutEncodingMarkedAttachment",
+                      "Content-Type: text/plain\nContent-Disposition: attachment", true},
+        CandidateCase{"NoContentTypeMarkedAttachment", "Content-Disposition: attachment", true},
+        CandidateCase{"EmptyContentTypeIsText", "Content-Type: ", false},
         CandidateCase{"BinHexWithoutEncoding", "Content-Type: application/mac-binhex40", true},
         CandidateCase{"TextIsInline", "Content-Type: text/plain\nContent-Transfer-Encoding: 7bit",
                       false},

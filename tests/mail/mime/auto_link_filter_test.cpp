@@ -46,7 +46,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         LinkCase{"EscapedQueryStaysOneLink", "see http://ex.com/a?x=1&amp;y=2 now",
                  "see " + Web("http://ex.com/a?x=1&amp;y=2") + " now"},
-        LinkCase{"FullStopIsPartOfTheUrl", "at http://ex.com/.", "at " + Web("http://ex.com/.")},
+        LinkCase{"FullStopEndsTheSentence", "at http://ex.com/.",
+                 "at " + Web("http://ex.com/") + "."},
         LinkCase{"FragmentCutsTheUrl", "http://ex.com/p#top", Web("http://ex.com/p") + "#top"},
         LinkCase{"SchemesIgnoreCase", "HTTPS://ex.com and ftp://ftp.ex.org/pub",
                  Web("HTTPS://ex.com") + " and " + Web("ftp://ftp.ex.org/pub")},
@@ -102,7 +103,8 @@ TEST(AutoLinkFilterTest, LongLinesStayLinear) {
   for (const std::string* line : lines) {
     const auto start = std::chrono::steady_clock::now();
     const std::string out = Linked(*line);
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 10.0);
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+              10.0);
     EXPECT_GT(out.size(), line->size());
   }
 }

@@ -19,7 +19,8 @@ CMailHeaderField* ParseField(CMailMessage& message, const std::vector<std::strin
   return message.GetHeaderCount() ? message.GetHeaderAt(0) : nullptr;
 }
 
-TEST(HeaderField, FoldedValueJoinsWithoutSeparator) {
+// Unfolding takes out the line breaks only: each fold reads as a blank.
+TEST(HeaderField, FoldedValueReadsWithABlankForEachFold) {
   CMailMessage message;
   CMailHeaderField* field = ParseField(message, {"Subject:  \ta", " b", "\t\tc"});
   ASSERT_NE(field, nullptr);
@@ -27,7 +28,7 @@ TEST(HeaderField, FoldedValueJoinsWithoutSeparator) {
   EXPECT_EQ(field->GetStoredValue(), "a\tb\t\tc");
   CString value;
   field->GetValue(value);
-  EXPECT_EQ(value, "abc");  // folding removed completely
+  EXPECT_EQ(value, "a b c");
   std::vector<std::string> segments;
   field->SplitLines(segments);
   EXPECT_EQ(segments, (std::vector<std::string>{"a", "b", "c"}));
@@ -36,11 +37,14 @@ TEST(HeaderField, FoldedValueJoinsWithoutSeparator) {
   EXPECT_EQ(sink.texts, (std::vector<std::string>{"Subject: a", " b", " c"}));
 }
 
-TEST(HeaderField, OwnTabSplitsLikeAFold) {
+TEST(HeaderField, OwnTabSplitsLikeAFoldAndReadsAsABlank) {
   CMailHeaderField field("X-Tab", "a\tb");
   RecordingSink sink;
   field.Write(&sink);
   EXPECT_EQ(sink.texts, (std::vector<std::string>{"X-Tab: a", " b"}));
+  CString value;
+  field.GetValue(value);
+  EXPECT_EQ(value, "a b");
 }
 
 TEST(HeaderField, EmptyValueWritesNothing) {

@@ -102,7 +102,7 @@ TEST(HostileInput, AbsurdLengthsAreKept) {
   EXPECT_EQ(value.GetLength(), 1 << 20);
   value.Empty();
   ASSERT_TRUE(message.GetRawHeaderValue("X-Folded", value));
-  EXPECT_EQ(value.GetLength(), 5 + 100000);
+  EXPECT_EQ(value.GetLength(), 5 + 2 * 100000);  // each fold reads as a blank
   EXPECT_EQ(message.GetPriority(), 5);
   ASSERT_EQ(message.GetPartCount(), 1);
   EXPECT_EQ(message.GetPart(0)->GetBodyLines()[0], "inside");

@@ -45,38 +45,48 @@ class RenderTest : public ::testing::Test {
 };
 
 struct ChainCase {
+  const char* subtype;
   int displayHtml;
   bool usePreTag;
   std::string expected;
 };
 
-// One line with blanks, a harmless tag, a script and a URL, through each chain.
+// One line with blanks, a harmless tag, a script and a URL, through each
+// chain. DisplayHtml chooses how HTML is shown; plain text is always text.
 TEST_F(RenderTest, ChainsByDisplayHtmlAndUsePreTag) {
   const std::string line = "a  <b>x</b> <script>s</script> http://ex.com/";
   const std::string link = "<A href=\"http://ex.com/\" target=\"_blank\">http://ex.com/</A>";
+  const std::string text =
+      "a&nbsp;&nbsp;&lt;b&gt;x&lt;/b&gt;&nbsp;&lt;script&gt;s&lt;/script&gt;&nbsp;" + link +
+      "<BR>\r\n";
+  const std::string preText =
+      "<PRE>\r\na  &lt;b&gt;x&lt;/b&gt; &lt;script&gt;s&lt;/script&gt; " + link + "\r\n</PRE>\r\n";
   const ChainCase cases[] = {
-      {0, false, "a  <b>x</b> &lt;SCRIPT&gt;s&lt;/SCRIPT&gt; " + link + "<BR>\r\n"},
-      {1, false, "a  <b>x</b> &lt;SCRIPT&gt;s&lt;/SCRIPT&gt; " + link + "<BR>\r\n"},
-      {2, false,
-       "a&nbsp;&nbsp;&lt;b&gt;x&lt;/b&gt;&nbsp;&lt;script&gt;s&lt;/script&gt;&nbsp;" + link +
-           "<BR>\r\n"},
-      {0, true, "<PRE>\r\na  <b>x</b> &lt;SCRIPT&gt;s&lt;/SCRIPT&gt; " + link + "\r\n</PRE>\r\n"},
-      {2, true,
-       "<PRE>\r\na  &lt;b&gt;x&lt;/b&gt; &lt;script&gt;s&lt;/script&gt; " + link +
-           "\r\n</PRE>\r\n"},
+      {"html", 0, false, "a  <b>x</b>  " + link + "<BR>\r\n"},
+      {"html", 1, false, "a  <b>x</b>  " + link + "<BR>\r\n"},
+      {"html", 2, false, text},
+      {"html", 0, true, "<PRE>\r\na  <b>x</b>  " + link + "\r\n</PRE>\r\n"},
+      {"html", 2, true, preText},
+      {"plain", 0, false, text},
+      {"plain", 1, false, text},
+      {"plain", 2, false, text},
+      {"plain", 0, true, preText},
+      {"plain", 2, true, preText},
   };
   for (const ChainCase& c : cases) {
     CMimeEntity message;
-    Feed(message, "Content-Type: text/plain\n\n" + line + "\n");
+    Feed(message, "Content-Type: text/" + std::string(c.subtype) + "\n\n" + line + "\n");
     EXPECT_EQ(Render(message, -1, c.displayHtml, c.usePreTag), c.expected)
-        << c.displayHtml << " " << c.usePreTag;
+        << c.subtype << " " << c.displayHtml << " " << c.usePreTag;
   }
 }
 
+// The sanitiser keeps the frame whole: a PRE end tag of mail HTML closes
+// nothing of ours, and no guard of ours shows as text.
 TEST_F(RenderTest, PreEndTagInTheBodyCannotCloseTheFrame) {
   CMimeEntity message;
-  Feed(message, "\n</pre><b>x\n");
-  EXPECT_EQ(Render(message, -1, 0, true), "<PRE>\r\n&lt;/PRE&gt;<b>x</b>\r\n</PRE>\r\n");
+  Feed(message, "Content-Type: text/html\n\n</pre><b>x\n");
+  EXPECT_EQ(Render(message, -1, 0, true), "<PRE>\r\n<b>x</b>\r\n</PRE>\r\n");
 }
 
 // Mail HTML loses its scripts, handlers, frames and script links; its cid:
@@ -132,8 +142,17 @@ TEST_F(RenderTest, PartsAndPreamble) {
   CMimeEntity nested;
   Feed(nested,
        "Content-Type: multipart/mixed; boundary=o\n\n--o\n"
-       "Content-Type: multipart/alternative; boundary=i\n\n--i\n\none\n--i\n\ntwo\n--i--\n--o--\n");
+       "Content-Type: multipart/related; boundary=i\n\n--i\n\none\n--i\n\ntwo\n--i--\n--o--\n");
   EXPECT_EQ(Render(nested, 0, 2, false), "one<BR>\r\n<HR>two<BR>\r\n");
+
+  // Of alternatives, only the last one the settings show.
+  CMimeEntity alternative;
+  Feed(alternative,
+       "Content-Type: multipart/mixed; boundary=o\n\n--o\n"
+       "Content-Type: multipart/alternative; boundary=i\n\n--i\n\none\n--i\n"
+       "Content-Type: text/html\n\n<i>two</i>\n--i--\n--o--\n");
+  EXPECT_EQ(Render(alternative, 0, 0, false), "<i>two</i><BR>\r\n");
+  EXPECT_EQ(Render(alternative, 0, 2, false), "one<BR>\r\n");
 }
 
 // Without a cache location of its own a part would write into the cache root
@@ -173,16 +192,17 @@ TEST_F(RenderTest, EucJpNamesUseTheEucConverter) {
 }
 
 // Enriched text: its own commands become tags, markup of the mail stays text,
-// whether the chain escaped it first or not.
+// whatever DisplayHtml says.
 TEST_F(RenderTest, EnrichedTextConvertsOnlyItsCommands) {
   const std::string body = "<bold>x</bold><img src=x onerror=alert(1)><script>y</script>";
   CMimeEntity message;
   Feed(message, "Content-Type: text/enriched\n\n" + body + "\n");
-  EXPECT_EQ(Render(message, -1, 0, false),
-            "<b>x</b>&lt;img src=x onerror=alert(1)&gt;&lt;SCRIPT&gt;y&lt;/SCRIPT&gt;<BR>\r\n");
-  EXPECT_EQ(Render(message, -1, 2, false),
-            "<b>x</b>&lt;img&nbsp;src=x&nbsp;onerror=alert(1)&gt;&lt;script&gt;y&lt;/"
-            "script&gt;<BR>\r\n");
+  for (int displayHtml : {0, 2}) {
+    EXPECT_EQ(Render(message, -1, displayHtml, false),
+              "<b>x</b>&lt;img&nbsp;src=x&nbsp;onerror=alert(1)&gt;&lt;script&gt;y&lt;/"
+              "script&gt;<BR>\r\n")
+        << displayHtml;
+  }
 }
 
 TEST_F(RenderTest, DecodedTextIsCutIntoLines) {

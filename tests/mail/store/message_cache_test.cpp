@@ -34,7 +34,7 @@ const char kMultipart[] =
 // folder srv\inbox and the parameter "p", field by field.
 std::string ExpectedMultipartFile() {
   Bytes b;
-  b.Word(257).Word(0).Str("p");
+  b.Word(258).Word(0).Str("p");
   b.Str("k1").Int(42).Int(-1).Str("srv\\inbox\\k1").Str("srv/inbox/k1").Str("");
   b.Int(2).Str("Message-Id").Str("<a@b>");
   b.Str("Content-Type").Str("multipart/mixed; boundary=\"XX\"");
@@ -98,7 +98,7 @@ TEST_F(MessageCacheTest, ScrambledFilesHideTheirTextsAndRoundTrip) {
   auto message = SampleMessage();
   ASSERT_TRUE(Save(*message, "k1", kCacheModeScrambled));
   const std::string scrambled = ReadFileBytes(FilePath("k1"));
-  EXPECT_EQ(scrambled.substr(0, 4), std::string("\x01\x01\x01\x00", 4));
+  EXPECT_EQ(scrambled.substr(0, 4), std::string("\x02\x01\x01\x00", 4));
   for (const char* text : {"Message-Id", "multipart", "epi", "srv"}) {
     EXPECT_EQ(scrambled.find(text), std::string::npos) << text;
   }
@@ -108,7 +108,7 @@ TEST_F(MessageCacheTest, ScrambledFilesHideTheirTextsAndRoundTrip) {
   EXPECT_EQ(ReadFileBytes(FilePath("k1")), ExpectedMultipartFile());
 }
 
-TEST_F(MessageCacheTest, AVersion256FileIsReadAndRewrittenAs257) {
+TEST_F(MessageCacheTest, AVersion256FileIsReadAndRewrittenAs258) {
   // The old record has no epilogue: the empty last body line of a multipart
   // message is taken for it.
   Bytes b;
@@ -132,13 +132,46 @@ TEST_F(MessageCacheTest, AVersion256FileIsReadAndRewrittenAs257) {
     ASSERT_EQ(loaded->GetPartCount(), 1);
     EXPECT_EQ(loaded->GetPart(0)->GetBodyLines()[0], "x");
     const std::string now = ReadFileBytes(FilePath("old"));
-    EXPECT_EQ(now.substr(0, 2), std::string("\x01\x01", 2)) << "rewritten as 257";
+    EXPECT_EQ(now.substr(0, 2), std::string("\x02\x01", 2)) << "rewritten as 258";
   }
 }
 
+// A message an older build cached took a part without a transfer encoding
+// for text, and kept files and pages made from its parts the way that build
+// made them: on its first load the part becomes an attachment, those files
+// go, and the file is written in the current version.
+TEST_F(MessageCacheTest, AVersion257FileIsMadeOver) {
+  Bytes b;
+  b.Word(257).Word(0).Str("p");
+  b.Str("old").Int(9).Int(0).Str("srv\\inbox\\old").Str("srv/inbox/old").Str("");
+  b.Int(1).Str("Content-Type").Str("multipart/mixed; boundary=B");
+  b.Int(0).Int(1);
+  b.Str("").Int(0).Int(-1).Str("srv\\inbox\\old\\1").Str("srv/inbox/old/1").Str("");
+  b.Int(1).Str("Content-Type").Str("application/pdf; name=a.pdf");
+  b.Int(1).Str("%PDF").Int(0).Int(0);
+  b.Int(0);
+  WriteFileBytes(FilePath("old"), b.str());
+  ASSERT_EQ(0, system(("mkdir -p '" + Folder() + "/old/1'").c_str()));
+  WriteFileBytes(Folder() + "/old/1/$_view_$.dat", "the page of the old build");
+
+  for (int pass = 0; pass < 2; ++pass) {
+    auto loaded = Load("old");
+    ASSERT_TRUE(loaded) << pass;
+    ASSERT_EQ(loaded->GetPartCount(), 1);
+    EXPECT_EQ(loaded->GetPart(0)->GetAttachmentFileName(), "a.pdf") << pass;
+    EXPECT_EQ(loaded->GetPart(0)->GetCacheLocation().GetPath(), "srv\\inbox\\old\\1");
+    EXPECT_FALSE(IsDirectory((Folder() + "/old").c_str())) << pass;
+    EXPECT_EQ(ReadFileBytes(FilePath("old")).substr(0, 2), std::string("\x02\x01", 2));
+  }
+  // A file of the current version is read as it stands.
+  ASSERT_EQ(0, system(("mkdir -p '" + Folder() + "/old/1'").c_str()));
+  ASSERT_TRUE(Load("old"));
+  EXPECT_TRUE(IsDirectory((Folder() + "/old/1").c_str()));
+}
+
 TEST_F(MessageCacheTest, RefusesOtherVersionsAndCutFiles) {
-  WriteFileBytes(FilePath("v258"), Bytes().Word(258).Word(0).Str("p").str());
-  EXPECT_FALSE(Load("v258"));
+  WriteFileBytes(FilePath("v259"), Bytes().Word(259).Word(0).Str("p").str());
+  EXPECT_FALSE(Load("v259"));
   EXPECT_FALSE(Load("missing"));
 
   // Cut anywhere, a file is an error, never a partial message.
