@@ -7,10 +7,14 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/common_information.h"
 #include "base/user_profile.h"
@@ -42,11 +46,16 @@ class CCountingSink : public COutputFilter {
   size_t bytes = 0;
 };
 
-std::string MakeMessage(int parts) {
+// N parts of the type, each of lines of body text.
+std::string MakeMessage(int parts, const char* type = "text/plain", int lines = 0) {
+  std::string body;
+  for (int i = 0; i < lines; ++i)
+    body += "<p>Line of <b>mail</b> text, number " + std::to_string(i) + "</p>\r\n";
   std::string m =
       "From: a@example.jp\r\nSubject: parts\r\n"
       "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n";
-  for (int i = 0; i < parts; ++i) m += "--b\r\nContent-Type: text/plain\r\n\r\n\r\n";
+  for (int i = 0; i < parts; ++i)
+    m += std::string("--b\r\nContent-Type: ") + type + "\r\n\r\n" + body + "\r\n";
   return m + "--b--\r\n";
 }
 
@@ -119,5 +128,69 @@ void BM_ManyPartsRender(benchmark::State& state) {
   state.counters["page_bytes"] = double(written);
 }
 BENCHMARK(BM_ManyPartsRender)->Arg(250)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// The first view of a message of N parts with a user cache (nothing kept
+// from before) against the same view without one, in alternating rounds:
+// the rendered-part cache must not cost a file per part. Bounds: 1,000
+// parts within twice the time without the cache, 100,000 parts (parse and
+// view) within 90 ms. Reports medians; a bound missed is an error.
+double Milliseconds(std::chrono::steady_clock::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count();
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// Parse and render every part; base empty renders without the cache.
+double FirstView(const std::string& text, const CFolderLocation& base) {
+  const auto start = std::chrono::steady_clock::now();
+  std::unique_ptr<CMimeEntity> message = Parse(text);
+  CCountingSink sink;
+  CMessageHtmlRenderer(base, CMimeEntity::kHintNone, 0, true).Render(*message, &sink, false);
+  return Milliseconds(std::chrono::steady_clock::now() - start);
+}
+
+void BM_ManyPartsFirstView(benchmark::State& state) {
+  const int parts = int(state.range(0));
+  const int lines = int(state.range(1));
+  const int rounds = 21;
+  const std::string text = MakeMessage(parts, lines ? "text/html" : "text/plain", lines);
+  char name[] = "/tmp/qn_first_view_XXXXXX";
+  const std::string cache = mkdtemp(name);
+  std::vector<double> without, with, ratios;
+  for (auto _ : state) {
+    for (int round = 0; round <= rounds; ++round) {
+      const double plain = FirstView(text, CFolderLocation());
+      const double cached = FirstView(text, CFolderLocation(cache.c_str(), "../cache"));
+      std::filesystem::remove_all(cache + "/inbox");
+      if (round == 0) continue;  // warms the allocator and the caches
+      without.push_back(plain);
+      with.push_back(cached);
+      ratios.push_back(cached / plain);
+    }
+  }
+  std::filesystem::remove_all(cache);
+  const double ratio = Median(ratios);
+  state.counters["no_cache_ms"] = Median(without);
+  state.counters["cache_ms"] = Median(with);
+  state.counters["ratio"] = ratio;
+  fprintf(stderr,
+          "first view of %d parts of %d lines: %.2f ms without the cache, %.2f ms with it, "
+          "ratio %.2f\n",
+          parts, lines, Median(without), Median(with), ratio);
+  if (lines > 0) return;  // beside the bounds: for choosing the smallest part kept
+  if (parts <= 1000 && ratio > 2.0) state.SkipWithError("the cache more than doubles a first view");
+  if (parts >= 100000 && Median(with) > 90.0) state.SkipWithError("a first view over 90 ms");
+}
+BENCHMARK(BM_ManyPartsFirstView)
+    ->Args({1000, 0})
+    ->Args({100000, 0})
+    ->Args({200, 40})
+    ->Args({200, 100})
+    ->Args({200, 400})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

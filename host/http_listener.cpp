@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "base/content_disposition.h"
 #include "host/access_log.h"
 #include "host/cache_access.h"
 #include "host/client_connection.h"
@@ -418,7 +419,10 @@ MHD_Result HttpListener::ServeFile(MHD_Connection* c, RequestState* r) {
   const std::string& name = route.rest.back();
   MHD_add_response_header(response.get(), "Content-Type", ContentTypeForName(name));
   if (route.area == StaticArea::kUserCache && !IsInlineImage(name)) {
-    MHD_add_response_header(response.get(), "Content-Disposition", "attachment");
+    // The attachment's own name (the file's, as the URL gave it), in both
+    // forms, so that browsers save Japanese names whole.
+    MHD_add_response_header(response.get(), "Content-Disposition",
+                            AttachmentDisposition(name, "attachment").c_str());
     MHD_add_response_header(response.get(), "Content-Security-Policy", "sandbox");
   }
   return Queue(c, r, MHD_HTTP_OK, std::move(response), size);

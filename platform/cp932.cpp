@@ -18,6 +18,21 @@ struct Tables {
   std::array<bool, 65536> encodable{};
 };
 
+// Characters with no exact twin in the code page, and the code page character
+// that stands for each in JIS X 0208.
+const struct {
+  char16_t unit;
+  uint16_t bytes;
+} kTypedAliases[] = {
+    {0x301C, 0x8160},  // WAVE DASH; decodes as U+FF5E
+    {0x2016, 0x8161},  // DOUBLE VERTICAL LINE; U+2225
+    {0x2212, 0x817C},  // MINUS SIGN; U+FF0D
+    {0x00A2, 0x8191},  // CENT SIGN; U+FFE0
+    {0x00A3, 0x8192},  // POUND SIGN; U+FFE1
+    {0x00AC, 0x81CA},  // NOT SIGN; U+FFE2
+    {0x2014, 0x815C},  // EM DASH; U+2015
+};
+
 char16_t DecodeWith(iconv_t cd, const unsigned char* in, size_t n) {
   char16_t out[4];
   char* ip = reinterpret_cast<char*>(const_cast<unsigned char*>(in));
@@ -60,6 +75,11 @@ void BuildTables(Tables* t) {
     bool necCopy = code >= 0xED40 && code <= 0xEEFC;
     if (u != 0 && !necCopy) Claim(*t, u, uint16_t(code));
   }
+  // What Mac and phone keyboards type for these seven is the JIS X 0208
+  // character the code page decodes to a fullwidth or other twin; Japanese
+  // mail programs write the code page's character. Only these: no best fit
+  // may ever yield '\' or '/'.
+  for (const auto& alias : kTypedAliases) Claim(*t, alias.unit, alias.bytes);
 }
 
 // Static storage, not the heap: plain arrays need no destructor, so the

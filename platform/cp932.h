@@ -1,6 +1,8 @@
 // Code page 932 <-> Unicode. Decoding uses the C library's CP932 table;
-// encoding accepts only characters that round-trip through that table, and
-// everything else becomes '?' (no best-fit: U+00A5 never becomes '\').
+// encoding accepts the characters that round-trip through that table and the
+// seven that phones type for JIS X 0208 characters (U+301C WAVE DASH and its
+// kin), and everything else becomes '?' (no best-fit: U+00A5 never becomes
+// '\').
 #pragma once
 #include <cstdint>
 #include <string>

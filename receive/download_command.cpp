@@ -3,9 +3,11 @@
 // bare error page of its code.
 #include <cstdint>
 
+#include "base/content_disposition.h"
 #include "base/result_codes.h"
 #include "mail/net/mail_server.h"
 #include "mail/store/mailbox_selection.h"
+#include "platform/cp932.h"
 #include "platform/file.h"
 #include "receive/download_file.h"
 #include "receive/qn_pull_extension.h"
@@ -17,17 +19,27 @@ namespace {
 
 constexpr int kLogLevel = 1;
 constexpr int kBlockSize = 1024;
-const char kHeaderFormat[] = "Content-Type: octet/stream\r\nContent-Length: %lld\r\n\r\n";
+// The message as it came is a message/rfc822 file; its decoded and
+// converted text is not, so it goes as plain bytes. Either way the browser
+// saves it under the file name, never shows it.
+CString DownloadHeader(const CString& fileName, bool raw, int64_t size) {
+  CString header;
+  header.Format("Content-Type: %s\r\nContent-Disposition: %s\r\nContent-Length: %lld\r\n\r\n",
+                raw ? "message/rfc822" : "application/octet-stream",
+                AttachmentDisposition(cp932::ToUtf8(fileName.str()), "message").c_str(),
+                static_cast<long long>(size));
+  return header;
+}
 
 // Sends the file as the whole response; false (nothing sent) when it cannot
 // be opened or sized.
-bool SendDownloadFile(CHttpServerContext* ctxt, const CString& path) {
+bool SendDownloadFile(CHttpServerContext* ctxt, const CString& path, const CString& fileName,
+                      bool raw) {
   CFile file;
   if (!file.Open(path, CFile::kRead)) return false;
   const int64_t size = file.GetLength();
   if (size < 0) return false;
-  CString header;
-  header.Format(kHeaderFormat, static_cast<long long>(size));
+  const CString header = DownloadHeader(fileName, raw, size);
   ctxt->ClearSendHeaders();
   if (!ctxt->SendResponseHeader(header)) return true;  // the client is gone
   char block[kBlockSize];
@@ -44,10 +56,11 @@ bool SendDownloadFile(CHttpServerContext* ctxt, const CString& path) {
 // the store has no such message or its file cannot be written or sent.
 int SendMessage(CHttpServerContext* ctxt, CUserContext& user, LPCTSTR seqNo, LPCTSTR uid,
                 short convert) {
-  CString path;
-  if (!DownloadMessage(user, seqNo, GivenText(uid), path, convert == 0)) return E_NOMAIL;
+  CString path, fileName;
+  const bool raw = convert == 0;
+  if (!DownloadMessage(user, seqNo, GivenText(uid), path, raw, &fileName)) return E_NOMAIL;
   CDownloadFileRemover remover(path);
-  return SendDownloadFile(ctxt, path) ? RESULT_SUCCESS : E_NOMAIL;
+  return SendDownloadFile(ctxt, path, fileName, raw) ? RESULT_SUCCESS : E_NOMAIL;
 }
 
 // Step 9 of the skeleton, with the store open: the mailbox and the send.

@@ -8,6 +8,7 @@
 #include "mail/net/mail_server.h"
 #include "mail/store/message_list.h"
 #include "receive/download_file.h"
+#include "receive/download_file_name.h"
 #include "receive/message_key_heap.h"
 #include "receive/message_neighbours.h"
 #include "receive/selection_list.h"
@@ -82,16 +83,17 @@ bool CopyMessages(CMailStore* store, const char* seqNos, const char* uids, const
 }
 
 BOOL DownloadMessage(CUserContext& user, const char* seqNo, const char* uid, CString& path,
-                     bool raw) {
-  return DownloadMessage(user.GetStore(), seqNo, uid, path, raw);
+                     bool raw, CString* fileName) {
+  return DownloadMessage(user.GetStore(), seqNo, uid, path, raw, fileName);
 }
 
 bool DownloadMessage(CMailServer* store, const char* seqNo, const char* uid, CString& path,
-                     bool raw) {
+                     bool raw, CString* fileName) {
   path.Empty();
   if (!store) return false;
   std::unique_ptr<CMimeEntity> message = store->GetMessage(seqNo, uid);
   if (!message) return false;
+  if (fileName) *fileName = DownloadFileName(*message);
   return WriteDownloadFile(*message, store->GetServerCache().GetFolders().current.GetPath(), uid,
                            path, raw);
 }

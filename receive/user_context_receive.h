@@ -42,11 +42,12 @@ bool CopyMessages(CMailStore* store, const char* seqNos, const char* uids, const
 // Writes the message into a new download file in the cache folder of the
 // selected mailbox. true with path naming the file when it was written
 // whole; false when the store has no such message or the file could not be
-// written (and then no file is left).
+// written (and then no file is left). fileName, when given, receives the
+// name the browser saves the message under (see DownloadFileName).
 BOOL DownloadMessage(CUserContext& user, const char* seqNo, const char* uid, CString& path,
-                     bool raw);
+                     bool raw, CString* fileName = nullptr);
 bool DownloadMessage(CMailServer* store, const char* seqNo, const char* uid, CString& path,
-                     bool raw);
+                     bool raw, CString* fileName = nullptr);
 
 // The numbers and keys of the entries before and after position in the
 // store's saved list; each text stays as it was when there is no such entry

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/mail_address.h"
+#include "base/text_utils.h"
 #include "mail/mime/mime_entity.h"
 #include "mail/store/list_row_texts.h"
 #include "platform/charset_converter.h"
@@ -48,15 +49,22 @@ CString GetMarkedSubject(CMimeEntity& message) {
   return marked;
 }
 
-CString GetMarkedFromName(CMimeEntity& message) {
+CString GetMarkedFromText(CMimeEntity& message) {
   const CString& text = GetFromText(message);
+  if (SameWhenMarked(text)) return text;
+  return GetMarkedHeaderOrResent(message, "From", "Resent-From");
+}
+
+CString GetMarkedFromName(CMimeEntity& message) {
   CString address, name;
-  if (SameWhenMarked(text)) {
-    SplitMailAddress(text, address, name);
-  } else {
-    SplitMailAddress(GetMarkedHeaderOrResent(message, "From", "Resent-From"), address, name);
-  }
+  SplitMailAddress(GetMarkedFromText(message), address, name);
   return name;
+}
+
+CString GetMarkedFromAddress(CMimeEntity& message) {
+  CString address, name;
+  SplitMailAddress(GetMarkedFromText(message), address, name);
+  return address;
 }
 
 CString GetMarkedHeaderOrResent(const CMimeEntity& message, const char* name,
@@ -64,4 +72,18 @@ CString GetMarkedHeaderOrResent(const CMimeEntity& message, const char* name,
   CString value;
   if (!message.GetMarkedHeaderValue(name, value)) message.GetMarkedHeaderValue(resentName, value);
   return value;
+}
+
+CString FormatMailboxList(const CString& list) {
+  CStringList items;
+  SplitQuotedToList(list, items, ',', true);
+  CString shown;
+  for (const CString& item : items) {
+    CString address, name;
+    SplitMailAddress(item, address, name);
+    if (!shown.IsEmpty()) shown += ", ";
+    shown += name;
+    if (name != address) shown += " <" + address + ">";
+  }
+  return shown;
 }

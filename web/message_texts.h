@@ -21,8 +21,17 @@ CString GetHeaderOrResent(const CMimeEntity& message, const char* name, const ch
 // escape alone. A kept text serves where it has no geta mark; a marked text
 // is computed each time and kept nowhere.
 CString GetMarkedSubject(CMimeEntity& message);
+// The From (else Resent-From) text.
+CString GetMarkedFromText(CMimeEntity& message);
 // The display name of the From (else Resent-From) text, or its address when
 // it names nobody.
 CString GetMarkedFromName(CMimeEntity& message);
+// The address of the From (else Resent-From) text.
+CString GetMarkedFromAddress(CMimeEntity& message);
 CString GetMarkedHeaderOrResent(const CMimeEntity& message, const char* name,
                                 const char* resentName);
+
+// A reader must see who really sent a message, not only the name the sender
+// chose: each mailbox of a decoded address list as "Name <address>" (the
+// address alone when it names nobody), joined with ", ".
+CString FormatMailboxList(const CString& list);

@@ -73,10 +73,39 @@ void WriteReceivedPriority(CTemplatePage& page, const CString&, CPageOutput& out
   output.WriteNumber(message ? message->GetPriority() : 0);
 }
 
+// The message page shows the address beside the name, so that a name alone
+// cannot pass for someone else; a list row keeps the name (its address goes
+// to RCVMSG_FROMADDRESS).
 void WriteReceivedFrom(CTemplatePage& page, const CString&, CPageOutput& output) {
-  if (CMimeEntity* message = page.GetCurrentMessage()) {
-    page.WriteMarkedText(output, GetMarkedFromName(*message));
+  if (CMimeEntity* message = page.GetMessage()) {
+    page.WriteMarkedText(output, FormatMailboxList(GetMarkedFromText(*message)));
+  } else if (CMimeEntity* entry = page.GetCurrentMessage()) {
+    page.WriteMarkedText(output, GetMarkedFromName(*entry));
   }
+}
+
+void WriteReceivedFromAddress(CTemplatePage& page, const CString&, CPageOutput& output) {
+  if (CMimeEntity* message = page.GetCurrentMessage()) {
+    page.WriteMarkedText(output, GetMarkedFromAddress(*message));
+  }
+}
+
+namespace {
+
+void WriteMailboxHeader(CTemplatePage& page, const char* name, CPageOutput& output) {
+  CString value;
+  if (CMimeEntity* message = page.GetMessage()) message->GetMarkedHeaderValue(name, value);
+  page.WriteMarkedText(output, FormatMailboxList(value));
+}
+
+}  // namespace
+
+void WriteReceivedReplyTo(CTemplatePage& page, const CString&, CPageOutput& output) {
+  WriteMailboxHeader(page, "Reply-To", output);
+}
+
+void WriteReceivedSender(CTemplatePage& page, const CString&, CPageOutput& output) {
+  WriteMailboxHeader(page, "Sender", output);
 }
 
 void WriteReceivedTo(CTemplatePage& page, const CString&, CPageOutput& output) {

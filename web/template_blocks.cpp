@@ -142,6 +142,20 @@ bool HasForwardParts(CTemplatePage& page) {
   return page.GetForwardPartCount() > 0;
 }
 
+bool HasHeader(CTemplatePage& page, const char* name) {
+  CString value;
+  CMimeEntity* message = page.GetMessage();
+  return message && message->GetHeaderValue(name, value) && !value.IsEmpty();
+}
+
+bool HasReplyTo(CTemplatePage& page) {
+  return HasHeader(page, "Reply-To");
+}
+
+bool HasSender(CTemplatePage& page) {
+  return HasHeader(page, "Sender");
+}
+
 const RepeatRow kRepeatRows[] = {
     {"ADDRBOOK", NeverRepeated, nullptr},
     {"ADDRESS", NeverRepeated, nullptr},
@@ -169,6 +183,8 @@ const DefineRow kDefineRows[] = {
 const ConditionRow kConditionRows[] = {
     {"RCVMSGPART", HasMessageParts},
     {"SNDMSGPART", HasForwardParts},
+    {"RCVMSGREPLYTO", HasReplyTo},
+    {"RCVMSGSENDER", HasSender},
 };
 
 // The first row whose name begins the text, ignoring ASCII case.

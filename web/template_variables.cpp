@@ -58,7 +58,11 @@ const VariableRow kVariableRows[] = {
     QN_ROW("RCVMSG_NEXTUID", WriteReceivedNextUid),
     QN_ROW("RCVMSG_MAILSTATUS", WriteReceivedMailStatus),
     QN_ROW("RCVMSG_PRIORITY", WriteReceivedPriority),
+    // Before RCVMSG_FROM, which would take it by its first 11 letters.
+    QN_ROW("RCVMSG_FROMADDRESS", WriteReceivedFromAddress),
     QN_ROW("RCVMSG_FROM", WriteReceivedFrom),
+    QN_ROW("RCVMSG_REPLYTO", WriteReceivedReplyTo),
+    QN_ROW("RCVMSG_SENDER", WriteReceivedSender),
     QN_ROW("RCVMSG_TO", WriteReceivedTo),
     QN_ROW("RCVMSG_CC", WriteReceivedCc),
     QN_ROW("RCVMSG_DATE", WriteReceivedDate),
@@ -112,7 +116,7 @@ const VariableRow kVariableRows[] = {
 #undef QN_ROW
 
 constexpr int kRowCount = int(sizeof(kVariableRows) / sizeof(kVariableRows[0]));
-static_assert(kRowCount == 83, "the template language has 83 variables");
+static_assert(kRowCount == 86, "the template language has 86 variables");
 
 // Row names are upper case: the first letter rules out most rows cheaply.
 bool Names(const char* text, const VariableRow& row) {

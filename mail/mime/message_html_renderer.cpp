@@ -30,6 +30,10 @@ namespace {
 // page kept by an older build is rendered afresh.
 constexpr int kRenderForm = 2;
 
+// The body bytes below which mail HTML renders in less time than its kept
+// file takes to write (see WorthKeeping).
+constexpr size_t kKeptPartMinimumBytes = 4096;
+
 // "メールの内容"
 const char kMessageText[] = "\x83\x81\x81\x5B\x83\x8B\x82\xCC\x93\xE0\x97\x65";
 
@@ -85,6 +89,19 @@ uint64_t BodyHash(const CMimeEntity& entity) {
     hash = (hash ^ '\n') * 1099511628211ull;
   });
   return hash;
+}
+
+// Only mail HTML and enriched text pass the sanitiser, whose work a kept file
+// saves; any other text renders about as fast as its file is read, and
+// small parts faster than their file is written (a folder, a file, a sync),
+// so a message of a thousand small parts costs no thousand files.
+bool WorthKeeping(CMimeEntity& entity) {
+  if (!IsEnrichedText(entity) && !Is(entity.GetContentSubtype(), "html")) return false;
+  size_t bytes = 0;
+  entity.GetBodyLines().ForEach([&bytes](const char*, size_t length) {
+    if (bytes < kKeptPartMinimumBytes) bytes += length + 1;
+  });
+  return bytes >= kKeptPartMinimumBytes;
 }
 
 std::string Escaped(const CString& text) {
@@ -210,11 +227,12 @@ std::string CMessageHtmlRenderer::RenderStamp(const CMimeEntity& entity) const {
 }
 
 // Inline text between its line ends; with UsePreTag inside <PRE> ... </PRE>.
-// A part shown before with the same settings comes from its kept file.
+// A part shown before with the same settings comes from its kept file; a
+// small part is not kept (see kKeptPartMinimumBytes).
 void CMessageHtmlRenderer::RenderInlineText(CMimeEntity& entity, COutputFilter* sink) {
   std::optional<CRenderedPartFile> kept;
   if (!m_base.GetPath().IsEmpty() && HasOwnFolder(entity) &&
-      confined::HasNoDotComponent(entity.GetCacheLocation().GetPath())) {
+      confined::HasNoDotComponent(entity.GetCacheLocation().GetPath()) && WorthKeeping(entity)) {
     kept.emplace(CFolderLocation::Append(m_base, entity.GetCacheLocation()).GetPath(),
                  RenderStamp(entity));
     if (kept->Replay(sink)) return;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -34,6 +35,22 @@ std::string DataFile(const std::string& name) {
 // Shift_JIS bytes of a text written here in UTF-8.
 std::string Sjis(const char* utf8) {
   return cp932::FromUtf8(utf8);
+}
+
+// A link of the Shift_JIS page as a browser requests it: the path in UTF-8,
+// its bytes above ASCII percent-encoded.
+std::string BrowserPath(const std::string& link) {
+  std::string path;
+  char escape[4];
+  for (char c : cp932::ToUtf8(link)) {
+    if (static_cast<unsigned char>(c) < 0x80) {
+      path += c;
+    } else {
+      snprintf(escape, sizeof(escape), "%%%02X", static_cast<unsigned char>(c));
+      path += escape;
+    }
+  }
+  return path;
 }
 
 class ReceiveE2eTest : public ::testing::TestWithParam<ReceiveProtocol> {
@@ -150,10 +167,19 @@ TEST_P(ReceiveE2eTest, DownloadSendsTheStoredMessageAndCheckNewMailCounts) {
   HttpReply download = Pull("Download", "SeqNo=1");
   const std::string stored = DataFile("jis.eml");
   EXPECT_EQ(download.status, 200);
-  EXPECT_EQ(download.Header("Content-Type"), "octet/stream");
+  // Saved, not shown, under its subject: whole in filename*, in ASCII in
+  // filename.
+  EXPECT_EQ(download.Header("Content-Type"), "message/rfc822");
+  EXPECT_EQ(download.Header("Content-Disposition"),
+            "attachment; filename=\"message.eml\"; "
+            "filename*=UTF-8''%E4%BC%9A%E8%AD%B0%E3%81%AE%E4%BA%88%E5%AE%9A.eml");
   EXPECT_EQ(download.Header("Content-Length"), std::to_string(stored.size()));
   EXPECT_EQ(download.body, stored);
   HttpReply converted = Pull("Download", "SeqNo=1&Convert=1");
+  EXPECT_EQ(converted.Header("Content-Type"), "application/octet-stream");
+  EXPECT_EQ(converted.Header("Content-Disposition"), download.Header("Content-Disposition"));
+  EXPECT_EQ(Pull("Download", "SeqNo=4").Header("Content-Disposition"),
+            "attachment; filename=\"Agenda.eml\"; filename*=UTF-8''Agenda.eml");
   EXPECT_NE(converted.body.find("Subject: " + Sjis("会議の予定") + "\r\n"), std::string::npos);
   EXPECT_NE(converted.body.find(Sjis("本日の会議は十時からです。")), std::string::npos);
   for (const auto& entry : fs::recursive_directory_iterator(m_install.Path() + "/users/alice")) {
@@ -167,6 +193,59 @@ TEST_P(ReceiveE2eTest, DownloadSendsTheStoredMessageAndCheckNewMailCounts) {
   HttpReply more = Pull("CheckNewMail", "");
   EXPECT_NE(more.body.find(Sjis("新着メールが <STRONG>2</STRONG>")), std::string::npos)
       << more.body;
+}
+
+// Who sent a message: the message page shows each address beside its name
+// (a display name alone can pass for anyone), the list gives it as the
+// sender's title. An attachment is saved under its own name, a picture
+// still opens in the page.
+TEST_P(ReceiveE2eTest, SendersShowTheirAddressesAndFilesTheirNames) {
+  const std::string pdf = "%PDF-1.4 invoice\n";
+  ASSERT_TRUE(m_dovecot.Deliver(
+      "alice",
+      "From: =?ISO-2022-JP?B?GyRCN1BNfUl0GyhC?= <keiri@example.jp>\r\n"
+      "Sender: Bulk <bounce@lists.example.jp>\r\n"
+      "Reply-To: \"<b>Desk</b>\" <desk@example.jp>\r\n"
+      "To: alice@example.jp\r\nSubject: Invoice\r\n"
+      "Date: Sun, 02 Jun 2024 09:00:00 +0900\r\nMIME-Version: 1.0\r\n"
+      "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
+      "--b\r\nContent-Type: text/plain\r\n\r\nThe invoice.\r\n"
+      "--b\r\nContent-Type: application/pdf\r\nContent-Transfer-Encoding: base64\r\n"
+      "Content-Disposition: attachment; filename*=UTF-8''%E8%AB%8B%E6%B1%82%E6%9B%B8.pdf\r\n"
+      "\r\nJVBERi0xLjQgaW52b2ljZQo=\r\n--b--\r\n"));
+  HttpReply list = Pull("MailList", "");
+  ASSERT_EQ(list.status, 200);
+  EXPECT_NE(list.body.find("<TD title=\"keiri@example.jp\">" + Sjis("経理部") + "</TD>"),
+            std::string::npos)
+      << list.body;
+  HttpReply message = Pull("OpenMail", "SeqNo=6");
+  ASSERT_EQ(message.status, 200);
+  EXPECT_TRUE(InOrder(message.body, {Sjis("経理部") + " &lt;keiri@example.jp&gt;",
+                                     "Bulk &lt;bounce@lists.example.jp&gt;",
+                                     "&lt;b&gt;Desk&lt;/b&gt; &lt;desk@example.jp&gt;"}))
+      << message.body;
+  // A message without Sender and Reply-To shows neither row.
+  HttpReply plain = Pull("OpenMail", "SeqNo=4");
+  EXPECT_NE(plain.body.find("Alice Smith &lt;alice.smith@example.com&gt;"), std::string::npos)
+      << plain.body;
+  EXPECT_EQ(plain.body.find(Sjis("送信者")), std::string::npos);
+  EXPECT_EQ(plain.body.find(Sjis("返信先")), std::string::npos);
+
+  std::string link = Find(message.body, "href=\"\\.\\.(/users/alice/cache/[^\"]*\\.pdf)\"");
+  ASSERT_FALSE(link.empty()) << message.body;
+  HttpReply file = GetWithCookie(BrowserPath(link));
+  EXPECT_EQ(file.status, 200) << link;
+  EXPECT_EQ(file.body, pdf);
+  EXPECT_EQ(file.Header("Content-Disposition"),
+            "attachment; filename=\"attachment.pdf\"; "
+            "filename*=UTF-8''%E8%AB%8B%E6%B1%82%E6%9B%B8.pdf");
+  HttpReply withPhoto = Pull("OpenMail", "SeqNo=5");
+  std::string photo = Find(withPhoto.body, "href=\"\\.\\.(/users/alice/cache/[^\"]*photo\\.png)\"");
+  ASSERT_FALSE(photo.empty()) << withPhoto.body;
+  HttpReply image = GetWithCookie(photo);
+  EXPECT_EQ(image.status, 200);
+  EXPECT_EQ(image.Header("Content-Type"), "image/png");
+  EXPECT_EQ(image.Header("Content-Disposition"), "");
 }
 
 // Attachments named like the files the server never hands out (message

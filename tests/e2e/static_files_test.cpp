@@ -153,7 +153,10 @@ TEST_F(StaticFilesTest, WithoutCookiesUserFilesAreServedWithoutSession) {
     SCOPED_TRACE(other);
     HttpReply r = Get(Port(), other);
     EXPECT_EQ(200, r.status);
-    EXPECT_EQ("attachment", r.Header("Content-Disposition"));
+    // Saved, under the file's own name.
+    const std::string name = std::string(other).substr(std::string(other).rfind('/') + 1);
+    EXPECT_EQ("attachment; filename=\"" + name + "\"; filename*=UTF-8''" + name,
+              r.Header("Content-Disposition"));
     EXPECT_EQ("sandbox", r.Header("Content-Security-Policy"));
   }
   HttpReply form = Get(Port(), "/users/bob/htmlform/default.css");

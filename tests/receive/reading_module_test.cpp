@@ -76,8 +76,11 @@ TEST_F(ReadingModuleTest, DownloadSendsTheMessageAndKeepsNoFile) {
   ListInbox();
   Reply raw = Post("Download", "Mailbox=inbox&SeqNo=1&UID=u1");
   const std::string stored(kStored);
-  EXPECT_EQ(raw.headers, "Content-Type: octet/stream\r\nContent-Length: " +
-                             std::to_string(stored.size()) + "\r\n\r\n");
+  EXPECT_EQ(raw.headers,
+            "Content-Type: message/rfc822\r\nContent-Disposition: attachment; "
+            "filename=\"message.eml\"; filename*=UTF-8''%E3%83%86%E3%82%B9%E3%83%88.eml\r\n"
+            "Content-Length: " +
+                std::to_string(stored.size()) + "\r\n\r\n");
   EXPECT_EQ(raw.body + "\r\n", stored);  // the fixture drops the last line end
 
   Reply converted = Post("Download", "Mailbox=inbox&SeqNo=1&UID=u1&Convert=1");

@@ -244,6 +244,29 @@ TEST_F(ComposeTest, ReplyBody) {
   }
 }
 
+// A reply to mail written on a phone: its wave dash, minus, cent sign and
+// em dash reach the subject and the quote as themselves, not as geta marks.
+TEST_F(ComposeTest, ReplyKeepsCharactersTypedOnPhones) {
+  UseSettings("ReplyFormat=\r\n");
+  m_page.SetSignatureText("");
+  // "10〜12時 −5¢ —" in UTF-8: in the subject as an encoded word, in the
+  // body as 8-bit text.
+  Answer(
+      "Subject: =?UTF-8?B?MTDjgJwxMuaZgiDiiJI1wqIg4oCU?=\n"
+      "Content-Type: text/plain; charset=UTF-8\n"
+      "Content-Transfer-Encoding: 8bit\n\n"
+      "10\xE3\x80\x9C"
+      "12\xE6\x99\x82 \xE2\x88\x92"
+      "5\xC2\xA2 \xE2\x80\x94",
+      true);
+  const std::string sjis =
+      "10\x81\x60"
+      "12\x8E\x9E \x81\x7C"
+      "5\x81\x91 \x81\x5C";
+  EXPECT_EQ(Expand("<!--%SndMsg_Subject%-->"), "Re: " + sjis);
+  EXPECT_EQ(Expand("<!--%SndMsg_Body%-->"), "&gt; " + sjis + "\r\n");
+}
+
 TEST_F(ComposeTest, ForwardBody) {
   m_page.SetSignatureText("sig");
   const struct {

@@ -93,7 +93,7 @@ TEST_F(ReceivedMessageTest, JapaneseHeadersAreShownInShiftJis) {
     std::string text;
   } cases[] = {
       {"<!--%RcvMsg_Subject%-->", kMeeting},
-      {"<!--%RcvMsg_From%-->", kYamadaTaro},
+      {"<!--%RcvMsg_From%-->", std::string(kYamadaTaro) + " &lt;taro@example.jp&gt;"},
       {"<!--%RcvMsg_To%-->", std::string(kHanako) + " &lt;hanako@example.jp&gt;"},
       {"<!--%RcvMsg_Cc%-->", "jiro@example.jp"},
       {"<!--%RcvMsg_MailStatus%-->|<!--%RcvMsg_Priority%-->", "1|2"},
@@ -144,6 +144,65 @@ TEST_F(ReceivedMessageTest, HostileHeaderValuesAreEscaped) {
   EXPECT_EQ(Expand("<!--%RcvMsg_OrgBody%-->"), "&lt;script&gt;alert(2)&lt;/script&gt;\r\n");
 }
 
+// A reader sees who really sent a message: on the message page From,
+// Sender and Reply-To show each address beside its name, escaped; a list row
+// keeps the name and gives the address to RCVMSG_FROMADDRESS (a title).
+TEST_F(ReceivedMessageTest, SenderAddressesAreShownBesideTheirNames) {
+  const char kPage[] =
+      "<!--%RcvMsg_From%-->|<!--%RcvMsg_FromAddress%-->\r\n"
+      "<!--%CONDITION_RCVMSGSENDER%-->\r\n"
+      "S:<!--%RcvMsg_Sender%-->\r\n"
+      "<!--%CONDITIONDONE_%-->\r\n"
+      "<!--%CONDITION_RCVMSGREPLYTO%-->\r\n"
+      "R:<!--%RcvMsg_ReplyTo%-->\r\n"
+      "<!--%CONDITIONDONE_%-->";
+  const struct {
+    const char* name;
+    std::string headers;
+    std::string page;
+    std::string row;  // From and FromAddress in a list row
+  } cases[] = {
+      {"a name that claims another address", "From: \"boss@example.jp\" <x@evil.example>\n",
+       "boss@example.jp &lt;x@evil.example&gt;|x@evil.example\r\n",
+       "boss@example.jp|x@evil.example"},
+      {"an encoded name", "From: =?ISO-2022-JP?B?GyRCOzNFREJATzobKEI=?= <taro@example.jp>\n",
+       std::string(kYamadaTaro) + " &lt;taro@example.jp&gt;|taro@example.jp\r\n",
+       std::string(kYamadaTaro) + "|taro@example.jp"},
+      {"a comment for a name", "From: taro@example.jp (Taro)\n",
+       "Taro &lt;taro@example.jp&gt;|taro@example.jp\r\n", "Taro|taro@example.jp"},
+      {"a bare address", "From: a@example.jp\n", "a@example.jp|a@example.jp\r\n",
+       "a@example.jp|a@example.jp"},
+      {"markup in the name", "From: \"<b>x</b>\" <a@example.jp>\n",
+       "&lt;b&gt;x&lt;/b&gt; &lt;a@example.jp&gt;|a@example.jp\r\n",
+       "&lt;b&gt;x&lt;/b&gt;|a@example.jp"},
+      {"sender and a reply-to list",
+       "From: Taro <taro@example.jp>\n"
+       "Sender: Mailer <bounce@example.jp>\n"
+       "Reply-To: \"Yamada, Hanako\" <h@example.jp>, list@example.jp\n",
+       "Taro &lt;taro@example.jp&gt;|taro@example.jp\r\n"
+       "S:Mailer &lt;bounce@example.jp&gt;\r\n"
+       "R:Yamada, Hanako &lt;h@example.jp&gt;, list@example.jp\r\n",
+       "Taro|taro@example.jp"},
+      {"no From at all", "Subject: x\n", "|\r\n", "|"},
+  };
+  for (const auto& c : cases) {
+    m_shown = ParseMessage(c.headers + "\nbody");
+    m_page.SetMessage(m_shown.get());
+    EXPECT_EQ(RenderText(kPage), c.page) << c.name;
+    m_page.SetMessage(nullptr);
+    CMessageList list;
+    list.Append(std::move(m_shown));
+    m_page.SetMessageList(&list);
+    EXPECT_EQ(RenderText("<!--%REPEAT_MESSAGE%-->\r\n"
+                         "<!--%RcvMsg_From%-->|<!--%RcvMsg_FromAddress%-->"
+                         "<!--%RcvMsg_Sender%--><!--%RcvMsg_ReplyTo%-->\r\n"
+                         "<!--%REPEATDONE_MESSAGE%-->"),
+              c.row + "\r\n")
+        << c.name;
+    m_page.SetMessageList(nullptr);
+  }
+}
+
 // Characters code page 932 lacks show as references wherever the page shows
 // a header text; the texts that sorting and replies read keep the geta mark.
 TEST_F(ReceivedMessageTest, ForeignCharactersShowAsReferences) {
@@ -160,7 +219,7 @@ TEST_F(ReceivedMessageTest, ForeignCharactersShowAsReferences) {
     std::string text;
   } cases[] = {
       {"<!--%RcvMsg_Subject%-->", "Caf&#xE9; &#x1F338;"},
-      {"<!--%RcvMsg_From%-->", "Caf&#xE9;"},
+      {"<!--%RcvMsg_From%-->", "Caf&#xE9; &lt;cafe@example.jp&gt;"},
       {"<!--%RcvMsg_To%-->", "&#x1F338; &lt;a@example.jp&gt;"},
       {"<!--%RcvMsg_Cc%-->", "&amp;#x41; &lt;b&gt;"},
   };

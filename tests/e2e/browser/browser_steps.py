@@ -329,8 +329,14 @@ def reading(walk):
     walk.press('受信箱を開く')
     walk.check('inbox', shows=[s for s, _, _ in MAILBOX] + [f for _, f, _ in MAILBOX])
 
+    # The list names each sender and tells the address on hover.
+    titles = walk.js("return Array.from(document.querySelectorAll('td[title]'), t => t.title)")
+    expect('sato@example.jp' in titles, 'no sender address in the list: %s' % titles)
+
     walk.follow(MAILBOX[0][0])
-    walk.check('message', shows=[MAILBOX[0][0], MAILBOX[0][1]] + MEETING_BODY)
+    # The message page shows who really sent it: the address beside the name.
+    walk.check('message', shows=[MAILBOX[0][0], MAILBOX[0][1] + ' <sato@example.jp>']
+               + MEETING_BODY)
     walk.press('一覧に戻る')
     walk.check('inbox-again', shows=[MAILBOX[0][0]])
 

@@ -74,6 +74,11 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"ExtendedLatin1Unmappable",
                  "Content-Disposition: attachment; filename*=iso-8859-1'fr'caf%E9.txt",
                  "caf\x81\xAC.txt"},
+        // Wave dash, em dash (whose trail byte is '\') and pound sign as typed
+        // on a phone.
+        NameCase{"ExtendedTypedOnPhones",
+                 "Content-Disposition: attachment; filename*=UTF-8''a%E3%80%9C%E2%80%94%C2%A3.txt",
+                 "a\x81\x60\x81\x5C\x81\x92.txt"},
         NameCase{"ExtendedUnknownCharsetKeepsBytes",
                  "Content-Type: application/pdf; name*=x-none''a%41.txt", "aA.txt"},
         NameCase{"ExtendedBadPercentKept", "Content-Type: application/pdf; name*=UTF-8''a%G1%4",

@@ -37,6 +37,20 @@ class RenderTest : public ::testing::Test {
     message.SetCacheLocation(CFolderLocation("inbox\\12"));
   }
 
+  // The fixture with its mail HTML (part 1) grown past the size below which
+  // a part renders faster than its kept file is written.
+  void LoadMixedLarge(CMimeEntity& message) {
+    std::string text = LoadFixture("render_mixed.eml");
+    text.insert(text.find("<p onclick"), LargeHtml("padding"));
+    Feed(message, text);
+    message.SetCacheLocation(CFolderLocation("inbox\\12"));
+  }
+  static std::string LargeHtml(const std::string& word) {
+    std::string html;
+    for (int i = 0; i < 300; ++i) html += "<p>" + word + " line</p>\n";
+    return html;
+  }
+
   bool Exists(const std::string& relative) const {
     return access(m_cache.Join(relative).c_str(), F_OK) == 0;
   }
@@ -238,20 +252,21 @@ TEST_F(RenderTest, APartShownAgainComesOutAsRenderedTheFirstTime) {
         SCOPED_TRACE(std::to_string(displayHtml) + " " + std::to_string(usePreTag) + " " +
                      std::to_string(index));
         CMimeEntity message;
-        LoadMixed(message);
+        LoadMixedLarge(message);
         const std::string first = Render(message, index, displayHtml, usePreTag);
         EXPECT_NE(first, "");
         EXPECT_EQ(Render(message, index, displayHtml, usePreTag), first);
         CMimeEntity again;
-        LoadMixed(again);
+        LoadMixedLarge(again);
         EXPECT_EQ(Render(again, index, displayHtml, usePreTag), first);
       }
     }
   }
   const std::string kept = m_cache.Join("inbox/12/2/$_view_$.dat");
   ASSERT_TRUE(Exists("inbox/12/2/$_view_$.dat"));
+  EXPECT_FALSE(Exists("inbox/12/1"));  // plain text renders as fast as it reads
   CMimeEntity message;
-  LoadMixed(message);
+  LoadMixedLarge(message);
   const std::string shown = Render(message, 1, 0, false);
   const std::string file = ReadFileBytes(kept);
   WriteFileBytes(kept, file.substr(0, file.size() - 3));
@@ -259,13 +274,37 @@ TEST_F(RenderTest, APartShownAgainComesOutAsRenderedTheFirstTime) {
   EXPECT_EQ(ReadFileBytes(kept), file);
 
   CMimeEntity other;
-  Feed(other, "Content-Type: text/plain\n\nanother text\n");
+  Feed(other, "Content-Type: text/html\n\n" + LargeHtml("another"));
   other.SetCacheLocation(CFolderLocation("inbox\\12"));
   CMimeEntity first;
-  Feed(first, "Content-Type: text/plain\n\nfirst text\n");
+  Feed(first, "Content-Type: text/html\n\n" + LargeHtml("first"));
   first.SetCacheLocation(CFolderLocation("inbox\\12"));
-  EXPECT_EQ(Render(first, -1, 2, false), "first&nbsp;text<BR>\r\n");
-  EXPECT_EQ(Render(other, -1, 2, false), "another&nbsp;text<BR>\r\n");
+  EXPECT_NE(Render(first, -1, 0, false).find("first line"), std::string::npos);
+  EXPECT_TRUE(Exists("inbox/12/$_view_$.dat"));
+  const std::string another = Render(other, -1, 0, false);
+  EXPECT_NE(another.find("another line"), std::string::npos);
+  EXPECT_EQ(another.find("first line"), std::string::npos);
+}
+
+// Parts that render faster than a kept file is written, and plain text,
+// which renders as fast as it would read back, leave nothing in the cache:
+// a message of many small parts must not cost a folder and a file each.
+TEST_F(RenderTest, SmallAndPlainPartsLeaveNoFiles) {
+  std::string text = "Content-Type: multipart/mixed; boundary=\"b\"\n\n";
+  for (int i = 0; i < 20; ++i) text += "--b\nContent-Type: text/plain\n\n\n";
+  text += "--b\nContent-Type: text/html\n\n<p>small</p>\n";
+  text += "--b\nContent-Type: text/enriched\n\n<bold>small</bold>\n";
+  text += "--b\nContent-Type: text/plain\n\n" + LargeHtml("plain") + "--b--\n";
+  CMimeEntity message;
+  Feed(message, text);
+  message.SetCacheLocation(CFolderLocation("inbox\\7"));
+  ASSERT_EQ(message.GetPartCount(), 23);
+  for (int displayHtml : {0, 2}) {
+    for (int index = 0; index < message.GetPartCount(); ++index) {
+      Render(message, index, displayHtml, false);
+    }
+  }
+  EXPECT_FALSE(Exists("inbox")) << "nothing may be written for these parts";
 }
 
 }  // namespace

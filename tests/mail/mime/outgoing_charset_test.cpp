@@ -7,6 +7,7 @@
 
 #include "mail/mime/kana_widening.h"
 #include "mail/mime/sjis_to_jis.h"
+#include "platform/charset_converter.h"
 #include "tests/mail/mime/compose_test_support.h"
 
 namespace {
@@ -116,6 +117,29 @@ TEST(SjisToJisTest, EscapesAndBrokenInput) {
     EXPECT_EQ(text.str(), c.out) << c.name;
     EXPECT_EQ(text.str().find('\0'), std::string::npos) << c.name;
   }
+}
+
+// Text typed on phones and Macs (U+301C WAVE DASH and six more that the
+// code page decodes to other twins) comes in as UTF-8, is kept in the code
+// page, and leaves as ISO-2022-JP that python reads back as the same text
+// (python's table reads the JIS dash as U+2015, so EM DASH goes as that).
+TEST(SjisToJisTest, TypedCharactersSurviveTheRoundTrip) {
+  const char script[] = R"(
+for ch in '\u301c\u2016\u2212\u00a2\u00a3\u00ac\u2014':
+    jis = ('\u2015' if ch == '\u2014' else ch).encode('iso2022_jp')
+    print(ch.encode('utf-8').hex(), jis.hex())
+)";
+  CheckAgainstPython(
+      script,
+      [](CString& t) {
+        CCharsetConverter converter;
+        ASSERT_TRUE(converter.Open("UTF-8"));
+        std::string sjis;
+        converter.Convert(t.c_str(), size_t(t.GetLength()), sjis, Unmappable::kGeta);
+        t = CString(sjis);
+        SjisToJis(t);
+      },
+      7);
 }
 
 }  // namespace

@@ -1,0 +1,64 @@
+#include "base/content_disposition.h"
+
+#include <cctype>
+
+namespace {
+
+bool IsUnsafe(unsigned char c) {
+  return c < 0x20 || c == 0x7F || c == '"' || c == '\\' || c == '/';
+}
+
+// RFC 5987 attr-char: what goes into filename* unescaped.
+bool IsAttrChar(unsigned char c) {
+  return isalnum(c) || (c != 0 && std::string("!#$&+-.^_`|~").find(char(c)) != std::string::npos);
+}
+
+// Each UTF-8 sequence (or stray byte) of the name as one '_' in ASCII.
+std::string AsciiForm(const std::string& name) {
+  std::string out;
+  for (size_t i = 0; i < name.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(name[i]);
+    if (c >= 0x80) {
+      while (i + 1 < name.size() && (static_cast<unsigned char>(name[i + 1]) & 0xC0) == 0x80) ++i;
+      out += '_';
+    } else {
+      out += IsUnsafe(c) ? '_' : char(c);
+    }
+  }
+  return out;
+}
+
+// The ASCII form, or the fallback stem with its extension when its stem (the
+// part before the last '.') holds no letter or digit.
+std::string PlainName(const std::string& ascii, const std::string& fallbackStem) {
+  const size_t dot = ascii.rfind('.');
+  const size_t end = dot == std::string::npos ? ascii.size() : dot;
+  for (size_t i = 0; i < end; ++i) {
+    if (isalnum(static_cast<unsigned char>(ascii[i]))) return ascii;
+  }
+  return fallbackStem + (dot == std::string::npos ? std::string() : ascii.substr(dot));
+}
+
+std::string PercentForm(const std::string& name) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (char ch : name) {
+    unsigned char c = static_cast<unsigned char>(ch);
+    if (IsUnsafe(c)) c = '_';
+    if (IsAttrChar(c)) {
+      out += char(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 0x0F];
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string AttachmentDisposition(const std::string& utf8Name, const std::string& fallbackStem) {
+  return "attachment; filename=\"" + PlainName(AsciiForm(utf8Name), fallbackStem) +
+         "\"; filename*=UTF-8''" + PercentForm(utf8Name);
+}
