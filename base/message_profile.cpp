@@ -11,7 +11,7 @@ struct MessageEntry {
   const char* text;  // Shift_JIS
 };
 
-// Codes 2 to 62 in order. The texts are written as byte escapes so that no
+// Codes 2 to 63 in order. The texts are written as byte escapes so that no
 // tool can mistake a trail byte 0x5C for a backslash.
 const MessageEntry kMessages[kLastResultCode - kFirstResultCode + 1] = {
     // 不明なエラーが発生しました。
@@ -284,6 +284,12 @@ const MessageEntry kMessages[kLastResultCode - kFirstResultCode + 1] = {
     {"I_CHGPSW_OK",
      "\x83\x70\x83\x58\x83\x8f\x81\x5b\x83\x68\x82\xf0\x95\xcf\x8d\x58\x82\xb5\x82\xdc\x82\xb5\x82"
      "\xbd\x81\x42"},
+    // 宛先が入力されていません。To、Cc、Bcc のいずれかに宛先を入力してください。
+    {"E_NORECIPIENT",
+     "\x88\xb6\x90\xe6\x82\xaa\x93\xfc\x97\xcd\x82\xb3\x82\xea\x82\xc4\x82\xa2\x82\xdc\x82\xb9\x82"
+     "\xf1\x81\x42\x54\x6f\x81\x41\x43\x63\x81\x41\x42\x63\x63\x20\x82\xcc\x82\xa2\x82\xb8\x82\xea"
+     "\x82\xa9\x82\xc9\x88\xb6\x90\xe6\x82\xf0\x93\xfc\x97\xcd\x82\xb5\x82\xc4\x82\xad\x82\xbe\x82"
+     "\xb3\x82\xa2\x81\x42"},
 };
 
 bool HasText(int code) {

@@ -1,4 +1,4 @@
-// Result codes: 0 is plain success; 2 to 62 each name one message key.
+// Result codes: 0 is plain success; 2 to 63 each name one message key.
 // Keys beginning E_ are failures, I_ notices about a successful operation.
 #pragma once
 
@@ -64,7 +64,9 @@ constexpr int E_CREATENEWUSERFALT = 59;
 constexpr int E_CNATCREATENEWUSER = 60;
 constexpr int E_EXISTUSER = 61;
 constexpr int I_CHGPSW_OK = 62;
+// A letter with no recipient in To, Cc or Bcc.
+constexpr int E_NORECIPIENT = 63;
 
 // The codes that have a message key and text.
 constexpr int kFirstResultCode = E_UNKNOWN;
-constexpr int kLastResultCode = I_CHGPSW_OK;
+constexpr int kLastResultCode = E_NORECIPIENT;

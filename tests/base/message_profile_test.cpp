@@ -86,10 +86,12 @@ const Message kTable[] = {
     {60, "E_CNATCREATENEWUSER", "未登録のユーザの環境の作成はできません。"},
     {61, "E_EXISTUSER", "ユーザはすでに存在します。"},
     {62, "I_CHGPSW_OK", "パスワードを変更しました。"},
+    {63, "E_NORECIPIENT",
+     "宛先が入力されていません。To、Cc、Bcc のいずれかに宛先を入力してください。"},
 };
 
 TEST(MessageProfileTest, BuiltInTextsMatchTheTableByteForByte) {
-  ASSERT_EQ(sizeof kTable / sizeof kTable[0], 61u);
+  ASSERT_EQ(sizeof kTable / sizeof kTable[0], 62u);
   TempFolder dir;
   CMessageProfile messages(dir.Join("none.ini").c_str());
   for (const Message& m : kTable) {
@@ -110,7 +112,7 @@ TEST(MessageProfileTest, BuiltInTextsMatchTheTableByteForByte) {
 TEST(MessageProfileTest, CodesWithoutTextGiveEmptyText) {
   TempFolder dir;
   CMessageProfile messages(dir.Join("none.ini").c_str());
-  for (int code : {-1, 0, 1, 63, 1000}) {
+  for (int code : {-1, 0, 1, 64, 1000}) {
     CString text("stale");
     messages.GetMessageText(code, text);
     EXPECT_EQ(text, "") << code;

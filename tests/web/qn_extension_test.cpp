@@ -157,7 +157,7 @@ TEST_F(QnExtensionTest, ErrorPageTextComesFromMessageIni) {
       // An empty text in the file falls back to the built-in one.
       {"ShowError&Code=25", Sjis("ログインされていません。")},
       {"ShowError&Code=0", ""},
-      {"ShowError&Code=63", ""},
+      {"ShowError&Code=64", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.query);
