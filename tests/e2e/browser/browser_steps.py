@@ -576,8 +576,11 @@ def forwarding(walk):
     walk.check('cc-only-filled')
     walk.press('送信する')
     walk.check('cc-only-sent', shows=['メールを送信しました。'])
-    # A letter to no one comes back filled, saying what is missing.
+    # A letter to no one (not even the copy to oneself) comes back filled,
+    # saying what is missing.
     new_letter(walk, NO_RECIPIENT_SUBJECT, NO_RECIPIENT_BODY)
+    walk.fill('txBccAddress', '')
+    walk.check('no-recipient-filled')
     walk.press('送信する')
     walk.check('no-recipient', shows=['送信できませんでした', NO_RECIPIENT, '送信する',
                                       '受信箱に戻る'])
