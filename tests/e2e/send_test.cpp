@@ -108,13 +108,6 @@ TEST_F(SendE2eTest, ReadersReadWhatWasWritten) {
     std::vector<std::string> rcptTos;
     std::vector<std::pair<const char*, std::string>> fields;  // as python reads them
   } cases[] = {
-      {"only Cc",
-       "",
-       "carol@example.com",
-       "x",
-       "hi",
-       {"carol@example.com"},
-       {{"to", ""}, {"cc", "carol@example.com"}}},
       {"quoted pairs in a name",
        "\"O'Brien, Pat \\\"PJ\\\"\" <pat@example.com>",
        "",
@@ -150,6 +143,13 @@ TEST_F(SendE2eTest, ReadersReadWhatWasWritten) {
        "see\r\n" + url + "\r\n" + longJapanese + "\r\n.\r\nend",
        {"bob@example.com"},
        {{"body", "see\n" + url + "\n" + longJapanese + "\n.\nend\n"}}},
+      {"only Cc",
+       "",
+       "carol@example.com",
+       "x",
+       "hi",
+       {"carol@example.com"},
+       {{"to", ""}, {"cc", "carol@example.com"}}},
   };
   size_t count = 0;
   for (const auto& c : cases) {
