@@ -1,5 +1,9 @@
 #include "base/mail_address.h"
 
+#include <string>
+
+#include "platform/sjis.h"
+
 namespace {
 
 // The text from pos up to the closing character (or the end); pos moves past
@@ -9,6 +13,24 @@ CString TakeUntil(const CString& text, int& pos, char closing) {
   CString part = end < 0 ? text.Mid(pos) : text.Mid(pos, end - pos);
   pos = end < 0 ? text.GetLength() : end + 1;
   return part;
+}
+
+// The rest of a quoted string from pos, its quoted pairs undone (\" is
+// '"'); pos moves past the closing quote, or to the end. Trail bytes 0x5C
+// of double-byte characters are no backslashes.
+CString TakeQuoted(const CString& text, int& pos) {
+  const char* s = text.c_str();
+  const size_t n = size_t(text.GetLength());
+  std::string out;
+  size_t i = size_t(pos);
+  while (i < n && s[i] != '"') {
+    if (s[i] == '\\' && i + 1 < n) ++i;
+    const size_t length = sjis::CharLength(s, i, n);
+    out.append(s + i, length);
+    i += length;
+  }
+  pos = int(i < n ? i + 1 : n);
+  return CString(out);
 }
 
 }  // namespace
@@ -30,7 +52,7 @@ void SplitMailAddress(const char* text, CString& address, CString& name) {
     char opening = source[pos + mark];
     pos += mark + 1;
     if (opening == '"') {
-      plain += TakeUntil(source, pos, '"');
+      plain += TakeQuoted(source, pos);
       continue;
     }
     CString part = TakeUntil(source, pos, opening == '<' ? '>' : ')');

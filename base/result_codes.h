@@ -1,4 +1,4 @@
-// Result codes: 0 is plain success; 2 to 65 each name one message key.
+// Result codes: 0 is plain success; 2 to 66 each name one message key.
 // Keys beginning E_ are failures, I_ notices about a successful operation.
 #pragma once
 
@@ -71,7 +71,9 @@ constexpr int E_MAILTOOLARGE = 64;
 // A write failed for want of room (a full disk, a used-up quota): said as
 // such, so that nobody goes looking for a broken installation.
 constexpr int E_DISKFULL = 65;
+// A letter with no recipient in To, Cc or Bcc.
+constexpr int E_NORECIPIENT = 66;
 
 // The codes that have a message key and text.
 constexpr int kFirstResultCode = E_UNKNOWN;
-constexpr int kLastResultCode = E_DISKFULL;
+constexpr int kLastResultCode = E_NORECIPIENT;

@@ -35,6 +35,11 @@ void Split(const char* text, CStringList& list, const SplitRules& rules) {
   size_t start = 0;
   bool inQuote = false;
   for (size_t i = 0; i < len; i += sjis::CharLength(text, i, len)) {
+    // A quoted pair ("\"" in "a \"b\", c") neither ends the quote nor cuts.
+    if (rules.quoted && inQuote && text[i] == '\\' && i + 1 < len) {
+      i += 1;
+      continue;
+    }
     if (rules.quoted && text[i] == '"') inQuote = !inQuote;
     if (text[i] != rules.separator || inQuote) continue;
     AddPiece(list, CString(text + start, int(i - start)), rules, seen);

@@ -12,7 +12,8 @@ void SplitToList(const char* text, CStringList& list, char separator, bool trim)
 // entries pair by position with another list's.
 void SplitToListKeepingRepeats(const char* text, CStringList& list, char separator, bool trim);
 // The same, but a separator between a double quote and the next one does not
-// cut; the quotes stay in the pieces.
+// cut, nor does a quoted pair ('\' and a character) inside them end the
+// quote; the quotes stay in the pieces.
 void SplitQuotedToList(const char* text, CStringList& list, char separator, bool trim);
 // Position of part in text with ASCII letters compared without regard to
 // case (double-byte characters as they are), or -1.

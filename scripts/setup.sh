@@ -12,7 +12,7 @@ PACKAGES=(
   curl ca-certificates
   libmicrohttpd-dev wrk
   libsodium-dev libgumbo-dev faketime
-  python3 python3-aiosmtpd sharutils uudeview macutils libpython3.11-testsuite
+  python3 python3-aiosmtpd sharutils uudeview macutils libpython3.11-testsuite ripmime
   dovecot-core dovecot-pop3d dovecot-imapd nginx
   chromium chromium-driver python3-selenium fonts-ipafont-gothic
 )

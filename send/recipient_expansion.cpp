@@ -2,6 +2,7 @@
 
 #include "base/text_utils.h"
 #include "platform/collections.h"
+#include "platform/sjis.h"
 #include "send/recipient_lookup.h"
 
 namespace {
@@ -16,6 +17,21 @@ void RemoveEnclosingQuotes(CString& text) {
   if (length >= 2 && text[0] == '"' && text[length - 1] == '"') text = text.Mid(1, length - 2);
 }
 
+// A book reference is an entry that is one quoted string and nothing else
+// ("\"[Shared]friends:Taro\""); a quoted display name before an address
+// ("\"Sales: Tokyo\" <sales@example.org>") makes the entry an address.
+bool IsBookReference(const CString& entry) {
+  const char* s = entry.c_str();
+  const size_t n = size_t(entry.GetLength());
+  if (n < 2 || s[0] != '"') return false;
+  size_t i = 1;
+  while (i < n && s[i] != '"') {
+    if (s[i] == '\\' && i + 1 < n) ++i;
+    i += sjis::CharLength(s, i, n);
+  }
+  return i == n - 1;
+}
+
 }  // namespace
 
 bool ExpandRecipients(CRecipientLookup& lookup, CString& text) {
@@ -24,7 +40,7 @@ bool ExpandRecipients(CRecipientLookup& lookup, CString& text) {
   CString expanded, unresolved;
   bool found = true;
   for (const CString& entry : entries) {
-    if (entry[0] != '"') {
+    if (!IsBookReference(entry)) {
       AppendEntry(expanded, entry);
       continue;
     }

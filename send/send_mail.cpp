@@ -7,6 +7,7 @@
 #include "base/profile_choices.h"
 #include "base/result_codes.h"
 #include "base/socket_utils.h"
+#include "base/text_utils.h"
 #include "base/user_information.h"
 #include "base/user_profile.h"
 #include "mail/mime/mime_entity.h"
@@ -50,7 +51,7 @@ void FillSender(const CUserProfile& settings, const SendMailRequest& request, Sm
 }
 
 void FillMessage(const SendMailRequest& request, SmtpRequest& smtp) {
-  smtp.to = request.pszTo;
+  smtp.to = GivenText(request.pszTo);
   smtp.cc = GivenText(request.pszCc);
   smtp.bcc = GivenText(request.pszBcc);
   smtp.references = GivenText(request.pszReferences);
@@ -97,8 +98,24 @@ int MakeAttachments(CHandlerStep& step, const SendMailRequest& request,
                               attachments.Files(), attachments.Names());
 }
 
+// An entry in To, Cc or Bcc: a field of blanks and commas names no one.
+bool HasRecipient(const SendMailRequest& request) {
+  for (LPCTSTR field : {request.pszTo, request.pszCc, request.pszBcc}) {
+    CStringList entries;
+    SplitQuotedToList(GivenText(field), entries, ',', true);
+    for (const CString& entry : entries) {
+      if (!entry.IsEmpty()) return true;
+    }
+  }
+  return false;
+}
+
 void DoSendMail(CHandlerStep& step, const SendMailRequest& request, CAttachmentFiles& attachments) {
   CopyUserSettings(step);
+  if (!HasRecipient(request)) {
+    step.SetResult(E_NORECIPIENT);
+    return;
+  }
   const CUserInformation* user = step.GetUserContext()->GetUser();
   const CUserProfile* settings = user->GetProfile();
   if (!settings) return;
@@ -142,9 +159,10 @@ int SendMail(CQnExtension* extension, CHttpServerContext* ctxt, CCommonInformati
   HandlerCommand command =
       MakeHandlerCommand(kLogName, kLogLevel, request.pszNext, request.pszError, request.pszDigest,
                          request.pszUserName);
-  command.pfnOpenMailStore = &CUserContext::OpenMailStore;
-  // Without To nothing is sent, and the mail server is not asked.
-  command.bParametersGiven = IsParameterGiven(request.pszTo);
+  // To may be empty when Cc or Bcc names someone. A letter to no one comes
+  // back to the user (so the session is checked) without asking the mail
+  // server.
+  if (HasRecipient(request)) command.pfnOpenMailStore = &CUserContext::OpenMailStore;
   const PostedLetter letter = MakePostedLetter(request);
   command.fnFillPage = [&letter](CHandlerStep& step) { step.GetPage().SetPostedLetter(letter); };
   return CHandlerSkeleton(extension, ctxt, command).RunWith(information, [&](CHandlerStep& step) {

@@ -39,10 +39,11 @@ struct SendMailRequest {
 };
 
 // Sends over a configuration that stands and renders Next (sent) or Error
-// (16 without UserName or To, the session's and store's codes, 29 for an
-// unresolved address-book reference, the codes of an attachment that cannot
-// be made (see MakeAttachmentFiles), 30 for a forwarded message not in the
-// cache, 20 or 21 when it cannot be attached, the SMTP client's codes).
+// (16 without UserName, 63 with no recipient in To, Cc or Bcc, the session's
+// and store's codes, 29 for an unresolved address-book reference, the codes
+// of an attachment that cannot be made (see MakeAttachmentFiles), 30 for a
+// forwarded message not in the cache, 20 or 21 when it cannot be attached,
+// the SMTP client's codes).
 // The temporary files of the request are gone afterwards, whatever ended
 // the send. 0, or the rendering's code for the bare error page.
 int SendMail(CQnExtension* extension, CHttpServerContext* ctxt, CCommonInformation& information,

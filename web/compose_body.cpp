@@ -2,7 +2,11 @@
 
 #include "base/setting_format.h"
 #include "base/user_profile.h"
+#include "mail/mime/html_escape_filters.h"
+#include "mail/mime/line_end_filters.h"
 #include "mail/mime/mime_entity.h"
+#include "mail/mime/output_filter_chain.h"
+#include "mail/mime/shown_text.h"
 #include "web/address_list.h"
 #include "web/html_output_filter.h"
 #include "web/message_texts.h"
@@ -20,6 +24,18 @@ void WriteSettingLines(const CTemplatePage& page, CString text, CPageOutput& out
   page.WriteOutsideText(output, text);
 }
 
+// The text the message page shows, decoded, each line behind the quote
+// mark (which may be empty).
+void WriteQuotedText(CMimeEntity& message, const CString& quote, int charsetHint, bool all,
+                     CPageOutput& output) {
+  CHtmlOutputFilter sink(output);
+  COutputFilterChain chain(&sink);
+  chain.Add<CHtmlEscapeFilter>(&sink);
+  chain.Add<CQuoteLineFilter>(chain.Head(), quote);
+  WriteShownText(message, chain.Head(), charsetHint, all);
+  chain.Finish();  // the page's output reports its own failures
+}
+
 void WriteReplyBody(CTemplatePage& page, CMimeEntity& message, const CUserProfile& profile,
                     CPageOutput& output) {
   const CString format = profile.GetReplyFormat();
@@ -30,8 +46,8 @@ void WriteReplyBody(CTemplatePage& page, CMimeEntity& message, const CUserProfil
   if (profile.GetReplyAction()) {
     CString quote = profile.GetReplyTag();
     if (quote.IsEmpty()) quote = kDefaultQuote;
-    CHtmlOutputFilter sink(output);
-    message.WriteTextBody(&sink, quote, profile.GetRcvCharCodeNumber(), profile.GetReplyAllText());
+    WriteQuotedText(message, quote, profile.GetRcvCharCodeNumber(), profile.GetReplyAllText(),
+                    output);
   }
   const CString end = profile.GetReplyEndFormat();
   if (!end.IsEmpty()) {
@@ -41,13 +57,23 @@ void WriteReplyBody(CTemplatePage& page, CMimeEntity& message, const CUserProfil
   }
 }
 
-int ForwardFlags(const CUserProfile& profile) {
+// The message's header lines, then its text: as the message page shows it
+// (every text part with ForwardBody 1 or ForwardAllText), or with
+// ForwardBody 3 its whole structure as it stands.
+void WriteForwardedText(CMimeEntity& message, const CUserProfile& profile, CPageOutput& output) {
   const int body = profile.GetForwardBody();
-  int flags = CMimeEntity::kWriteBody;
-  if (profile.GetForwardHeader()) flags |= CMimeEntity::kWriteHeaders;
-  if (body == 1 || (body == 0 && profile.GetForwardAllText())) flags |= CMimeEntity::kAllTextParts;
-  if (body == 3) flags |= CMimeEntity::kWholeStructure;
-  return flags;
+  const int charsetHint = profile.GetRcvCharCodeNumber();
+  CHtmlOutputFilter sink(output);
+  if (body == 3) {
+    int flags = CMimeEntity::kWriteBody | CMimeEntity::kWholeStructure;
+    if (profile.GetForwardHeader()) flags |= CMimeEntity::kWriteHeaders;
+    message.WriteMessage(&sink, charsetHint, flags);
+    return;
+  }
+  if (profile.GetForwardHeader())
+    message.WriteMessage(&sink, charsetHint, CMimeEntity::kWriteHeaders);
+  const bool all = body == 1 || profile.GetForwardAllText();
+  WriteQuotedText(message, CString(), charsetHint, all, output);
 }
 
 // The "-" in front of each frame line makes the default's six dashes seven.
@@ -59,8 +85,7 @@ void WriteForwardBody(CTemplatePage& page, CMimeEntity& message, const CUserProf
     WriteSettingLines(page, format, output);
     output.Write("\r\n\r\n");
   }
-  CHtmlOutputFilter sink(output);
-  message.WriteMessage(&sink, profile.GetRcvCharCodeNumber(), ForwardFlags(profile));
+  WriteForwardedText(message, profile, output);
   const CString end = profile.GetForwardEndFormat();
   if (!end.IsEmpty()) {
     output.Write("\r\n-");

@@ -14,3 +14,6 @@ void WriteComposeTo(CTemplatePage& page, const CString& tag, CPageOutput& output
 void WriteComposeCc(CTemplatePage& page, const CString& tag, CPageOutput& output);
 void WriteComposeBcc(CTemplatePage& page, const CString& tag, CPageOutput& output);
 void WriteComposePartCount(CTemplatePage& page, const CString& tag, CPageOutput& output);
+// What a reply refers to: the answered message's thread and its id
+// ("<a@x> <b@y>"); nothing on a page without a message.
+void WriteComposeReferences(CTemplatePage& page, const CString& tag, CPageOutput& output);

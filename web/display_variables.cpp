@@ -7,6 +7,7 @@
 #include "base/user_profile.h"
 #include "mail/mime/mime_entity.h"
 #include "platform/decimal.h"
+#include "web/forward_body.h"
 #include "web/page_output.h"
 #include "web/tag_argument.h"
 #include "web/template_page.h"
@@ -26,7 +27,8 @@ CString UnitText(const CString& item) {
 
 int ForwardLinkLine(CTemplatePage& page) {
   CUserProfile* profile = page.GetUserProfile();
-  if (!page.GetForwardMode() || !profile || profile->GetForwardBody() != 1) return 0;
+  if (!page.GetForwardMode() || !profile || !OffersForwardParts(profile->GetForwardBody()))
+    return 0;
   if (!page.GetMessage()) return 0;
   int kind = -1;
   if (!page.GetForwardAttachment(&kind)) return 0;

@@ -5,6 +5,7 @@
 #include "mail/mime/embedded_message_file.h"
 #include "mail/mime/mime_entity.h"
 #include "web/attachment_link.h"
+#include "web/forward_body.h"
 #include "web/page_output.h"
 #include "web/template_page.h"
 
@@ -27,7 +28,7 @@ int ForwardBody(const CTemplatePage& page) {
 // The forwardable part of the current repetition; null unless the page
 // forwards a message part by part.
 CMimeEntity* ForwardedPart(const CTemplatePage& page, int* kind) {
-  if (ForwardBody(page) != 1 || !page.GetMessage()) return nullptr;
+  if (!OffersForwardParts(ForwardBody(page)) || !page.GetMessage()) return nullptr;
   return page.GetForwardAttachment(kind);
 }
 

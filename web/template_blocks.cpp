@@ -8,8 +8,10 @@
 #include "mail/store/mailbox_entry.h"
 #include "platform/client_presence.h"
 #include "platform/sjis.h"
+#include "web/forward_body.h"
 #include "web/message_list_sort.h"
 #include "web/page_output.h"
+#include "web/signature_variables.h"
 #include "web/template_line.h"
 #include "web/template_list.h"
 #include "web/template_page.h"
@@ -90,8 +92,9 @@ int ForwardBody(CTemplatePage& page) {
   return profile->GetForwardBody();
 }
 
+// A forward that quotes the text offers the attachments, ticked.
 int CountForwardAttachments(CTemplatePage& page) {
-  return ForwardBody(page) == 1 ? page.GetForwardPartCount() : -1;
+  return OffersForwardParts(ForwardBody(page)) ? page.GetForwardPartCount() : -1;
 }
 
 int CountForwardMessage(CTemplatePage& page) {
@@ -167,6 +170,7 @@ const RepeatRow kRepeatRows[] = {
     {"FORWARDATTACH", CountForwardAttachments, nullptr},
     {"FORWARDMESSAGE", CountForwardMessage, nullptr},
     {"MAXATTACHFILES", CountAttachFields, nullptr},
+    {"SIGNATURE", CountSignatures, nullptr},
     {"MAILUSER", NeverRepeated, nullptr},
     {"SYSTEMTEMPLATE", CountSystemTemplates, EndTemplateList},
     {"LEVELTEMPLATE", CountLevelTemplates, EndTemplateList},

@@ -362,6 +362,7 @@ bool CTemplatePage::GetUserCacheLocation(CFolderLocation& location) const {
 int CTemplatePage::GetForwardPartCount() const {
   if (!m_bForwardMode || !m_pUserProfile) return 0;
   switch (m_pUserProfile->GetForwardBody()) {
+    case 0:
     case 1: {
       CMimeEntity* message = GetCurrentMessage();
       if (!message) return 0;

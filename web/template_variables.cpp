@@ -15,6 +15,7 @@
 #include "web/received_message_variables.h"
 #include "web/received_part_variables.h"
 #include "web/result_variables.h"
+#include "web/signature_variables.h"
 #include "web/user_variables.h"
 
 namespace {
@@ -42,6 +43,8 @@ const VariableRow kVariableRows[] = {
     QN_ROW("FGCOLOR_REPEAT", WriteForegroundColor),
     QN_ROW("BGCOLOR_REPEAT", WriteRepeatBackground),
     QN_ROW("SIGNATUREPOST", WriteSignaturePost),
+    QN_ROW("SIGNATURE_INDEX", WriteSignatureIndex),
+    QN_ROW("SIGNATURE_NAME", WriteSignatureName),
     QN_ROW("PRIORITY", WritePriority),
     QN_ROW("NEWMAILCOUNT", WriteNewMailCount),
     QN_ROW("MESSAGEID", WriteMessageId),
@@ -88,6 +91,7 @@ const VariableRow kVariableRows[] = {
     QN_ROW("SNDMSG_TO", WriteComposeTo),
     QN_ROW("SNDMSG_CC", WriteComposeCc),
     QN_ROW("SNDMSG_BCC", WriteComposeBcc),
+    QN_ROW("SNDMSG_REFERENCES", WriteComposeReferences),
     QN_ROW("SNDMSG_SUBJECT", WriteComposeSubject),
     QN_ROW("SNDMSG_BODY", WriteComposeBody),
     QN_ROW("SNDMSG_PARTCOUNT", WriteComposePartCount),

@@ -4,7 +4,6 @@
 #include <memory>
 #include <utility>
 
-#include "base/file_reader.h"
 #include "mail/mime/base64_encoder.h"
 #include "mail/mime/binhex_encoder.h"
 #include "mail/mime/binhex_header.h"
@@ -18,10 +17,6 @@ namespace {
 // Reads go in large blocks whatever an encoding's line size: the encoders keep
 // a short line's bytes until the next block.
 constexpr int kReadBlock = 64 * 1024;
-// Text lines come in pieces of at most this many bytes, so a long line is
-// neither cut nor held whole.
-constexpr int kLinePiece = 4096;
-
 // The file's bytes from its position to its end into filter; false on a read
 // failure. count, when given, grows by the bytes handed on.
 bool PumpFile(CFile& file, COutputFilter* filter, int64_t* count = nullptr) {
@@ -34,23 +29,37 @@ bool PumpFile(CFile& file, COutputFilter* filter, int64_t* count = nullptr) {
   }
 }
 
-// The file's lines from its position to its end (CFileReader's line rule),
-// each as pieces with the last one flagged; false on a read failure.
+// The file's lines from its position to its end as the text forms read
+// them: CR LF, a lone CR or a lone LF ends a line, and every other byte, a
+// Ctrl-Z too, belongs to the line, for a text form may change line ends
+// only. Each line comes as pieces (bytes, count, whether its line end
+// follows); an unfinished last line has no line end. False on a read failure.
 template <typename Each>
 bool ForEachLinePiece(CFile& file, Each each) {
-  CFileReader reader(file);
-  CString piece;
-  bool cut = false;
-  while (reader.ReadLine(piece, kLinePiece, &cut)) each(piece, !cut);
-  return !reader.Failed();
+  std::unique_ptr<char[]> block(new char[kReadBlock]);
+  bool afterCr = false;
+  for (;;) {
+    const int n = file.Read(block.get(), kReadBlock);
+    if (n <= 0) return n == 0;
+    int start = 0;
+    for (int i = 0; i < n; ++i) {
+      const char c = block[i];
+      const bool lfOfCrLf = c == '\n' && afterCr;
+      afterCr = c == '\r';
+      if (c != '\r' && c != '\n') continue;
+      if (!lfOfCrLf) each(block.get() + start, i - start, true);
+      start = i + 1;
+    }
+    if (start < n) each(block.get() + start, n - start, false);
+  }
 }
 
 // The BinHex text form stores each line's bytes and a CR.
 bool WriteTextFork(CFile& file, CBinHexEncoder* encoder, int64_t* count) {
-  return ForEachLinePiece(file, [&](const CString& piece, bool lineEnds) {
-    if (encoder) encoder->PutBytes(piece.c_str(), size_t(piece.GetLength()));
+  return ForEachLinePiece(file, [&](const char* bytes, int length, bool lineEnds) {
+    if (encoder) encoder->PutBytes(bytes, size_t(length));
     if (encoder && lineEnds) encoder->PutByte('\r');
-    *count += piece.GetLength() + (lineEnds ? 1 : 0);
+    *count += length + (lineEnds ? 1 : 0);
   });
 }
 
@@ -121,8 +130,10 @@ bool QuotedPrintableFile(COutputFilter* out, CFile& file, bool textForm) {
   if (!textForm) return EncodeFile<CQuotedPrintableEncodeFilter>(out, file, false);
   COutputFilterChain chain(out);
   auto& encoder = chain.Add<CQuotedPrintableEncodeFilter>(out, true);
-  bool read = ForEachLinePiece(file, [&](const CString& piece, bool lineEnds) {
-    encoder.WriteBytes(piece.c_str(), piece.GetLength());
+  // An unfinished last line ends in a soft line break (Finish): the file
+  // comes back without a line end it never had.
+  bool read = ForEachLinePiece(file, [&](const char* bytes, int length, bool lineEnds) {
+    encoder.WriteBytes(bytes, length);
     if (lineEnds) encoder.EndLine();
   });
   return chain.Finish() && read;

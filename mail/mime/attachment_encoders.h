@@ -17,14 +17,16 @@ bool Base64File(COutputFilter* out, CFile& file);
 // uuencode and xxencode, 45 bytes a line, between "begin 644 <name>" and "end".
 bool UuencodeFile(COutputFilter* out, CFile& file, const char* name);
 bool XxencodeFile(COutputFilter* out, CFile& file, const char* name);
+// The text forms change a file's line ends (CR, LF or CR LF) and nothing
+// else: every other byte stays, and an unfinished last line gains no line end.
 // BinHex 4.0 with an empty resource fork. The text form stores the file's
-// lines (CR, LF or CR LF ends; CFileReader's rule) with CR line ends, the
-// binary form its bytes. The header's data length is the length really
+// lines with CR line ends, the binary form its bytes. The header's data length is the length really
 // written: false when the file changed between measuring and writing. An
 // empty data fork gives the start line and "::" alone.
 bool BinHexFile(COutputFilter* out, CFile& file, const char* name, bool textForm);
 // Quoted-printable: the text form keeps the file's lines (as CR LF, however
-// long, with soft line breaks within 76 characters), the binary form keeps
+// long, with soft line breaks within 76 characters; an unfinished last line
+// ends in a soft line break), the binary form keeps
 // every byte and adds no line end of its own (24 bytes a line).
 bool QuotedPrintableFile(COutputFilter* out, CFile& file, bool textForm);
 // btoa, the classic form or version 5 (which carries the name).

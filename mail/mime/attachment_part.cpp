@@ -5,7 +5,7 @@
 #include "mail/mime/attachment_encoders.h"
 #include "mail/mime/message_composer.h"
 #include "mail/mime/message_headers.h"
-#include "mail/mime/quoted_string.h"
+#include "mail/mime/name_parameters.h"
 
 namespace {
 
@@ -71,14 +71,14 @@ bool Encode(int type, CFile& file, const CString& name, COutputFilter* out) {
 }
 
 void WritePartHeader(const PartForm& form, const CString& name, COutputFilter* out) {
-  const CString quoted = QuoteString(name);
+  const CString parameter = NameParameter(name);
   if (form.subtype) {
-    WriteHeaderField(out, "Content-Type", "application/%s; name=%s", form.subtype, quoted.c_str());
+    WriteHeaderField(out, "Content-Type", "application/%s; %s", form.subtype, parameter.c_str());
   } else {
-    WriteHeaderField(out, "Content-Type", "text/plain; name=%s", quoted.c_str());
+    WriteHeaderField(out, "Content-Type", "text/plain; %s", parameter.c_str());
   }
   if (form.transfer) WriteHeaderField(out, "Content-Transfer-Encoding", "%s", form.transfer);
-  WriteHeaderField(out, "Content-Disposition", "attachment; filename=%s", quoted.c_str());
+  WriteHeaderField(out, "Content-Disposition", "attachment; %s", FileNameParameters(name).c_str());
   WriteHeaderField(out, "Content-Description", "%s", name.c_str());
   out->WriteBytes("\r\n", 2);
 }

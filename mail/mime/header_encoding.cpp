@@ -1,5 +1,6 @@
 #include "mail/mime/header_encoding.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -11,13 +12,12 @@
 
 namespace {
 
-const int kFoldColumns = 72;
-const int kContinuationRoom = kFoldColumns - 1;  // after the TAB
-const int kLineLimit = 998;
+const size_t kFoldColumns = 72;
+const size_t kLineLimit = 998;
+const size_t kWordLimit = 75;      // RFC 2047 2: the longest encoded word
 const int kWholeWordLength = 900;  // leaves room on a line for a field name
 const char kWordPrefix[] = "=?ISO-2022-JP?B?";
 const char kWordSuffix[] = "?=";
-const char kFold[] = "\r\n\t";
 
 bool IsBlank(char c) {
   return c == ' ' || c == '\t';
@@ -41,82 +41,23 @@ void AppendEncodedWord(const char* text, size_t length, std::string& out) {
   out += kWordSuffix;
 }
 
-// The end of the Japanese run that begins at i: it goes on over Japanese
-// characters and over blanks that lead to another one or to the end.
-size_t RunEnd(const char* s, size_t i, size_t n) {
-  size_t end = i;
-  while (i < n) {
-    if (IsJapanese(s[i])) {
-      i += CharLength(s, i, n);
-      end = i;
-      continue;
-    }
-    size_t next = i;
-    while (next < n && IsBlank(s[next])) ++next;
-    if (next == i) break;
-    if (next == n) return n;
-    if (!IsJapanese(s[next])) break;
-    i = next;
-  }
-  return end;
-}
-
-std::string EncodeWords(const char* s, size_t n) {
-  std::string out;
-  for (size_t i = 0; i < n;) {
-    if (!IsJapanese(s[i])) {
-      out += s[i++];
-      continue;
-    }
-    size_t end = RunEnd(s, i, n);
-    AppendEncodedWord(s + i, end - i, out);
-    i = end;
-  }
-  return out;
-}
-
-int Width(const char* s, size_t n, bool encoded) {
-  return int(encoded ? EncodeWords(s, n).size() : n);
-}
-
-// Where a fold may go, in order, up to maxBytes: before
-// the first non-blank after blanks that follow some text, outside a quoted
-// string (a quoted name must not gain a TAB), and in the encoded form
-// between two Japanese characters (their encoded words join again).
-std::vector<size_t> FoldPoints(const char* s, size_t n, bool encoded, size_t maxBytes) {
-  std::vector<size_t> points;
-  bool seenText = false, afterBlank = false, afterJapanese = false;
-  bool quoted = false, escaped = false;
-  for (size_t i = 0; i < n && i <= maxBytes; i += CharLength(s, i, n)) {
-    bool blank = IsBlank(s[i]), japanese = IsJapanese(s[i]);
-    bool point =
-        (!quoted && seenText && afterBlank && !blank) || (encoded && japanese && afterJapanese);
-    if (point) points.push_back(i);
-    if (escaped) {
-      escaped = false;
-    } else if (s[i] == '"') {
-      quoted = !quoted;
-    } else if (quoted && s[i] == '\\') {
-      escaped = true;
-    }
-    seenText |= !blank;
-    afterBlank = blank;
-    afterJapanese = japanese;
-  }
-  return points;
+size_t EncodedLength(const char* text, size_t length) {
+  std::string word;
+  AppendEncodedWord(text, length, word);
+  return word.size();
 }
 
 // The longest prefix of whole characters (one at least) whose width stays
 // within the limit. Widths grow with the prefix and are never below its
 // bytes, which bounds the search.
 template <typename WidthOf>
-size_t LongestPrefix(const char* s, size_t n, int limit, WidthOf widthOf) {
+size_t LongestPrefix(const char* s, size_t n, size_t limit, WidthOf widthOf) {
   std::vector<size_t> ends;
   size_t i = 0;
   do {
     i += CharLength(s, i, n);
     ends.push_back(i);
-  } while (i < n && int(i) < limit);
+  } while (i < n && i < limit);
   size_t low = 0, high = ends.size();  // ends[low] fits or is the first
   while (high - low > 1) {
     size_t middle = (low + high) / 2;
@@ -129,38 +70,152 @@ size_t LongestPrefix(const char* s, size_t n, int limit, WidthOf widthOf) {
   return ends[low];
 }
 
-int PickPiece(const char* s, int columns, bool encoded) {
-  const size_t n = std::strlen(s);
-  // A piece is never narrower than its bytes, so the byte counts bound the search.
-  if (int(n) <= columns && Width(s, n, encoded) <= columns) return int(n);
-  const int limit = columns + kLineLimit - kFoldColumns;
-  std::vector<size_t> points = FoldPoints(s, n, encoded, size_t(limit > 0 ? limit : 0));
-  size_t best = 0;
-  for (size_t point : points) {
-    if (int(point) > columns || Width(s, point, encoded) > columns) break;
-    best = point;
+// A stretch of the value: the blanks before it and its text, a word (blanks
+// inside a quoted string do not end it) or, in the encoded form, a run of
+// words holding Japanese text with the blanks between them.
+struct Segment {
+  std::string blanks;
+  std::string text;
+  bool encoded = false;
+};
+
+// The end of the word that begins at i.
+size_t WordEnd(const char* s, size_t i, size_t n) {
+  bool quoted = false, escaped = false;
+  for (; i < n; i += CharLength(s, i, n)) {
+    if (!quoted && IsBlank(s[i])) break;
+    if (escaped) {
+      escaped = false;
+    } else if (s[i] == '"') {
+      quoted = !quoted;
+    } else if (quoted && s[i] == '\\') {
+      escaped = true;
+    }
   }
-  if (best > 0) return int(best);
-  size_t word = points.empty() ? n : points.front();
-  if (int(word) <= limit && Width(s, word, encoded) <= limit) return int(word);
-  return int(LongestPrefix(s, n, limit, [=](size_t k) { return Width(s, k, encoded); }));
+  return i;
 }
 
-void FoldHeader(CString& result, const char* name, const CString& value, bool encoded) {
-  result = name;
-  result += ": ";
-  int room = kFoldColumns - result.GetLength();
-  const char* rest = value.c_str();
-  for (bool first = true; *rest; first = false) {
-    int length = PickPiece(rest, room, encoded);
-    CString piece(rest, length);
-    if (encoded) EncodeHeaderWords(piece);
-    if (!first) result += kFold;
-    result += piece;
-    rest += length;
-    room = kContinuationRoom;
+bool HasJapanese(const char* s, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    if (IsJapanese(s[i])) return true;
   }
-  result += "\r\n";
+  return false;
+}
+
+// Readers take an encoded word only where white space parts it from other
+// text (RFC 2047 5), so a word holding Japanese is encoded whole, and the
+// words of a run together with their blanks (readers drop the blanks between
+// adjacent encoded words, never those inside one).
+std::vector<Segment> Segments(const char* s, size_t n, bool encoded) {
+  std::vector<Segment> segments;
+  for (size_t i = 0; i < n;) {
+    Segment segment;
+    while (i < n && IsBlank(s[i])) segment.blanks += s[i++];
+    size_t end = WordEnd(s, i, n);
+    segment.encoded = encoded && HasJapanese(s + i, end - i);
+    while (segment.encoded && end < n) {
+      size_t next = end;
+      while (next < n && IsBlank(s[next])) ++next;
+      size_t wordEnd = WordEnd(s, next, n);
+      if (next == n || !HasJapanese(s + next, wordEnd - next)) break;
+      end = wordEnd;
+    }
+    segment.text.assign(s + i, end - i);
+    i = end;
+    // Blanks at the very end stay with the last segment.
+    if (segment.text.empty() && !segments.empty()) {
+      segments.back().text += segment.blanks;
+    } else {
+      segments.push_back(std::move(segment));
+    }
+  }
+  return segments;
+}
+
+// Writes the field line by line. A fold is "\r\n" put before blanks the value
+// already has, so unfolding gives the value back; between the encoded words
+// of one run it comes with a blank, which readers drop there.
+class CFieldWriter {
+ public:
+  explicit CFieldWriter(const char* name) : m_text(std::string(name) + ": ") {
+    m_column = m_text.size();
+    m_start = m_column;
+  }
+
+  void Add(const Segment& segment) {
+    if (segment.encoded) {
+      AddEncoded(segment.blanks, segment.text);
+    } else {
+      AddPlain(segment.blanks + segment.text, !segment.blanks.empty());
+    }
+  }
+  std::string Finish() { return m_text + "\r\n"; }
+
+ private:
+  bool MayFold(bool blankFirst) const { return blankFirst && m_column > m_start; }
+  void Fold() {
+    m_text += "\r\n";
+    m_column = 0;
+    m_start = 0;
+  }
+  void Put(const std::string& text) {
+    m_text += text;
+    m_column += text.size();
+  }
+
+  // A word too long for any line is cut at the line's 998 octets.
+  void AddPlain(std::string text, bool blankFirst) {
+    if (m_column + text.size() > kFoldColumns && MayFold(blankFirst)) Fold();
+    while (m_column + text.size() > kLineLimit) {
+      const size_t room = kLineLimit - m_column;
+      size_t cut = 0;
+      while (cut < room) {
+        size_t next = cut + CharLength(text.c_str(), cut, text.size());
+        if (next > room) break;
+        cut = next;
+      }
+      if (cut == 0) cut = CharLength(text.c_str(), 0, text.size());
+      Put(text.substr(0, cut));
+      m_text += "\r\n ";
+      m_column = 1;
+      m_start = 1;
+      text.erase(0, cut);
+    }
+    Put(text);
+  }
+
+  void AddEncoded(std::string blanks, const std::string& text) {
+    const char* s = text.c_str();
+    for (size_t at = 0; at < text.size();) {
+      const size_t rest = text.size() - at;
+      auto width = [&](size_t k) { return EncodedLength(s + at, k); };
+      const size_t used = m_column + blanks.size();
+      const size_t room = used < kFoldColumns ? kFoldColumns - used : 0;
+      size_t take = LongestPrefix(s + at, rest, std::min(room, kWordLimit), width);
+      if (width(take) > room && MayFold(!blanks.empty())) {
+        Fold();
+        continue;
+      }
+      if (width(take) > kWordLimit) take = LongestPrefix(s + at, rest, kWordLimit, width);
+      std::string word = blanks;
+      AppendEncodedWord(s + at, take, word);
+      Put(word);
+      at += take;
+      blanks = " ";
+    }
+  }
+
+  std::string m_text;
+  size_t m_column = 0;
+  size_t m_start = 0;  // the column where the line's value begins
+};
+
+void FoldHeader(CString& result, const char* name, const CString& value, bool encoded) {
+  CFieldWriter writer(name);
+  for (const Segment& segment : Segments(value.c_str(), size_t(value.GetLength()), encoded)) {
+    writer.Add(segment);
+  }
+  result = CString(writer.Finish());
 }
 
 }  // namespace
@@ -173,7 +228,16 @@ void BlankControlBytes(CString& text) {
 }
 
 void EncodeHeaderWords(CString& text) {
-  text = CString(EncodeWords(text.c_str(), size_t(text.GetLength())));
+  std::string out;
+  for (const Segment& segment : Segments(text.c_str(), size_t(text.GetLength()), true)) {
+    out += segment.blanks;
+    if (segment.encoded) {
+      AppendEncodedWord(segment.text.data(), segment.text.size(), out);
+    } else {
+      out += segment.text;
+    }
+  }
+  text = CString(std::move(out));
 }
 
 void EncodeWholeText(CString& text) {
@@ -183,25 +247,13 @@ void EncodeWholeText(CString& text) {
   const size_t n = size_t(text.GetLength());
   std::string out;
   for (size_t start = 0; start < n;) {
-    auto wordLength = [=](size_t k) {
-      std::string word;
-      AppendEncodedWord(s + start, k, word);
-      return int(word.size());
-    };
+    auto wordLength = [=](size_t k) { return EncodedLength(s + start, k); };
     size_t length = LongestPrefix(s + start, n - start, kWholeWordLength, wordLength);
     if (!out.empty()) out += ' ';
     AppendEncodedWord(s + start, length, out);
     start += length;
   }
   text = CString(std::move(out));
-}
-
-int PickEncodedPiece(const char* text, int columns) {
-  return PickPiece(text, columns, true);
-}
-
-int PickPlainPiece(const char* text, int columns) {
-  return PickPiece(text, columns, false);
 }
 
 void FoldEncodedHeader(CString& result, const char* name, const CString& value) {

@@ -30,9 +30,12 @@ struct OutgoingMessage {
   CString sender;
   CStringList to;  // header entries as given; Bcc never reaches the header
   CStringList cc;
-  CString replyTo;     // empty: no Reply-To
-  CString references;  // a message id without '<' '>'; empty: none
-  int priority = 0;    // 0 (none) to 5
+  CString replyTo;    // empty: no Reply-To
+  CString messageId;  // "<left@right>"; empty: none
+  // What a reply answers: "<id> <id> ..." with the answered message's id
+  // last, or that one id alone without '<' '>'; empty: none.
+  CString references;
+  int priority = 0;  // 0 (none) to 5
   // Attachments, paired by position (a repeated name is still an entry): the
   // file to send and either the name the recipient sees or a content type (a
   // text holding '/') for a file copied as it is, such as a forwarded

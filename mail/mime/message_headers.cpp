@@ -8,6 +8,7 @@
 #include "mail/mime/header_encoding.h"
 #include "mail/mime/kana_widening.h"
 #include "mail/mime/mailbox_text.h"
+#include "mail/mime/message_id.h"
 #include "mail/mime/sjis_to_jis.h"
 
 namespace {
@@ -28,6 +29,20 @@ void WriteExtraLines(const CStringList& lines, COutputFilter* out) {
     if (colon < 0) continue;
     WriteHeaderField(out, line.Left(colon), "%s", line.Mid(colon + 1).c_str());
   }
+}
+
+// The answered message in In-Reply-To, and the thread up to it in
+// References.
+void WriteThreadFields(const CString& references, COutputFilter* out) {
+  const std::vector<CString> ids = ParseMessageIds(references);
+  if (ids.empty()) return;
+  CString thread;
+  for (const CString& id : ids) {
+    if (!thread.IsEmpty()) thread += ' ';
+    thread += id;
+  }
+  WriteHeaderField(out, "In-Reply-To", "%s", ids.back().c_str());
+  WriteHeaderField(out, "References", "%s", thread.c_str());
 }
 
 // "a.txt; b.doc;": each name's file-name part followed by ';'.
@@ -79,6 +94,8 @@ void WriteMessageHeaders(const OutgoingMessage& message, const CStringList& extr
                          COutputFilter* out) {
   WriteHeaderField(out, "From", "%s", SenderText(message).c_str());
   WriteHeaderField(out, "Date", "%s", FormatDateHeader(now).c_str());
+  if (!message.messageId.IsEmpty())
+    WriteHeaderField(out, "Message-ID", "%s", message.messageId.c_str());
   CString list;
   if (!message.replyTo.IsEmpty()) {
     CStringList replyTo;
@@ -98,8 +115,7 @@ void WriteMessageHeaders(const OutgoingMessage& message, const CStringList& extr
   WriteHeaderField(out, "Mime-Version", "%s", "1.0");
   WriteHeaderField(out, "X-Mailer", "%s [%s]", kMailerName, kMailerVersion);
   WritePriority(message.priority, out);
-  if (!message.references.IsEmpty())
-    WriteHeaderField(out, "References", "<%s>", message.references.c_str());
+  WriteThreadFields(message.references, out);
   WriteExtraLines(extraLines, out);
   if (!message.names.IsEmpty())
     WriteHeaderField(out, "X-Attachments", "%s", AttachmentNames(message.names).c_str());

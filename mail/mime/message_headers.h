@@ -19,8 +19,8 @@ void WriteHeaderField(COutputFilter* out, const char* name, const char* format, 
 void JoinAddressList(const CStringList& list, CString& result);
 
 // The header block: From, Date (the instant now, in Japan Standard Time),
-// Reply-To, To, Cc, Subject, Mime-Version, X-Mailer, the priority fields,
-// References, the extra lines ("Name: value"; a line without ':' is
+// Message-ID, Reply-To, To, Cc, Subject, Mime-Version, X-Mailer, the priority
+// fields, In-Reply-To and References, the extra lines ("Name: value"; a line without ':' is
 // skipped) and X-Attachments with the file-name part of each name. Bcc never
 // appears. The caller writes the Content-Type that ends the block.
 void WriteMessageHeaders(const OutgoingMessage& message, const CStringList& extraLines, time_t now,

@@ -32,9 +32,25 @@ void CQuotedPrintableEncodeFilter::EndLine() {
   m_lineLength = 0;
 }
 
+void CQuotedPrintableEncodeFilter::WriteUnit(const void* bytes, int count) {
+  const BYTE* p = static_cast<const BYTE*>(bytes);
+  if (!m_textForm || !p) {
+    WriteBytes(bytes, count);
+    return;
+  }
+  size_t width = 0;
+  for (int i = 0; i < count; ++i) width += IsPlain(p[i]) ? 1 : 3;
+  if (m_lineLength > 0 && m_lineLength + width > kMaxSoftLine) SoftBreak();
+  for (int i = 0; i < count; ++i) PutEncoded(p[i]);
+}
+
 void CQuotedPrintableEncodeFilter::EncodeByte(BYTE b) {
+  if (m_textForm && m_lineLength + (IsPlain(b) ? 1 : 3) > kMaxSoftLine) SoftBreak();
+  PutEncoded(b);
+}
+
+void CQuotedPrintableEncodeFilter::PutEncoded(BYTE b) {
   const bool plain = IsPlain(b);
-  if (m_textForm && m_lineLength + (plain ? 1 : 3) > kMaxSoftLine) SoftBreak();
   char* out = Room(3);
   if (plain) {
     *out++ = char(b);

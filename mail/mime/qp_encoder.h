@@ -21,6 +21,10 @@ class CQuotedPrintableEncodeFilter : public CEncodeFilter {
       : CEncodeFilter(next), m_textForm(textForm) {}
 
   COutputFilter* WriteBytes(const void* bytes, int count) override;
+  // Text form: bytes that no soft line break may part (an escape sequence,
+  // a double-byte character); they go to the next line when they do not
+  // fit on this one. Binary form: as WriteBytes.
+  void WriteUnit(const void* bytes, int count);
   // Text form: the bytes and then the line end. Binary form: the bytes.
   COutputFilter* WriteText(const char* text) override;
   // Text form: ends the current line. Binary form: nothing.
@@ -30,6 +34,7 @@ class CQuotedPrintableEncodeFilter : public CEncodeFilter {
 
  private:
   void EncodeByte(BYTE b);
+  void PutEncoded(BYTE b);
   void SoftBreak();
 
   const bool m_textForm;

@@ -1,18 +1,19 @@
 #include "mail/mime/text_part.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "mail/mime/kana_widening.h"
 #include "mail/mime/message_headers.h"
+#include "mail/mime/output_filter_chain.h"
+#include "mail/mime/qp_encoder.h"
 #include "mail/mime/sjis_to_jis.h"
 
 namespace {
 
 const size_t kLineLimit = 998;
 const char kEsc = '\x1B';
-const char kToTwoByte[] = "\x1B$B";
-const char kToAscii[] = "\x1B(B";
 const size_t kEscapeLength = 3;
 
 // The body's lines without their ends; the text after the last end is a line too.
@@ -36,51 +37,59 @@ void WriteLine(const std::string& line, COutputFilter* out) {
   out->WriteBytes("\r\n", 2);
 }
 
-// Writes a converted line in pieces of at most kLineLimit octets. The
-// converter writes only ESC "$B" and ESC "(B", and pairs between them.
-void WriteCutLine(const std::string& jis, COutputFilter* out) {
-  std::string piece;
-  bool textTwoByte = false, pieceTwoByte = false;
+// The converted line in quoted-printable, its soft line breaks between
+// units: an escape sequence or a character of the two-byte set is never
+// parted. The converter writes only ESC "$B" and ESC "(B", and pairs between
+// them.
+void WriteQuotedLine(const std::string& jis, CQuotedPrintableEncodeFilter& encoder) {
+  bool twoByte = false;
   for (size_t i = 0; i < jis.size();) {
+    size_t length = twoByte ? 2 : 1;
     if (jis[i] == kEsc && i + kEscapeLength <= jis.size()) {
-      textTwoByte = jis[i + 1] == '$';
-      i += kEscapeLength;
-      continue;
+      twoByte = jis[i + 1] == '$';
+      length = kEscapeLength;
     }
-    size_t length = textTwoByte ? 2 : 1;
-    size_t needed = length + (textTwoByte ? kEscapeLength : 0) +
-                    (textTwoByte != pieceTwoByte ? kEscapeLength : 0);
-    if (piece.size() + needed > kLineLimit) {
-      if (pieceTwoByte) piece += kToAscii;
-      WriteLine(piece, out);
-      piece.clear();
-      pieceTwoByte = false;
-    }
-    if (textTwoByte != pieceTwoByte) piece += textTwoByte ? kToTwoByte : kToAscii;
-    pieceTwoByte = textTwoByte;
-    piece.append(jis, i, length);
+    length = std::min(length, jis.size() - i);
+    encoder.WriteUnit(jis.data() + i, int(length));
     i += length;
   }
-  if (pieceTwoByte) piece += kToAscii;
-  WriteLine(piece, out);
+  encoder.EndLine();
+}
+
+// A line longer than SMTP carries goes out whole in quoted-printable, with
+// the rest of its part: cutting it would change the text.
+bool WriteQuotedLines(const std::vector<CString>& lines, COutputFilter* out) {
+  COutputFilterChain chain(out);
+  auto& encoder = chain.Add<CQuotedPrintableEncodeFilter>(out, true);
+  for (const CString& line : lines) WriteQuotedLine(line.str(), encoder);
+  return chain.Finish();
+}
+
+bool HasLongLine(const std::vector<CString>& lines) {
+  for (const CString& line : lines) {
+    if (size_t(line.GetLength()) > kLineLimit) return true;
+  }
+  return false;
 }
 
 }  // namespace
 
 void WriteTextBody(const CString& body, COutputFilter* out) {
   const bool japanese = HasNonAsciiByte(body);
+  std::vector<CString> lines = SplitLines(body);
+  for (CString& line : lines) {
+    if (!HasNonAsciiByte(line)) continue;
+    ToFullWidthKana(line);
+    SjisToJis(line);
+  }
+  const bool quoted = HasLongLine(lines);
   WriteHeaderField(out, "Content-Type", "text/plain; charset=%s",
                    japanese ? "iso-2022-jp" : "us-ascii");
+  if (quoted) WriteHeaderField(out, "Content-Transfer-Encoding", "%s", "quoted-printable");
   out->WriteBytes("\r\n", 2);
-  for (CString& line : SplitLines(body)) {
-    if (HasNonAsciiByte(line)) {
-      ToFullWidthKana(line);
-      SjisToJis(line);
-    }
-    if (size_t(line.GetLength()) > kLineLimit) {
-      WriteCutLine(line.str(), out);
-    } else {
-      WriteLine(line.str(), out);
-    }
+  if (quoted) {
+    WriteQuotedLines(lines, out);
+    return;
   }
+  for (const CString& line : lines) WriteLine(line.str(), out);
 }

@@ -6,6 +6,7 @@
 // Writes the part's Content-Type line, an empty line and the body's lines
 // (split at CR LF, CR or LF; empty lines at the end dropped), each ended by
 // CR LF. Lines holding Japanese text are converted, half-width katakana
-// widened; a line longer than 998 octets is cut at a character boundary, its
-// escape state closed before the cut and opened again after it.
+// widened. Every line stays as written: when one is longer than 998 octets,
+// the part goes out in quoted-printable, whose soft line breaks never part an
+// escape sequence or a character.
 void WriteTextBody(const CString& body, COutputFilter* out);

@@ -1,6 +1,7 @@
 #include "mail/net/smtp_dialogue.h"
 
 #include "base/socket_utils.h"
+#include "mail/mime/message_id.h"
 #include "mail/net/dot_stuffing_filter.h"
 #include "mail/net/send_buffer.h"
 #include "mail/net/smtp_reply.h"
@@ -43,6 +44,7 @@ OutgoingMessage MakeOutgoingMessage(const SmtpRequest& request, const SmtpEnvelo
   message.to = envelope.to;
   message.cc = envelope.cc;
   message.replyTo = request.replyTo;
+  message.messageId = MakeMessageId(envelope.sender, request.localHost);
   message.references = request.references;
   message.priority = request.priority;
   message.files = files;

@@ -19,6 +19,11 @@ TEST(MailAddressTest, SplitMailAddress) {
       {"Taro <> (x)", "Taro", "x"},
       {"\"Taro <no> \" taro@example.jp", "Taro <no>  taro@example.jp",
        "Taro <no>  taro@example.jp"},
+      // Quoted pairs keep their meaning: the character after the backslash.
+      {"\"O'Brien, Pat \\\"PJ\\\"\" <pat@example.com>", "pat@example.com", "O'Brien, Pat \"PJ\""},
+      {"\"a\\\\b\" <ab@example.com>", "ab@example.com", "a\\b"},
+      // 0x5C trail bytes (表) are no backslashes.
+      {"\"\x95\x5C\" <hyo@example.jp>", "hyo@example.jp", "\x95\x5C"},
   };
   for (const Case& c : cases) {
     CString address, name;

@@ -87,10 +87,12 @@ const Message kTable[] = {
     {61, "E_EXISTUSER", "ユーザはすでに存在します。"},
     {62, "I_CHGPSW_OK", "パスワードを変更しました。"},
     {65, "E_DISKFULL", "ディスクの空き容量が足りないため、書き込めませんでした。"},
+    {66, "E_NORECIPIENT",
+     "宛先が入力されていません。To、Cc、Bcc のいずれかに宛先を入力してください。"},
 };
 
 TEST(MessageProfileTest, BuiltInTextsMatchTheTableByteForByte) {
-  ASSERT_EQ(sizeof kTable / sizeof kTable[0], 62u);
+  ASSERT_EQ(sizeof kTable / sizeof kTable[0], 63u);
   TempFolder dir;
   CMessageProfile messages(dir.Join("none.ini").c_str());
   for (const Message& m : kTable) {

@@ -33,6 +33,8 @@ TEST(TextUtilsTest, SplitToList) {
       {kHyo + "\\b", '\\', false, false, {kHyo, "b"}},
       {"\"Doe, J\" <j@x>, k@x,k@x", ',', true, true, {"\"Doe, J\" <j@x>", "k@x"}},
       {"\"a,b", ',', false, true, {"\"a,b"}},
+      // A quoted pair neither ends the quote nor cuts.
+      {"\"a \\\"b, c\\\"\" <d@x>, e@x", ',', true, true, {"\"a \\\"b, c\\\"\" <d@x>", "e@x"}},
       {"\"Doe, J\" <j@x>", ',', true, false, {"\"Doe", "J\" <j@x>"}},
       {"", ',', true, false, {}},
   };

@@ -42,6 +42,9 @@ const char kFollowUp[] =
     "Subject: Re: =?ISO-2022-JP?B?GyRCOCtAUT1xJE5Bd0lVGyhC?=\r\n"
     "Date: Wed, 05 Jun 2024 09:00:00 +0900\r\n"
     "Message-Id: <followup@example.jp>\r\n"
+    "In-Reply-To: <estimate-0604@example.jp>\r\n"
+    "References: <thread-start@example.jp>\r\n"
+    "  <estimate-0604@example.jp>\r\n"
     "\r\n"
     "Follow-up.\r\n";
 const char kSecondFollowUp[] =
@@ -50,6 +53,7 @@ const char kSecondFollowUp[] =
     "Subject: Re[2]: =?ISO-2022-JP?B?GyRCOCtAUT1xJE5Bd0lVGyhC?=\r\n"
     "Date: Thu, 06 Jun 2024 09:00:00 +0900\r\n"
     "Message-Id: <followup2@example.jp>\r\n"
+    "In-Reply-To: <followup@example.jp> (sato's note)\r\n"
     "\r\n"
     "Second follow-up.\r\n";
 
@@ -218,14 +222,15 @@ TEST_F(ComposeE2eTest, ReplyPagesAddressTheSenderAndTheOtherRecipients) {
     const char* bccToSelf;
     const char *to, *cc, *bcc;
   } cases[] = {
-      {"qnpost?OpenReply", 1, "FALSE", "FALSE",
-       "sato@example.jp, alice@example.com, kimura@example.jp", "yamada@example.jp", ""},
+      // alice's own address is left out of the recipients she answers.
+      {"qnpost?OpenReply", 1, "FALSE", "FALSE", "sato@example.jp, kimura@example.jp",
+       "yamada@example.jp", ""},
       {"qnpost?OpenReply", 1, "TRUE", "TRUE", "sato@example.jp",
-       "alice@example.com, kimura@example.jp, yamada@example.jp", "alice@example.com"},
+       "kimura@example.jp, yamada@example.jp", "alice@example.com"},
       // The sender-only button opens the same page; its script trims it.
-      {"qnpost?OpenReply#sender", 1, "FALSE", "FALSE",
-       "sato@example.jp, alice@example.com, kimura@example.jp", "yamada@example.jp", ""},
-      {"qnpost?OpenReply", 2, "FALSE", "FALSE", "office@example.jp, alice@example.com", "", ""},
+      {"qnpost?OpenReply#sender", 1, "FALSE", "FALSE", "sato@example.jp, kimura@example.jp",
+       "yamada@example.jp", ""},
+      {"qnpost?OpenReply", 2, "FALSE", "FALSE", "office@example.jp", "", ""},
       {"qnpost?OpenForward", 1, "FALSE", "TRUE", "", "", "alice@example.com"},
   };
   for (const auto& c : cases) {
@@ -241,7 +246,7 @@ TEST_F(ComposeE2eTest, ReplyPagesAddressTheSenderAndTheOtherRecipients) {
 TEST_F(ComposeE2eTest, AReplyQuotesTheMessageAndRefersToIt) {
   const std::string page = Answer("qnpost?OpenReply", 1);
   const PageForm form = ComposeForm(page);
-  EXPECT_EQ(form.Get("References"), "estimate-0604@example.jp");
+  EXPECT_EQ(form.Get("References"), "<estimate-0604@example.jp>");
   EXPECT_EQ(form.Get("Next"), "sent.kpx");
   EXPECT_EQ(form.Get("Error"), "back.kpx");
   EXPECT_NE(page.find("enctype=\"multipart/form-data\""), std::string::npos);
@@ -259,6 +264,38 @@ TEST_F(ComposeE2eTest, AReplyQuotesTheMessageAndRefersToIt) {
   const PageForm back = FindForm(page, "action=\"qnpull?OpenMail\"");
   EXPECT_EQ(back.Get("SeqNo"), "1");
   EXPECT_EQ(back.Get("Mailbox"), "inbox");
+}
+
+// A reply names the message it answers and the thread before it; every
+// letter has an id of its own, at the sender's domain.
+TEST_F(ComposeE2eTest, RepliesCarryTheThreadAndEveryLetterItsOwnId) {
+  const struct {
+    int seqNo;
+    const char* references;  // the thread the answered message ends
+  } cases[] = {
+      {1, "<estimate-0604@example.jp>"},
+      {2, "<thread-start@example.jp> <estimate-0604@example.jp> <followup@example.jp>"},
+      // Without References, an In-Reply-To of one id begins the thread.
+      {3, "<followup@example.jp> <followup2@example.jp>"},
+  };
+  std::vector<std::string> ids;
+  for (const auto& c : cases) {
+    SCOPED_TRACE("reply to message " + std::to_string(c.seqNo));
+    const std::string references = c.references;
+    const std::string parent = references.substr(references.rfind('<'));
+    const HttpReply sent = Send(ComposeForm(Answer("qnpost?OpenReply", c.seqNo)));
+    EXPECT_NE(sent.body.find(Sjis("メールを送信しました。")), std::string::npos) << sent.body;
+    ASSERT_TRUE(m_smtp.WaitForMessages(ids.size() + 1)) << m_server.Log();
+    const smtptest::ReceivedMail mail = m_smtp.Messages()[ids.size()];
+    MailFields fields = ReadMailFields(mail.data);
+    EXPECT_EQ(fields["in-reply-to"], parent) << mail.data;
+    EXPECT_EQ(fields["references"], references);
+    ids.push_back(fields["message-id"]);
+    EXPECT_TRUE(std::regex_match(ids.back(), std::regex("<[0-9a-f.]{20,}@example\\.com>")))
+        << ids.back();
+  }
+  EXPECT_NE(ids[0], ids[1]);
+  EXPECT_NE(ids[1], ids[2]);
 }
 
 TEST_F(ComposeE2eTest, SubjectPrefixesCountTheReplies) {
@@ -291,11 +328,12 @@ TEST_F(ComposeE2eTest, AReplyToAllArrivesAsThePageFilledIt) {
 
   smtptest::ReceivedMail mail;
   MailFields fields = Received(&mail);
-  EXPECT_EQ(mail.rcptTos, (std::vector<std::string>{"sato@example.jp", "alice@example.com",
-                                                    "kimura@example.jp", "yamada@example.jp"}));
+  EXPECT_EQ(mail.rcptTos, (std::vector<std::string>{"sato@example.jp", "kimura@example.jp",
+                                                    "yamada@example.jp"}));
   EXPECT_EQ(fields["subject"], "Re: 見積書の送付") << mail.data;
-  EXPECT_EQ(fields["to"], "sato@example.jp, alice@example.com, kimura@example.jp");
+  EXPECT_EQ(fields["to"], "sato@example.jp, kimura@example.jp");
   EXPECT_EQ(fields["cc"], "yamada@example.jp");
+  EXPECT_EQ(fields["in-reply-to"], "<estimate-0604@example.jp>");
   EXPECT_EQ(fields["references"], "<estimate-0604@example.jp>");
   EXPECT_TRUE(InOrder(fields["body"], {"佐藤様\n承知しました。\n", "wrote:\n", "> アリス様\n",
                                        "> 見積書をお送りします。\n"}))
@@ -310,7 +348,8 @@ TEST_F(ComposeE2eTest, ForwardPagesOfferWhatForwardBodyChooses) {
     bool wholeMessage;
     bool quotesText;
   } cases[] = {
-      {"0", 0, false, true},
+      // A quoted forward carries the attachments, ticked.
+      {"0", 2, false, true},
       {"1", 2, false, true},
       {"2", 0, true, false},
   };
@@ -334,6 +373,56 @@ TEST_F(ComposeE2eTest, ForwardPagesOfferWhatForwardBodyChooses) {
               c.quotesText)
         << body;
   }
+}
+
+// A reply and a quoted forward carry the text the message page shows:
+// decoded, of an alternative the plain part, HTML as readable text without
+// its tags, styles or scripts; never the transfer encoding or the structure.
+TEST_F(ComposeE2eTest, RepliesAndForwardsQuoteTheTextThePageShows) {
+  ASSERT_TRUE(m_dovecot.Deliver("alice", DataFile("schedule.eml")));  // 4
+  ASSERT_TRUE(m_dovecot.Deliver("alice", DataFile("notice.eml")));    // 5
+  m_list = Post("qnpull?MailList", "UserName=alice&Digest=---&Mailbox=inbox").body;
+  const std::vector<std::string> raw = {"GyRC", "=_alt",  "=_mixed", "Content-", "<p>",
+                                        "<b>",  "hidden", "display", "Notice",   "alert"};
+  const struct {
+    const char* button;
+    int seqNo;
+    std::vector<std::string> lines;  // in order
+  } cases[] = {
+      {"qnpost?OpenReply",
+       4,
+       {"wrote:\r\n", "> 山田様\r\n", "> 来週の打ち合わせの日程をお送りします。\r\n",
+        "> 資料を添付します。\r\n", "> 佐藤\r\n"}},
+      {"qnpost?OpenReply",
+       5,
+       {"> お知らせ & ご案内\r\n", "> <重要> 営業時間が 変わります。\r\n", "> 月曜 10時\r\n",
+        "> 火曜 11時\r\n"}},
+      {"qnpost?OpenForward",
+       4,
+       {"------- Forwarded Message\r\n", "山田様\r\n", "来週の打ち合わせの日程をお送りします。\r\n",
+        "佐藤\r\n", "------- End of Forwarded Message"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.button) + " of message " + std::to_string(c.seqNo));
+    const std::string body = Utf8(ComposeForm(Answer(c.button, c.seqNo)).Get("taMessageBody"));
+    EXPECT_TRUE(InOrder(body, c.lines)) << body;
+    for (const std::string& text : raw) EXPECT_EQ(body.find(text), std::string::npos) << text;
+  }
+
+  // The forward carries the attachment, ticked, and the text as shown.
+  PageForm form = ComposeForm(Answer("qnpost?OpenForward", 4));
+  const std::vector<std::string> ticked = form.All("ckAttach");
+  ASSERT_EQ(ticked.size(), 1u);
+  EXPECT_EQ(ticked[0].rfind("application/pdf:", 0), 0u) << ticked[0];
+  form.Set("txToAddress", "bob@example.net");
+  const HttpReply sent = Send(form);
+  EXPECT_NE(sent.body.find(Sjis("メールを送信しました。")), std::string::npos) << sent.body;
+  smtptest::ReceivedMail mail;
+  MailFields fields = Received(&mail);
+  EXPECT_TRUE(InOrder(fields["body"], {"山田様\n", "来週の打ち合わせの日程をお送りします。\n"}))
+      << fields["body"];
+  EXPECT_EQ(fields["attachments"], ReadMailFields(DataFile("schedule.eml"))["attachments"])
+      << mail.data;
 }
 
 TEST_F(ComposeE2eTest, ForwardedAttachmentsArriveByteForByte) {
@@ -428,6 +517,49 @@ TEST_F(ComposeE2eTest, AWholeMessageIsForwardedFromTheMailboxItLiesIn) {
       EXPECT_EQ(fields["embedded-" + name], value) << name;
     }
   }
+
+// The signature list offers "none" and the signatures the user's settings
+// hold, under their entry numbers; the one chosen signs the letter.
+TEST_F(ComposeE2eTest, TheComposePageOffersTheUsersOwnSignatures) {
+  m_install.Write("users/alice/formal.txt", Sjis("-- \r\n山田 アリス\r\n"));
+  m_install.Write("users/alice/short.txt", "-- alice\r\n");
+  const struct {
+    std::vector<ProfileKeyValue> settings;
+    std::vector<std::string> options;  // value:label
+  } cases[] = {
+      {{{"Signature", ""}}, {"-1:付けない"}},
+      {{{"Signature", "3"},
+        {"Signature0", "formal.txt"},
+        {"Signature1", ""},
+        {"Signature2", "short.txt"}},
+       {"-1:付けない", "0:署名 formal.txt", "2:署名 short.txt"}},
+  };
+  const std::regex option("<OPTION value=\"([^\"]*)\">([^<]*)</OPTION>");
+  for (const auto& c : cases) {
+    const std::string own = m_install.Path() + "/users/alice/userinfo.ini";
+    ASSERT_TRUE(WriteProfileStrings(own.c_str(), "Settings", c.settings.data(), c.settings.size()));
+    // The new letter's page and a mail template's page.
+    const std::pair<const char*, const char*> pages[] = {
+        {"qnpost?OpenSend", ""},
+        {"qnpost?GetTemplate", "&TemplateType=0&FileName=meeting_notice.kmx"}};
+    for (const auto& [command, more] : pages) {
+      const std::string page = Post(command, std::string("UserName=alice&Digest=---") + more).body;
+      const size_t start = page.find("name=\"slSignature\"");
+      ASSERT_NE(start, std::string::npos) << page;
+      const std::string select = page.substr(start, page.find("</SELECT>", start) - start);
+      std::vector<std::string> offered;
+      for (std::sregex_iterator it(select.begin(), select.end(), option), end; it != end; ++it)
+        offered.push_back((*it)[1].str() + ":" + Utf8((*it)[2].str()));
+      EXPECT_EQ(offered, c.options) << command;
+    }
+  }
+  PageForm form = ComposeForm(Post("qnpost?OpenSend", "UserName=alice&Digest=---").body);
+  form.Set("txToAddress", "bob@example.net");
+  form.Set("taMessageBody", "hello\r\n");
+  form.Set("slSignature", "2");
+  const HttpReply sent = Send(form);
+  EXPECT_NE(sent.body.find(Sjis("メールを送信しました。")), std::string::npos) << sent.body;
+  EXPECT_EQ(WithoutLastLineEnds(Received()["body"]), "hello\n\n-- alice");
 }
 
 TEST_F(ComposeE2eTest, MailTemplatesFillTheComposeForm) {
@@ -471,6 +603,47 @@ TEST_F(ComposeE2eTest, MailTemplatesFillTheComposeForm) {
   EXPECT_EQ(mail.rcptTos, (std::vector<std::string>{"order@example.jp", "buyer@example.jp"}));
   EXPECT_EQ(fields["subject"], "部品の発注") << mail.data;
   EXPECT_EQ(WithoutLastLineEnds(fields["body"]), "ご担当者様\n下記の部品を発注いたします。");
+}
+
+// Cc or Bcc alone address a letter. A letter to no one comes back filled as
+// it was, with a message that names the fields, and every form of that page
+// carries the user: sent again with a To, it goes; back to the inbox works.
+TEST_F(ComposeE2eTest, ALetterToNoOneComesBackAndCcAloneIsEnough) {
+  PageForm form = ComposeForm(Post("qnpost?OpenSend", "UserName=alice&Digest=---").body);
+  form.Set("txToAddress", "");
+  form.Set("txCcAddress", "kimura@example.jp");
+  form.Set("txSubject", "cc only");
+  form.Set("taMessageBody", "hi\r\n");
+  HttpReply sent = Send(form);
+  EXPECT_NE(sent.body.find(Sjis("メールを送信しました。")), std::string::npos) << sent.body;
+  ASSERT_TRUE(m_smtp.WaitForMessages(1)) << m_server.Log();
+  EXPECT_EQ(m_smtp.Messages()[0].rcptTos, std::vector<std::string>{"kimura@example.jp"});
+
+  form.Set("txCcAddress", " , ");
+  form.Set("txSubject", Sjis("宛先なし"));
+  const HttpReply refused = Send(form);
+  EXPECT_NE(refused.body.find(Sjis("宛先が入力されていません。To、Cc、Bcc のいずれかに")),
+            std::string::npos)
+      << refused.body;
+  const PageForm back = FindForm(refused.body, "action=\"qnpull?MailList\"");
+  EXPECT_EQ(back.Get("UserName"), "alice") << refused.body;
+  EXPECT_NE(back.Get("Digest"), "");
+  PageForm again = ComposeForm(refused.body);
+  EXPECT_EQ(again.Get("UserName"), "alice");
+  EXPECT_EQ(again.Get("txCcAddress"), " , ");
+  EXPECT_EQ(again.Get("txSubject"), Sjis("宛先なし"));
+  EXPECT_EQ(again.Get("taMessageBody"), "hi\r\n");
+
+  again.Set("txToAddress", "sato@example.jp");
+  sent = Send(again);
+  EXPECT_NE(sent.body.find(Sjis("メールを送信しました。")), std::string::npos) << sent.body;
+  ASSERT_TRUE(m_smtp.WaitForMessages(2)) << m_server.Log();
+  const smtptest::ReceivedMail mail = m_smtp.Messages()[1];
+  EXPECT_EQ(mail.rcptTos, std::vector<std::string>{"sato@example.jp"});
+  EXPECT_EQ(ReadMailFields(mail.data)["subject"], "宛先なし");
+  const HttpReply inbox = Post("qnpull?MailList", back.Encoded());
+  EXPECT_EQ(inbox.status, 200);
+  EXPECT_NE(inbox.body.find("data-uid="), std::string::npos) << inbox.body;
 }
 
 // A send refused for an address-book reference no book holds answers with

@@ -92,6 +92,89 @@ TEST_F(SendE2eTest, AJapaneseMessageReachesItsRecipientsAsWritten) {
   EXPECT_TRUE(!age.empty() && std::abs(std::stol(age)) < 300) << fields["date"];
 }
 
+// What the user wrote is what a reader reads: names with quoted pairs or a
+// ':', subjects of Japanese and digits, folds, lines past SMTP's 998 octets,
+// and a letter with no To at all.
+TEST_F(SendE2eTest, ReadersReadWhatWasWritten) {
+  const std::string url = "https://example.com/" + std::string(1500, 'q');
+  const std::string longJapanese =
+      std::string(600, 'x') + "日本語の長い行。" + std::string(600, 'y');
+  std::string longSubject = "Re:";
+  for (int i = 0; i < 12; ++i)
+    longSubject += " word" + std::to_string(i) + " 予定" + std::to_string(i);
+  const struct {
+    const char* label;
+    std::string to, cc, subject, body;
+    std::vector<std::string> rcptTos;
+    std::vector<std::pair<const char*, std::string>> fields;  // as python reads them
+  } cases[] = {
+      {"quoted pairs in a name",
+       "\"O'Brien, Pat \\\"PJ\\\"\" <pat@example.com>",
+       "",
+       "x",
+       "hi",
+       {"pat@example.com"},
+       {{"to-mailboxes", "O'Brien, Pat \"PJ\" <pat@example.com>"}}},
+      {"a name holding ':'",
+       "\"Sales: Tokyo\" <sales@example.org>",
+       "",
+       "x",
+       "hi",
+       {"sales@example.org"},
+       {{"to-mailboxes", "Sales: Tokyo <sales@example.org>"}}},
+      {"Japanese against digits",
+       "bob@example.com",
+       "",
+       "Re: 日程 10時から11時まで",
+       "hi",
+       {"bob@example.com"},
+       {{"subject", "Re: 日程 10時から11時まで"}}},
+      {"a folded subject",
+       "bob@example.com",
+       "",
+       longSubject,
+       "hi",
+       {"bob@example.com"},
+       {{"subject", longSubject}}},
+      {"lines past 998 octets",
+       "bob@example.com",
+       "",
+       "x",
+       "see\r\n" + url + "\r\n" + longJapanese + "\r\n.\r\nend",
+       {"bob@example.com"},
+       {{"body", "see\n" + url + "\n" + longJapanese + "\n.\nend\n"}}},
+      {"only Cc",
+       "",
+       "carol@example.com",
+       "x",
+       "hi",
+       {"carol@example.com"},
+       {{"to", ""}, {"cc", "carol@example.com"}}},
+  };
+  size_t count = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    HttpReply sent = Send("Next=sent.kpx&txToAddress=" + FormValue(Sjis(c.to.c_str())) +
+                          "&txCcAddress=" + FormValue(c.cc) +
+                          "&txSubject=" + FormValue(Sjis(c.subject.c_str())) +
+                          "&taMessageBody=" + FormValue(Sjis(c.body.c_str())));
+    ASSERT_EQ(sent.status, 200);
+    EXPECT_NE(sent.body.find(Sjis("メールを送信しました。")), std::string::npos) << sent.body;
+    ASSERT_TRUE(m_smtp.WaitForMessages(++count)) << m_server.Log();
+    const smtptest::ReceivedMail mail = m_smtp.Messages()[count - 1];
+    EXPECT_EQ(mail.rcptTos, c.rcptTos);
+    MailFields fields = ReadMailFields(mail.data);
+    for (const auto& [name, value] : c.fields)
+      EXPECT_EQ(fields[name], value) << name << "\n" << mail.data;
+    // SMTP carries no line over 998 octets, and a fold only breaks a line.
+    for (size_t at = 0, end; (end = mail.data.find("\r\n", at)) != std::string::npos;
+         at = end + 2) {
+      EXPECT_LE(end - at, 998u) << mail.data.substr(at, 80);
+    }
+    EXPECT_EQ(mail.data.find("\r\n\t"), std::string::npos) << mail.data;
+  }
+}
+
 TEST_F(SendE2eTest, LineBreaksInFieldsStartNoHeaderAndNoCommand) {
   HttpReply sent =
       Send("Next=sent.kpx&txToAddress=bob@example.com&txSubject=" +

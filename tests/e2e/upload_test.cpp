@@ -5,7 +5,9 @@
 // full disk is said to be full, and a post without a session writes nothing
 // at all.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -138,6 +140,69 @@ TEST_F(UploadE2eTest, AFullDiskIsSaidToBeFull) {
             std::string::npos);
   EXPECT_FALSE(m_smtp.WaitForMessages(1, 500));
   EXPECT_EQ(WorkingFiles(), std::vector<std::string>());
+}
+
+// Every encoding a reader decodes gives the file back: the binary-safe ones
+// byte for byte, the text ones changing line ends only (these files have CR
+// LF ones), and none adds a line end to a file that does not end in one.
+TEST_F(UploadE2eTest, EveryEncodingGivesTheFileBack) {
+  std::string text = "first line\r\nsecond line with = and \t\r\n";
+  text += std::string(79 - text.size(), 'x');  // 79 bytes, no line end at the end
+  const std::string binary = BinaryFile();
+  const struct {
+    const char* encodeType;
+    bool binary;  // also a binary file
+  } cases[] = {
+      {"Base64", true},
+      {"quoted-printable", true},
+      {"quoted-printable:T", false},
+      {"quoted-printable:B", true},
+      {"uuencode", true},
+  };
+  size_t count = 0;
+  for (const auto& c : cases) {
+    SetUserSettings({{"EncodeType", c.encodeType}});
+    std::vector<std::pair<std::string, std::string>> files = {{"notes.txt", text}};
+    if (c.binary) files.emplace_back("data.bin", binary);
+    for (const auto& [name, bytes] : files) {
+      SCOPED_TRACE(std::string(c.encodeType) + ", " + name);
+      const HttpReply sent = Upload({"--form", "flAttach=@" + File(name, bytes)});
+      EXPECT_NE(sent.body.find(Sjis("メールを送信しました。")), std::string::npos) << sent.body;
+      ASSERT_TRUE(m_smtp.WaitForMessages(++count)) << m_server.Log();
+      const smtptest::ReceivedMail mail = m_smtp.Messages()[count - 1];
+      EXPECT_EQ(ReadMailFields(mail.data)["attachments"], name + "=" + HexOf(bytes))
+          << mail.data.substr(0, 3000);
+    }
+  }
+}
+
+// A Japanese file name reaches readers that know RFC 2231 or encoded words
+// and those that keep an encoded word's bytes: python and ripmime save the
+// file under its name.
+TEST_F(UploadE2eTest, JapaneseFileNamesReachEveryReader) {
+  if (access("/usr/bin/ripmime", X_OK) != 0) GTEST_SKIP() << "ripmime is not installed";
+  const std::string bytes = "%PDF-1.4 estimate\r\n";
+  const std::string name = "見積書 2026年(改).pdf";
+  const HttpReply sent = Upload({"--form", "flAttach=@" + File("estimate.pdf", bytes) +
+                                               ";filename=\"" + Sjis(name.c_str()) + "\""});
+  EXPECT_NE(sent.body.find(Sjis("メールを送信しました。")), std::string::npos) << sent.body;
+  ASSERT_TRUE(m_smtp.WaitForMessages(1)) << m_server.Log();
+  const std::string message = m_smtp.Messages()[0].data;
+  EXPECT_EQ(ReadMailFields(message)["attachments"], name + "=" + HexOf(bytes)) << message;
+
+  ::TempFolder ripped;
+  WriteFileBytes(ripped.Join("mail.eml"), message);
+  const std::string command =
+      "/usr/bin/ripmime -i " + ripped.Join("mail.eml") + " -d " + ripped.Join("out") + " 2>&1";
+  fs::create_directory(ripped.Join("out"));
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  std::vector<std::string> saved;
+  for (const auto& entry : fs::directory_iterator(ripped.Join("out"))) {
+    const std::string file = entry.path().filename().string();
+    if (file.rfind("textfile", 0) != 0) saved.push_back(file);
+  }
+  EXPECT_EQ(saved, std::vector<std::string>{name}) << message;
+  EXPECT_EQ(ReadFileBytes(ripped.Join("out/" + name)), bytes);
 }
 
 TEST_F(UploadE2eTest, AFoldedContentDispositionIsOneField) {

@@ -39,6 +39,10 @@ TEST(RecipientExpansionTest, ReferencesAreExpandedOrReportedAlone) {
       {"\"team:Yamada, Hanako\"", true, "\"Yamada, Hanako\" <hanako@example.com>"},
       {"\"team:Jiro\", bob@example.com, \"[Shared]team:Taro\", \"team:Saburo\"", false,
        "\"team:Jiro\",\"team:Saburo\""},
+      // A quoted display name with an address is an address, ':' or not.
+      {"\"Sales: Tokyo\" <sales@example.org>", true, "\"Sales: Tokyo\" <sales@example.org>"},
+      {"\"a \\\"b:c\\\"\" <d@example.org>, \"[Shared]team:Taro\"", true,
+       "\"a \\\"b:c\\\"\" <d@example.org>,Taro <taro@example.com>"},
   };
   CTwoEntries lookup;
   for (const auto& c : cases) {

@@ -33,7 +33,8 @@ const char kMessages[] =
     "[Messages]\r\n"
     "E_WORKFOLDER=code20\r\nE_INVALIDPARAMETER=code16\r\nE_NOFILE=code17\r\nE_ALREADYLOGIN="
     "code24\r\n"
-    "E_NOMAILADDRESS=code29 [%1]\r\nE_OPENMAILFILE=code30\r\nE_NOMAIL=code31\r\n";
+    "E_NOMAILADDRESS=code29 [%1]\r\nE_OPENMAILFILE=code30\r\nE_NOMAIL=code31\r\n"
+    "E_NORECIPIENT=code66\r\n";
 
 const char kPageLine[] = "|<!--%AnyMessage%-->|<!--%UserName%-->";
 

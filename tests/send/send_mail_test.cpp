@@ -38,18 +38,23 @@ class SendMailTest : public SendFixture {
   }
 };
 
-TEST_F(SendMailTest, WithoutToOrUserNameNothingIsAskedOrSent) {
+// A letter to no one comes back to its user to be addressed (63, the page
+// knows the user); without a user name the form is broken (16). Neither asks
+// the mail server or sends anything.
+TEST_F(SendMailTest, WithoutARecipientOrUserNameNothingIsAskedOrSent) {
   const struct {
     bool withUser;
     const char* form;
+    const char* page;
   } cases[] = {
-      {true, "txSubject=hello&taMessageBody=hi"},
-      {true, "txToAddress=~&txSubject=hello"},
-      {false, "txToAddress=carol@example.com&Digest=---"},
+      {true, "txSubject=hello&taMessageBody=hi", "back|code66|alice"},
+      {true, "txToAddress=~&txSubject=hello", "back|code66|alice"},
+      {true, "txToAddress=+&txCcAddress=+%2C+&txBccAddress=%2C", "back|code66|alice"},
+      {false, "txToAddress=carol@example.com&Digest=---", "back|code16|"},
   };
   for (const auto& c : cases) {
     std::string page = c.withUser ? Send(c.form) : SendRaw(c.form);
-    EXPECT_EQ(page, "back|code16|") << c.form;
+    EXPECT_EQ(page, c.page) << c.form;
   }
   EXPECT_EQ(MailLogins(), 0) << m_dovecot.Log();
   ExpectNothingSent();
@@ -207,7 +212,7 @@ TEST_F(SendMailTest, TheRequestsTemporaryFilesGoWhateverEndsTheSend) {
     const char* log;  // the request's log line
   } cases[] = {
       {"0123456789abcdef0123456789abcdef", "carol@example.com", false, ",alice,SendMail,24,"},
-      {nullptr, "~", false, ",alice,SendMail,16,"},
+      {nullptr, "~", false, ",alice,SendMail,63,"},
       {nullptr, "\"book:taro\"", false, ",alice,SendMail,29,"},
       // The send fails, and says so, rather than going out without it.
       {nullptr, "carol@example.com", true, ",alice,SendMail,17,"},

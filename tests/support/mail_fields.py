@@ -4,8 +4,9 @@ default policy reads the file named by the only argument and prints one
 field a line, "name: value", the value in UTF-8 with backslashes, CR and LF
 written as \\\\, \\r and \\n.
 
-Fields: from-name, from-address, to, cc, bcc-count, subject, subject-lines
-(header lines that begin "Subject:"), x-priority, message-id, references,
+Fields: from-name, from-address, to, to-mailboxes (each To mailbox as
+"display name <address>", joined by "; "), cc, bcc-count, subject, subject-lines
+(header lines that begin "Subject:"), x-priority, message-id, in-reply-to, references,
 date, date-zone, date-weekday (yes when the weekday named is that of the
 date), date-age (seconds from the date to now), parts (content types of every
 part, in order), body-charset and body (the first text/plain part, decoded
@@ -42,11 +43,15 @@ def describe(message):
         fields['from-name'] = sender.addresses[0].display_name
         fields['from-address'] = sender.addresses[0].addr_spec
     fields['to'] = str(message['To'] or '')
+    if message['To'] is not None:
+        fields['to-mailboxes'] = '; '.join('%s <%s>' % (a.display_name, a.addr_spec)
+                                           for a in message['To'].addresses)
     fields['cc'] = str(message['Cc'] or '')
     fields['bcc-count'] = str(len(message.get_all('Bcc') or []))
     fields['subject'] = str(message['Subject'] or '')
     fields['x-priority'] = str(message['X-Priority'] or '')
     fields['message-id'] = str(message['Message-Id'] or '')
+    fields['in-reply-to'] = str(message['In-Reply-To'] or '')
     fields['references'] = str(message['References'] or '')
     date = str(message['Date'] or '')
     fields['date'] = date

@@ -113,12 +113,22 @@ TEST_F(ForwardTest, AnEmbeddedMessageFileIsWrittenOnce) {
   EXPECT_FALSE(fsys::Exists(m_install.Join("users/taro/cache/message.dat").c_str()));
 }
 
+// The quoted forward (0) offers the parts as the part-by-part one (1) does.
+TEST_F(ForwardTest, AQuotedForwardOffersThePartsToo) {
+  Forward(kForwarded);
+  UseSettings("ForwardBody=1\r\n");
+  const std::string offered = RenderText(kAttachRows);
+  ASSERT_NE(offered.find("report.pdf|"), std::string::npos) << offered;
+  UseSettings("ForwardBody=0\r\n");
+  EXPECT_EQ(RenderText(kAttachRows), offered);
+}
+
+// (ForwardBody 0 offers the parts, as 1 does: see above.)
 TEST_F(ForwardTest, NothingIsOfferedOutsideAPartByPartForward) {
   const struct {
     const char* settings;
     const char* page;  // the part count alone: no repetition
   } cases[] = {
-      {"ForwardBody=0\r\n", "0\r\n"},
       {"ForwardBody=3\r\n", "0\r\n"},
       {"ForwardBody=2\r\n", "1\r\n"},
   };

@@ -7,7 +7,7 @@ browser_tests (browser_test.cpp) starts qnhttpd and dovecot, then runs
                      --install DIR --data DIR
 
 with SCENARIO one of: session, pages, reading, todays-mail, whole-text, sending,
-replying, phone, back-after-logout, filing, other-site. Each step
+replying, forwarding, phone, back-after-logout, filing, other-site. Each step
 checks what the page shows and saves DIR/NN-step.png; a failing step saves
 its screenshot and page source as DIR/FAILED-NN-after-<last good step>.png
 and .html, and the exit status is 1.
@@ -102,6 +102,15 @@ OWN_LINK_SUBJECT = 'Please confirm your address'
 OWN_LINK_TEXT = 'Click to confirm'
 # Another site for the other-site scenario: another loopback address.
 OTHER_SITE = '127.0.0.2'
+# The forwarding scenario: the photo message forwarded, a letter to a Cc
+# alone, and one to no one that comes back and then goes to LATE_TO;
+# browser_test.cpp looks for the three.
+FORWARD_TO = 'jiro@example.com'
+CC_ONLY = 'saburo@example.com'
+NO_RECIPIENT_SUBJECT = '宛先を忘れた手紙'
+NO_RECIPIENT_BODY = ['宛先を書き忘れました。', '後から書き足します。']
+LATE_TO = 'shiro@example.com'
+NO_RECIPIENT = '宛先が入力されていません。'
 
 
 class StepFailed(Exception):
@@ -633,6 +642,60 @@ def replying(walk):
     walk.check('sent', shows=['メールを送信しました。', '受信箱に戻る'])
 
 
+def checked_forward_parts(walk):
+    return walk.js("return Array.from(document.querySelectorAll('input[name=ckAttach]'))"
+                   ".filter(c => c.checked).map(c => c.parentNode.textContent.trim())")
+
+
+def new_letter(walk, subject, body):
+    walk.press('受信箱に戻る')
+    walk.press('メールを書く')
+    walk.fill('txSubject', subject)
+    walk.fill('taMessageBody', '\n'.join(body))
+
+
+def forwarding(walk):
+    welcome(walk)
+    walk.press('受信箱を開く')
+    walk.follow(MAILBOX[2][0])
+    walk.check('message', shows=[MAILBOX[2][0], PHOTO_TEXT, '転送'])
+    # The forward quotes the text as the page shows it and carries the photo.
+    walk.press('転送')
+    walk.check('forward', shows=['メールの作成', 'photo.png', '送信する'])
+    body = field_value(walk, 'taMessageBody').replace('\r\n', '\n')
+    expect(PHOTO_TEXT in body, 'the forward does not carry the text:\n%s' % body)
+    for raw in ('Content-', 'browser-boundary', '$B'):
+        expect(raw not in body, 'the forward shows "%s":\n%s' % (raw, body))
+    parts = checked_forward_parts(walk)
+    expect(parts == ['photo.png'], 'the ticked parts are %s' % parts)
+    walk.fill('txToAddress', FORWARD_TO)
+    walk.press('送信する')
+    walk.check('forward-sent', shows=['メールを送信しました。'])
+    # Cc alone addresses a letter.
+    new_letter(walk, 'Cc only', ['Cc だけの手紙'])
+    walk.fill('txCcAddress', CC_ONLY)
+    walk.check('cc-only-filled')
+    walk.press('送信する')
+    walk.check('cc-only-sent', shows=['メールを送信しました。'])
+    # A letter to no one (not even the copy to oneself) comes back filled,
+    # saying what is missing.
+    new_letter(walk, NO_RECIPIENT_SUBJECT, NO_RECIPIENT_BODY)
+    walk.fill('txBccAddress', '')
+    walk.check('no-recipient-filled')
+    walk.press('送信する')
+    walk.check('no-recipient', shows=['送信できませんでした', NO_RECIPIENT, '送信する',
+                                      '受信箱に戻る'])
+    expect(field_value(walk, 'txSubject') == NO_RECIPIENT_SUBJECT,
+           'the subject was lost: "%s"' % field_value(walk, 'txSubject'))
+    body = field_value(walk, 'taMessageBody').replace('\r\n', '\n')
+    expect(body == '\n'.join(NO_RECIPIENT_BODY), 'the body was lost: "%s"' % body)
+    walk.fill('txToAddress', LATE_TO)
+    walk.press('送信する')
+    walk.check('addressed-sent', shows=['メールを送信しました。', '受信箱に戻る'])
+    walk.press('受信箱に戻る')
+    walk.check('inbox-after', shows=[MAILBOX[0][0]])
+
+
 def listed(walk):
     """The subjects of the sample mailbox that the list page shows."""
     rows = walk.js("return Array.from(document.querySelectorAll('#mailList tr')).slice(1)"
@@ -732,8 +795,8 @@ def close_image(walk, window):
 
 
 SCENARIOS = {'session': session, 'pages': pages, 'reading': reading, 'todays-mail': todays_mail,
-             'whole-text': whole_text, 'sending': sending,
-             'replying': replying, 'phone': phone, 'back-after-logout': back_after_logout,
+             'whole-text': whole_text, 'sending': sending, 'replying': replying,
+             'forwarding': forwarding, 'phone': phone, 'back-after-logout': back_after_logout,
              'filing': filing, 'other-site': other_site}
 
 

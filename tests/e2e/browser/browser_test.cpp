@@ -311,6 +311,31 @@ TEST_F(BrowserTest, AnotherSiteCannotActForTheReader) {
   EXPECT_FALSE(smtp.WaitForMessages(1, 500));
 }
 
+// The photo message forwarded as it is shown, a letter to a Cc alone, and a
+// letter to no one that comes back to be addressed.
+TEST_F(BrowserTest, AForwardCarriesItsPartsAndAnyRecipientWillDo) {
+  smtptest::SmtpServer smtp;
+  ASSERT_NO_FATAL_FAILURE(SendThrough(smtp));
+  RunSteps("forwarding");
+  // The letters of browser_steps.py, in the order they were sent.
+  ASSERT_TRUE(smtp.WaitForMessages(3));
+  const std::vector<smtptest::ReceivedMail> mails = smtp.Messages();
+  ASSERT_EQ(mails.size(), 3u);
+  auto to = [](const smtptest::ReceivedMail& mail) { return mail.rcptTos.at(0); };
+  MailFields forward = ReadMailFields(mails[0].data);
+  EXPECT_EQ(to(mails[0]), "jiro@example.com");
+  EXPECT_EQ(forward["subject"], "FW: 写真を送ります");
+  EXPECT_NE(forward["body"].find("旅行の写真を添付します。\n"), std::string::npos) << mails[0].data;
+  EXPECT_EQ(forward["attachments"],
+            "photo.png=" + HexOf(ReadAll(QN_TEST_DATA "/browser/photo.png")));
+  EXPECT_EQ(to(mails[1]), "saburo@example.com");
+  EXPECT_EQ(ReadMailFields(mails[1].data)["cc"], "saburo@example.com");
+  MailFields late = ReadMailFields(mails[2].data);
+  EXPECT_EQ(to(mails[2]), "shiro@example.com");
+  EXPECT_EQ(late["subject"], "宛先を忘れた手紙");
+  EXPECT_EQ(WithoutLastLineEnds(late["body"]), "宛先を書き忘れました。\n後から書き足します。");
+}
+
 INSTANTIATE_TEST_SUITE_P(Protocols, BrowserOverEachProtocol, ::testing::Values(kPop3, kImap4),
                          ProtocolName());
 

@@ -151,6 +151,20 @@ std::string Text() {
   return s;
 }
 
+// Every line end (CR LF, a lone CR or a lone LF) of text made end.
+std::string WithLineEnds(const std::string& text, const std::string& end) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r' && text[i] != '\n') {
+      out += text[i];
+      continue;
+    }
+    out += end;
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+  }
+  return out;
+}
+
 // The bytes of a BinHex body after the six-bit stage, before run-length
 // expansion.
 std::string BinHexStream(const std::string& text) {
@@ -238,7 +252,8 @@ TEST(AttachmentEncodersTest, LayoutAtTheEdges) {
       {"QP binary 25 bytes", kQpBinary, std::string(25, '='), "",
        Replace(std::string(24, '='), "=", "=3D") + "=\r\n=3D=\r\n"},
       {"QP text tab", kQpText, "a\tb\r\n", "", "a=09b\r\n"},
-      {"QP text line ends", kQpText, "a\nb\rc\r\n\nd", "", "a\r\nb\r\nc\r\n\r\nd\r\n"},
+      // A last line without its end gains none: it ends in a soft break.
+      {"QP text line ends", kQpText, "a\nb\rc\r\n\nd", "", "a\r\nb\r\nc\r\n\r\nd=\r\n"},
       {"QP text 100 bytes", kQpText, std::string(100, 'a') + "\r\n", "",
        std::string(75, 'a') + "=\r\n" + std::string(25, 'a') + "\r\n"},
       {"QP text escape kept whole", kQpText, std::string(73, 'a') + "\xff\xff\n", "",
@@ -308,10 +323,11 @@ TEST(AttachmentEncodersTest, BinHexHeaderAsHexbinReadsIt) {
     std::string dataFork;
   } cases[] = {
       {"text with CR LF", "report.txt", true, "one\r\ntwo\r\n", "report.txt", "TEXT", "one\rtwo\r"},
-      {"text with mixed ends", "notes", true, "a\nb\rc\r\nd", "notes", "TEXT", "a\rb\rc\rd\r"},
+      // A text form changes line ends only: an unfinished last line stays so.
+      {"text with mixed ends", "notes", true, "a\nb\rc\r\nd", "notes", "TEXT", "a\rb\rc\rd"},
       {"binary jpeg", "photo.JPG", false, "\xff\xd8\xff", "photo.JPG", "JPEG", "\xff\xd8\xff"},
       {"binary unknown", "data.xyz", false, "\r\n", "data.xyz", "BINA", "\r\n"},
-      {"text unknown", "data.xyz", true, "z", "data.xyz", "TEXT", "z\r"},
+      {"text unknown", "data.xyz", true, "z", "data.xyz", "TEXT", "z"},
       {"long name", longName.c_str(), false, "b", "attach.doc", "BINA", "b"},
       {"path and control byte", "C:\\in\\a\x01.gif", false, "g", "a_.gif", "GIFf", "g"},
       {"Shift_JIS trail byte 0x5C", "dir/\x95\x5C.txt", false, "t", "\x95\x5C.txt", "TEXT", "t"},
@@ -336,29 +352,38 @@ TEST(AttachmentEncodersTest, RoundTrips) {
     const char* label;
     std::string bytes;
     bool text;
+    bool textFormsOnly = false;
   } files[] = {
       {"binary", binary, false},
       {"empty", "", false},
       {"multiple of every line size", Binary(138240, 2), false},  // 54, 45, 24, 1024
       {"multiple of the read block", Binary(131072, 3), false},
       {"text", text, true},
+      // A text form changes line ends and nothing else: a Ctrl-Z stays, and
+      // a last line without its end gains none.
+      {"text with every line end, unfinished", "a\nb\rc\r\n\x1a" + std::string(79, 'z'), true,
+       true},
   };
   const int binaryTypes[] = {kBase64, kUu, kXx, kBinHexBinary, kQpBinary, kBtoa, kBtoa5};
   const int textTypes[] = {kBinHexText, kQpText};
   for (const File& f : files) {
-    std::vector<int> types(std::begin(binaryTypes), std::end(binaryTypes));
+    std::vector<int> types;
+    if (!f.textFormsOnly) types.assign(std::begin(binaryTypes), std::end(binaryTypes));
     if (f.text) types.insert(types.end(), std::begin(textTypes), std::end(textTypes));
     for (int type : types) {
       SCOPED_TRACE(std::string(f.label) + ", type " + std::to_string(type));
       const std::string encoded = Encode(type, f.bytes);
+      const bool textForm = type == kBinHexText || type == kQpText;
       if (type != kBtoa && type != kBtoa5) {
-        EXPECT_TRUE(SameBytes(OwnDecode(type, encoded), f.bytes));
+        EXPECT_TRUE(SameBytes(OwnDecode(type, encoded),
+                              textForm ? WithLineEnds(f.bytes, "\r\n") : f.bytes));
       }
       // The real xxdecoder and hexbin decode no empty file.
       if (f.bytes.empty() && (type == kXx || type == kBinHexBinary)) continue;
       std::string decoded, error;
       EXPECT_TRUE(refdecode::Decode(type, encoded, decoded, &error)) << error;
-      const std::string expected = type == kBinHexText ? Replace(f.bytes, "\r\n", "\r") : f.bytes;
+      const std::string expected =
+          textForm ? WithLineEnds(f.bytes, type == kBinHexText ? "\r" : "\r\n") : f.bytes;
       EXPECT_TRUE(SameBytes(decoded, expected));
     }
   }

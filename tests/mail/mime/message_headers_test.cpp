@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -65,19 +66,21 @@ TEST(HeaderFieldTest, AsciiFoldsAfterTheLastBlankThatFits) {
   std::string subject;
   for (int i = 0; i < 10; ++i) subject += "abcdefgh ";
   subject += "abcdefghij";  // 100 characters, blanks every ninth
-  // "Subject: " takes 9 of the 72 columns; the blank at 63 is the last that fits.
+  // "Subject: " takes 9 of the 72 columns; the fold goes before the blank at
+  // 62, the last word that fits, and adds nothing that unfolding keeps.
   EXPECT_EQ(Field("Subject", subject.c_str()),
-            "Subject: " + subject.substr(0, 63) + "\r\n\t" + subject.substr(63) + "\r\n");
+            "Subject: " + subject.substr(0, 62) + "\r\n" + subject.substr(62) + "\r\n");
 
   // A word is never cut to fit: it runs on, up to the 998 octets of a line.
   const std::string word(200, 'w');
-  EXPECT_EQ(Field("Subject", (word + " tail").c_str()), "Subject: " + word + " \r\n\ttail\r\n");
+  EXPECT_EQ(Field("Subject", (word + " tail").c_str()), "Subject: " + word + "\r\n tail\r\n");
   for (const std::string& line : SplitCrLf(Field("Subject", std::string(3000, 'x').c_str())))
     EXPECT_LE(line.size(), 998u);
 }
 
 // Folded Japanese text stays within 72 columns and reads back exactly: folds
-// fall only between Japanese characters, where adjacent encoded words join.
+// fall before blanks of the text or between the encoded words of one run,
+// which readers join again.
 TEST(HeaderFieldTest, JapaneseFoldsReadBackExactly) {
   std::string longRun, withBlanks;
   for (int i = 0; i < 12; ++i) longRun += "日本語の件名";
@@ -94,6 +97,32 @@ TEST(HeaderFieldTest, JapaneseFoldsReadBackExactly) {
     std::string field = Field("Subject", Sjis(c.written));
     for (const std::string& line : SplitCrLf(field)) EXPECT_LE(line.size(), 72u) << line;
     EXPECT_EQ(ReadWithPython(field + "\r\n", {"m['Subject']"})[0], c.read);
+  }
+}
+
+// An encoded word touches no other text: readers show one that does as it
+// stands (RFC 2047 5). Words of Japanese and ASCII are encoded whole, and a
+// fold adds no character that unfolding keeps.
+TEST(HeaderFieldTest, EncodedWordsStandApartFromOtherText) {
+  std::string longMixed = "Re:";
+  for (int i = 0; i < 8; ++i)
+    longMixed += " 日程" + std::to_string(i) + "時 plan" + std::to_string(i);
+  const std::string cases[] = {
+      "Re: 日程 10時から11時まで", "(日本)",      "a日本b c",
+      "資料.pdf; 見積.xls;",       "Re:  日本  ", longMixed,
+  };
+  const std::regex word("=\\?ISO-2022-JP\\?B\\?[A-Za-z0-9+/=]*\\?=");
+  for (const std::string& value : cases) {
+    const std::string field = Field("Subject", Sjis(value));
+    const std::string body = field.substr(9);  // after "Subject: "
+    for (std::sregex_iterator it(body.begin(), body.end(), word), end; it != end; ++it) {
+      const size_t before = size_t(it->position()), after = before + size_t(it->length());
+      EXPECT_TRUE(before == 0 || body[before - 1] == ' ') << field;
+      EXPECT_TRUE(body[after] == ' ' || body[after] == '\r') << field;
+    }
+    for (const std::string& line : SplitCrLf(field)) EXPECT_LE(line.size(), 76u) << line;
+    EXPECT_EQ(field.find("\t"), std::string::npos) << field;
+    EXPECT_EQ(ReadWithPython(field + "\r\n", {"m['Subject']"})[0], value) << field;
   }
 }
 
@@ -149,6 +178,7 @@ TEST(MessageHeadersTest, FieldsInOrder) {
   message.to = List({"hanako@example.jp"});
   message.cc = List({"Jiro <jiro@example.jp>"});
   message.replyTo = "reply@example.jp";
+  message.messageId = "<1.2@example.jp>";
   message.references = "abc@example.jp";
   message.priority = 1;
   message.names = List({"c:\\tmp\\a.txt", "/x/b.doc"});
@@ -156,6 +186,7 @@ TEST(MessageHeadersTest, FieldsInOrder) {
   EXPECT_EQ(Headers(message, List({"X-Extra: value", "no colon", "X-Lead:  two"})),
             "From: Taro <taro@example.jp>\r\n"
             "Date: Sat, 5 Jun 2004 10:20:30 +0900\r\n"
+            "Message-ID: <1.2@example.jp>\r\n"
             "Reply-To: reply@example.jp\r\n"
             "To: hanako@example.jp\r\n"
             "Cc: Jiro <jiro@example.jp>\r\n"
@@ -164,6 +195,7 @@ TEST(MessageHeadersTest, FieldsInOrder) {
             "X-Mailer: Quorvane [Version 1.0 pl 2]\r\n"
             "X-Priority: 1\r\n"
             "X-Msmail-Priority: High\r\n"
+            "In-Reply-To: <abc@example.jp>\r\n"
             "References: <abc@example.jp>\r\n"
             "X-Extra:  value\r\n"
             "X-Lead:   two\r\n"

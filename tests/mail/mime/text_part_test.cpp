@@ -47,25 +47,60 @@ TEST(TextPartTest, CharsetLinesAndLineEnds) {
   for (const auto& c : cases) EXPECT_EQ(WriteBody(CString(c.body)), c.written) << c.name;
 }
 
-// Lines past 998 octets are cut at character boundaries, each piece a
-// complete ISO-2022-JP line, and a reader gets the text back.
-TEST(TextPartTest, LongLinesCutWithinTheLineLimit) {
+// The decoded bytes of a quoted-printable line and whether it ends in a
+// soft line break.
+std::string DecodeQuoted(std::string line, bool* soft) {
+  *soft = !line.empty() && line.back() == '=';
+  if (*soft) line.pop_back();
+  std::string bytes;
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '=' && i + 2 < line.size()) {
+      bytes += char(std::stoi(line.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      bytes += line[i];
+    }
+  }
+  return bytes;
+}
+
+// A body with a line past SMTP's 998 octets keeps every line as written: the
+// part goes out in quoted-printable, its lines within 76 characters, and no
+// soft line break parts an escape sequence or a two-byte character.
+TEST(TextPartTest, LongLinesGoOutWholeInQuotedPrintable) {
   std::string mixed, japanese;
   while (mixed.size() < 3000) mixed += "日本語のテキスト、and some ASCII. ";
   while (japanese.size() < 3000) japanese += "日本語の長い行";
-  const std::string ascii(3000, 'x');
+  const std::string ascii = "https://example.com/" + std::string(3000, 'x');
   for (const std::string& utf8 : {mixed, japanese, ascii}) {
-    std::string written = WriteBody(Sjis(utf8));
-    std::vector<std::string> lines = SplitCrLf(written);
-    ASSERT_GT(lines.size(), 4u);
-    for (const std::string& line : lines) {
-      EXPECT_LE(line.size(), 998u);
-      EXPECT_EQ(line.rfind('\x1B'), line.rfind("\x1B(B"));  // ends in ASCII
+    const std::string body = "short line\r\n" + utf8 + "\r\n=end";
+    const std::string written = WriteBody(Sjis(body));
+    const size_t blank = written.find("\r\n\r\n");
+    ASSERT_NE(blank, std::string::npos);
+    EXPECT_NE(written.substr(0, blank).find("Content-Transfer-Encoding: quoted-printable"),
+              std::string::npos)
+        << written.substr(0, blank);
+    bool twoByte = false;
+    size_t pairBytes = 0;
+    for (const std::string& line : SplitCrLf(written.substr(blank + 4))) {
+      EXPECT_LE(line.size(), 76u);
+      bool soft = false;
+      const std::string bytes = DecodeQuoted(line, &soft);
+      for (size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\x1B') {
+          ASSERT_LE(i + 3, bytes.size()) << "an escape sequence parted: " << line;
+          twoByte = bytes[i + 1] == '$';
+          pairBytes = 0;
+          i += 2;
+        } else if (twoByte) {
+          ++pairBytes;
+        }
+      }
+      EXPECT_EQ(pairBytes % 2, 0u) << "a character parted: " << line;
     }
-    std::string message = "Mime-Version: 1.0\r\n" + written;
-    std::vector<std::string> read =
-        ReadWithPython(message, {"m.get_content().replace('\\r\\n', '')"});
-    EXPECT_EQ(read[0], utf8);
+    const std::string message = "Mime-Version: 1.0\r\n" + written;
+    EXPECT_EQ(ReadWithPython(message, {"m.get_content().replace('\\r\\n', '\\n')"})[0],
+              "short line\n" + utf8 + "\n=end\n");
   }
 }
 
