@@ -120,7 +120,7 @@ const VariableRow kVariableRows[] = {
 #undef QN_ROW
 
 constexpr int kRowCount = int(sizeof(kVariableRows) / sizeof(kVariableRows[0]));
-static_assert(kRowCount == 86, "the template language has 86 variables");
+static_assert(kRowCount == 89, "the template language has 89 variables");
 
 // Row names are upper case: the first letter rules out most rows cheaply.
 bool Names(const char* text, const VariableRow& row) {

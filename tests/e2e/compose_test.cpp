@@ -517,6 +517,7 @@ TEST_F(ComposeE2eTest, AWholeMessageIsForwardedFromTheMailboxItLiesIn) {
       EXPECT_EQ(fields["embedded-" + name], value) << name;
     }
   }
+}
 
 // The signature list offers "none" and the signatures the user's settings
 // hold, under their entry numbers; the one chosen signs the letter.

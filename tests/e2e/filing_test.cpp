@@ -137,9 +137,12 @@ class FilingE2eFixture : public ::testing::Test {
     }
     return rows;
   }
-  // The subjects a mailbox lists, in the order of the list.
-  std::vector<std::string> ListedSubjects(const std::string& mailbox) {
-    const std::string list = Page("MailList", "Refresh=1&SortType=0&Mailbox=" + mailbox);
+  // The subjects a mailbox lists, in the order of the list: asked of the
+  // server, or with refresh false from the list saved at the last asking, as
+  // the shipped pages show a mailbox after a command.
+  std::vector<std::string> ListedSubjects(const std::string& mailbox, bool refresh = true) {
+    const std::string list = Page("MailList", std::string("Refresh=") + (refresh ? "1" : "0") +
+                                                  "&SortType=0&Mailbox=" + mailbox);
     std::vector<std::pair<size_t, std::string>> found;
     for (const std::string& subject : Subjects()) {
       const size_t at = list.find(subject);
@@ -386,6 +389,42 @@ TEST_P(FilingE2eTest, CopyAndMoveStopAtTheFirstRefusal) {
       EXPECT_EQ(m_dovecot.MessageCount("alice", OnServer("work")), int(step.work.size()));
     }
   }
+}
+
+// The subjects of a mailbox's saved list, sorted.
+std::vector<std::string> Sorted(std::vector<std::string> subjects) {
+  std::sort(subjects.begin(), subjects.end());
+  return subjects;
+}
+
+// A move, copy or removal changes what both mailboxes hold: neither may go
+// on showing the list it saved before, where rows name the wrong messages
+// or none ("メールが確認できません").
+TEST_P(FilingE2eTest, SavedListsFollowMovesCopiesAndRemovals) {
+  // The local mailboxes of a POP account; an IMAP4 server's lists are its own.
+  if (IsImap4(m_protocol)) GTEST_SKIP() << "saved lists of local mailboxes";
+  const std::vector<std::string> all = Subjects();
+  ASSERT_EQ(Pull("CreateMailbox", "Mailbox=work"), "created work");
+  ASSERT_EQ(ListedSubjects("work"), std::vector<std::string>());
+  std::vector<std::string> uid = UidsBySeqNo(Listed("inbox"));
+  ASSERT_EQ(uid.size(), 6u);
+  EXPECT_EQ(
+      Pull("MoveMail", "SrcMailbox=inbox&DstMailbox=work&SeqNo=1,2&UID=" + uid[1] + "," + uid[2]),
+      "code46");
+  EXPECT_EQ(Sorted(ListedSubjects("work", false)), Sorted({all[0], all[1]}));
+  EXPECT_EQ(Sorted(ListedSubjects("inbox", false)), Sorted({all[2], all[3], all[4]}));
+
+  uid = UidsBySeqNo(Listed("work"));
+  ASSERT_EQ(uid.size(), 3u);
+  EXPECT_EQ(Pull("CopyMail", "SrcMailbox=work&DstMailbox=inbox&SeqNo=1&UID=" + uid[1]), "code44");
+  const std::vector<std::string> inbox = ListedSubjects("inbox", false);
+  EXPECT_EQ(inbox.size(), 4u);
+  EXPECT_EQ(Sorted(ListedSubjects("work", false)), Sorted({all[0], all[1]}));
+
+  uid = UidsBySeqNo(Listed("work"));
+  EXPECT_EQ(Pull("RemoveMail", "Mailbox=work&SeqNo=2&UID=" + uid[2]), "code42");
+  EXPECT_EQ(ListedSubjects("work", false).size(), 1u);
+  EXPECT_EQ(ListedSubjects("inbox", false), inbox);
 }
 
 // A ',' ends the name part of a title entry: no command makes a mailbox

@@ -60,7 +60,7 @@ TEST_F(TemplatePageTest, TagsAreMatchedByPrefixIgnoringCase) {
 // No known tag writes the unknown-tag text, rows of values that are still to
 // come included; the table has its 86 rows.
 TEST_F(TemplatePageTest, EveryRowIsKnown) {
-  ASSERT_EQ(GetVariableRowCount(), 86);
+  ASSERT_EQ(GetVariableRowCount(), 89);
   for (int i = 0; i < GetVariableRowCount(); ++i) {
     std::string line = std::string("<!--%") + GetVariableRow(i).pszName + "%-->";
     EXPECT_EQ(Expand(line.c_str()).find("UNKNOWN"), std::string::npos) << line;
