@@ -38,7 +38,7 @@ class SendMailTest : public SendFixture {
   }
 };
 
-// A letter to no one comes back to its user to be addressed (63, the page
+// A letter to no one comes back to its user to be addressed (66, the page
 // knows the user); without a user name the form is broken (16). Neither asks
 // the mail server or sends anything.
 TEST_F(SendMailTest, WithoutARecipientOrUserNameNothingIsAskedOrSent) {
@@ -212,7 +212,7 @@ TEST_F(SendMailTest, TheRequestsTemporaryFilesGoWhateverEndsTheSend) {
     const char* log;  // the request's log line
   } cases[] = {
       {"0123456789abcdef0123456789abcdef", "carol@example.com", false, ",alice,SendMail,24,"},
-      {nullptr, "~", false, ",alice,SendMail,63,"},
+      {nullptr, "~", false, ",alice,SendMail,66,"},
       {nullptr, "\"book:taro\"", false, ",alice,SendMail,29,"},
       // The send fails, and says so, rather than going out without it.
       {nullptr, "carol@example.com", true, ",alice,SendMail,17,"},

@@ -195,7 +195,7 @@ TEST_F(SendMailWithAttachTest, ARequestThatFailsAChecksWritesNothing) {
       {"..\\x", "carol@example.com", "", ",SendMail,18,"},
       {"alice", "carol@example.com", "0123456789abcdef0123456789abcdef", ",alice,SendMail,24,"},
       {nullptr, "carol@example.com", "", ",SendMail,16,"},
-      {"alice", "", "", ",alice,SendMail,63,"},
+      {"alice", "", "", ",alice,SendMail,66,"},
       {"alice", "\"book:nobody\"", "", ",alice,SendMail,29,"},
   };
   for (const auto& c : cases) {
