@@ -1,5 +1,7 @@
 #include "mail/mime/mime_entity.h"
 
+#include "mail/mime/extended_parameter.h"
+#include "mail/mime/header_field.h"
 #include "platform/sjis.h"
 
 CMimeEntity::CMimeEntity() : CMimeEntity(0) {}
@@ -45,8 +47,14 @@ void CMimeEntity::ReadContentType() {
   m_contentTypeRead = true;
   m_contentTypeField = FindHeader("Content-Type");
   if (!m_contentTypeField || m_depth >= kMaxDepth) return;
+  // Only a multipart has parts: a boundary on any other type is a stray parameter.
+  std::string type;
+  m_contentTypeField->GetToken(0, type);
+  if (CString(type).CompareNoCase("multipart") != 0) return;
   std::string boundary;
-  if (m_contentTypeField->GetParameter("boundary", boundary) && !boundary.empty()) {
+  if ((GetExtendedParameter(*m_contentTypeField, "boundary", boundary) ||
+       m_contentTypeField->GetParameter("boundary", boundary)) &&
+      !boundary.empty()) {
     m_boundary = "--" + boundary;
     m_multipart = true;
   }

@@ -129,8 +129,6 @@ const std::map<std::string, const char*> kKnownDifferences = {
     {"msg_27.txt.subject", "unfolding"},
     {"msg_19.txt.0.text", "a part whose first line is text, not a header"},
     {"msg_35.txt.0.text", "a part whose first line is text, not a header"},
-    {"msg_33.txt.0.text", "a boundary given as an RFC 2231 parameter (boundary*=)"},
-    {"msg_40.txt.0.text", "a boundary parameter on text/html, which is no multipart"},
     {"msg_37.txt.1.text", "a boundary line repeated with nothing between"},
     {"msg_38.txt.1.text", "a boundary that begins another part's boundary"},
     {"msg_38.txt.2.text", "a boundary that begins another part's boundary"},

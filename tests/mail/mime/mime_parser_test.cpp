@@ -77,12 +77,29 @@ TEST(MimeParser, LinesThatCannotBePlacedAreDropped) {
   EXPECT_EQ(message.GetBodyLines()[0], "body");
 }
 
-TEST(MimeParser, BoundaryParameterAloneMakesMultipart) {
-  CMimeEntity message;
-  Feed(message, "Content-Type: text/plain; boundary=x\n\n--x\n\npart\n--x--\n");
-  EXPECT_TRUE(message.IsMultipart());
-  EXPECT_EQ(message.GetBoundary(), "--x");
-  EXPECT_EQ(Shape(message), "text/plain(0)[/(1)]");
+// Only a multipart has parts, and its boundary may come in the RFC 2231 form.
+TEST(MimeParser, BoundaryOfTheContentType) {
+  const struct {
+    const char* contentType;
+    const char* boundary;  // empty: no multipart
+    const char* shape;
+  } cases[] = {
+      {"multipart/mixed; boundary=x", "--x", "multipart/mixed(0)[/(1)]"},
+      {"text/plain; boundary=x", "", "text/plain(4)"},
+      {"Text/HTML; boundary=\"x\"", "", "Text/HTML(4)"},
+      {"application/octet-stream; boundary=x", "", "application/octet-stream(4)"},
+      {"multipart/mixed; boundary*=us-ascii''x", "--x", "multipart/mixed(0)[/(1)]"},
+      {"multipart/mixed; boundary*0=\"x\"", "--x", "multipart/mixed(0)[/(1)]"},
+      {"multipart/mixed; boundary*0=\"x\"; boundary*1=y", "--xy", "multipart/mixed(4)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.contentType);
+    CMimeEntity message;
+    Feed(message, std::string("Content-Type: ") + c.contentType + "\n\n--x\n\npart\n--x--\n");
+    EXPECT_EQ(message.IsMultipart(), *c.boundary != '\0');
+    EXPECT_EQ(message.GetBoundary(), c.boundary);
+    EXPECT_EQ(Shape(message), c.shape);
+  }
 }
 
 TEST(MimeParser, MultipartWithoutAnyBoundaryKeepsItsBody) {
