@@ -101,10 +101,7 @@ void CMimeEntity::FeedLine(const char* line, size_t length) {
   }
   CMimeEntity* entity = this;
   for (;;) {
-    if (entity->m_inHeader) {
-      entity->AddLine(line, length);
-      return;
-    }
+    if (entity->m_inHeader && entity->AddHeaderLine(line, length)) return;
     if (!entity->m_contentTypeRead) entity->ReadContentType();
     if (!entity->m_multipart) {
       entity->AddLine(line, length);

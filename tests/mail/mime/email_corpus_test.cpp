@@ -127,11 +127,7 @@ std::string TrimLineEnds(std::string text) {
 // open, each named by what the message does.
 const std::map<std::string, const char*> kKnownDifferences = {
     {"msg_27.txt.subject", "unfolding"},
-    {"msg_19.txt.0.text", "a part whose first line is text, not a header"},
-    {"msg_35.txt.0.text", "a part whose first line is text, not a header"},
     {"msg_37.txt.1.text", "a boundary line repeated with nothing between"},
-    {"msg_38.txt.1.text", "a boundary that begins another part's boundary"},
-    {"msg_38.txt.2.text", "a boundary that begins another part's boundary"},
     {"msg_39.txt.3.text", "a boundary that begins another part's boundary"},
     {"msg_43.txt.from", "the null address <> with a display name"},
 };
