@@ -83,6 +83,7 @@ void CMimeEntity::OpenPart() {
   ClosePart();
   m_currentPart.reset(new CMimeEntity(m_depth + 1));
   AdoptPart(*m_currentPart);
+  m_partFed = false;
   if (m_currentPart->m_remainderPart) m_root->m_remainder = m_currentPart.get();
   m_opened = true;
 }
@@ -111,7 +112,8 @@ void CMimeEntity::FeedLine(const char* line, size_t length) {
       case kOpeningBoundary:
         // Fed again after the rest was kept, the tree makes no more parts.
         if (m_root->m_partCount >= kMaxParts) break;
-        entity->OpenPart();
+        // A boundary line repeated with nothing between makes no empty part.
+        if (!entity->m_currentPart || entity->m_partFed) entity->OpenPart();
         return;
       case kClosingBoundary:
         entity->ClosePart();
@@ -120,6 +122,7 @@ void CMimeEntity::FeedLine(const char* line, size_t length) {
         break;
     }
     if (entity->m_currentPart) {
+      entity->m_partFed = true;
       entity = entity->m_currentPart.get();  // outer boundaries were tested first
       continue;
     }

@@ -123,6 +123,26 @@ TEST(MimeParser, PartWithoutHeader) {
   }
 }
 
+// Boundary lines one after another open one part; a closing boundary still
+// ends the part it follows, empty or not.
+TEST(MimeParser, RepeatedBoundaryLines) {
+  const struct {
+    const char* body;
+    const char* shape;
+  } cases[] = {
+      {"--b\n--b\nContent-Type: text/plain\n\nx\n--b--\n", "multipart/mixed(0)[text/plain(1)]"},
+      {"--b\n--b\n--b\n\nx\n--b\n--b\n\ny\n--b--\n", "multipart/mixed(0)[/(1),/(1)]"},
+      {"--b\n\n--b\n\nx\n--b--\n", "multipart/mixed(0)[/(0),/(1)]"},
+      {"--b\n\nx\n--b\n--b--\n", "multipart/mixed(0)[/(1),/(0)]"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    CMimeEntity message;
+    Feed(message, std::string("Content-Type: multipart/mixed; boundary=b\n\n") + c.body);
+    EXPECT_EQ(Shape(message), c.shape);
+  }
+}
+
 // Only a multipart has parts, and its boundary may come in the RFC 2231 form.
 TEST(MimeParser, BoundaryOfTheContentType) {
   const struct {
