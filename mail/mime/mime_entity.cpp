@@ -108,6 +108,12 @@ void CMimeEntity::FeedLine(const char* line, size_t length) {
       entity->AddLine(line, length);
       return;
     }
+    // After its closing boundary a multipart has only its epilogue, up to a
+    // boundary of its parent: a boundary line of its own there opens nothing.
+    if (entity->m_closed) {
+      entity->KeepLine(entity->m_epilogueLines, line, length);
+      return;
+    }
     switch (entity->MatchBoundary(line, length)) {
       case kOpeningBoundary:
         // Fed again after the rest was kept, the tree makes no more parts.
@@ -117,6 +123,7 @@ void CMimeEntity::FeedLine(const char* line, size_t length) {
         return;
       case kClosingBoundary:
         entity->ClosePart();
+        entity->m_closed = true;
         return;
       case kNoBoundary:
         break;

@@ -127,7 +127,6 @@ std::string TrimLineEnds(std::string text) {
 // open, each named by what the message does.
 const std::map<std::string, const char*> kKnownDifferences = {
     {"msg_27.txt.subject", "unfolding"},
-    {"msg_39.txt.3.text", "a boundary that begins another part's boundary"},
     {"msg_43.txt.from", "the null address <> with a display name"},
 };
 

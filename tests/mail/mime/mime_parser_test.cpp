@@ -48,9 +48,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Padded boundary lines count; "--Pad--x" is a body line of the part.
         StructureCase{"PaddedBoundary", "padded_boundary.eml",
                       "multipart/mixed(0)[text/plain(1),text/plain(2)]+e1"},
-        // The outer level tests a line first, so its boundary wins.
+        // The outer level tests a line first, so its boundary wins; once it
+        // has closed, what follows is its epilogue.
         StructureCase{"ReusedBoundary", "reused_boundary.eml",
-                      "multipart/mixed(0)[multipart/alternative(0),text/plain(1),text/plain(1)]"}),
+                      "multipart/mixed(0)[multipart/alternative(0),text/plain(1)]+e5"}),
     [](const ::testing::TestParamInfo<StructureCase>& info) { return info.param.name; });
 
 TEST(MimeParser, HeaderFieldEndsOnlyWithTheNextLine) {
@@ -124,7 +125,7 @@ TEST(MimeParser, PartWithoutHeader) {
 }
 
 // Boundary lines one after another open one part; a closing boundary still
-// ends the part it follows, empty or not.
+// ends the part it follows, empty or not, and after it nothing opens a part.
 TEST(MimeParser, RepeatedBoundaryLines) {
   const struct {
     const char* body;
@@ -134,6 +135,7 @@ TEST(MimeParser, RepeatedBoundaryLines) {
       {"--b\n--b\n--b\n\nx\n--b\n--b\n\ny\n--b--\n", "multipart/mixed(0)[/(1),/(1)]"},
       {"--b\n\n--b\n\nx\n--b--\n", "multipart/mixed(0)[/(0),/(1)]"},
       {"--b\n\nx\n--b\n--b--\n", "multipart/mixed(0)[/(1),/(0)]"},
+      {"--b\n\nx\n--b--\n--b\n\ny\n", "multipart/mixed(0)[/(1)]+e3"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.body);
