@@ -64,8 +64,10 @@ void CAttachmentFileWriter::DecodeToFile(const char* path) {
     chain.Add<CBinHexDecodeFilter>(sink);
   } else {
     // A part ends at the line break before its boundary; the whole message
-    // ends with its last line.
-    if (m_entity.GetDepth() > 0 && KeepsLineBreaks(encoding)) {
+    // ends with its last line. A multipart whose own boundary never came was
+    // cut short by its parent's: its text is kept as it came.
+    const bool unopened = m_entity.IsMultipart() && m_entity.GetPartCount() == 0;
+    if (m_entity.GetDepth() > 0 && !unopened && KeepsLineBreaks(encoding)) {
       sink = &chain.Add<CBoundaryLineEndFilter>(sink);
     }
     chain.Push(CreateFileDecoder(encoding, sink));

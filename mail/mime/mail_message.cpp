@@ -21,27 +21,50 @@ void CMailMessage::KeepLine(CLineList& lines, const char* line, size_t length) {
   }
 }
 
+namespace {
+
+// A field name (printable ASCII, blanks only before its colon), a folded line,
+// or the "From " line a mailbox file puts first. Anything else where a field
+// should be is text: the header ended without its blank line.
+bool IsHeaderLine(const char* line, size_t length) {
+  if (line[0] == '\t' || line[0] == ' ') return true;
+  if (length >= 5 && std::memcmp(line, "From ", 5) == 0) return true;
+  size_t i = 0;
+  while (i < length && line[i] > ' ' && line[i] < 0x7f && line[i] != ':') ++i;
+  while (i < length && (line[i] == ' ' || line[i] == '\t')) ++i;
+  return i < length && line[i] == ':';
+}
+
+}  // namespace
+
 void CMailMessage::AddLine(const char* line, size_t length) {
-  if (!m_inHeader) {
-    KeepLine(m_bodyLines, line, length);
-    return;
-  }
+  if (!m_inHeader || !AddHeaderLine(line, length)) KeepLine(m_bodyLines, line, length);
+}
+
+bool CMailMessage::AddHeaderLine(const char* line, size_t length) {
   if (length == 0) {
     EndHeader();
-    return;
+    return true;
+  }
+  if (!IsHeaderLine(line, length)) {
+    EndHeader();
+    return false;
   }
   if (line[0] == '\t' || line[0] == ' ') {
     if (m_currentField) m_currentField->AppendContinuation(line + 1, length - 1);
-    return;
+    return true;
   }
   CommitCurrentField();
   const char* colon = static_cast<const char*>(std::memchr(line, ':', length));
-  if (!colon) return;
+  if (!colon) return true;
+  const char* nameEnd = colon;
+  while (nameEnd > line && (nameEnd[-1] == ' ' || nameEnd[-1] == '\t')) --nameEnd;
   const char* value = colon + 1;
   const char* end = line + length;
   while (value < end && (*value == ' ' || *value == '\t')) ++value;
   m_currentField.reset(new (std::nothrow)
-                           CMailHeaderField(std::string(line, colon), std::string(value, end)));
+                           CMailHeaderField(std::string(line, nameEnd), std::string(value, end)));
+  return true;
 }
 
 void CMailMessage::EndHeader() {

@@ -20,6 +20,9 @@ class CMailMessage {
   // header, or a body line.
   void AddLine(const char* line, size_t length);
   void AddLine(const std::string& line) { AddLine(line.data(), line.size()); }
+  // A line read while in the header: false when it is no header line, which
+  // ends the header and is the first line of the body, left to the caller.
+  bool AddHeaderLine(const char* line, size_t length);
 
   // The first ended field of that name (ASCII case ignored); the field still
   // being read is not searched.

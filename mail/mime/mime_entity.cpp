@@ -1,5 +1,7 @@
 #include "mail/mime/mime_entity.h"
 
+#include "mail/mime/extended_parameter.h"
+#include "mail/mime/header_field.h"
 #include "platform/sjis.h"
 
 CMimeEntity::CMimeEntity() : CMimeEntity(0) {}
@@ -45,8 +47,14 @@ void CMimeEntity::ReadContentType() {
   m_contentTypeRead = true;
   m_contentTypeField = FindHeader("Content-Type");
   if (!m_contentTypeField || m_depth >= kMaxDepth) return;
+  // Only a multipart has parts: a boundary on any other type is a stray parameter.
+  std::string type;
+  m_contentTypeField->GetToken(0, type);
+  if (CString(type).CompareNoCase("multipart") != 0) return;
   std::string boundary;
-  if (m_contentTypeField->GetParameter("boundary", boundary) && !boundary.empty()) {
+  if ((GetExtendedParameter(*m_contentTypeField, "boundary", boundary) ||
+       m_contentTypeField->GetParameter("boundary", boundary)) &&
+      !boundary.empty()) {
     m_boundary = "--" + boundary;
     m_multipart = true;
   }
@@ -75,6 +83,7 @@ void CMimeEntity::OpenPart() {
   ClosePart();
   m_currentPart.reset(new CMimeEntity(m_depth + 1));
   AdoptPart(*m_currentPart);
+  m_partFed = false;
   if (m_currentPart->m_remainderPart) m_root->m_remainder = m_currentPart.get();
   m_opened = true;
 }
@@ -93,28 +102,34 @@ void CMimeEntity::FeedLine(const char* line, size_t length) {
   }
   CMimeEntity* entity = this;
   for (;;) {
-    if (entity->m_inHeader) {
-      entity->AddLine(line, length);
-      return;
-    }
+    if (entity->m_inHeader && entity->AddHeaderLine(line, length)) return;
     if (!entity->m_contentTypeRead) entity->ReadContentType();
     if (!entity->m_multipart) {
       entity->AddLine(line, length);
+      return;
+    }
+    // After its closing boundary a multipart has only its epilogue, up to a
+    // boundary of its parent: a boundary line of its own there opens nothing.
+    if (entity->m_closed) {
+      entity->KeepLine(entity->m_epilogueLines, line, length);
       return;
     }
     switch (entity->MatchBoundary(line, length)) {
       case kOpeningBoundary:
         // Fed again after the rest was kept, the tree makes no more parts.
         if (m_root->m_partCount >= kMaxParts) break;
-        entity->OpenPart();
+        // A boundary line repeated with nothing between makes no empty part.
+        if (!entity->m_currentPart || entity->m_partFed) entity->OpenPart();
         return;
       case kClosingBoundary:
         entity->ClosePart();
+        entity->m_closed = true;
         return;
       case kNoBoundary:
         break;
     }
     if (entity->m_currentPart) {
+      entity->m_partFed = true;
       entity = entity->m_currentPart.get();  // outer boundaries were tested first
       continue;
     }

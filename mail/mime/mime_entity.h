@@ -184,6 +184,8 @@ class CMimeEntity : public CMailMessage {
 
   std::unique_ptr<CMimeEntity> m_currentPart;
   bool m_opened;
+  bool m_closed = false;   // its closing boundary has come
+  bool m_partFed = false;  // a line has reached the current part since it opened
   bool m_contentTypeRead;
   CMailHeaderField* m_contentTypeField;  // points into the header fields
   int m_sequenceNumber;

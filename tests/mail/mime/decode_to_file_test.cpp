@@ -81,6 +81,33 @@ INSTANTIATE_TEST_SUITE_P(
                    "junk before\n" + BinHexBody("\x01\x02 data"), "\x01\x02 data"}),
     [](const ::testing::TestParamInfo<DecodeCase>& info) { return info.param.name; });
 
+// A part inside a multipart: the line break before the next boundary is the
+// boundary's, except in a multipart cut short before its own boundary came.
+TEST(DecodeToFile, PartEndsBeforeItsParentsBoundary) {
+  const struct {
+    const char* name;
+    const char* part;
+    std::string expected;
+  } cases[] = {
+      {"text", "Content-Type: text/plain\n\na\n\n", "a\r\n"},
+      {"empty text", "Content-Type: text/plain\n\n", ""},
+      {"unopened multipart", "Content-Type: multipart/alternative; boundary=b\n\n\n", "\r\n"},
+      {"unopened multipart with text", "Content-Type: multipart/alternative; boundary=b\n\na\n\n",
+       "a\r\n\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    CMimeEntity message;
+    Feed(message, std::string("Content-Type: multipart/mixed; boundary=b\n\n--b\n") + c.part +
+                      "--b\n\nnext\n--b--\n");
+    ASSERT_EQ(message.GetPartCount(), 2);
+    const std::string path = folder.Join("out.bin");
+    message.GetPart(0)->DecodeToFile(path.c_str());
+    EXPECT_EQ(ReadFileBytes(path), c.expected);
+  }
+}
+
 std::vector<std::string> FolderEntries(const std::string& path) {
   std::vector<std::string> names;
   if (DIR* dir = opendir(path.c_str())) {

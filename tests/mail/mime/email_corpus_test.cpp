@@ -121,22 +121,12 @@ std::string TrimLineEnds(std::string text) {
   return text;
 }
 
-// Where a message is known to differ, "NAME.field" and why. Two causes are
-// being mended elsewhere and their rows go when that lands: "unfolding"
-// (unfolding removes the CR LF only, a TAB stays a blank) and "crlf" (the
-// CR LF before a boundary belongs to the boundary). The others are faults
-// still open, each named by what the message does.
+// Where a message is known to differ, "NAME.field" and why. "unfolding":
+// unfolding removes the CR LF only, so a TAB that began a folded line stays a
+// TAB; the stored header keeps no record of it. The others are faults still
+// open, each named by what the message does.
 const std::map<std::string, const char*> kKnownDifferences = {
     {"msg_27.txt.subject", "unfolding"},
-    {"msg_45.txt.1.bytes", "crlf"},
-    {"msg_19.txt.0.text", "a part whose first line is text, not a header"},
-    {"msg_35.txt.0.text", "a part whose first line is text, not a header"},
-    {"msg_33.txt.0.text", "a boundary given as an RFC 2231 parameter (boundary*=)"},
-    {"msg_40.txt.0.text", "a boundary parameter on text/html, which is no multipart"},
-    {"msg_37.txt.1.text", "a boundary line repeated with nothing between"},
-    {"msg_38.txt.1.text", "a boundary that begins another part's boundary"},
-    {"msg_38.txt.2.text", "a boundary that begins another part's boundary"},
-    {"msg_39.txt.3.text", "a boundary that begins another part's boundary"},
     {"msg_43.txt.from", "the null address <> with a display name"},
 };
 

@@ -48,9 +48,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Padded boundary lines count; "--Pad--x" is a body line of the part.
         StructureCase{"PaddedBoundary", "padded_boundary.eml",
                       "multipart/mixed(0)[text/plain(1),text/plain(2)]+e1"},
-        // The outer level tests a line first, so its boundary wins.
+        // The outer level tests a line first, so its boundary wins; once it
+        // has closed, what follows is its epilogue.
         StructureCase{"ReusedBoundary", "reused_boundary.eml",
-                      "multipart/mixed(0)[multipart/alternative(0),text/plain(1),text/plain(1)]"}),
+                      "multipart/mixed(0)[multipart/alternative(0),text/plain(1)]+e5"}),
     [](const ::testing::TestParamInfo<StructureCase>& info) { return info.param.name; });
 
 TEST(MimeParser, HeaderFieldEndsOnlyWithTheNextLine) {
@@ -67,22 +68,106 @@ TEST(MimeParser, HeaderFieldEndsOnlyWithTheNextLine) {
   EXPECT_EQ(message.GetHeaderCount(), 2);
 }
 
-TEST(MimeParser, LinesThatCannotBePlacedAreDropped) {
-  CMimeEntity message;
-  Feed(message, " orphan continuation\nno colon here\nName:value\n\nbody\n");
-  ASSERT_EQ(message.GetHeaderCount(), 1);
-  EXPECT_EQ(message.GetHeaderAt(0)->GetName(), "Name");
-  EXPECT_EQ(message.GetHeaderAt(0)->GetStoredValue(), "value");
-  ASSERT_EQ(message.GetBodyLines().size(), 1u);
-  EXPECT_EQ(message.GetBodyLines()[0], "body");
+// The header ends at its blank line, or at the first line that cannot be a
+// header line: that line is then the first of the body. A folded line with
+// no field before it has nowhere to go.
+TEST(MimeParser, TextWhereAFieldShouldBeEndsTheHeader) {
+  const struct {
+    const char* input;
+    const char* fields;  // names, comma separated
+    const char* body;    // lines, "|" separated
+  } cases[] = {
+      {"Subject: s\nno blank line before this\nX: y\n", "Subject",
+       "no blank line before this|X: y"},
+      {"Send it: to\n\tppp@zzz.org\n\nmore\n", "", "Send it: to|\tppp@zzz.org||more"},
+      {" orphan continuation\nName:value\n\nbody\n", "Name", "body"},
+      {"\x82\xa0: x\n\nbody\n", "", "\x82\xa0: x||body"},
+      {"Subject\t : obsolete form\n\nbody\n", "Subject", "body"},
+      {":\n\nbody\n", "", "body"},
+      {"From a@b.c Mon Jan  1 00:00:00 2024\nSubject: s\n\nbody\n",
+       "From a@b.c Mon Jan  1 00,Subject", "body"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input);
+    CMimeEntity message;
+    Feed(message, c.input);
+    std::string fields, body;
+    for (int i = 0; i < message.GetHeaderCount(); ++i) {
+      if (!fields.empty()) fields += ",";
+      fields += message.GetHeaderAt(i)->GetName();
+    }
+    const CLineList& lines = message.GetBodyLines();
+    for (size_t i = 0; i < lines.size(); ++i) body += (i ? "|" : "") + std::string(lines[i]);
+    EXPECT_EQ(fields, c.fields);
+    EXPECT_EQ(body, c.body);
+  }
 }
 
-TEST(MimeParser, BoundaryParameterAloneMakesMultipart) {
-  CMimeEntity message;
-  Feed(message, "Content-Type: text/plain; boundary=x\n\n--x\n\npart\n--x--\n");
-  EXPECT_TRUE(message.IsMultipart());
-  EXPECT_EQ(message.GetBoundary(), "--x");
-  EXPECT_EQ(Shape(message), "text/plain(0)[/(1)]");
+// The same inside a multipart, where the line may also be a boundary.
+TEST(MimeParser, PartWithoutHeader) {
+  const struct {
+    const char* input;
+    const char* shape;
+  } cases[] = {
+      {"Content-Type: multipart/mixed; boundary=b\n\n--b\ntext first\n\n--b--\n",
+       "multipart/mixed(0)[/(2)]"},
+      {"Content-Type: multipart/mixed; boundary=b\n--b\nContent-Type: text/plain\n\nx\n--b--\n",
+       "multipart/mixed(0)[text/plain(1)]"},
+      {"Content-Type: multipart/mixed; boundary=b\n\n--b\nContent-Type: text/plain\n--b--\n",
+       "multipart/mixed(0)[text/plain(0)]"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input);
+    CMimeEntity message;
+    Feed(message, c.input);
+    EXPECT_EQ(Shape(message), c.shape);
+  }
+}
+
+// Boundary lines one after another open one part; a closing boundary still
+// ends the part it follows, empty or not, and after it nothing opens a part.
+TEST(MimeParser, RepeatedBoundaryLines) {
+  const struct {
+    const char* body;
+    const char* shape;
+  } cases[] = {
+      {"--b\n--b\nContent-Type: text/plain\n\nx\n--b--\n", "multipart/mixed(0)[text/plain(1)]"},
+      {"--b\n--b\n--b\n\nx\n--b\n--b\n\ny\n--b--\n", "multipart/mixed(0)[/(1),/(1)]"},
+      {"--b\n\n--b\n\nx\n--b--\n", "multipart/mixed(0)[/(0),/(1)]"},
+      {"--b\n\nx\n--b\n--b--\n", "multipart/mixed(0)[/(1),/(0)]"},
+      {"--b\n\nx\n--b--\n--b\n\ny\n", "multipart/mixed(0)[/(1)]+e3"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    CMimeEntity message;
+    Feed(message, std::string("Content-Type: multipart/mixed; boundary=b\n\n") + c.body);
+    EXPECT_EQ(Shape(message), c.shape);
+  }
+}
+
+// Only a multipart has parts, and its boundary may come in the RFC 2231 form.
+TEST(MimeParser, BoundaryOfTheContentType) {
+  const struct {
+    const char* contentType;
+    const char* boundary;  // empty: no multipart
+    const char* shape;
+  } cases[] = {
+      {"multipart/mixed; boundary=x", "--x", "multipart/mixed(0)[/(1)]"},
+      {"text/plain; boundary=x", "", "text/plain(4)"},
+      {"Text/HTML; boundary=\"x\"", "", "Text/HTML(4)"},
+      {"application/octet-stream; boundary=x", "", "application/octet-stream(4)"},
+      {"multipart/mixed; boundary*=us-ascii''x", "--x", "multipart/mixed(0)[/(1)]"},
+      {"multipart/mixed; boundary*0=\"x\"", "--x", "multipart/mixed(0)[/(1)]"},
+      {"multipart/mixed; boundary*0=\"x\"; boundary*1=y", "--xy", "multipart/mixed(4)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.contentType);
+    CMimeEntity message;
+    Feed(message, std::string("Content-Type: ") + c.contentType + "\n\n--x\n\npart\n--x--\n");
+    EXPECT_EQ(message.IsMultipart(), *c.boundary != '\0');
+    EXPECT_EQ(message.GetBoundary(), c.boundary);
+    EXPECT_EQ(Shape(message), c.shape);
+  }
 }
 
 TEST(MimeParser, MultipartWithoutAnyBoundaryKeepsItsBody) {
