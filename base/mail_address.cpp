@@ -41,6 +41,9 @@ void SplitMailAddress(const char* text, CString& address, CString& name) {
   if (len >= 2 && source[0] == '"' && source[len - 1] == '"') source = source.Mid(1, len - 2);
 
   CString plain;
+  // "<>" is the null address of bounces: the sender has no address, and the
+  // words beside it are no address either.
+  bool nullAddress = false;
   int pos = 0;
   while (pos < source.GetLength()) {
     int mark = source.Mid(pos).FindOneOf("\"<(");
@@ -56,13 +59,19 @@ void SplitMailAddress(const char* text, CString& address, CString& name) {
       continue;
     }
     CString part = TakeUntil(source, pos, opening == '<' ? '>' : ')');
+    if (opening == '<' && address.IsEmpty()) {
+      CString bare = part;
+      bare.Trim();
+      nullAddress = bare.IsEmpty();
+    }
     if (part.IsEmpty()) continue;
     (opening == '<' ? address : name) = part;
   }
 
   plain.Trim();
-  if (address.IsEmpty()) address = plain;
   if (name.IsEmpty()) name = plain;
+  if (nullAddress) return;
+  if (address.IsEmpty()) address = plain;
   if (name.IsEmpty()) name = address;
   if (address.IsEmpty()) address = name;
 }

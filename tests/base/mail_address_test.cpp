@@ -16,7 +16,11 @@ TEST(MailAddressTest, SplitMailAddress) {
       {"<taro@example.jp>", "taro@example.jp", "taro@example.jp"},
       {"Taro <taro@example.jp", "taro@example.jp", "Taro"},
       {"taro@example.jp (Taro", "taro@example.jp", "Taro"},
-      {"Taro <> (x)", "Taro", "x"},
+      // The null address of a bounce is no address: the words beside it
+      // must not become one (a reply would go to "MAILER").
+      {"Taro <> (x)", "", "x"},
+      {"MAILER DAEMON <>", "", "MAILER DAEMON"},
+      {"<>", "", ""},
       {"\"Taro <no> \" taro@example.jp", "Taro <no>  taro@example.jp",
        "Taro <no>  taro@example.jp"},
       // Quoted pairs keep their meaning: the character after the backslash.
