@@ -2,10 +2,10 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <map>
 #include <mutex>
 
+#include "base/log_line_pattern.h"
 #include "platform/cp932.h"
 #include "platform/file_system.h"
 
@@ -29,9 +29,8 @@ std::map<std::string, Reported>& ReportedValues() {
 
 // Control bytes would let a value forge lines of the log.
 std::string Printable(const char* text) {
-  std::string out = text ? text : "";
-  std::replace_if(
-      out.begin(), out.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }, ' ');
+  std::string out;
+  AppendBlanked(out, text ? text : "");
   return out;
 }
 

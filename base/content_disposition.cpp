@@ -1,16 +1,12 @@
 #include "base/content_disposition.h"
 
 #include <cctype>
+#include <cstring>
 
 namespace {
 
 bool IsUnsafe(unsigned char c) {
   return c < 0x20 || c == 0x7F || c == '"' || c == '\\' || c == '/';
-}
-
-// RFC 5987 attr-char: what goes into filename* unescaped.
-bool IsAttrChar(unsigned char c) {
-  return isalnum(c) || (c != 0 && std::string("!#$&+-.^_`|~").find(char(c)) != std::string::npos);
 }
 
 // Each UTF-8 sequence (or stray byte) of the name as one '_' in ASCII.
@@ -39,19 +35,11 @@ std::string PlainName(const std::string& ascii, const std::string& fallbackStem)
   return fallbackStem + (dot == std::string::npos ? std::string() : ascii.substr(dot));
 }
 
-std::string PercentForm(const std::string& name) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (char ch : name) {
-    unsigned char c = static_cast<unsigned char>(ch);
-    if (IsUnsafe(c)) c = '_';
-    if (IsAttrChar(c)) {
-      out += char(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 0x0F];
-    }
+// The name with the bytes that must never reach a saved file's name as '_'.
+std::string SafeName(const std::string& name) {
+  std::string out = name;
+  for (char& c : out) {
+    if (IsUnsafe(static_cast<unsigned char>(c))) c = '_';
   }
   return out;
 }
@@ -60,5 +48,21 @@ std::string PercentForm(const std::string& name) {
 
 std::string AttachmentDisposition(const std::string& utf8Name, const std::string& fallbackStem) {
   return "attachment; filename=\"" + PlainName(AsciiForm(utf8Name), fallbackStem) +
-         "\"; filename*=UTF-8''" + PercentForm(utf8Name);
+         "\"; filename*=" + ExtendedParameterValue(SafeName(utf8Name));
+}
+
+std::string ExtendedParameterValue(const std::string& utf8) {
+  static const char kHex[] = "0123456789ABCDEF";
+  // RFC 2231 7 and RFC 5987 attr-char: the bytes that go as they are.
+  static const char kMarks[] = "!#$&+-.^_`|~";
+  std::string out = "UTF-8''";
+  for (char ch : utf8) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    if (c < 0x80 && (isalnum(c) || (c != 0 && std::strchr(kMarks, c)))) {
+      out += ch;
+    } else {
+      out += {'%', kHex[c >> 4], kHex[c & 0x0F]};
+    }
+  }
+  return out;
 }

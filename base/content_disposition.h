@@ -11,3 +11,7 @@
 // fallbackStem (ASCII) before the extension when that leaves no letter or
 // digit of the name ("___.pdf" -> "attachment.pdf").
 std::string AttachmentDisposition(const std::string& utf8Name, const std::string& fallbackStem);
+
+// "UTF-8''" and the name with every byte that is no attr-char percent-encoded:
+// the extended value of RFC 2231 (mail parameters) and RFC 5987 (HTTP).
+std::string ExtendedParameterValue(const std::string& utf8);

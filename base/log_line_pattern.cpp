@@ -21,15 +21,6 @@ const Placeholder kPlaceholders[] = {
     {"%Description%", LogField::kDescription},
 };
 
-void AppendBlanked(std::string& out, const CString& value) {
-  // A trail byte is never below 0x40, so blanking bytes by value keeps every
-  // double-byte character whole.
-  for (char c : value.str()) {
-    unsigned char u = static_cast<unsigned char>(c);
-    out += (u < 0x20 || u == 0x7F) ? ' ' : c;
-  }
-}
-
 // The extra value for "%d" at text, when it is one and the value is not empty.
 const CString* ExtraAt(const char* text, const CString (&extras)[kLogExtraCount]) {
   if (text[0] != '%' || text[1] < '0' || text[1] > '9') return nullptr;
@@ -59,6 +50,16 @@ const Placeholder* PlaceholderAt(const char* text) {
 }
 
 }  // namespace
+
+void AppendBlanked(std::string& out, const char* value) {
+  // A trail byte is never below 0x40, so blanking bytes by value keeps every
+  // double-byte character whole.
+  for (; *value; ++value) {
+    const char c = *value;
+    unsigned char u = static_cast<unsigned char>(c);
+    out += (u < 0x20 || u == 0x7F) ? ' ' : c;
+  }
+}
 
 CString ExpandLogPattern(const char* pattern, const LogFieldSource& field,
                          const CString (&extras)[kLogExtraCount]) {

@@ -2,6 +2,7 @@
 // "%0" to "%9" for the ten extra values of an entry.
 #pragma once
 #include <functional>
+#include <string>
 
 #include "platform/cstring.h"
 
@@ -18,6 +19,10 @@ enum class LogField {
 };
 
 constexpr int kLogExtraCount = 10;
+
+// Appends value with its control bytes (and DEL) as blanks: text of outside
+// origin put on a log line can never start a line of its own.
+void AppendBlanked(std::string& out, const char* value);
 
 // Gives the value of a field; asked only for the fields the pattern holds,
 // once per occurrence.

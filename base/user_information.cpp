@@ -19,10 +19,6 @@ CUserInformation::CUserInformation(CCommonInformation* information, const char* 
     CString level = shared->GetDefaultUserLevel();
     m_bDefaultLevelValid = IsValidName(level, NameKind::kLevel);
     if (m_bDefaultLevelValid) m_strLevel = level;
-    // A level without its folder gives new users the _system level's files.
-    if (!m_bDefaultLevelValid || !HasLevelFolder(level)) {
-      shared->ReportBadValue("DefaultUserLevel", level, kSystemLevel);
-    }
   }
   if (!IsValidName(loginName, NameKind::kUser)) {
     m_nError = E_NOUSER;
@@ -54,6 +50,11 @@ bool CUserInformation::FindSettingsFile(const char* loginName, CString& path) {
     return false;
   }
   // New users take their level's copy; without a usable level there is none.
+  // Only they read the level, so only they look for its folder: a level
+  // without one gives them the _system level's files.
+  if (!m_bDefaultLevelValid || !HasLevelFolder(m_strLevel)) {
+    shared->ReportBadValue("DefaultUserLevel", shared->GetDefaultUserLevel(), kSystemLevel);
+  }
   if (!m_bDefaultLevelValid) return false;
   if (!m_pInformation->FindUserFile(loginName, m_strLevel, nullptr, nullptr, kUserFile, path)) {
     return false;

@@ -1,8 +1,8 @@
 #include "mail/mime/name_parameters.h"
 
-#include <cstring>
 #include <string>
 
+#include "base/content_disposition.h"
 #include "mail/mime/base64.h"
 #include "mail/mime/kana_widening.h"
 #include "mail/mime/quoted_string.h"
@@ -10,25 +10,6 @@
 #include "platform/cp932.h"
 
 namespace {
-
-// RFC 2231 7: the bytes an extended value may hold as they are.
-bool IsAttributeChar(unsigned char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-         (c != 0 && c < 0x80 && std::strchr("!#$&+-.^_`|~", c) != nullptr);
-}
-
-CString ExtendedValue(const std::string& utf8) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string value = "UTF-8''";
-  for (unsigned char c : utf8) {
-    if (IsAttributeChar(c)) {
-      value += char(c);
-    } else {
-      value += {'%', kHex[c >> 4], kHex[c & 15]};
-    }
-  }
-  return CString(value);
-}
 
 CString EncodedWord(const std::string& utf8) {
   CString base64;
@@ -57,6 +38,7 @@ CString NameParameter(const CString& name) {
 
 CString FileNameParameters(const CString& name) {
   CString text;
-  if (HasNonAsciiByte(name)) text = "filename*=" + ExtendedValue(Utf8Name(name)) + "; ";
+  if (HasNonAsciiByte(name))
+    text = "filename*=" + CString(ExtendedParameterValue(Utf8Name(name))) + "; ";
   return text + "filename=" + QuotedName(name);
 }
