@@ -223,7 +223,11 @@ bool CImap4Server::CopyToMailbox(const char* uid, const char* target) {
 }
 
 BOOL CImap4Server::CopyMessage(const char* seqNo, const char* uid, const char* target, bool move) {
-  if (!IsMessageNumber(uid) || !CopyToMailbox(uid, target)) return FALSE;
+  if (!IsMessageNumber(uid)) return FALSE;
+  // The target's saved list is its page's list until the next listing: one
+  // kept past the copy would lack the message there.
+  m_serverCache.DeleteMailboxList(target);
+  if (!CopyToMailbox(uid, target)) return FALSE;
   return move ? RemoveMessage(uid) : TRUE;
 }
 

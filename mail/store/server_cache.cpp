@@ -100,8 +100,9 @@ void CServerCache::DeleteServerList() const {
 
 void CServerCache::DeleteMailboxList(const char* name) const {
   if (m_folders.storeRoot.GetPath().IsEmpty() || !IsValidMailboxName(name)) return;
-  const CString path =
-      JoinPath(CFolderLocation::Join(m_folders.storeRoot, name).GetPath(), kServerListName);
+  // The folder the mailbox's listing saves in: a name differing only in
+  // case from another's has a folder of its own.
+  const CString path = JoinPath(GetMailboxFolder(name).GetPath(), kServerListName);
   if (!IsPathInside(path, m_folders.root.GetPath())) return;
   if (fsys::IsFile(path)) fsys::RemoveFile(path);
 }

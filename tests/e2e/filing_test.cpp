@@ -127,9 +127,12 @@ class FilingE2eFixture : public ::testing::Test {
   std::string Page(const std::string& command, const std::string& form) {
     return m_session.Post("qnpull?" + command, "UserName=alice&Digest=---&" + form).body;
   }
-  // The sequence numbers and unique ids of a mailbox's list, in list order.
-  std::vector<std::pair<std::string, std::string>> Listed(const std::string& mailbox) {
-    const std::string list = Page("MailList", "Refresh=1&SortType=0&Mailbox=" + mailbox);
+  // The sequence numbers and unique ids of a mailbox's list, in list order:
+  // asked of the server, or with refresh false the saved one.
+  std::vector<std::pair<std::string, std::string>> Listed(const std::string& mailbox,
+                                                          bool refresh = true) {
+    const std::string list = Page("MailList", std::string("Refresh=") + (refresh ? "1" : "0") +
+                                                  "&SortType=0&Mailbox=" + mailbox);
     static const std::regex kRow("name=\"SeqNo\" value=\"(\\d+)\" data-uid=\"([^\"]+)\"");
     std::vector<std::pair<std::string, std::string>> rows;
     for (std::sregex_iterator it(list.begin(), list.end(), kRow), end; it != end; ++it) {
@@ -401,8 +404,6 @@ std::vector<std::string> Sorted(std::vector<std::string> subjects) {
 // on showing the list it saved before, where rows name the wrong messages
 // or none ("メールが確認できません").
 TEST_P(FilingE2eTest, SavedListsFollowMovesCopiesAndRemovals) {
-  // The local mailboxes of a POP account; an IMAP4 server's lists are its own.
-  if (IsImap4(m_protocol)) GTEST_SKIP() << "saved lists of local mailboxes";
   const std::vector<std::string> all = Subjects();
   ASSERT_EQ(Pull("CreateMailbox", "Mailbox=work"), "created work");
   ASSERT_EQ(ListedSubjects("work"), std::vector<std::string>());
@@ -568,8 +569,9 @@ TEST_P(ImapFilingE2eTest, ServerMailboxesFollowThePages) {
 }
 
 // Mailboxes whose names differ only in letter case are two mailboxes, each
-// with a cache of its own: the list shows both, and UID 1 of each opens its
-// own message, whichever was opened first.
+// with a cache of its own: the list shows both, UID 1 of each opens its own
+// message, whichever was opened first, and a copy into one makes its own
+// saved list, not its twin's, go.
 TEST_P(ImapFilingE2eTest, MailboxesDifferingInCaseKeepTheirOwnMessages) {
   const std::string names[] = {"Work", "work", "WORK/Sub", "work/Sub"};
   auto body = [](size_t i) { return "body-of-box-" + std::to_string(i) + "-end"; };
@@ -597,6 +599,15 @@ TEST_P(ImapFilingE2eTest, MailboxesDifferingInCaseKeepTheirOwnMessages) {
       }
     }
   }
+  // "work" was listed after "Work": its cache folder is the one whose name
+  // is not its own.
+  const std::vector<std::pair<std::string, std::string>> rows = Listed(Inbox());
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(Pull("CopyMail", "SrcMailbox=" + Inbox() + "&DstMailbox=work&SeqNo=" + rows[0].first +
+                                 "&UID=" + rows[0].second),
+            "code44");
+  EXPECT_EQ(Listed("work", false).size(), 2u);
+  EXPECT_EQ(Listed("Work", false).size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Protocols, FilingE2eTest,
