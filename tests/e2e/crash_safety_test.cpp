@@ -5,14 +5,17 @@
 // server holds nothing the inbox lacks, and every file the system wrote
 // still loads.
 //
-// A second test aims its kills at moves: a hundred messages go back and
-// forth between the inbox, another mailbox and the trash in batches of up to
-// sixty, and most kills land while a move or removal is under way.
+// A second test aims its kills at moves: sixteen messages go back and
+// forth between the inbox, another mailbox and the trash in batches of up
+// to all of them, and most kills land while a move or removal is under way.
+// After every kill each mailbox is listed as the pages list it (the saved
+// list first), and every message must be listed exactly once and open.
 //
-// QN_CRASH_KILLS sets the number of kills (100 by default), QN_CRASH_SEED the
-// seed of the random choices (printed, so a run can be repeated: the choices
-// repeat, the timing of the server's work does not), QN_CRASH_DELAY_MS the
-// longest wait before a kill, and QN_CRASH_DEBUG prints each round's log.
+// QN_CRASH_KILLS sets the number of kills (100 by default, 30 for the
+// moves), QN_CRASH_SEED the seed of the random choices (printed, so a run
+// can be repeated: the choices repeat, the timing of the server's work does
+// not), QN_CRASH_DELAY_MS the longest wait before a kill, and QN_CRASH_DEBUG
+// prints each round's log.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -49,15 +52,18 @@ constexpr int kDefaultMaxDelayMs = 1200;
 const char kPassword[] = "s3cret";
 // The mailbox that is renamed back and forth holds messages too.
 const char* const kRenamed[] = {"boxb", "boxc"};
-// The moves test: its messages, its mailboxes and the largest batch moved.
-constexpr int kFiledMessages = 100;
+// The moves test: its kills, its messages, its mailboxes and the largest
+// batch moved. Every kill is followed by a look at every message, so the
+// messages are few and each kill is aimed inside a move.
+constexpr int kDefaultMoveKills = 30;
+constexpr int kFiledMessages = 16;
 const char* const kFilingBoxes[] = {"inbox", "boxa", "trash"};
-constexpr uint32_t kMaxBatch = 60;
+constexpr uint32_t kMaxBatch = 16;
 
-int KillCount() {
+int KillCount(int byDefault = kDefaultKills) {
   const char* text = getenv("QN_CRASH_KILLS");
   const int n = text ? atoi(text) : 0;
-  return n > 0 ? n : kDefaultKills;
+  return n > 0 ? n : byDefault;
 }
 
 int MaxDelayMs() {
@@ -181,12 +187,14 @@ class CrashSafetyTest : public ::testing::Test {
   }
 
   // Lists each mailbox and opens every message listed: which mailboxes each
-  // message number (its body's marker) was found in. A listed message that
-  // does not open is a failure.
-  std::map<int, std::vector<std::string>> Survey(const Client& client,
-                                                 const std::vector<std::string>& names,
-                                                 bool refresh = true) const {
-    std::map<int, std::vector<std::string>> found;
+  // message number (its body's marker) was found in, and the rows each
+  // mailbox listed as "seqNo:uid" items. A listed message that does not open
+  // is a failure.
+  using Found = std::map<int, std::vector<std::string>>;
+  using Listed = std::map<std::string, std::string>;
+  static Found Survey(const Client& client, const std::vector<std::string>& names, bool refresh,
+                      Listed& listed) {
+    Found found;
     for (const std::string& name : names) {
       const HttpReply list = List(client, name, refresh);
       if (!IsPage(list)) {
@@ -194,6 +202,7 @@ class CrashSafetyTest : public ::testing::Test {
         continue;
       }
       for (const Row& row : Rows(list.body)) {
+        listed[name] += row.seqNo + ":" + row.uid + " ";
         const HttpReply open = client.Pull(
             "alice", "OpenMail", "Mailbox=" + name + "&SeqNo=" + row.seqNo + "&UID=" + row.uid);
         std::smatch m;
@@ -207,10 +216,9 @@ class CrashSafetyTest : public ::testing::Test {
     return found;
   }
   // The rows each mailbox lists, as "seqNo:uid" items.
-  static std::map<std::string, std::string> ListedRows(const Client& client,
-                                                       const std::vector<std::string>& names,
-                                                       bool refresh) {
-    std::map<std::string, std::string> listed;
+  static Listed ListedRows(const Client& client, const std::vector<std::string>& names,
+                           bool refresh) {
+    Listed listed;
     for (const std::string& name : names) {
       for (const Row& row : Rows(List(client, name, refresh).body)) {
         listed[name] += row.seqNo + ":" + row.uid + " ";
@@ -218,8 +226,17 @@ class CrashSafetyTest : public ::testing::Test {
     }
     return listed;
   }
+  // What the user sees after a kill. The pages list a mailbox as saved
+  // unless asked to refresh it: every message must be listed by exactly one
+  // saved list and open from it, and a fresh listing of each mailbox must
+  // show the very same rows (and saves them for the next round).
+  void ExpectListedOnceAndReadable(const Client& client, const std::vector<std::string>& names) {
+    Listed saved;
+    ExpectEachOnce(Survey(client, names, false, saved));
+    EXPECT_EQ(ListedRows(client, names, true), saved);
+  }
   // Every message delivered was found once, and nothing else.
-  void ExpectEachOnce(const std::map<int, std::vector<std::string>>& found) const {
+  void ExpectEachOnce(const Found& found) const {
     for (int n : m_delivered) {
       auto it = found.find(n);
       std::string places;
@@ -244,6 +261,9 @@ class CrashSafetyTest : public ::testing::Test {
                              : from == "inbox" ? kFilingBoxes[1]
                              : from == "boxa"  ? kFilingBoxes[0]
                                                : kFilingBoxes[random() % 2];
+      // Both lists saved, as the pages have them, so that a move that
+      // forgets one leaves it stale.
+      if (List(client, to, false).status == 0) return;
       const HttpReply list = List(client, from, random() % 2 == 0);
       if (list.status == 0) return;
       std::vector<Row> rows = Rows(list.body);
@@ -496,7 +516,7 @@ TEST_F(CrashSafetyTest, KilledAtRandomNothingIsLostDuplicatedOrUnreadable) {
 
 TEST_F(CrashSafetyTest, KilledInsideMovesEveryMessageStaysListedOnceAndReadable) {
   const uint32_t seed = Seed();
-  const int kills = KillCount();
+  const int kills = KillCount(kDefaultMoveKills);
   std::cout << "crash safety of moves: seed " << seed << ", " << kills
             << " kills (QN_CRASH_SEED, QN_CRASH_KILLS)" << std::endl;
   std::mt19937 random(seed);
@@ -517,18 +537,28 @@ TEST_F(CrashSafetyTest, KilledInsideMovesEveryMessageStaysListedOnceAndReadable)
   ASSERT_TRUE(File(Alice(), "MoveMail", half + "&UID=" + uids, kFiledMessages / 2));
   m_server.Kill();
 
+  const std::vector<std::string> boxes(std::begin(kFilingBoxes), std::end(kFilingBoxes));
   int inside = 0;
   for (int round = 0; round < kills; ++round) {
     SCOPED_TRACE("round " + std::to_string(round) + " seed " + std::to_string(seed));
     ASSERT_TRUE(Start()) << m_server.Log();
+    ExpectListedOnceAndReadable(Alice(), boxes);
+    // Each round builds on the last: past a fault the rest says no more.
+    if (HasFailure()) return;
     const int wanted = m_filingSent + 1;
     const uint32_t aliceSeed = random();
     std::thread work([this, aliceSeed] { FilingLoop(Alice(), aliceSeed); });
-    // The kill falls somewhere inside the round's first filing request, by
-    // the time its messages take lately, or just after it.
+    // The kill falls somewhere inside the round's first filing request once
+    // its first message is on its way (the move's note is written), by the
+    // time its messages take lately, or just after it: a request's own
+    // start, slow on a loaded machine, would take most kills otherwise.
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (m_filingSent < wanted && std::chrono::steady_clock::now() < giveUp) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const std::string note = UserFolder("alice") + "/127.0.0.1/$_move_$.dat";
+    while (m_filing && !fs::exists(note) && std::chrono::steady_clock::now() < giveUp) {
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     const int64_t span = std::max<int64_t>(1000, m_perMessageUs * m_filingCount * 5 / 4);
     std::this_thread::sleep_for(std::chrono::microseconds(int64_t(random()) % span));
@@ -547,14 +577,7 @@ TEST_F(CrashSafetyTest, KilledInsideMovesEveryMessageStaysListedOnceAndReadable)
   EXPECT_GT(inside * 2, kills) << "most kills must land inside moves";
 
   ASSERT_TRUE(Start()) << m_server.Log();
-  const Client alice = Alice();
-  const std::vector<std::string> boxes(std::begin(kFilingBoxes), std::end(kFilingBoxes));
-  // The pages list a mailbox as saved unless asked to refresh it: the first
-  // requests after the kills read the saved lists, and a fresh listing of
-  // each mailbox must show the very same rows.
-  const std::map<std::string, std::string> saved = ListedRows(alice, boxes, false);
-  ExpectEachOnce(Survey(alice, boxes, false));
-  EXPECT_EQ(ListedRows(alice, boxes, true), saved);
+  ExpectListedOnceAndReadable(Alice(), boxes);
   m_server.Stop();
   CheckFiles("alice");
 }
