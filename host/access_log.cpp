@@ -1,5 +1,6 @@
 #include "host/access_log.h"
 
+#include <strings.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -38,6 +39,12 @@ std::string IsoLocalTime(time_t when) {
 }  // namespace
 
 std::string CommandOfQuery(const std::string& query) {
+  // A form sent by GET names its command in its first field.
+  static const char kCommandField[] = "MfcISAPICommand=";
+  const size_t length = sizeof kCommandField - 1;
+  if (strncasecmp(query.c_str(), kCommandField, length) == 0) {
+    return query.substr(length, query.find_first_of("&=", length) - length);
+  }
   return query.substr(0, query.find_first_of("&="));
 }
 

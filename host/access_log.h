@@ -21,7 +21,8 @@ struct AccessEntry {
 };
 
 // The command a module request names: the query's first word, up to the
-// first '&' or '='.
+// first '&' or '=', or the value of a leading MfcISAPICommand field (a form
+// sent by GET).
 std::string CommandOfQuery(const std::string& query);
 
 // The line for entry, with its line end.

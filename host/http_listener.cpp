@@ -418,6 +418,10 @@ MHD_Result HttpListener::ServeFile(MHD_Connection* c, RequestState* r) {
   if (!response) return MHD_NO;
   const std::string& name = route.rest.back();
   MHD_add_response_header(response.get(), "Content-Type", ContentTypeForName(name));
+  // Parts of mail are asked for again each time, as the pages are: after a
+  // logout no browser cache shows them.
+  if (route.area == StaticArea::kUserCache)
+    MHD_add_response_header(response.get(), "Cache-Control", "no-store");
   if (route.area == StaticArea::kUserCache && !IsInlineImage(name)) {
     // The attachment's own name (the file's, as the URL gave it), in both
     // forms, so that browsers save Japanese names whole.

@@ -74,12 +74,15 @@ void DoDisplayMail(CHandlerStep& step, LPCTSTR mailbox, LPCTSTR seqNo, LPCTSTR u
 
 void CQnPullExtension::OpenMail(CHttpServerContext* ctxt, LPTSTR mailbox, LPTSTR next, LPTSTR error,
                                 LPTSTR digest, LPTSTR userName, LPTSTR seqNo, LPTSTR uid,
-                                short useMailbox) {
+                                short useMailbox, short sortType, short sortReverse) {
   HandlerCommand command =
       MakeReceiveCommand("OpenMail", 2, next, error, digest, userName, IsParameterGiven(seqNo));
   ReceivedObjects objects;
   CHandlerSkeleton(this, ctxt, command).Run([&](CHandlerStep& step) {
     DoOpenMail(step, mailbox, seqNo, uid, useMailbox, objects);
+    // The list's order goes back to the list with the message's links.
+    step.GetPage().SetSortType(sortType);
+    step.GetPage().SetSortReverse(sortReverse != 0);
   });
 }
 

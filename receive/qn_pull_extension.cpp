@@ -9,7 +9,7 @@ constexpr CommandEntry kCommands[] = {
                "SortType=-1 SortReverse=0 UseMailbox=0"),
     QN_COMMAND(CQnPullExtension, OpenMail,
                "Mailbox Next=msg_body.kpx Error=close.kpx Digest=~ UserName=~ SeqNo=~ UID=~ "
-               "UseMailbox=0"),
+               "UseMailbox=0 SortType=-1 SortReverse=0"),
     QN_COMMAND(CQnPullExtension, DisplayMail,
                "Mailbox Next=msg_head.kpx Error=close.kpx Digest=~ UserName=~ SeqNo=~ UID=~"),
     QN_COMMAND(CQnPullExtension, CheckNewMail,

@@ -18,7 +18,8 @@ class CQnPullExtension : public CQnExtension {
                 LPTSTR userName, short refresh, short sortType, short sortReverse,
                 short useMailbox);
   void OpenMail(CHttpServerContext* ctxt, LPTSTR mailbox, LPTSTR next, LPTSTR error, LPTSTR digest,
-                LPTSTR userName, LPTSTR seqNo, LPTSTR uid, short useMailbox);
+                LPTSTR userName, LPTSTR seqNo, LPTSTR uid, short useMailbox, short sortType,
+                short sortReverse);
   void DisplayMail(CHttpServerContext* ctxt, LPTSTR mailbox, LPTSTR next, LPTSTR error,
                    LPTSTR digest, LPTSTR userName, LPTSTR seqNo, LPTSTR uid);
   void CheckNewMail(CHttpServerContext* ctxt, LPTSTR mailbox, LPTSTR next, LPTSTR error,

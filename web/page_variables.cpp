@@ -92,6 +92,14 @@ void WriteNewMailCount(CTemplatePage& page, const CString&, CPageOutput& output)
   output.WriteNumber(page.GetNewMailCount());
 }
 
+void WriteSortType(CTemplatePage& page, const CString&, CPageOutput& output) {
+  output.WriteNumber(page.GetSortType());
+}
+
+void WriteSortReverse(CTemplatePage& page, const CString&, CPageOutput& output) {
+  output.WriteNumber(page.GetSortReverse() ? 1 : 0);
+}
+
 // The Message-Id without its angle brackets; "~" when there is none.
 void WriteMessageId(CTemplatePage& page, const CString&, CPageOutput& output) {
   CString id;

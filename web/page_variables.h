@@ -20,6 +20,10 @@ void WriteMailBodyBackground(CTemplatePage& page, const CString& tag, CPageOutpu
 // BGCOLOR_MAILLIST and BGCOLOR_REPEAT: alternating row colours in a block.
 void WriteRepeatBackground(CTemplatePage& page, const CString& tag, CPageOutput& output);
 void WriteNewMailCount(CTemplatePage& page, const CString& tag, CPageOutput& output);
+// The order of the message list the page shows or came from: the sort
+// number (-1 for the user's saved order) and 1 or 0 for a reversed one.
+void WriteSortType(CTemplatePage& page, const CString& tag, CPageOutput& output);
+void WriteSortReverse(CTemplatePage& page, const CString& tag, CPageOutput& output);
 void WriteMessageId(CTemplatePage& page, const CString& tag, CPageOutput& output);
 void WriteMailToAddress(CTemplatePage& page, const CString& tag, CPageOutput& output);
 void WriteDefaultAddrBookName(CTemplatePage& page, const CString& tag, CPageOutput& output);

@@ -47,6 +47,8 @@ const VariableRow kVariableRows[] = {
     QN_ROW("SIGNATURE_NAME", WriteSignatureName),
     QN_ROW("PRIORITY", WritePriority),
     QN_ROW("NEWMAILCOUNT", WriteNewMailCount),
+    QN_ROW("SORTTYPE", WriteSortType),
+    QN_ROW("SORTREVERSE", WriteSortReverse),
     QN_ROW("MESSAGEID", WriteMessageId),
     QN_ROW("MAILTOADDRESS", WriteMailToAddress),
     QN_ROW("MAILBOX_COUNT", WriteMailboxCount),
@@ -120,7 +122,7 @@ const VariableRow kVariableRows[] = {
 #undef QN_ROW
 
 constexpr int kRowCount = int(sizeof(kVariableRows) / sizeof(kVariableRows[0]));
-static_assert(kRowCount == 89, "the template language has 89 variables");
+static_assert(kRowCount == 91, "the template language has 91 variables");
 
 // Row names are upper case: the first letter rules out most rows cheaply.
 bool Names(const char* text, const VariableRow& row) {

@@ -113,7 +113,7 @@ struct PageForm {
 };
 
 // The form of the page whose opening tag holds marker ("id=\"composeForm\"",
-// "action=\"qnpost?OpenForward\"").
+// "<TR class=\"user\">"), from the marker on.
 PageForm FindForm(const std::string& page, const std::string& marker) {
   PageForm form;
   const size_t start = page.find(marker);
@@ -142,6 +142,14 @@ PageForm FindForm(const std::string& page, const std::string& marker) {
     }
   }
   return form;
+}
+
+// The first form of the page that sends command: a reading form names it
+// in its first field ("qnpost?OpenForward" finds the forward button's form).
+PageForm FindCommandForm(const std::string& page, const std::string& action) {
+  const size_t start = action.find('?') + 1;
+  const std::string command = action.substr(start, action.find('#', start) - start);
+  return FindForm(page, "name=\"MfcISAPICommand\" value=\"" + command + "\"");
 }
 
 std::string WithoutLastLineEnds(std::string text) {
@@ -179,7 +187,7 @@ class ComposeE2eTest : public SendingAccountTest {
     const HttpReply message =
         Post("qnpull?OpenMail", "UserName=alice&Digest=---&Mailbox=" + mailbox +
                                     "&SeqNo=" + std::to_string(seqNo) + "&UID=" + posted);
-    const PageForm button = FindForm(message.body, "action=\"" + action + "\"");
+    const PageForm button = FindCommandForm(message.body, action);
     EXPECT_EQ(button.Get("SeqNo"), std::to_string(seqNo)) << action << "\n" << message.body;
     EXPECT_EQ(button.Get("UID"), posted);
     const HttpReply page = Post(action.substr(0, action.find('#')), button.Encoded());
@@ -261,7 +269,7 @@ TEST_F(ComposeE2eTest, AReplyQuotesTheMessageAndRefersToIt) {
                              "> ご確認のほど、よろしくお願いいたします。\r\n", "> 佐藤\r\n"}))
       << body;
   // The way back to the answered message.
-  const PageForm back = FindForm(page, "action=\"qnpull?OpenMail\"");
+  const PageForm back = FindCommandForm(page, "qnpull?OpenMail");
   EXPECT_EQ(back.Get("SeqNo"), "1");
   EXPECT_EQ(back.Get("Mailbox"), "inbox");
 }
@@ -626,7 +634,7 @@ TEST_F(ComposeE2eTest, ALetterToNoOneComesBackAndCcAloneIsEnough) {
   EXPECT_NE(refused.body.find(Sjis("宛先が入力されていません。To、Cc、Bcc のいずれかに")),
             std::string::npos)
       << refused.body;
-  const PageForm back = FindForm(refused.body, "action=\"qnpull?MailList\"");
+  const PageForm back = FindCommandForm(refused.body, "qnpull?MailList");
   EXPECT_EQ(back.Get("UserName"), "alice") << refused.body;
   EXPECT_NE(back.Get("Digest"), "");
   PageForm again = ComposeForm(refused.body);

@@ -41,7 +41,8 @@ TEST(FullDiskReceiveE2eTest, ListSaysWhatCouldNotBeSavedAndKeepsItOnTheServer) {
   ASSERT_TRUE(PointNewUsersAt(install.Path(), kPop3, dovecot));
   ASSERT_TRUE(WriteProfileString((install.Path() + "/_default/_system/userinfo.ini").c_str(),
                                  "Settings", "LeaveOnServer", "FALSE"));
-  const std::string form = "UserName=alice&Digest=---&Mailbox=inbox";
+  // Listed in the order of arrival (the shipped order is newest first).
+  const std::string form = "UserName=alice&Digest=---&Mailbox=inbox&SortType=0";
 
   QnHttpd full;
   full.SetFileSizeLimit(kRoom);

@@ -86,7 +86,7 @@ class LoginE2eTest : public ::testing::Test {
 
   // Which page answered, and the code it shows.
   static std::string Page(const HttpReply& reply) {
-    if (reply.body.find("qnpull?MailList") != std::string::npos) return "welcome";
+    if (reply.body.find("value=\"MailList\"") != std::string::npos) return "welcome";
     if (reply.body.find("qnentry?ForceLogout") != std::string::npos) return "error";
     if (reply.body.find("login.kpx") != std::string::npos) return "logout";
     return "?";

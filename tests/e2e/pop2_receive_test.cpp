@@ -40,8 +40,9 @@ class Pop2ReceiveE2eTest : public ::testing::Test {
     m_session.SetPort(m_server.Port());
     ASSERT_TRUE(m_session.LogIn("alice", "s3cret"));
   }
+  // In the order of arrival (the shipped order is newest first).
   HttpReply MailList() {
-    return m_session.Post("qnpull?MailList", "UserName=alice&Digest=---&Mailbox=inbox&");
+    return m_session.Post("qnpull?MailList", "UserName=alice&Digest=---&Mailbox=inbox&SortType=0&");
   }
 
   std::unique_ptr<FakePop2Server> m_pop2;

@@ -93,7 +93,8 @@ class ReceiveE2eTest : public ::testing::TestWithParam<ReceiveProtocol> {
 };
 
 TEST_P(ReceiveE2eTest, ListsJapaneseMailInEveryOrder) {
-  HttpReply list = Pull("MailList", "");
+  // In the order of arrival first (the shipped order is newest first).
+  HttpReply list = Pull("MailList", "SortType=0");
   ASSERT_EQ(list.status, 200);
   EXPECT_EQ(list.Header("Content-Type"), "text/html; charset=Shift_JIS");
   // Subjects and senders as Shift_JIS, whatever charset each message used.

@@ -148,11 +148,14 @@ TEST_F(StaticFilesTest, WithoutCookiesUserFilesAreServedWithoutSession) {
   EXPECT_EQ("GIF89a-photo", image.body);
   EXPECT_EQ("image/gif", image.Header("Content-Type"));
   EXPECT_EQ("", image.Header("Content-Disposition"));
+  // Parts of mail stay in no browser cache, to be shown after a logout.
+  EXPECT_EQ("no-store", image.Header("Cache-Control"));
 
   for (const char* other : {"/users/bob/cache/notes.txt", "/users/bob/cache/page.htm"}) {
     SCOPED_TRACE(other);
     HttpReply r = Get(Port(), other);
     EXPECT_EQ(200, r.status);
+    EXPECT_EQ("no-store", r.Header("Cache-Control"));
     // Saved, under the file's own name.
     const std::string name = std::string(other).substr(std::string(other).rfind('/') + 1);
     EXPECT_EQ("attachment; filename=\"" + name + "\"; filename*=UTF-8''" + name,
@@ -162,6 +165,7 @@ TEST_F(StaticFilesTest, WithoutCookiesUserFilesAreServedWithoutSession) {
   HttpReply form = Get(Port(), "/users/bob/htmlform/default.css");
   EXPECT_EQ(200, form.status);
   EXPECT_EQ("body{}", form.body);
+  EXPECT_EQ("", form.Header("Cache-Control"));
 
   for (const char* kept :
        {"/users/bob/cache/m1.mbc", "/users/bob/cache/m1.dwn", "/users/bob/cache/$_list_$.dat",

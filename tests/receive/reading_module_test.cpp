@@ -66,6 +66,33 @@ TEST_F(ReadingModuleTest, WithoutCookiesThePageCarriesTheDigest) {
             m_digest);
 }
 
+// The order of a list goes with its messages and back: the list page writes
+// the order it shows (the user's saved one when the request names none), a
+// message takes the list's order in and writes it for its way back.
+TEST_F(ReadingModuleTest, TheListOrderTravelsWithItsMessages) {
+  WriteAlice("SortType=DATE\r\nSortReverse=TRUE\r\n");
+  ListInbox();
+  for (const char* page : {"msg_list", "msg_body"}) {
+    m_site.install().Write(std::string("_default/_system/htmlform/") + page + ".kpx",
+                           "<!--%SortType%-->|<!--%SortReverse%-->");
+  }
+  const struct {
+    const char* command;
+    const char* form;
+    const char* order;
+  } cases[] = {
+      {"MailList", "Mailbox=inbox&Refresh=0", "3|1"},
+      {"MailList", "Mailbox=inbox&Refresh=0&SortType=1&SortReverse=1", "1|1"},
+      {"MailList", "Mailbox=inbox&Refresh=0&SortType=2", "2|0"},
+      {"OpenMail", "Mailbox=inbox&SeqNo=2&UID=u2&SortType=1&SortReverse=1", "1|1"},
+      {"OpenMail", "Mailbox=inbox&SeqNo=2&UID=u2&SortType=4", "4|0"},
+      {"OpenMail", "Mailbox=inbox&SeqNo=2&UID=u2", "-1|0"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Post(c.command, c.form).body, c.order) << c.command << "?" << c.form;
+  }
+}
+
 TEST_F(ReadingModuleTest, CheckNewMailCountsNewMessages) {
   ListInbox();
   AddMessage("u3", "third");

@@ -58,9 +58,9 @@ TEST_F(TemplatePageTest, TagsAreMatchedByPrefixIgnoringCase) {
 }
 
 // No known tag writes the unknown-tag text, rows of values that are still to
-// come included; the table has its 86 rows.
+// come included; the table has its 91 rows.
 TEST_F(TemplatePageTest, EveryRowIsKnown) {
-  ASSERT_EQ(GetVariableRowCount(), 89);
+  ASSERT_EQ(GetVariableRowCount(), 91);
   for (int i = 0; i < GetVariableRowCount(); ++i) {
     std::string line = std::string("<!--%") + GetVariableRow(i).pszName + "%-->";
     EXPECT_EQ(Expand(line.c_str()).find("UNKNOWN"), std::string::npos) << line;

@@ -7,7 +7,8 @@ browser_tests (browser_test.cpp) starts qnhttpd and dovecot, then runs
                      --install DIR --data DIR
 
 with SCENARIO one of: session, pages, reading, todays-mail, whole-text, sending,
-replying, forwarding, phone, back-after-logout, filing, other-site. Each step
+replying, forwarding, phone, back-after-logout, filing, other-site,
+back-forward, back-forward-phone, sort-kept. Each step
 checks what the page shows and saves DIR/NN-step.png; a failing step saves
 its screenshot and page source as DIR/FAILED-NN-after-<last good step>.png
 and .html, and the exit status is 1.
@@ -370,6 +371,10 @@ def reading(walk):
     walk.press('一覧に戻る')
     walk.check('inbox-from-message', shows=[MAILBOX[2][0]])
     walk.choose('SortType', '日付')
+    # The box shows the list's own order: newest first, reversed.
+    reverse = walk.d.find_element(By.CSS_SELECTOR, 'input[name=SortReverse]')
+    expect(reverse.is_selected(), 'the newest-first list does not show as reversed')
+    reverse.click()
     walk.press('並べ替える')
     text = walk.check('sorted-by-date')
     by_date = [s for s, _, _ in sorted(MAILBOX, key=lambda m: m[2])]
@@ -552,21 +557,153 @@ def phone(walk):
 
 
 def back_after_logout(walk):
-    """Back from the logout page must not bring the inbox into view again."""
-    welcome(walk)
-    walk.press('受信箱を開く')
-    walk.check('inbox', shows=[s for s, _, _ in MAILBOX])
+    """Back from the logout page, again and again, must not bring the inbox
+    or a message into view, not even from the browser's back-forward cache:
+    each is asked for again and refused."""
+    to_inbox(walk)
+    walk.follow(MAILBOX[0][0])
+    walk.check('message', shows=MEETING_BODY)
+    reloads_when_restored(walk, 'message-restored', MEETING_BODY)
+    walk.press('一覧に戻る')
+    walk.check('inbox-again', shows=[MAILBOX[0][0]])
+    reloads_when_restored(walk, 'inbox-restored', [MAILBOX[0][0]])
     walk.press('ログアウト')
     walk.check('logout', shows=[LOGGED_OUT])
-    walk.back()
-    walk.count += 1
-    walk.current = '%02d-back-after-logout' % walk.count
-    walk.d.save_screenshot(os.path.join(walk.args.out, walk.current + '.png'))
+    for name in ('back-to-inbox', 'back-to-message', 'back-to-first-inbox'):
+        walk.back()
+        refused_after_back(walk, name)
+
+
+def reloads_when_restored(walk, name, shows):
+    """A page shown again whole from the back-forward cache, as browsers that
+    keep no-store pages there show it (this Chromium keeps none), asks the
+    server for itself anew."""
+    walk.wait_for_new_page(lambda: walk.js(
+        "window.dispatchEvent(new PageTransitionEvent('pageshow', {persisted: true}))"))
+    walk.check(name, shows=shows)
+
+
+def refused_after_back(walk, name):
+    """The page Back brought says the browser is not logged in; a page the
+    browser restored whole must reload into that."""
+    try:
+        WebDriverWait(walk.d, PAGE_SECONDS).until(
+            lambda d: NOT_LOGGED_IN in d.find_element(By.TAG_NAME, 'body').text)
+    except WebDriverException:
+        pass
     text = walk.d.find_element(By.TAG_NAME, 'body').text
     for subject, sender, _ in MAILBOX:
         expect(subject not in text and sender not in text,
-               'Back after the logout shows the mailbox again:\n%s' % text)
-    print('step %s: %s ok' % (walk.current, walk.d.current_url), flush=True)
+               'Back after the logout shows mail again:\n%s' % text)
+    walk.check(name, shows=[NOT_LOGGED_IN])
+
+
+def to_inbox(walk):
+    """Opens "/", logs in and goes on to the inbox (from the welcome page
+    when there is one)."""
+    walk.open('/')
+    walk.check('login', shows=[LOGIN_PROMPT])
+    walk.log_in(walk.args.password)
+    if walk.d.find_elements(By.CSS_SELECTOR, 'input[type=submit][value="受信箱を開く"]'):
+        walk.press('受信箱を開く')
+    walk.check('inbox', shows=[s for s, _, _ in MAILBOX])
+
+
+def window(walk, width, height, mobile):
+    walk.d.execute_cdp_cmd('Emulation.setDeviceMetricsOverride', {
+        'width': width, 'height': height, 'deviceScaleFactor': 1, 'mobile': mobile})
+
+
+def in_history(walk, name, move, shows):
+    """Back or Forward brings the page again, asked for anew: no prompt to
+    send a form again, no error page of the browser."""
+    walk.wait_for_new_page(move)
+    url = walk.d.current_url
+    expect(url.startswith(walk.args.url + '/bin/'), 'the browser shows %s' % url)
+    walk.check(name, shows=shows, hides=[NOT_LOGGED_IN])
+
+
+def newest_first(walk):
+    shown = subjects_in_order(walk.text())
+    by_date = [s for s, _, _ in sorted(MAILBOX, key=lambda m: -m[2])]
+    expect(shown == by_date, 'the inbox is not newest first: %s' % shown)
+
+
+def shown_subject(walk):
+    return walk.d.find_element(By.TAG_NAME, 'h1').text.strip()
+
+
+def back_and_forward(walk, width, height, mobile):
+    """The inbox, newest first; a message, its neighbour, then Back, Back and
+    Forward, each page as it was."""
+    window(walk, width, height, mobile)
+    to_inbox(walk)
+    newest_first(walk)
+    first = MAILBOX[2][0]
+    walk.follow(first)
+    walk.check('message', shows=[first, PHOTO_TEXT])
+    walk.press('次のメール')
+    neighbour = shown_subject(walk)
+    expect(neighbour != first and neighbour in [s for s, _, _ in MAILBOX],
+           'the next message is "%s"' % neighbour)
+    walk.check('next-message', shows=[neighbour])
+    in_history(walk, 'back-to-message', walk.d.back, [first, PHOTO_TEXT])
+    in_history(walk, 'back-to-inbox', walk.d.back, [s for s, _, _ in MAILBOX])
+    newest_first(walk)
+    in_history(walk, 'forward-to-message', walk.d.forward, [first, PHOTO_TEXT])
+    if mobile:
+        fits_width(walk, width)
+
+
+def back_forward_desktop(walk):
+    back_and_forward(walk, 1366, 768, False)
+
+
+def back_forward_phone(walk):
+    back_and_forward(walk, 390, 844, True)
+
+
+def row_marks(walk):
+    """Per subject of the list: is its row marked unread (bold, with a
+    mark before the subject)?"""
+    rows = walk.js("return Array.from(document.querySelectorAll('#mailList tr')).slice(1)"
+                   ".map(r => { const b = r.querySelector('button');"
+                   " const mark = getComputedStyle(b, '::before').content;"
+                   " return [b.textContent.trim(), getComputedStyle(b).fontWeight >= 600"
+                   " && mark != 'none' && mark != 'normal' && mark != ''] })")
+    return dict(rows)
+
+
+def sort_kept(walk):
+    """Unread mail stands out; a list sorted by the reader stays so when a
+    message is opened and left for the list, which comes back scrolled to
+    that message."""
+    window(walk, 1366, 360, False)
+    to_inbox(walk)
+    marks = row_marks(walk)
+    expect(all(marks.values()), 'unread rows without the unread marks: %s' % marks)
+    walk.choose('SortType', '件名')
+    walk.press('並べ替える')
+    order = subjects_in_order(walk.check('sorted-by-subject'))
+    last = order[-1]
+    walk.follow(last)
+    walk.check('message', shows=[last])
+    walk.press('一覧に戻る')
+    walk.check('list-again', shows=[last])
+    expect(subjects_in_order(walk.text()) == order,
+           'the order was lost: %s' % subjects_in_order(walk.text()))
+    chosen = walk.js("const s = document.querySelector('select[name=SortType]');"
+                     "return s.options[s.selectedIndex].text")
+    expect(chosen == '件名', 'the sort form shows "%s"' % chosen)
+    marks = row_marks(walk)
+    expect(not marks[last] and all(v for k, v in marks.items() if k != last),
+           'after reading "%s" the unread marks are %s' % (last, marks))
+    # The row of the message read is in view, the page scrolled down to it.
+    seen = walk.js("const r = Array.from(document.querySelectorAll('#mailList tr'))"
+                   ".find(r => r.cells[3].textContent.trim() == arguments[0]).getBoundingClientRect();"
+                   "return [window.scrollY, r.top, r.bottom, window.innerHeight]", last)
+    expect(seen[0] > 0 and seen[1] >= 0 and seen[2] <= seen[3],
+           'the row of "%s" is not scrolled into view: %s' % (last, seen))
 
 
 def compose(walk, to):
@@ -797,7 +934,9 @@ def close_image(walk, window):
 SCENARIOS = {'session': session, 'pages': pages, 'reading': reading, 'todays-mail': todays_mail,
              'whole-text': whole_text, 'sending': sending, 'replying': replying,
              'forwarding': forwarding, 'phone': phone, 'back-after-logout': back_after_logout,
-             'filing': filing, 'other-site': other_site}
+             'filing': filing, 'other-site': other_site,
+             'back-forward': back_forward_desktop, 'back-forward-phone': back_forward_phone,
+             'sort-kept': sort_kept}
 
 
 def start_browser(profile):

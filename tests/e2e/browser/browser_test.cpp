@@ -244,10 +244,29 @@ TEST_P(BrowserOverEachProtocol, ANewcomerFilesMailIntoAMailbox) {
   RunSteps("filing");
 }
 
-// Back from the logout page shows nothing of the mailbox: the inbox page
-// must not come back from the browser's cache.
+// Back from the logout page, to a message and on to the inbox, shows
+// nothing of the mailbox: pages read by GET must not come back from the
+// browser's cache or its back-forward cache.
 TEST_F(BrowserTest, BackAfterLogoutShowsNoMail) {
   RunSteps("back-after-logout");
+}
+
+// Login leads to the inbox, newest first; a message, its neighbour, then
+// Back, Back and Forward show each page again, with no prompt to send a
+// form again: at 1366 pixels and on a phone 390 pixels wide.
+TEST_P(BrowserOverEachProtocol, BackAndForwardRetraceTheReading) {
+  RunSteps("back-forward");
+}
+
+TEST_P(BrowserOverEachProtocol, BackAndForwardRetraceTheReadingOnAPhone) {
+  RunSteps("back-forward-phone");
+}
+
+// Unread rows stand out; a list the reader sorted by subject is sorted so
+// again on the way back from a message, scrolled to that message's row,
+// which no longer shows as unread.
+TEST_F(BrowserTest, TheListKeepsItsOrderAndPlace) {
+  RunSteps("sort-kept");
 }
 
 // The compose page from the inbox's write button, a Japanese letter that is
