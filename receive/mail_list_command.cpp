@@ -61,14 +61,7 @@ void DoMailList(CHandlerStep& step, LPCTSTR mailbox, short refresh, short sortTy
   step.SetResult(RESULT_SUCCESS);
   step.UseNext();
   if (ListMailbox(step, mailbox, refresh, sortType, sortReverse, useMailbox, objects)) return;
-  CUserContext& user = *step.GetUserContext();
-  // As when the store cannot be opened at the start of the request.
-  if (!user.ReopenMailStore()) {
-    step.SetResult(user.GetError());
-    step.UseError();
-    step.GetPage().SelectFormFolder();
-    return;
-  }
+  if (!TakeStoreAlone(step)) return;
   ListMailbox(step, mailbox, refresh, sortType, sortReverse, useMailbox, objects);
 }
 

@@ -1,5 +1,7 @@
 // OpenMail and DisplayMail: one message of a mailbox, with or without links
 // to its neighbours.
+#include <optional>
+
 #include "base/result_codes.h"
 #include "mail/mime/mime_entity.h"
 #include "mail/net/mail_server.h"
@@ -7,42 +9,87 @@
 #include "receive/reading_commands.h"
 #include "receive/selection_list.h"
 #include "receive/user_context_receive.h"
+#include "web/store_lock.h"
 #include "web/user_context.h"
 
 namespace {
 
+enum class Fetched { kMessage, kFailed, kNotCached };
+
+// Under the shared store lock only a message the cache holds can be shown:
+// fetching one writes its cache file. Its read mark is the one write, made
+// alone among the user's other readers.
+std::unique_ptr<CMimeEntity> ReadCachedMessage(CHandlerStep& step, LPCTSTR seqNo,
+                                               const CString& uid) {
+  CMailServer* store = GetStore(step);
+  std::unique_ptr<CMimeEntity> message = store->GetCachedMessage(seqNo, uid);
+  if (!message) return nullptr;
+  CStoreWriteLock lock(step.GetUserContext()->GetUserFolder());
+  store->MarkRead(*message);
+  return message;
+}
+
 // Steps both commands share, once the mailbox was asked for: fetch the
-// message. false when there is nothing more to do; result and template are
-// then set.
-bool FetchMessage(CHandlerStep& step, const CMailboxSelection& selection, LPCTSTR mailbox,
-                  LPCTSTR seqNo, const CString& uid, ReceivedObjects& objects) {
+// message. Unless it is kMessage there is nothing more to do; after
+// kFailed the result and template are set, after kNotCached nothing is.
+Fetched FetchMessage(CHandlerStep& step, const CMailboxSelection& selection, LPCTSTR mailbox,
+                     LPCTSTR seqNo, const CString& uid, ReceivedObjects& objects) {
   if (!selection.IsSelected()) {
     step.SetResult(RESULT_SUCCESS);
     step.UseError();
-    return false;
+    return Fetched::kFailed;
+  }
+  if (step.GetUserContext()->IsStoreShared()) {
+    objects.pMessage = ReadCachedMessage(step, seqNo, uid);
+    if (!objects.pMessage) return Fetched::kNotCached;
+  } else {
+    objects.pMessage = GetStore(step)->GetMessage(seqNo, uid);
   }
   FillMailboxFields(step, mailbox);
-  objects.pMessage = GetStore(step)->GetMessage(seqNo, uid);
   if (!objects.pMessage) {
     // A server that went silent, ran out of time or sent too much says so.
     const int failed = GetStore(step)->TakeWriteFailure();
     step.SetResult(failed == RESULT_SUCCESS ? E_NOMAIL : failed);
     step.UseError();
-    return false;
+    return Fetched::kFailed;
   }
   CTemplatePage& page = step.GetPage();
   page.SetMessage(objects.pMessage.get());
   page.SetMessageNumber(seqNo);
   page.SetMessageUid(uid);
-  return true;
+  return Fetched::kMessage;
+}
+
+// The message, read beside the user's other readers when the cache holds
+// it, else fetched with the store taken alone. The selection stays for the
+// rest of the command; false when there is nothing more to do.
+bool SelectAndFetch(CHandlerStep& step, std::optional<CMailboxSelection>& selection,
+                    LPCTSTR mailbox, LPCTSTR seqNo, const CString& uid, ReceivedObjects& objects) {
+  selection.emplace(GetStore(step), mailbox);
+  Fetched fetched = FetchMessage(step, *selection, mailbox, seqNo, uid, objects);
+  if (fetched != Fetched::kNotCached) return fetched == Fetched::kMessage;
+  selection.reset();
+  if (!TakeStoreAlone(step)) return false;
+  selection.emplace(GetStore(step), mailbox);
+  return FetchMessage(step, *selection, mailbox, seqNo, uid, objects) == Fetched::kMessage;
+}
+
+// A message named by its uid may be in the cache: the request starts as a
+// reader. Without a uid the server is always asked.
+HandlerCommand MakeReadingCommand(const char* logName, int logLevel, LPCTSTR next, LPCTSTR error,
+                                  LPCTSTR digest, LPCTSTR userName, LPCTSTR seqNo, LPCTSTR uid) {
+  HandlerCommand command =
+      MakeReceiveCommand(logName, logLevel, next, error, digest, userName, IsParameterGiven(seqNo));
+  if (!GivenText(uid).IsEmpty()) command.pfnOpenMailStore = &CUserContext::OpenMailStoreToRead;
+  return command;
 }
 
 }  // namespace
 
 void DoOpenMail(CHandlerStep& step, LPCTSTR mailbox, LPCTSTR seqNo, LPCTSTR uid, short useMailbox,
                 ReceivedObjects& objects) {
-  CMailboxSelection selection(GetStore(step), mailbox);
-  if (!FetchMessage(step, selection, mailbox, seqNo, GivenText(uid), objects)) return;
+  std::optional<CMailboxSelection> selection;
+  if (!SelectAndFetch(step, selection, mailbox, seqNo, GivenText(uid), objects)) return;
   CString previousNumber, nextNumber, previousUid, nextUid;
   OpenMessageNeighbours(*step.GetUserContext(), ReadSequenceNumber(seqNo), previousNumber,
                         nextNumber, previousUid, nextUid);
@@ -60,8 +107,8 @@ void DoOpenMail(CHandlerStep& step, LPCTSTR mailbox, LPCTSTR seqNo, LPCTSTR uid,
 
 void DoDisplayMail(CHandlerStep& step, LPCTSTR mailbox, LPCTSTR seqNo, LPCTSTR uid,
                    ReceivedObjects& objects) {
-  CMailboxSelection selection(GetStore(step), mailbox);
-  if (!FetchMessage(step, selection, mailbox, seqNo, GivenText(uid), objects)) return;
+  std::optional<CMailboxSelection> selection;
+  if (!SelectAndFetch(step, selection, mailbox, seqNo, GivenText(uid), objects)) return;
   CTemplatePage& page = step.GetPage();
   page.SetPreviousNumber("");
   page.SetNextNumber("");
@@ -76,7 +123,7 @@ void CQnPullExtension::OpenMail(CHttpServerContext* ctxt, LPTSTR mailbox, LPTSTR
                                 LPTSTR digest, LPTSTR userName, LPTSTR seqNo, LPTSTR uid,
                                 short useMailbox, short sortType, short sortReverse) {
   HandlerCommand command =
-      MakeReceiveCommand("OpenMail", 2, next, error, digest, userName, IsParameterGiven(seqNo));
+      MakeReadingCommand("OpenMail", 2, next, error, digest, userName, seqNo, uid);
   ReceivedObjects objects;
   CHandlerSkeleton(this, ctxt, command).Run([&](CHandlerStep& step) {
     DoOpenMail(step, mailbox, seqNo, uid, useMailbox, objects);
@@ -90,7 +137,7 @@ void CQnPullExtension::DisplayMail(CHttpServerContext* ctxt, LPTSTR mailbox, LPT
                                    LPTSTR error, LPTSTR digest, LPTSTR userName, LPTSTR seqNo,
                                    LPTSTR uid) {
   HandlerCommand command =
-      MakeReceiveCommand("DisplayMail", 1, next, error, digest, userName, IsParameterGiven(seqNo));
+      MakeReadingCommand("DisplayMail", 1, next, error, digest, userName, seqNo, uid);
   ReceivedObjects objects;
   CHandlerSkeleton(this, ctxt, command).Run([&](CHandlerStep& step) {
     DoDisplayMail(step, mailbox, seqNo, uid, objects);

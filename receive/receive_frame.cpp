@@ -61,6 +61,15 @@ void AttachMailboxTree(CHandlerStep& step, ReceivedObjects& objects, bool copySe
   AttachMailboxList(step.GetPage(), objects.pMailboxList.get());
 }
 
+bool TakeStoreAlone(CHandlerStep& step) {
+  CUserContext& user = *step.GetUserContext();
+  if (user.ReopenMailStore()) return true;
+  step.SetResult(user.GetError());
+  step.UseError();
+  step.GetPage().SelectFormFolder();
+  return false;
+}
+
 bool HasMailbox(CMailServer* store, const char* name) {
   if (!store) return false;
   std::unique_ptr<CMailboxList> list = store->GetMailboxTree();

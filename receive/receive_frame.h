@@ -45,5 +45,10 @@ void AttachMailboxTree(CHandlerStep& step, ReceivedObjects& objects, bool copySe
 // the command renders shows its text, and the request is logged whatever
 // the log level. What the store handed out is still shown.
 void ReportWriteFailure(CHandlerStep& step);
+// A command that began under the shared store lock and must write ends
+// that store's session and opens it again with the lock held alone; when
+// that fails the result and the Error page are set, as when the store
+// cannot be opened at the start of a request.
+bool TakeStoreAlone(CHandlerStep& step);
 // Whether the store lists a mailbox of that name (ASCII case ignored).
 bool HasMailbox(CMailServer* store, const char* name);

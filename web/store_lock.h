@@ -6,6 +6,11 @@
 // the other's entry. A request that only reads what the store saved (a saved
 // list) shares it with other such requests; one that may write holds it
 // alone. Taken before the session lock whenever both are held.
+//
+// Requests that share the store lock may still rewrite a file they all read
+// (the saved list's read marks): each holds the store's write lock alone
+// while it reads and rewrites such a file. A holder of the exclusive store
+// lock needs no write lock, for no sharer runs beside it.
 #pragma once
 #include "web/user_folder_lock.h"
 
@@ -17,4 +22,13 @@ class CStoreLock : public CUserFolderLock {
   // login, with no mailbox to protect).
   explicit CStoreLock(const char* userFolder, CFileLock::Mode mode = CFileLock::Mode::kExclusive)
       : CUserFolderLock(userFolder, kFileName, mode) {}
+};
+
+class CStoreWriteLock : public CUserFolderLock {
+ public:
+  static constexpr const char* kFileName = "$_store_write_$.lck";
+
+  // Taken only while the shared store lock is held.
+  explicit CStoreWriteLock(const char* userFolder)
+      : CUserFolderLock(userFolder, kFileName, CFileLock::Mode::kExclusive) {}
 };

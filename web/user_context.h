@@ -44,7 +44,8 @@ class CUserContext {
   // login whose record cannot be written). The error is set.
   bool CheckSession(CHttpServerContext* ctxt, const char* userName, const char* digest);
   // 26 when the record's idle time ran out; otherwise refreshes and saves
-  // the record: 0, or 15 when it cannot be saved. The caller holds the
+  // the record unless it already holds this second: 0, or 15 when it
+  // cannot be saved. The caller holds the
   // user's session lock.
   int CheckTimeout(CAccessProfile& record);
 

@@ -126,6 +126,14 @@ std::unique_ptr<CMimeEntity> CAutoMailServer::GetMessage(const char* seqNo, cons
   return m_client ? m_client->GetMessage(seqNo, uid) : nullptr;
 }
 
+std::unique_ptr<CMimeEntity> CAutoMailServer::GetCachedMessage(const char* seqNo, const char* uid) {
+  return m_client ? m_client->GetCachedMessage(seqNo, uid) : nullptr;
+}
+
+void CAutoMailServer::MarkRead(CMimeEntity& message) {
+  if (m_client) m_client->MarkRead(message);
+}
+
 BOOL CAutoMailServer::DeleteMessage(const char* seqNo, const char* uid) {
   return m_client ? m_client->DeleteMessage(seqNo, uid) : FALSE;
 }

@@ -27,6 +27,8 @@ class CAutoMailServer : public CMailServer {
   BOOL EmptyMailbox(const char* name) override;
   std::unique_ptr<CMessageList> GetMessageList() override;
   std::unique_ptr<CMimeEntity> GetMessage(const char* seqNo, const char* uid) override;
+  std::unique_ptr<CMimeEntity> GetCachedMessage(const char* seqNo, const char* uid) override;
+  void MarkRead(CMimeEntity& message) override;
   BOOL DeleteMessage(const char* seqNo, const char* uid) override;
   BOOL CopyMessage(const char* seqNo, const char* uid, const char* target, bool move) override;
 

@@ -5,6 +5,10 @@
 
 #include "base/result_codes.h"
 #include "base/socket_utils.h"
+#include "mail/mime/mime_entity.h"
+#include "mail/store/message_cache.h"
+#include "mail/store/message_key.h"
+#include "platform/decimal.h"
 #include "platform/sjis.h"
 
 CMailServer::CMailServer(const char* service, int defaultPort, const char* host, int configuredPort)
@@ -116,6 +120,24 @@ int CMailServer::OpenMailbox(const char* name) {
   if (result != RESULT_SUCCESS) return result;
   m_serverCache.SelectMailbox(cacheFolder);
   return RESULT_SUCCESS;
+}
+
+std::unique_ptr<CMimeEntity> CMailServer::GetCachedMessage(const char* seqNo, const char* uid) {
+  if (!uid || !*uid) return nullptr;
+  int64_t number = 0;
+  if (!seqNo || !decimal::Parse(seqNo, decimal::DigitsOnly(0, INT32_MAX), &number)) number = 0;
+  auto cached = std::make_unique<CMimeEntity>();
+  cached->SetSequenceNumber(int(number));
+  // Names on disk ignore letter case; the copy must be of this very uid.
+  if (!LoadMessageCacheToRead(*cached, m_serverCache.GetFolders().current.GetPath(), uid) ||
+      GetMessageKey(*cached).Compare(uid) != 0) {
+    return nullptr;
+  }
+  return cached;
+}
+
+void CMailServer::MarkRead(CMimeEntity& message) {
+  m_serverCache.MarkReadInServerList(message);
 }
 
 bool CMailServer::ReadReplyChar(char expected, CString& line) {

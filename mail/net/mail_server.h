@@ -24,6 +24,12 @@ class CMailServer : public CMailStore {
 
   // The server cache follows the selection.
   int OpenMailbox(const char* name) override;
+  // The message of this uid as the cache of the selected mailbox holds it:
+  // nothing is asked of the server and nothing is written, not even its read
+  // mark (MarkRead). Null without a uid or a cached copy of that very uid.
+  virtual std::unique_ptr<CMimeEntity> GetCachedMessage(const char* seqNo, const char* uid);
+  // The saved list's entry of the message becomes read.
+  virtual void MarkRead(CMimeEntity& message);
 
   // 0, 6 (E_SOCKETOPEN) or 7 (E_SOCKETCONNECT).
   virtual int Connect();

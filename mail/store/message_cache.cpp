@@ -62,8 +62,12 @@ bool SaveMessageCache(CMimeEntity& entity, const CFolderLocation& base,
   return WriteCacheFile(entity, path, mode, cacheParam, last);
 }
 
-bool LoadMessageCache(CMimeEntity& entity, const char* folderPath, const char* id,
-                      CacheLines lines) {
+namespace {
+
+enum class OldVersion { kRenew, kRefuse };
+
+bool LoadCacheFile(CMimeEntity& entity, const char* folderPath, const char* id, CacheLines lines,
+                   OldVersion old) {
   CString path;
   if (!MakeMessageCachePath(folderPath, id, path)) return false;
   // Shared with the attachments' lines that stay in it until first used.
@@ -78,6 +82,7 @@ bool LoadMessageCache(CMimeEntity& entity, const char* folderPath, const char* i
   if (version == CCacheReader::kMessageVersion) {
     return ReadCacheRecordV257(entity, *reader, lines == CacheLines::kAllLines ? nullptr : file);
   }
+  if (old == OldVersion::kRefuse) return false;
   // An older file is read whole, for it is written again at once.
   const bool read = version == CCacheReader::kVersion
                         ? ReadCacheRecordV257(entity, *reader, nullptr)
@@ -88,6 +93,18 @@ bool LoadMessageCache(CMimeEntity& entity, const char* folderPath, const char* i
   // When the file cannot be written it loads the same way next time.
   WriteCacheFile(entity, path, mode, cacheParam);
   return true;
+}
+
+}  // namespace
+
+bool LoadMessageCache(CMimeEntity& entity, const char* folderPath, const char* id,
+                      CacheLines lines) {
+  return LoadCacheFile(entity, folderPath, id, lines, OldVersion::kRenew);
+}
+
+bool LoadMessageCacheToRead(CMimeEntity& entity, const char* folderPath, const char* id) {
+  return LoadCacheFile(entity, folderPath, id, CacheLines::kAttachmentLinesInFile,
+                       OldVersion::kRefuse);
 }
 
 void DeleteMessageCache(const char* folderPath, const char* id, const char* guardFolder) {

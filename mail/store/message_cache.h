@@ -28,6 +28,10 @@ bool SaveMessageCache(CMimeEntity& entity, const CFolderLocation& base,
 enum class CacheLines { kAttachmentLinesInFile, kAllLines };
 bool LoadMessageCache(CMimeEntity& entity, const char* folderPath, const char* id,
                       CacheLines lines = CacheLines::kAttachmentLinesInFile);
+// The same with nothing written, for a reader beside others: a file of an
+// older version is refused, for renewing it removes files they may be
+// reading.
+bool LoadMessageCacheToRead(CMimeEntity& entity, const char* folderPath, const char* id);
 
 // Removes the message's parts folder and its .mbc file from folderPath, only
 // when folderPath lies inside guardFolder (the user's cache or store folder).

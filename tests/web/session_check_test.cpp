@@ -271,6 +271,26 @@ TEST_F(SessionCheckTest, IdleTimeOutExpiresOrRefreshes) {
   EXPECT_EQ(Check(Client(), "alice", digest).error, E_SESSIONTIMEOUT);
 }
 
+// A refresh within the second the record already holds would write the same
+// access time again: the record is left as it is, so that a burst of a
+// user's requests does not rewrite it for each.
+TEST_F(SessionCheckTest, RecordIsRewrittenOnlyWhenItsAccessTimeChanges) {
+  m_site.Settings("LoginTimeout=30\r\n");
+  bool checked = false;
+  for (int attempt = 0; attempt < 5 && !checked; ++attempt) {
+    const int64_t now = time(nullptr);
+    const std::string digest =
+        m_site.WriteRecord("alice", kPassword, kAddress, kAgent, now - 3600, now);
+    const std::string before = ReadFileBytes(m_site.AccessFile("alice"));
+    const int error = Check(Client(), "alice", digest).error;
+    if (time(nullptr) != now) continue;  // the second ended meanwhile
+    checked = true;
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(ReadFileBytes(m_site.AccessFile("alice")), before);
+  }
+  EXPECT_TRUE(checked);
+}
+
 // A refresh that cannot be written fails the request as a login that
 // cannot write its record does, and leaves the record whole.
 TEST_F(SessionCheckTest, RefreshThatCannotBeWrittenFailsTheSession) {
