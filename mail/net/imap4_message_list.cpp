@@ -102,7 +102,8 @@ bool CImap4Server::SearchAllUids(std::vector<int64_t>& uids) {
   return ok;
 }
 
-bool CImap4Server::RefreshMessageList(CMessageList& list) {
+bool CImap4Server::RefreshMessageList(CMessageList& list, bool& changed) {
+  changed = true;
   CImap4ListMark mark;
   if (m_uidValidity == 0 || !ParseListMark(list.GetListText(), mark) ||
       mark.uidValidity != m_uidValidity) {
@@ -115,6 +116,7 @@ bool CImap4Server::RefreshMessageList(CMessageList& list) {
   const bool whole =
       mark.count == list.GetCount() && m_exists == long(list.GetCount()) + long(fresh.size());
   if (!whole && !SyncListedUids(list, mark.lastUid, fresh)) return false;
+  changed = !whole || !fresh.empty();
   for (auto& entry : fresh) list.Append(std::move(entry));
   NumberByUid(list);
   return true;
@@ -151,11 +153,15 @@ std::unique_ptr<CMessageList> CImap4Server::GetMessageList() {
   auto saved = std::make_unique<CMessageList>();
   const bool haveSaved =
       m_selected && m_exists > 0 && !IsLocalMode() && m_serverCache.LoadServerList(*saved);
+  bool changed = true;
+  const bool refreshed = haveSaved && RefreshMessageList(*saved, changed);
+  // Nothing came or went: the saved copy is the list already.
+  if (refreshed && !changed) return saved;
   m_serverCache.DeleteServerList();
   if (!m_selected) return nullptr;
   std::unique_ptr<CMessageList> list;
   if (m_exists > 0) {
-    if (haveSaved && RefreshMessageList(*saved)) {
+    if (refreshed) {
       list = std::move(saved);
     } else {
       list = std::make_unique<CMessageList>();

@@ -103,8 +103,9 @@ class CImap4Server : public CMailServer {
   // Messages.
   bool FetchMessageList(CMessageList& list);
   // The saved list brought up to date; false when it cannot be trusted (another
-  // UIDVALIDITY, an older list text) or the server did not answer.
-  bool RefreshMessageList(CMessageList& list);
+  // UIDVALIDITY, an older list text) or the server did not answer. changed:
+  // whether anything came or went.
+  bool RefreshMessageList(CMessageList& list, bool& changed);
   bool SyncListedUids(CMessageList& list, int64_t lastUid,
                       std::vector<std::unique_ptr<CMimeEntity>>& fresh);
   // List entries of a UID set, those above `above` only, at most `most` in all.

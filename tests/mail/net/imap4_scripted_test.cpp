@@ -2,6 +2,8 @@
 // show: reply layouts, delimiters, capabilities, refused arguments and the
 // local mode.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/time.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -363,6 +365,10 @@ TEST_F(Imap4Scripted, ARefreshFetchesOnlyTheHeadersOfNewUids) {
       ASSERT_TRUE(client->GetMessageList());
       EndSession(*client);
     }
+    // Dated back, so that a rewrite shows in its time stamp.
+    const std::string saved = folders.CacheFolder("INBOX") + "/$_list_$.dat";
+    const timeval epoch[2] = {{1, 0}, {1, 0}};
+    ASSERT_EQ(utimes(saved.c_str(), epoch), 0);
     std::vector<ImapRule> rules = c.rules;
     rules.insert(rules.begin(), {"SELECT", c.select + "$T OK\r\n"});
     ScriptedImapServer server(rules);
@@ -387,6 +393,10 @@ TEST_F(Imap4Scripted, ARefreshFetchesOnlyTheHeadersOfNewUids) {
                                }),
                 asked.end());
     EXPECT_EQ(asked, c.asked);
+    // A list that did not change is not written again.
+    struct stat after {};
+    ASSERT_EQ(stat(saved.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mtime == 1, c.keys == Strings({"7", "9"}));
   }
 }
 
