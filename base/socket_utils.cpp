@@ -108,6 +108,16 @@ bool SendLineText(SOCKET s, const CString& line) {
   return SendAll(s, wire.data(), wire.size());
 }
 
+bool SendLineTexts(SOCKET s, const std::vector<CString>& lines) {
+  std::string wire;
+  for (const CString& line : lines) {
+    if (HasLineBreakOrNul(line)) return false;
+    wire += line.str();
+    wire += "\r\n";
+  }
+  return SendAll(s, wire.data(), wire.size());
+}
+
 BOOL IsDottedAddress(LPCSTR text) {
   return text && *text && net::ParseDottedIPv4(text, nullptr);
 }

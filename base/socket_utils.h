@@ -3,6 +3,7 @@
 // Ports travel in network byte order between GetServicePort and ConnectSocket.
 #pragma once
 #include <cstddef>
+#include <vector>
 
 #include "platform/cstring.h"
 #include "platform/socket.h"
@@ -30,6 +31,9 @@ BOOL SendAll(SOCKET s, const char* bytes, size_t length);
 // holds CR, LF or NUL would smuggle a second command; it is refused unsent.
 BOOL SendLine(SOCKET s, LPCSTR format, ...) __attribute__((format(printf, 2, 3)));
 bool SendLineText(SOCKET s, const CString& line);
+// Several such lines in one write (pipelined commands); none is sent when
+// any would be refused.
+bool SendLineTexts(SOCKET s, const std::vector<CString>& lines);
 
 // TRUE for a non-empty text in four-part dotted decimal form.
 BOOL IsDottedAddress(LPCSTR text);

@@ -26,6 +26,9 @@ constexpr char kUidExpunge[] = "UID EXPUNGE";
 constexpr char kUidCopy[] = "UID COPY";
 constexpr char kUidStore[] = "UID STORE";
 constexpr char kUidFetch[] = "UID FETCH";
+constexpr char kUidSearch[] = "UID SEARCH";
+constexpr char kSearch[] = "SEARCH";
+constexpr char kSearchAll[] = "ALL";
 constexpr char kFetch[] = "FETCH";
 constexpr char kXfilename[] = "XFILENAME";
 constexpr char kUidXfilename[] = "UID XFILENAME";
@@ -38,6 +41,8 @@ constexpr char kListItems[] =
 constexpr char kMessageItem[] = "RFC822";
 constexpr char kMessageAndUidItems[] = "(UID RFC822)";
 constexpr char kAllMessages[] = "1:*";
+// The response code of SELECT that names the mailbox's UID generation.
+constexpr char kUidValidity[] = "[UIDVALIDITY ";
 
 constexpr char kSeen[] = "\\Seen";
 constexpr char kDeleted[] = "\\Deleted";

@@ -3,6 +3,7 @@
 #include "mail/net/imap4_server.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "base/result_codes.h"
 #include "base/socket_utils.h"
@@ -13,6 +14,7 @@
 #include "mail/net/protocol_argument.h"
 #include "mail/store/mailbox_name.h"
 #include "platform/decimal.h"
+#include "platform/sjis.h"
 
 CImap4Server::CImap4Server(const char* host, int configuredPort)
     : CMailServer(imap4::kService, imap4::kDefaultPort, host, configuredPort),
@@ -63,6 +65,23 @@ void CImap4Server::NoteMailboxSize(const CImap4Response& response) {
   if (!decimal::Parse(items[0].text.c_str(), decimal::DigitsOnly(0, INT32_MAX), &number)) return;
   if (items[1].IsAtom("EXISTS")) m_exists = long(number);
   if (items[1].IsAtom("EXPUNGE") && m_exists > 0) --m_exists;
+}
+
+void CImap4Server::NoteUidValidity(const CImap4Response& response) {
+  const std::string& line = response.Line();
+  const size_t length = std::strlen(imap4::kUidValidity);
+  for (size_t at = line.find('['); at != std::string::npos; at = line.find('[', at + 1)) {
+    if (line.size() - at < length ||
+        sjis::CompareNoCase(line.c_str() + at, length, imap4::kUidValidity, length) != 0) {
+      continue;
+    }
+    // The number ends at the ']'.
+    decimal::Rules rules = decimal::DigitsOnly(1, 4294967295LL);
+    rules.wholeText = false;
+    int64_t value = 0;
+    if (decimal::Parse(line.c_str() + at + length, rules, &value)) m_uidValidity = value;
+    return;
+  }
 }
 
 bool CImap4Server::ReadTaggedReply(const DataHandler& onData) {
@@ -149,8 +168,10 @@ int CImap4Server::OpenMailbox(const char* name) {
   CString wire;
   if (!IsValidMailboxName(name) || !EncodeName(name, wire)) return E_NOMAILBOX;
   m_exists = 0;
+  m_uidValidity = 0;
   // A failed SELECT leaves no mailbox selected.
-  m_selected = Run(CImap4Command(NextTag(), imap4::kSelect).String(wire));
+  m_selected = Run(CImap4Command(NextTag(), imap4::kSelect).String(wire),
+                   [&](const CImap4Response& r) { NoteUidValidity(r); });
   if (!m_selected) return E_NOMAILBOX;
   // Only a mailbox the server has gets a cache folder.
   CFolderLocation cacheFolder;

@@ -8,6 +8,7 @@
 // can widen a STORE or EXPUNGE to other messages; a deletion expunges only
 // the message it flagged where the server can (UIDPLUS).
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -101,6 +102,17 @@ class CImap4Server : public CMailServer {
 
   // Messages.
   bool FetchMessageList(CMessageList& list);
+  // The saved list brought up to date; false when it cannot be trusted (another
+  // UIDVALIDITY, an older list text) or the server did not answer. changed:
+  // whether anything came or went.
+  bool RefreshMessageList(CMessageList& list, bool& changed);
+  bool SyncListedUids(CMessageList& list, int64_t lastUid,
+                      std::vector<std::unique_ptr<CMimeEntity>>& fresh);
+  // List entries of a UID set, those above `above` only, at most `most` in all.
+  bool FetchListEntries(const std::string& uids, int64_t above, long most,
+                        std::vector<std::unique_ptr<CMimeEntity>>& entries);
+  // Every UID of the selected mailbox, ascending.
+  bool SearchAllUids(std::vector<int64_t>& uids);
   std::unique_ptr<CMimeEntity> LoadCachedMessage(const char* uid, int seqNo);
   std::unique_ptr<CMimeEntity> FetchMessage(const char* seqNo, const char* uid);
   void SaveMessage(CMimeEntity& message, const char* uid);
@@ -116,6 +128,8 @@ class CImap4Server : public CMailServer {
  private:
   // Untagged responses every command may bring: the message count.
   void NoteMailboxSize(const CImap4Response& response);
+  // "* OK [UIDVALIDITY n] ..." of a SELECT.
+  void NoteUidValidity(const CImap4Response& response);
 
   unsigned m_tagCounter = 0;
   CString m_tag;
@@ -127,5 +141,6 @@ class CImap4Server : public CMailServer {
   bool m_namespaceKnown = false;
   CImap4Namespace m_namespace;
   bool m_selected = false;
-  long m_exists = 0;  // messages in the selected mailbox
+  long m_exists = 0;          // messages in the selected mailbox
+  int64_t m_uidValidity = 0;  // of the selected mailbox; 0: not given
 };

@@ -171,3 +171,8 @@ bool CMailServer::SendCommand(const char* format, ...) {
   va_end(args);
   return SendLineText(m_socket.Get(), line);
 }
+
+bool CMailServer::SendCommands(const std::vector<CString>& lines) {
+  if (!m_socket.IsValid() || ExchangeEnded()) return false;
+  return SendLineTexts(m_socket.Get(), lines);
+}

@@ -4,6 +4,7 @@
 // protocol derive from it.
 #pragma once
 #include <memory>
+#include <vector>
 
 #include "mail/net/exchange_limits.h"
 #include "mail/net/socket_reader.h"
@@ -77,6 +78,9 @@ class CMailServer : public CMailStore {
   bool ExchangeEnded() const { return m_reader.GetExceededLimit() != CSocketReader::Limit::kNone; }
   // One command line; a line holding CR, LF or NUL is refused unsent.
   bool SendCommand(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  // Command lines sent together in one write (pipelining); none is sent when
+  // any holds CR, LF or NUL.
+  bool SendCommands(const std::vector<CString>& lines);
 
   const CString& GetHostName() const { return m_hostName; }
   const CString& GetAddress() const { return m_address; }

@@ -24,6 +24,7 @@ int CPop3Server::Login(const char* user, const char* password) {
   }
   CString greeting;
   if (!AcceptGreeting(greeting)) return E_LOGIN;
+  m_pipelining = -1;
   if (!SendCommand(QN_POP3_USER, user)) return E_LOGIN;
   if (!ExpectOk()) return E_AUTHENTICATION;
   if (!SendCommand(QN_POP3_PASS, password)) return E_LOGIN;
@@ -79,25 +80,35 @@ bool CPop3Server::ReadIdListing(std::vector<CString>& ids, long most) {
   return true;
 }
 
-bool CPop3Server::ReadMessageLines(CMimeEntity& entity) {
-  CString line;
+bool CPop3Server::ReadMessageLines(CMimeEntity& entity, CMimeEntity* header) {
+  // One line's storage serves the whole message.
+  std::string line;
   size_t held = 0;
-  while (ReadReplyLine(line)) {
-    if (line.CompareNoCase(pop3::kEndLine) == 0) {
+  // Body lines the header entry still takes; -1 while in the header.
+  int headerBodyLines = -1;
+  while (GetReader().ReadLine(line)) {
+    if (line == pop3::kEndLine) {
       entity.FinishParse();
+      if (header) header->FinishParse();
       return true;
     }
     // Whatever size the listing gave, no more than the cap is held.
-    held += size_t(line.GetLength()) + 2;
+    held += line.size() + 2;
     if (held > GetReader().GetMessageCap()) {
       GetReader().Exceed(CSocketReader::Limit::kSize);
       return false;
     }
-    const bool stuffed = line.GetLength() >= 2 && line[0] == '.' && line[1] == '.';
-    if (stuffed) {
-      entity.FeedLine(line.c_str() + 1, size_t(line.GetLength() - 1));
-    } else {
-      entity.FeedLine(line.str());
+    const bool stuffed = line.size() >= 2 && line[0] == '.' && line[1] == '.';
+    const char* text = line.data() + (stuffed ? 1 : 0);
+    const size_t length = line.size() - (stuffed ? 1 : 0);
+    entity.FeedLine(text, length);
+    if (header && headerBodyLines != 0) {
+      header->FeedLine(text, length);
+      if (headerBodyLines > 0) {
+        --headerBodyLines;
+      } else if (length == 0) {
+        headerBodyLines = 1;
+      }
     }
   }
   return false;

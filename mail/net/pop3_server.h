@@ -53,13 +53,16 @@ class CPop3Server : public CLocalMirrorServer {
   bool WithinCap(long long size);
   // The same keeping of each line the text after its first blank.
   bool ReadIdListing(std::vector<CString>& ids, long most = -1);
-  // A multi-line reply as a message; a leading ".." loses one dot.
-  bool ReadMessageLines(CMimeEntity& entity);
+  // A multi-line reply as a message; a leading ".." loses one dot. header,
+  // when given, also gets what "TOP n 1" would give: the header lines, the
+  // blank line and the first body line.
+  bool ReadMessageLines(CMimeEntity& entity, CMimeEntity* header = nullptr);
 
   // "UIDL" answered (true, id mode) or else "LIST" answered; false when
   // neither is, or the listing breaks off.
   bool ReadServerListing(std::vector<CString>& lines, bool& idMode);
-  long GetMessageSize(long number);
+  // Whether the server's CAPA offers PIPELINING (RFC 2449); asked once.
+  bool OffersPipelining();
   std::unique_ptr<CMimeEntity> FetchHeaders(long number, int seqNo);
   std::unique_ptr<CMimeEntity> FetchHeadersByTop(long number, int seqNo);
   std::unique_ptr<CMimeEntity> FetchLocalHeaders(long number, int seqNo);
@@ -79,8 +82,25 @@ class CPop3Server : public CLocalMirrorServer {
     CString key;
   };
 
+  // A message whose key is known from the listing, still to be fetched.
+  struct WantedMessage {
+    long number;
+    CString key;
+    long size;
+  };
+
+  // RETR for a message whose headers were fetched to know its key.
   bool TakeInMessage(CMessageList& list, std::unique_ptr<CMimeEntity> header, long number,
-                     const CString& key, bool idMode, int seqNo);
+                     const CString& key, int seqNo);
+  // One RETR per message gives both the file and the list entry, the
+  // commands pipelined where the server allows; seqNo counts those taken in.
+  bool TakeInWanted(CMessageList& list, std::vector<WantedMessage>& wanted, long most, int& seqNo);
+  // The sizes of one LIST without argument; false (sizes unknown) when refused.
+  bool ReadMessageSizes(std::vector<WantedMessage>& wanted, long most);
+  bool SendRetrs(const std::vector<WantedMessage>& wanted, size_t from, size_t to);
+  // Saves a fetched message and lists its header entry.
+  bool KeepFetched(CMessageList& list, std::unique_ptr<CMimeEntity> message,
+                   std::unique_ptr<CMimeEntity> header, long number, const CString& key, int seqNo);
   // Forces the messages taken in to the disk; one that cannot be forced
   // leaves the list and stays on the server.
   void SyncTakenMessages(CMessageList& list);
@@ -96,4 +116,5 @@ class CPop3Server : public CLocalMirrorServer {
   BOOL m_keepOnServer;
   CString m_spoolRoot;
   std::vector<PendingDelete> m_pendingDeletes;
+  int m_pipelining = -1;  // unknown until CAPA is asked
 };

@@ -44,14 +44,6 @@ bool CPop3Server::ReadServerListing(std::vector<CString>& lines, bool& idMode) {
   return ReadListing(lines, count);
 }
 
-long CPop3Server::GetMessageSize(long number) {
-  CString line;
-  if (!SendCommand(QN_POP3_LIST_ONE, number) || !ExpectOk(line)) return 0;
-  // "+OK n size": the size follows the blank after the number.
-  int blank = line.Find(' ', 4);
-  return blank < 0 ? 0 : long(decimal::ToInt64(line.c_str() + blank + 1));
-}
-
 std::unique_ptr<CMimeEntity> CPop3Server::FetchHeaders(long number, int seqNo) {
   if (IsLocalServerMode()) {
     std::unique_ptr<CMimeEntity> entity = FetchLocalHeaders(number, seqNo);

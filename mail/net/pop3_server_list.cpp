@@ -68,6 +68,7 @@ bool CPop3Server::FetchNewMessages(CMessageList& list) {
   CMessageKeyIndex known(list, KeyMatch::kExact);
   CPop3ListingKeys listingKeys;
   std::vector<CString> stillOnServer;
+  std::vector<WantedMessage> wanted;
   bool seenAll = true;
   for (const CString& line : lines) {
     long number = 0;
@@ -102,14 +103,19 @@ bool CPop3Server::FetchNewMessages(CMessageList& list) {
       stillOnServer.push_back(key);
       continue;
     }
-    if (idMode) header = FetchIdentity(number, seqNo);
-    if (!header) continue;
-    if (TakeInMessage(list, std::move(header), number, key, idMode, seqNo)) {
+    if (idMode) {
+      // Fetched together once the listing is walked; a later line of the
+      // same key is a message of its own (Distinct), never this one.
+      wanted.push_back({number, key, 0});
+      continue;
+    }
+    if (TakeInMessage(list, std::move(header), number, key, seqNo)) {
       known.Add(list.GetAt(list.GetCount() - 1));
       added = true;
       ++seqNo;
     }
   }
+  if (!wanted.empty() && TakeInWanted(list, wanted, long(lines.size()), seqNo)) added = true;
   // The notes of messages the server no longer has, or the inbox holds
   // again, are done with.
   if (seenAll && stillOnServer.size() != departed.size()) SaveDepartures(stillOnServer);
@@ -117,14 +123,15 @@ bool CPop3Server::FetchNewMessages(CMessageList& list) {
 }
 
 bool CPop3Server::TakeInMessage(CMessageList& list, std::unique_ptr<CMimeEntity> header,
-                                long number, const CString& key, bool idMode, int seqNo) {
-  if (idMode) {
-    const long size = GetMessageSize(number);
-    if (!WithinCap(size)) return false;
-    header->SetSize(int(size));
-  }
+                                long number, const CString& key, int seqNo) {
   std::unique_ptr<CMimeEntity> message = FetchMessage(number, seqNo);
   if (!message) return false;
+  return KeepFetched(list, std::move(message), std::move(header), number, key, seqNo);
+}
+
+bool CPop3Server::KeepFetched(CMessageList& list, std::unique_ptr<CMimeEntity> message,
+                              std::unique_ptr<CMimeEntity> header, long number, const CString& key,
+                              int seqNo) {
   message->SetSize(header->GetSize());
   message->SetKey(key);
   if (!SaveAndCheck(*message, key)) return false;

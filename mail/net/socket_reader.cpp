@@ -5,6 +5,22 @@
 
 #include "platform/client_presence.h"
 
+namespace {
+
+// The runs between carriage returns, each appended whole.
+void AppendWithoutCr(std::string& text, const char* bytes, size_t count) {
+  while (count > 0) {
+    const void* cr = std::memchr(bytes, '\r', count);
+    const size_t run = cr ? size_t(static_cast<const char*>(cr) - bytes) : count;
+    text.append(bytes, run);
+    const size_t skipped = run + (cr ? 1 : 0);
+    bytes += skipped;
+    count -= skipped;
+  }
+}
+
+}  // namespace
+
 void CSocketReader::Attach(SOCKET socket) {
   m_socket = socket;
   m_filled = 0;
@@ -63,7 +79,7 @@ bool CSocketReader::Fill() {
   if (m_stopped || m_socket == INVALID_SOCKET) return false;
   if (!WithinLimits()) return false;
   size_t received = 0;
-  net::IoStatus status = net::Receive(m_socket, m_buffer, sizeof m_buffer, &received);
+  net::IoStatus status = net::Receive(m_socket, m_buffer.get(), kBufferSize, &received);
   if (status == net::IoStatus::kOk && received == 0) status = net::IoStatus::kClosed;
   if (status == net::IoStatus::kTimedOut) {
     Exceed(Limit::kTime);
@@ -80,6 +96,13 @@ bool CSocketReader::Fill() {
 
 bool CSocketReader::ReadLine(CString& line) {
   std::string text;
+  if (!ReadLine(text)) return false;
+  line = CString(std::move(text));
+  return true;
+}
+
+bool CSocketReader::ReadLine(std::string& text) {
+  text.clear();
   for (;;) {
     if (m_position >= m_filled && !Fill()) {
       // A timed-out or failed receive ends no line; the end of the stream does.
@@ -87,13 +110,11 @@ bool CSocketReader::ReadLine(CString& line) {
       break;
     }
     // A whole run of the buffer at a time: a long line costs no call per byte.
-    const char* start = m_buffer + m_position;
+    const char* start = m_buffer.get() + m_position;
     const size_t available = size_t(m_filled - m_position);
     const void* lf = std::memchr(start, '\n', available);
     const size_t n = lf ? size_t(static_cast<const char*>(lf) - start) : available;
-    for (size_t i = 0; i < n; ++i) {
-      if (start[i] != '\r') text += start[i];
-    }
+    AppendWithoutCr(text, start, n);
     m_position += int(n) + (lf ? 1 : 0);
     if (text.size() > std::min(m_maxLine, m_messageCap)) {
       Exceed(Limit::kSize);
@@ -101,7 +122,6 @@ bool CSocketReader::ReadLine(CString& line) {
     }
     if (lf) break;
   }
-  line = CString(std::move(text));
   return true;
 }
 
@@ -115,7 +135,7 @@ bool CSocketReader::ReadBytes(std::string& out, size_t count) {
   while (bytes.size() < count) {
     if (m_position >= m_filled && !Fill()) return false;
     const size_t n = std::min(count - bytes.size(), size_t(m_filled - m_position));
-    bytes.append(m_buffer + m_position, n);
+    bytes.append(m_buffer.get() + m_position, n);
     m_position += int(n);
   }
   out = std::move(bytes);

@@ -12,6 +12,7 @@
 #pragma once
 #include <chrono>
 #include <cstddef>
+#include <memory>
 #include <string>
 
 #include "platform/cstring.h"
@@ -20,7 +21,8 @@
 
 class CSocketReader {
  public:
-  static constexpr int kBufferSize = 4096;
+  // A message arrives in few receives.
+  static constexpr int kBufferSize = 65536;
   static constexpr size_t kDefaultMaxLine = size_t(64) << 20;
 
   enum class Limit {
@@ -56,6 +58,9 @@ class CSocketReader {
   // stream ended before any byte of it, a receive failed or timed out, or the
   // line grew beyond the cap.
   bool ReadLine(CString& line);
+  // The same into text, whose storage is reused from line to line (text is
+  // left unspecified on failure).
+  bool ReadLine(std::string& text);
   // Exactly count bytes as they come (a literal of a reply); false as above.
   bool ReadBytes(std::string& out, size_t count);
 
@@ -72,7 +77,8 @@ class CSocketReader {
   void Stop(net::IoStatus status);
 
   SOCKET m_socket = INVALID_SOCKET;
-  char m_buffer[kBufferSize];
+  // On the heap: readers also live on small worker stacks.
+  std::unique_ptr<char[]> m_buffer{new char[kBufferSize]};
   int m_filled = 0;
   int m_position = 0;
   bool m_stopped = false;

@@ -226,6 +226,22 @@ bool DovecotFixture::ExpungeAll(const std::string& user, const std::string& mail
   return m_pid > 0 && Doveadm({"expunge", "-u", user, "mailbox", mailbox, "all"}, "", nullptr);
 }
 
+bool DovecotFixture::ExpungeUid(const std::string& user, const std::string& mailbox, int uid) {
+  return m_pid > 0 &&
+         Doveadm({"expunge", "-u", user, "mailbox", mailbox, "uid", std::to_string(uid)}, "",
+                 nullptr);
+}
+
+bool DovecotFixture::MoveUid(const std::string& user, const std::string& from,
+                             const std::string& to, int uid) {
+  return m_pid > 0 && Doveadm({"move", "-u", user, to, "mailbox", from, "uid", std::to_string(uid)},
+                              "", nullptr);
+}
+
+bool DovecotFixture::DeleteMailbox(const std::string& user, const std::string& mailbox) {
+  return m_pid > 0 && Doveadm({"mailbox", "delete", "-u", user, "-s", mailbox}, "", nullptr);
+}
+
 int DovecotFixture::MessageCount(const std::string& user, const std::string& mailbox) {
   std::string out;
   if (m_pid <= 0 || !Doveadm({"mailbox", "status", "-u", user, "messages", mailbox}, "", &out)) {

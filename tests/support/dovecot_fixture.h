@@ -52,6 +52,11 @@ class DovecotFixture {
   bool CreateMailbox(const std::string& user, const std::string& mailbox);
   // Removes every message of the mailbox behind the clients' backs.
   bool ExpungeAll(const std::string& user, const std::string& mailbox = "INBOX");
+  // Another client's changes: one message (by UID) expunged or moved to
+  // another mailbox, and a mailbox removed with its messages.
+  bool ExpungeUid(const std::string& user, const std::string& mailbox, int uid);
+  bool MoveUid(const std::string& user, const std::string& from, const std::string& to, int uid);
+  bool DeleteMailbox(const std::string& user, const std::string& mailbox);
   // The number of messages in the mailbox, or -1 when it cannot be asked.
   int MessageCount(const std::string& user, const std::string& mailbox = "INBOX");
   // The user's mailboxes as the server lists them (UTF-8, with the prefix,

@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <sstream>
@@ -123,6 +124,8 @@ void FakePop3Server::Serve(int fd) {
   std::string user, pending, line;
   while (!m_stop && ReadCommandLine(fd, pending, line)) {
     Record(line);
+    const int inFlight = 1 + int(std::count(pending.begin(), pending.end(), '\n'));
+    if (inFlight > m_mostInFlight) m_mostInFlight = inFlight;
     if (!Answer(fd, line, marked, loggedIn, user)) return;
   }
 }
@@ -166,6 +169,14 @@ bool FakePop3Server::Answer(int fd, const std::string& line, std::vector<bool>& 
       return loggedIn ? ok("trusted") : err();
     }
     return err();
+  }
+  if (verb == "CAPA") {
+    if (!m_options.capa) return err();
+    std::string capabilities = "+OK\r\nUSER\r\n";
+    if (m_options.top) capabilities += "TOP\r\n";
+    if (m_options.uidl) capabilities += "UIDL\r\n";
+    if (m_options.pipelining) capabilities += "PIPELINING\r\n";
+    return SendText(fd, capabilities + ".\r\n");
   }
   const int n = std::atoi(arg.c_str());
   const bool hasArg = !arg.empty();

@@ -31,6 +31,9 @@ class FakePop3Server {
     bool uidl = true;
     bool top = true;
     bool xfln = false;
+    // CAPA is answered (else refused), and names PIPELINING when asked.
+    bool capa = true;
+    bool pipelining = false;
     // After the reply to this RETR (message number, 0: never) the server
     // closes the connection; with dropMidMessage it sends only part of it.
     int dropAfterRetr = 0;
@@ -56,6 +59,9 @@ class FakePop3Server {
   // The texts of the messages still on the server.
   std::vector<std::string> RemainingTexts() const;
   int Sessions() const { return m_sessions; }
+  // The most command lines that had arrived before the first of them was
+  // answered: above 1 only for a client that pipelines.
+  int MostCommandsInFlight() const { return m_mostInFlight; }
   // The client's port of the last session.
   uint16_t LastPeerPort() const { return m_lastPeerPort; }
 
@@ -82,6 +88,7 @@ class FakePop3Server {
   std::vector<std::string> m_commands;
   std::atomic<bool> m_stop{false};
   std::atomic<int> m_sessions{0};
+  std::atomic<int> m_mostInFlight{0};
   std::atomic<uint16_t> m_lastPeerPort{0};
   std::thread m_thread;
 };

@@ -48,8 +48,8 @@ class Imap4Dovecot : public ::testing::Test {
     m_dovecot->AddUser("hashed", "h4shed", true);  // no CRAM-MD5 for this one
     // Every user before the start: the server reads its user file again only
     // when its time stamp changes, which two quick additions may not do.
-    for (const char* user :
-         {"imap-tree", "imap-list", "imap-moves", "imap-boxes", "imap-news", "imap-cache"}) {
+    for (const char* user : {"imap-tree", "imap-list", "imap-moves", "imap-boxes", "imap-news",
+                             "imap-cache", "imap-refresh"}) {
       m_dovecot->AddUser(user, "pw");
     }
     std::string error;
@@ -239,6 +239,52 @@ TEST_F(Imap4Dovecot, MailboxChanges) {
   EXPECT_TRUE(client->EmptyMailbox("Projects/2027"));
   EXPECT_TRUE(client->DeleteMailbox("Projects/2027"));
   EXPECT_EQ(m_dovecot->MessageCount("imap-boxes", "Projects/2027"), -1);
+}
+
+// Each listing is a new session that trusts the list the last one saved:
+// new mail joins it, messages another client expunged or moved leave it,
+// and a mailbox made anew (another UIDVALIDITY) is listed from scratch.
+TEST_F(Imap4Dovecot, RefreshedListsFollowTheServer) {
+  const char kUser[] = "imap-refresh";
+  ASSERT_TRUE(m_dovecot->CreateMailbox(kUser, "Lists"));
+  ASSERT_TRUE(m_dovecot->CreateMailbox(kUser, "Elsewhere"));
+  auto deliver = [&](const Strings& subjects) {
+    for (const std::string& subject : subjects) {
+      ASSERT_TRUE(m_dovecot->Deliver(kUser, MakeMessage(subject), "Lists"));
+    }
+  };
+  auto listing = [&]() {
+    Strings rows;
+    auto client = Open(kUser, "Lists");
+    std::unique_ptr<CMessageList> list = client->GetMessageList();
+    for (int i = 0; list && i < list->GetCount(); ++i) {
+      const CMimeEntity& entry = *list->GetAt(i);
+      rows.push_back(std::to_string(entry.GetSequenceNumber()) + " " + GetMessageKey(entry).str() +
+                     " " + Subject(entry).str());
+    }
+    EndSession(*client);
+    return rows;
+  };
+  deliver({"a", "b", "c"});
+  EXPECT_EQ(listing(), (Strings{"1 1 a", "2 2 b", "3 3 c"}));
+
+  deliver({"d"});
+  EXPECT_EQ(listing(), (Strings{"1 1 a", "2 2 b", "3 3 c", "4 4 d"}));
+
+  ASSERT_TRUE(m_dovecot->ExpungeUid(kUser, "Lists", 2));
+  ASSERT_TRUE(m_dovecot->MoveUid(kUser, "Lists", "Elsewhere", 3));
+  EXPECT_EQ(listing(), (Strings{"1 1 a", "2 4 d"}));
+
+  // Gone and new in one listing.
+  ASSERT_TRUE(m_dovecot->ExpungeUid(kUser, "Lists", 1));
+  deliver({"e"});
+  EXPECT_EQ(listing(), (Strings{"1 4 d", "2 5 e"}));
+
+  // The same UIDs again, of other messages.
+  ASSERT_TRUE(m_dovecot->DeleteMailbox(kUser, "Lists"));
+  ASSERT_TRUE(m_dovecot->CreateMailbox(kUser, "Lists"));
+  deliver({"x", "y"});
+  EXPECT_EQ(listing(), (Strings{"1 1 x", "2 2 y"}));
 }
 
 TEST_F(Imap4Dovecot, NewMailCount) {

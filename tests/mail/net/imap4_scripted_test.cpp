@@ -2,10 +2,14 @@
 // show: reply layouts, delimiters, capabilities, refused arguments and the
 // local mode.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/time.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "mail/net/imap4_client_builder.h"
+#include "mail/net/imap4_commands.h"
 #include "tests/mail/net/imap4_test_support.h"
 
 namespace {
@@ -302,6 +306,98 @@ TEST_F(Imap4Scripted, NewMailCountsUidsAboveTheLastSeen) {
   EXPECT_EQ(client->CountNewMessages(), 2);
   ASSERT_TRUE(client->GetMessageList());
   EXPECT_EQ(client->CountNewMessages(), 0);
+}
+
+// A later session asks only for what changed since the saved list: the
+// headers above its last UID, and the UIDs the server still has only when
+// the message count does not add up. Another UIDVALIDITY lists anew.
+TEST_F(Imap4Scripted, ARefreshFetchesOnlyTheHeadersOfNewUids) {
+  auto entry = [](int seqNo, int uid, const std::string& subject) {
+    return "* " + std::to_string(seqNo) + " FETCH (UID " + std::to_string(uid) +
+           " FLAGS () BODY[HEADER.FIELDS (\"Subject\")] " +
+           Literal("Subject: " + subject + "\r\n\r\n") + ")\r\n";
+  };
+  const std::string firstList = entry(1, 7, "seven") + entry(2, 9, "nine") + "$T OK\r\n";
+  struct Case {
+    const char* name;
+    std::string select;
+    std::vector<ImapRule> rules;
+    Strings keys;
+    Strings subjects;
+    Strings asked;  // the commands after SELECT
+  };
+  const std::string validity = "* OK [UIDVALIDITY 42] ok\r\n";
+  const Case cases[] = {
+      {"one new message",
+       "* 3 EXISTS\r\n" + validity,
+       {{"UID FETCH 10:*", entry(3, 12, "twelve") + "$T OK\r\n"}},
+       {"7", "9", "12"},
+       {"seven", "nine", "twelve"},
+       {"UID FETCH 10:* " + std::string(imap4::kListItems)}},
+      {"nothing new: the last message answers \"10:*\"",
+       "* 2 EXISTS\r\n" + validity,
+       {{"UID FETCH 10:*", entry(2, 9, "nine") + "$T OK\r\n"}},
+       {"7", "9"},
+       {"seven", "nine"},
+       {"UID FETCH 10:* " + std::string(imap4::kListItems)}},
+      {"one expunged, one new",
+       "* 2 EXISTS\r\n" + validity,
+       {{"UID FETCH 10:*", entry(2, 12, "twelve") + "$T OK\r\n"},
+        {"UID SEARCH ALL", "* SEARCH 9 12\r\n$T OK\r\n"}},
+       {"9", "12"},
+       {"nine", "twelve"},
+       {"UID FETCH 10:* " + std::string(imap4::kListItems), "UID SEARCH ALL"}},
+      {"another UIDVALIDITY",
+       "* 2 EXISTS\r\n* OK [UIDVALIDITY 43] ok\r\n",
+       {{"FETCH 1:*", entry(1, 1, "one") + entry(2, 2, "two") + "$T OK\r\n"}},
+       {"1", "2"},
+       {"one", "two"},
+       {"FETCH 1:* " + std::string(imap4::kListItems)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Pop3UserFolders folders;
+    {
+      ScriptedImapServer first(
+          {{"SELECT", "* 2 EXISTS\r\n" + validity + "$T OK\r\n"}, {"FETCH 1:*", firstList}});
+      auto client = OpenImap(folders, std::make_unique<CImap4Server>("127.0.0.1", first.Port()),
+                             "alice", "secret");
+      ASSERT_TRUE(client->GetMessageList());
+      EndSession(*client);
+    }
+    // Dated back, so that a rewrite shows in its time stamp.
+    const std::string saved = folders.CacheFolder("INBOX") + "/$_list_$.dat";
+    const timeval epoch[2] = {{1, 0}, {1, 0}};
+    ASSERT_EQ(utimes(saved.c_str(), epoch), 0);
+    std::vector<ImapRule> rules = c.rules;
+    rules.insert(rules.begin(), {"SELECT", c.select + "$T OK\r\n"});
+    ScriptedImapServer server(rules);
+    auto client = OpenImap(folders, std::make_unique<CImap4Server>("127.0.0.1", server.Port()),
+                           "alice", "secret");
+    std::unique_ptr<CMessageList> list = client->GetMessageList();
+    EndSession(*client);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(KeysOf(list.get()), c.keys);
+    for (int i = 0; i < list->GetCount(); ++i) {
+      EXPECT_EQ(Subject(*list->GetAt(i)), c.subjects[size_t(i)]);
+      EXPECT_EQ(list->GetAt(i)->GetSequenceNumber(), i + 1);
+    }
+    const Strings& commands = server.Commands();
+    auto select = std::find_if(commands.begin(), commands.end(),
+                               [](const std::string& x) { return x.rfind("SELECT", 0) == 0; });
+    ASSERT_NE(select, commands.end());
+    Strings asked(select + 1, commands.end());
+    asked.erase(std::remove_if(asked.begin(), asked.end(),
+                               [](const std::string& x) {
+                                 return x == "LOGOUT" || x == "CLOSE" || x == "UNSELECT";
+                               }),
+                asked.end());
+    EXPECT_EQ(asked, c.asked);
+    // A list that did not change is not written again.
+    struct stat after {};
+    ASSERT_EQ(stat(saved.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mtime == 1, c.keys == Strings({"7", "9"}));
+  }
 }
 
 TEST_F(Imap4Scripted, TagsRunFromA0001AndWrapAfterZ9999) {

@@ -76,11 +76,98 @@ TEST_F(Pop3Inbox, KeptMessagesAreRecognisedByIdBeforeAnythingIsFetched) {
   EXPECT_EQ(ListOnce(server, TRUE), (Strings{"u1", "u2", "u3"}));
   const Strings all = server.Commands();
   const Strings second(all.begin() + long(before), all.end());
-  EXPECT_EQ(std::count(second.begin(), second.end(), "TOP 3 1"), 1);
+  // Its RETR alone gives both the file and the list entry.
+  EXPECT_EQ(IndexOf(second, "TOP 3 1"), -1);
   EXPECT_EQ(std::count(second.begin(), second.end(), "RETR 3"), 1);
   EXPECT_EQ(IndexOf(second, "RETR 1"), -1);
   EXPECT_EQ(IndexOf(second, "TOP 1 1"), -1);
   EXPECT_EQ(server.Remaining().size(), 3u);
+}
+
+// With ids from UIDL the new messages cost one LIST and a RETR each, sent a
+// window at a time where the server pipelines; a connection lost among them
+// keeps what arrived whole and deletes nothing. A later listing with nothing
+// new asks for nothing more than the ids.
+TEST_F(Pop3Inbox, NewMessagesAreOneRetrEachPipelinedWhereOffered) {
+  struct Case {
+    const char* name;
+    bool capa;
+    bool pipelining;
+    int dropAfterRetr;
+    Strings listed;
+    Strings remaining;
+    int inFlight;  // the most commands the server had unanswered
+  };
+  const Strings all = {"u1", "u2", "u3"};
+  const Case cases[] = {
+      {"no CAPA", false, false, 0, all, {}, 1},
+      {"CAPA without PIPELINING", true, false, 0, all, {}, 1},
+      {"PIPELINING", true, true, 0, all, {}, 3},
+      {"PIPELINING, lost after the second message", true, true, 2, {"u1", "u2"}, all, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Pop3UserFolders folders;
+    FakePop3Server::Options options;
+    options.capa = c.capa;
+    options.pipelining = c.pipelining;
+    options.dropAfterRetr = c.dropAfterRetr;
+    FakePop3Server server(options);
+    const Strings subjects = {"one", "two", "three"};
+    Strings texts;
+    for (size_t i = 0; i < all.size(); ++i) {
+      texts.push_back(Message(all[i] + "@x", subjects[i]));
+      server.AddMessage(all[i], texts[i]);
+    }
+    auto client = folders.OpenPop3(server.Port(), false);
+    std::unique_ptr<CMessageList> list = client->GetMessageList();
+    EndSession(*client);
+    ASSERT_EQ(KeysOf(list.get()), c.listed);
+    for (int i = 0; i < list->GetCount(); ++i) {
+      const CMimeEntity& entry = *list->GetAt(i);
+      EXPECT_EQ(Subject(entry), subjects[size_t(i)]);
+      EXPECT_EQ(size_t(entry.GetSize()), texts[size_t(i)].size());
+      EXPECT_TRUE(folders.HasMessageFile("inbox", all[size_t(i)]));
+    }
+    EXPECT_EQ(server.Remaining(), c.remaining);
+    const Strings commands = server.Commands();
+    EXPECT_EQ(server.CountCommands("TOP"), 0);
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), "LIST"), 1);  // no LIST n
+    EXPECT_EQ(server.CountCommands("LIST"), 1);
+    for (const std::string& key : all) {
+      const std::string retr = "RETR " + key.substr(1);
+      const long sent = std::count(commands.begin(), commands.end(), retr);
+      // A RETR sent after the connection was lost may never have been read.
+      const bool listed = std::count(c.listed.begin(), c.listed.end(), key) > 0;
+      EXPECT_EQ(sent, listed ? 1 : sent) << retr;
+      EXPECT_LE(sent, 1) << retr;
+      const int dele = IndexOf(commands, "DELE " + key.substr(1));
+      if (dele >= 0) {
+        EXPECT_GT(dele, IndexOf(commands, "RETR 3"));
+      }
+    }
+    EXPECT_EQ(server.MostCommandsInFlight(), c.inFlight);
+    if (c.dropAfterRetr) continue;
+
+    server.AddMessage("u4", Message("u4@x", "four"));
+    auto next = folders.OpenPop3(server.Port(), false);
+    const size_t before = server.Commands().size();
+    std::unique_ptr<CMessageList> again = next->GetMessageList();
+    EndSession(*next);
+    EXPECT_EQ(KeysOf(again.get()), (Strings{"u1", "u2", "u3", "u4"}));
+    const Strings second = server.Commands();
+    const Strings after(second.begin() + long(before), second.end());
+    // One new message: nothing to pipeline, so CAPA is not asked.
+    EXPECT_EQ(after, (Strings{"STAT", "UIDL", "LIST", "RETR 4", "DELE 4", "QUIT"}));
+
+    auto idle = folders.OpenPop3(server.Port(), false);
+    const size_t idleStart = server.Commands().size();
+    EXPECT_EQ(KeysOf(idle->GetMessageList().get()), (Strings{"u1", "u2", "u3", "u4"}));
+    EndSession(*idle);
+    const Strings third = server.Commands();
+    const Strings quiet(third.begin() + long(idleStart), third.end());
+    EXPECT_EQ(quiet, (Strings{"STAT", "UIDL", "QUIT"}));
+  }
 }
 
 TEST_F(Pop3Inbox, WithoutUidlMessagesAreKnownByMessageId) {
