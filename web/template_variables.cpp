@@ -31,6 +31,7 @@ const VariableRow kVariableRows[] = {
     QN_ROW("CURRENTURL", WriteCurrentUrl),
     QN_ROW("USERNAME", WriteUserName),
     QN_ROW("LOGINNAME", WriteLoginName),
+    QN_ROW("TXUSERNAME", WriteTypedUserName),
     QN_ROW("PASSWORD", WritePassword),
     QN_ROW("NEWPASSWORD", WriteNewPassword),
     QN_ROW("DIGESTSTRING", WriteDigestString),
@@ -120,7 +121,7 @@ const VariableRow kVariableRows[] = {
 #undef QN_ROW
 
 constexpr int kRowCount = int(sizeof(kVariableRows) / sizeof(kVariableRows[0]));
-static_assert(kRowCount == 89, "the template language has 89 variables");
+static_assert(kRowCount == 90, "the template language has 90 variables");
 
 // Row names are upper case: the first letter rules out most rows cheaply.
 bool Names(const char* text, const VariableRow& row) {
