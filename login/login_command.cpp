@@ -8,6 +8,10 @@
 void CQnEntryExtension::Login(CHttpServerContext* ctxt, LPTSTR next, LPTSTR error, LPTSTR digest,
                               LPTSTR userName, LPTSTR password) {
   HandlerCommand command = MakeLoginCommand("Login", next, error, digest, userName);
+  // A refused login asks again with the name kept, whatever refused it.
+  command.fnFillPage = [userName](CHandlerStep& step) {
+    if (IsParameterGiven(userName)) step.GetPage().SetTypedUserName(userName);
+  };
   CHandlerSkeleton(this, ctxt, command).Run([&](CHandlerStep& step) {
     CUserContext& user = *step.GetUserContext();
     CLoginSession session(user);

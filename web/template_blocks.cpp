@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/result_codes.h"
 #include "base/user_profile.h"
 #include "mail/mime/mime_entity.h"
 #include "mail/store/mailbox_entry.h"
@@ -159,6 +160,13 @@ bool HasSender(CTemplatePage& page) {
   return HasHeader(page, "Sender");
 }
 
+// Ending the open session by its password is the way on: a login refused
+// because one stands open (24), or a password to end it that was wrong (27).
+bool AsksToEndSession(CTemplatePage& page) {
+  const int code = page.GetResultCode();
+  return code == E_ALREADYLOGIN || code == E_INVALIDPASSWORD;
+}
+
 const RepeatRow kRepeatRows[] = {
     {"ADDRBOOK", NeverRepeated, nullptr},
     {"ADDRESS", NeverRepeated, nullptr},
@@ -189,6 +197,8 @@ const ConditionRow kConditionRows[] = {
     {"SNDMSGPART", HasForwardParts},
     {"RCVMSGREPLYTO", HasReplyTo},
     {"RCVMSGSENDER", HasSender},
+    // Guards the form that ends a session by its password.
+    {"FORCELOGOUT", AsksToEndSession},
 };
 
 // The first row whose name begins the text, ignoring ASCII case.

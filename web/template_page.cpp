@@ -112,6 +112,7 @@ void CTemplatePage::Initialize() {
   m_strLevel = kSystemLevel;
   m_strUserName.Empty();
   m_strAccountName.Empty();
+  m_strTypedUserName.Empty();
   m_strDigest.Empty();
   m_strTitleFilePath.Empty();
   m_pMailboxTitles.reset();

@@ -119,6 +119,10 @@ class CTemplatePage {
   void SetUserName(const char* name) { m_strUserName = name; }
   const CString& GetAccountName() const { return m_strAccountName; }
   void SetAccountName(const char* name) { m_strAccountName = name; }
+  // The user name a refused login was given: the form that asks again keeps
+  // it, also where the user has no folder yet and the names above are gone.
+  const CString& GetTypedUserName() const { return m_strTypedUserName; }
+  void SetTypedUserName(const char* name) { m_strTypedUserName = name; }
   const CString& GetDigest() const { return m_strDigest; }
   void SetDigest(const char* digest) { m_strDigest = digest; }
   // Whether this request's browser holds the user's session, to which alone
@@ -227,6 +231,7 @@ class CTemplatePage {
   CString m_strLevel;
   CString m_strUserName;
   CString m_strAccountName;
+  CString m_strTypedUserName;
   CString m_strDigest;
   bool m_bSessionHeld = false;
   CString m_strTitleFilePath;

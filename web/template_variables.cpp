@@ -31,6 +31,7 @@ const VariableRow kVariableRows[] = {
     QN_ROW("CURRENTURL", WriteCurrentUrl),
     QN_ROW("USERNAME", WriteUserName),
     QN_ROW("LOGINNAME", WriteLoginName),
+    QN_ROW("TXUSERNAME", WriteTypedUserName),
     QN_ROW("PASSWORD", WritePassword),
     QN_ROW("NEWPASSWORD", WriteNewPassword),
     QN_ROW("DIGESTSTRING", WriteDigestString),
@@ -122,7 +123,7 @@ const VariableRow kVariableRows[] = {
 #undef QN_ROW
 
 constexpr int kRowCount = int(sizeof(kVariableRows) / sizeof(kVariableRows[0]));
-static_assert(kRowCount == 91, "the template language has 91 variables");
+static_assert(kRowCount == 92, "the template language has 92 variables");
 
 // Row names are upper case: the first letter rules out most rows cheaply.
 bool Names(const char* text, const VariableRow& row) {

@@ -12,6 +12,10 @@ void WriteLoginName(CTemplatePage& page, const CString&, CPageOutput& output) {
   page.WriteOutsideText(output, page.GetAccountName());
 }
 
+void WriteTypedUserName(CTemplatePage& page, const CString&, CPageOutput& output) {
+  page.WriteOutsideText(output, page.GetTypedUserName());
+}
+
 void WriteSignaturePost(CTemplatePage& page, const CString&, CPageOutput& output) {
   if (CUserProfile* profile = page.GetUserProfile())
     output.WriteNumber(profile->GetSignaturePost());

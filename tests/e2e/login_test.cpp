@@ -25,7 +25,7 @@ const char kFakeClock[] = "/usr/lib/x86_64-linux-gnu/faketime/libfaketimeMT.so.1
 const char kAgent[] = "Mozilla/5.0 (X11; Linux) e2e";
 const char kMessages[] =
     "[Messages]\r\nE_SOCKETCONNECT=code7\r\nE_SERVERTYPE=code9\r\nE_AUTHENTICATION=code12\r\n"
-    "E_ALREADYLOGIN=code24\r\nE_NOLOGIN=code25\r\nE_SESSIONTIMEOUT=code26\r\n"
+    "E_NOUSER=code18\r\nE_ALREADYLOGIN=code24\r\nE_NOLOGIN=code25\r\nE_SESSIONTIMEOUT=code26\r\n"
     "E_INVALIDPASSWORD=code27\r\n";
 
 class LoginE2eTest : public ::testing::Test {
@@ -70,8 +70,9 @@ class LoginE2eTest : public ::testing::Test {
     if (!digest.empty()) request += "Cookie: theme=plain; Digest=" + digest + "\r\n";
     return SendRawFrom(source, m_server.Port(), request + "\r\n" + form);
   }
+  // As the shipped login form posts: a refusal shows that form again.
   HttpReply Login(const std::string& user = "alice", const std::string& password = "s3cret") {
-    return Command("Login", "txUserName=" + user + "&txPassword=" + password);
+    return Command("Login", "Error=login.kpx&txUserName=" + user + "&txPassword=" + password);
   }
   HttpReply UserFile(const std::string& path, const std::string& digest,
                      const std::string& agent = kAgent) {
@@ -87,9 +88,15 @@ class LoginE2eTest : public ::testing::Test {
   // Which page answered, and the code it shows.
   static std::string Page(const HttpReply& reply) {
     if (reply.body.find("value=\"MailList\"") != std::string::npos) return "welcome";
-    if (reply.body.find("qnentry?ForceLogout") != std::string::npos) return "error";
+    if (reply.body.find("qnentry?Login") != std::string::npos) return "login";
+    // The error page's title, "エラー".
+    if (reply.body.find(" \x83\x47\x83\x89\x81\x5b</TITLE>") != std::string::npos) return "error";
     if (reply.body.find("login.kpx") != std::string::npos) return "logout";
     return "?";
+  }
+  // Whether the page offers to end the session by its password.
+  static bool OffersForceLogout(const HttpReply& reply) {
+    return reply.body.find("action=\"qnentry?ForceLogout\"") != std::string::npos;
   }
   static std::string Code(const HttpReply& reply) {
     std::smatch m;
@@ -188,7 +195,7 @@ TEST_F(LoginE2eTest, ARefusedLoginLeavesNoTrace) {
     UseAuthType(c.method.authType, c.method.name);
     StartServer();
     HttpReply reply = Login(c.user, c.password);
-    EXPECT_EQ(Page(reply), "error");
+    EXPECT_EQ(Page(reply), "login");
     EXPECT_EQ(Code(reply), c.code);
     // The status is 200 either way: the access line tells a refusal apart.
     const std::string access = std::string("Login ") + (c.code + 4);
@@ -230,7 +237,9 @@ TEST_F(LoginE2eTest, TheSessionHoldsOnlyForItsClient) {
   EXPECT_EQ(Record(), before);
 
   // A second login while the session lives is refused, even from the same client.
-  EXPECT_EQ(Code(Login()), "code24");
+  reply = Login();
+  EXPECT_EQ(Code(reply), "code24");
+  EXPECT_TRUE(OffersForceLogout(reply));
   // Another client ends it with the password.
   EXPECT_EQ(Code(Command("ForceLogout", "UserName=alice&Password=wrong", "", "Other/1.0")),
             "code27");
@@ -239,6 +248,68 @@ TEST_F(LoginE2eTest, TheSessionHoldsOnlyForItsClient) {
   EXPECT_EQ(Page(reply), "logout");
   EXPECT_EQ(reply.Header("Set-Cookie"), "Digest=; path=/; HttpOnly; SameSite=Strict");
   EXPECT_FALSE(fs::exists(User("access.ini")));
+}
+
+// A refused login shows the login form again, with the reason and the name
+// typed, and the right password given there logs in. The form that ends a
+// session by its password stands only where it is the way on: a login
+// refused because a session is open, or that password mistyped.
+TEST_F(LoginE2eTest, ARefusedLoginAsksAgainWithTheNameKept) {
+  StartServer();
+  const struct {
+    const char* name;
+    std::string form;
+    const char* page;
+    const char* code;
+    const char* kept;  // the user name field's value
+    bool endsSession;
+  } cases[] = {
+      {"a wrong password", "Error=login.kpx&txUserName=alice&txPassword=wrong", "login", "code12",
+       "alice", false},
+      {"a name nobody logged in with yet", "Error=login.kpx&txUserName=carol&txPassword=x", "login",
+       "code12", "carol", false},
+      {"a name that cannot be a user", "Error=login.kpx&txUserName=%3Cb%3E%22x%2Fy&txPassword=x",
+       "login", "code18", "&lt;b&gt;&quot;x/y", false},
+      {"no password", "Error=login.kpx&txUserName=alice", "login", "code12", "alice", false},
+      // A login form of its own that names no page for a refusal.
+      {"the error page", "txUserName=alice&txPassword=wrong", "error", "code12", nullptr, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HttpReply reply = Command("Login", c.form);
+    EXPECT_EQ(Page(reply), c.page);
+    EXPECT_EQ(Code(reply), c.code);
+    EXPECT_EQ(OffersForceLogout(reply), c.endsSession);
+    if (c.kept) {
+      EXPECT_NE(reply.body.find(std::string("name=\"txUserName\" value=\"") + c.kept + "\""),
+                std::string::npos)
+          << reply.body;
+    }
+  }
+  // The right password on the page of a refusal.
+  EXPECT_EQ(Page(Login("alice", "wrong")), "login");
+  std::string digest = Digest(Login());
+  EXPECT_EQ(digest.size(), 32u);
+
+  // A session stands open: the refusal offers to end it, for the name typed.
+  HttpReply refused = Login();
+  EXPECT_EQ(Page(refused), "login");
+  EXPECT_EQ(Code(refused), "code24");
+  EXPECT_TRUE(OffersForceLogout(refused));
+  EXPECT_NE(refused.body.find("name=\"UserName\" value=\"alice\""), std::string::npos);
+  // A mistyped password to end it asks for it again; the right one ends it.
+  HttpReply mistyped = Command("ForceLogout", "UserName=alice&Password=wrong", "", "Other/1.0");
+  EXPECT_EQ(Page(mistyped), "error");
+  EXPECT_EQ(Code(mistyped), "code27");
+  EXPECT_TRUE(OffersForceLogout(mistyped));
+  HttpReply ended = Command("ForceLogout", "UserName=alice&Password=s3cret", "", "Other/1.0");
+  EXPECT_EQ(Page(ended), "logout");
+  EXPECT_EQ(Page(Login()), "welcome");
+  // Nothing to end: the error page says so and offers no form that cannot help.
+  EXPECT_EQ(Page(Command("Logout", "UserName=alice", digest, "Other/1.0")), "error");
+  HttpReply none = Command("ForceLogout", "UserName=nobody&Password=x");
+  EXPECT_EQ(Code(none), "code25");
+  EXPECT_FALSE(OffersForceLogout(none));
 }
 
 TEST_F(LoginE2eTest, IdleTimeOutUnderAFakeClock) {

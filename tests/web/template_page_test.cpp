@@ -58,9 +58,9 @@ TEST_F(TemplatePageTest, TagsAreMatchedByPrefixIgnoringCase) {
 }
 
 // No known tag writes the unknown-tag text, rows of values that are still to
-// come included; the table has its 91 rows.
+// come included; the table has its 92 rows.
 TEST_F(TemplatePageTest, EveryRowIsKnown) {
-  ASSERT_EQ(GetVariableRowCount(), 91);
+  ASSERT_EQ(GetVariableRowCount(), 92);
   for (int i = 0; i < GetVariableRowCount(); ++i) {
     std::string line = std::string("<!--%") + GetVariableRow(i).pszName + "%-->";
     EXPECT_EQ(Expand(line.c_str()).find("UNKNOWN"), std::string::npos) << line;
@@ -127,6 +127,32 @@ TEST_F(TemplatePageTest, ConditionBlocks) {
       {"an unknown condition shows its lines", "<!--%CONDITION_WHATEVER%-->\r\na", "a\r\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(RenderText(c.bytes), c.text) << c.name;
+}
+
+// A refused login asks again with the name typed (escaped, as it came from
+// the request); the form that ends a session by its password shows only
+// where that is the way on.
+TEST_F(TemplatePageTest, ARefusedLoginOffersToEndTheSessionOnlyWhereOneStandsOpen) {
+  const char kPage[] =
+      "name=<!--%TxUserName%-->\r\n"
+      "<!--%CONDITION_FORCELOGOUT%-->\r\n"
+      "end\r\n"
+      "<!--%CONDITIONDONE_%-->\r\n";
+  const struct {
+    int code;
+    bool ends;
+  } cases[] = {
+      {RESULT_SUCCESS, false},   {E_SOCKETCONNECT, false},  {E_AUTHENTICATION, false},
+      {E_NOUSER, false},         {E_ALREADYLOGIN, true},    {E_NOLOGIN, false},
+      {E_SESSIONTIMEOUT, false}, {E_INVALIDPASSWORD, true},
+  };
+  m_page.SetTypedUserName("<b>\"&'x");
+  for (const auto& c : cases) {
+    m_page.SetResultCode(c.code);
+    EXPECT_EQ(RenderText(kPage),
+              std::string("name=&lt;b&gt;&quot;&amp;&#39;x\r\n") + (c.ends ? "end\r\n" : ""))
+        << c.code;
+  }
 }
 
 TEST_F(TemplatePageTest, DefineBlocksReplaceEntriesInOrder) {

@@ -8,7 +8,8 @@ browser_tests (browser_test.cpp) starts qnhttpd and dovecot, then runs
 
 with SCENARIO one of: session, pages, reading, todays-mail, whole-text, sending,
 replying, forwarding, phone, back-after-logout, filing, other-site,
-back-forward, back-forward-phone, sort-kept. Each step
+back-forward, back-forward-phone, sort-kept,
+straight-to-mail, straight-to-mail-phone. Each step
 checks what the page shows and saves DIR/NN-step.png; a failing step saves
 its screenshot and page source as DIR/FAILED-NN-after-<last good step>.png
 and .html, and the exit status is 1.
@@ -55,6 +56,9 @@ AUTHENTICATION_FAILED = '認証に失敗しました。'
 NOT_LOGGED_IN = 'ログインされていません。'
 LOGGED_OUT = 'ログアウトしました。'
 EMPTY_LIST = 'このメールボックスにメールはありません。'
+END_SESSION = 'セッションを終了する'
+MOVED = 'メールを移動しました。'
+REMOVED = 'メールを削除しました。'
 
 # The sample mailbox (tests/data/browser), in the order it arrives: subject,
 # sender, date order (1 = oldest).
@@ -219,6 +223,14 @@ class Walk:
     def back(self):
         self.wait_for_new_page(self.d.back)
 
+    def arrive(self, command):
+        """Waits for the page a page left at once for: the answer of command
+        asked by GET, its address in the history in place of the one left."""
+        WebDriverWait(self.d, PAGE_SECONDS).until(
+            lambda d: ('/bin/qnpull?%s&' % command) in d.current_url and
+            d.execute_script('return document.readyState') == 'complete',
+            'no %s page came: %s' % (command, self.d.current_url))
+
     def open(self, path):
         self.d.get(self.args.url + path)
 
@@ -259,12 +271,18 @@ class Walk:
 # --- scenarios -------------------------------------------------------------------
 
 def welcome(walk):
-    """Opens "/" and logs in; the welcome page."""
+    """Opens "/" and logs in; the login goes straight on to the inbox."""
     walk.open('/')
-    walk.check('login', shows=[LOGIN_PROMPT, 'ユーザー名', 'パスワード', 'ログイン'])
+    walk.check('login', shows=[LOGIN_PROMPT, 'ユーザー名', 'パスワード', 'ログイン'],
+               hides=[END_SESSION])
     walk.log_in(walk.args.password)
-    walk.check('welcome', shows=['ようこそ、%s さん' % walk.args.user, 'ログインしました。',
-                                 '受信箱を開く', 'ログアウト'])
+    at_inbox(walk, 'inbox-after-login')
+
+
+def at_inbox(walk, name):
+    """The inbox, asked by GET once the login page has gone on to it."""
+    walk.arrive('MailList')
+    walk.check(name, shows=['受信箱', '新着メールを確認', 'ログアウト'], hides=['ようこそ'])
 
 
 def session(walk):
@@ -272,17 +290,24 @@ def session(walk):
     expect(walk.d.current_url.endswith('FileName=login.kpx'),
            '"/" leads to %s, not the login page' % walk.d.current_url)
     walk.check('login', shows=[LOGIN_PROMPT, 'ユーザー名', 'パスワード'])
-    walk.log_in('not-' + walk.args.password)
-    walk.check('wrong-password', shows=['エラー', AUTHENTICATION_FAILED],
-               hides=['ようこそ'])
-    walk.press('ログイン画面へ')
-    walk.check('login-again', shows=[LOGIN_PROMPT])
-    walk.log_in(walk.args.password)
-    walk.check('welcome', shows=['ようこそ、%s さん' % walk.args.user, 'ログインしました。'])
+    wrong_then_right(walk)
     fields = session_fields(walk)
     walk.press('ログアウト')
     walk.check('logout', shows=[LOGGED_OUT])
     old_page_refused(walk, fields)
+
+
+def wrong_then_right(walk):
+    """A wrong password shows the login form again, with the reason and the
+    name kept; the right password typed there logs in."""
+    walk.log_in('not-' + walk.args.password)
+    walk.check('wrong-password', shows=[AUTHENTICATION_FAILED, LOGIN_PROMPT, 'ログイン'],
+               hides=['ようこそ', END_SESSION])
+    kept = field_value(walk, 'txUserName')
+    expect(kept == walk.args.user, 'the user name field holds "%s"' % kept)
+    walk.fill('txPassword', walk.args.password)
+    walk.press('ログイン')
+    at_inbox(walk, 'inbox-after-retry')
 
 
 def session_fields(walk):
@@ -322,6 +347,10 @@ def pages(walk):
         name = os.path.basename(template)
         walk.post('/bin/qnshare?GenerateHtml',
                   {'FileName': name, 'UserName': user, 'Digest': digest})
+        if name == 'welcome.kpx':
+            # It is never seen: it goes on to the inbox.
+            at_inbox(walk, 'page-welcome-goes-on')
+            continue
         # A list page without messages says so.
         shows = [EMPTY_LIST] if name == 'msg_list.kpx' else []
         walk.check('page-' + name[:-4], shows=shows, source=template_texts(template))
@@ -336,7 +365,6 @@ def subjects_in_order(text):
 
 def reading(walk):
     welcome(walk)
-    walk.press('受信箱を開く')
     walk.check('inbox', shows=[s for s, _, _ in MAILBOX] + [f for _, f, _ in MAILBOX])
 
     # The list names each sender and tells the address on hover.
@@ -403,7 +431,6 @@ def todays_mail(walk):
     """Mail as it arrives today: UTF-8 text, an HTML newsletter with
     pictures on the network, an attachment named in RFC 2231 pieces."""
     welcome(walk)
-    walk.press('受信箱を開く')
     walk.check('inbox', shows=[t for s, f, _ in MAILBOX[5:] for t in (s, f)])
 
     walk.follow(MAILBOX[5][0])
@@ -483,7 +510,6 @@ def other_site(walk):
         logged_out(walk, 'after-other-site-' + page)
 
     welcome(walk)
-    walk.press('受信箱を開く')
     walk.follow(OWN_LINK_SUBJECT)
     walk.check('own-command-url', shows=[OWN_LINK_SUBJECT, OWN_LINK_TEXT, '/bin/qnpost?'])
     links = walk.js("return Array.from(document.links).map(a => a.href)"
@@ -494,7 +520,6 @@ def whole_text(walk):
     text reads whole, one alternative shows, and no attachments heading
     stands over a message without attachments."""
     welcome(walk)
-    walk.press('受信箱を開く')
     walk.follow(MAILBOX[8][0])
     title = walk.d.title
     walk.check('plain-and-alternative', shows=[MAILBOX[8][0]] + QUOTED_LINES + [SHOWN_ALTERNATIVE],
@@ -524,7 +549,7 @@ def phone(walk):
     welcome(walk)
     walk.d.execute_cdp_cmd('Emulation.setDeviceMetricsOverride', {
         'width': 390, 'height': 844, 'deviceScaleFactor': 1, 'mobile': True})
-    walk.press('受信箱を開く')
+    walk.wait_for_new_page(walk.d.refresh)
     walk.check('phone-inbox', shows=[s for s, _, _ in MAILBOX] + ['新着メールを確認'],
                hides=[EMPTY_LIST, 'Bytes'])
     fits_width(walk, 390)
@@ -599,14 +624,12 @@ def refused_after_back(walk, name):
 
 
 def to_inbox(walk):
-    """Opens "/", logs in and goes on to the inbox (from the welcome page
-    when there is one)."""
+    """Opens "/", logs in and is taken on to the inbox."""
     walk.open('/')
     walk.check('login', shows=[LOGIN_PROMPT])
     walk.log_in(walk.args.password)
-    if walk.d.find_elements(By.CSS_SELECTOR, 'input[type=submit][value="受信箱を開く"]'):
-        walk.press('受信箱を開く')
-    walk.check('inbox', shows=[s for s, _, _ in MAILBOX])
+    at_inbox(walk, 'inbox')
+    walk.check('inbox-listed', shows=[s for s, _, _ in MAILBOX])
 
 
 def window(walk, width, height, mobile):
@@ -719,7 +742,6 @@ def field_value(walk, field):
 
 def sending(walk):
     welcome(walk)
-    walk.press('受信箱を開く')
     walk.check('inbox', shows=[MAILBOX[0][0]])
     # A mail address in a message opens the compose page addressed to it.
     walk.follow(MAILBOX[4][0])
@@ -753,7 +775,6 @@ def sending(walk):
 
 def replying(walk):
     welcome(walk)
-    walk.press('受信箱を開く')
     walk.check('inbox', shows=[MAILBOX[0][0]])
     walk.follow(MAILBOX[0][0])
     walk.check('message', shows=[MAILBOX[0][0], '返信', '全員に返信', '転送'])
@@ -793,7 +814,6 @@ def new_letter(walk, subject, body):
 
 def forwarding(walk):
     welcome(walk)
-    walk.press('受信箱を開く')
     walk.follow(MAILBOX[2][0])
     walk.check('message', shows=[MAILBOX[2][0], PHOTO_TEXT, '転送'])
     # The forward quotes the text as the page shows it and carries the photo.
@@ -856,7 +876,6 @@ def filing(walk):
     removed for good there."""
     moved = [MAILBOX[1][0], MAILBOX[3][0]]
     welcome(walk)
-    walk.press('受信箱を開く')
     walk.check('inbox', shows=[s for s, _, _ in MAILBOX])
     boxes = walk.d.find_elements(By.CSS_SELECTOR, '#mailList input[type=checkbox][name^=ck]')
     expect(len(boxes) == len(MAILBOX), 'the list has %d check boxes' % len(boxes))
@@ -865,14 +884,16 @@ def filing(walk):
     walk.check('mailboxes', shows=['受信箱', 'メールボックスの作成', '表示名の変更'])
     walk.fill('txNewMailbox', 'work')
     walk.press('作成する')
-    walk.check('created', shows=['メールボックス「work」を作成しました。'])
-    walk.press('メールボックスの管理')
+    walk.arrive('MailboxList')
+    walk.check('created', shows=['メールボックス「work」を作成しました。', 'work',
+                                 'メールボックスの作成'])
     walk.choose('MailboxName', 'work (work)')
     walk.fill('txMailboxTitle', '仕事')
     walk.press('表示名を変更する')
-    walk.check('titled', shows=['メールボックス「work」の表示名を「仕事」に変更しました。'])
-    walk.press('メールボックスの管理')
-    walk.check('mailboxes-titled', shows=['受信箱', '仕事', 'work'])
+    walk.arrive('MailboxList')
+    walk.check('titled', shows=['メールボックス「work」の表示名を「仕事」に変更しました。',
+                                '受信箱', '仕事', 'work'],
+               hides=['メールボックス「work」を作成しました。'])
 
     walk.follow('受信箱')
     walk.check('inbox-with-mailboxes', shows=[s for s, _, _ in MAILBOX] + ['メールボックスを開く'])
@@ -881,9 +902,8 @@ def filing(walk):
     walk.choose('DstMailbox', '仕事')
     walk.check('ticked', shows=['移動', 'コピー'])
     walk.press('移動')
-    walk.check('moved', shows=['メールを移動しました。'])
-    walk.press('一覧に戻る')
-    walk.check('inbox-after-move', hides=moved)
+    walk.arrive('MailList')
+    walk.check('inbox-after-move', shows=[MOVED], hides=moved)
     expect(listed(walk) == sorted(s for s, _, _ in MAILBOX if s not in moved),
            'the inbox lists %s' % listed(walk))
 
@@ -895,9 +915,8 @@ def filing(walk):
     walk.follow(moved[0])
     walk.check('message-in-work', shows=[moved[0], '削除'])
     walk.press('削除')
-    walk.check('removed', shows=['メールを削除しました。'])
-    walk.press('一覧に戻る')
-    walk.check('work-after-removal', shows=[moved[1]])
+    walk.arrive('MailList')
+    walk.check('work-after-removal', shows=[REMOVED, '仕事', moved[1]], hides=[moved[0]])
     expect(listed(walk) == [moved[1]], 'the mailbox 仕事 lists %s' % listed(walk))
 
     walk.choose('Mailbox', 'ごみ箱')
@@ -906,9 +925,46 @@ def filing(walk):
     expect(listed(walk) == [moved[0]], 'the trash lists %s' % listed(walk))
     tick(walk, moved[0])
     walk.press('削除')
-    walk.check('removed-from-trash', shows=['メールを削除しました。'])
+    walk.arrive('MailList')
+    walk.check('empty-trash', shows=[REMOVED, 'ごみ箱', EMPTY_LIST])
+
+
+def straight_to_mail(walk, width):
+    """No page stands between the user and the mail, in a window width
+    pixels wide: a wrong then the right password on the login form's own
+    page, the inbox right after the login, a mailbox command answered on the
+    mailbox page and a move on the list, each with its notice shown once."""
+    walk.d.execute_cdp_cmd('Emulation.setDeviceMetricsOverride', {
+        'width': width, 'height': 844 if width < 600 else 768, 'deviceScaleFactor': 1,
+        'mobile': width < 600})
+    walk.open('/')
+    walk.check('login', shows=[LOGIN_PROMPT], hides=[END_SESSION, AUTHENTICATION_FAILED])
+    wrong_then_right(walk)
+    fits_width(walk, width)
+
+    walk.press('メールボックスの管理')
+    walk.fill('txNewMailbox', '仕事')
+    walk.press('作成する')
+    walk.arrive('MailboxList')
+    walk.check('created', shows=['メールボックス「仕事」を作成しました。', '仕事',
+                                 'メールボックスの作成'])
+    fits_width(walk, width)
+    walk.wait_for_new_page(walk.d.refresh)
+    walk.check('mailboxes-reloaded', shows=['仕事'], hides=['を作成しました。'])
+
     walk.press('一覧に戻る')
-    walk.check('empty-trash', shows=['ごみ箱', EMPTY_LIST])
+    walk.check('inbox', shows=[s for s, _, _ in MAILBOX])
+    tick(walk, MAILBOX[0][0])
+    walk.choose('DstMailbox', '仕事')
+    walk.press('移動')
+    walk.arrive('MailList')
+    walk.check('moved', shows=[MOVED, '受信箱'] + [s for s, _, _ in MAILBOX[1:]],
+               hides=[MAILBOX[0][0]])
+    fits_width(walk, width)
+    notice = walk.js("return document.getElementById('notice').className")
+    expect(notice == 'notice', 'the notice of a move that was done reads as "%s"' % notice)
+    walk.wait_for_new_page(walk.d.refresh)
+    walk.check('moved-reloaded', shows=[MAILBOX[1][0]], hides=[MOVED, MAILBOX[0][0]])
 
 
 def open_image(walk, window):
@@ -936,7 +992,9 @@ SCENARIOS = {'session': session, 'pages': pages, 'reading': reading, 'todays-mai
              'forwarding': forwarding, 'phone': phone, 'back-after-logout': back_after_logout,
              'filing': filing, 'other-site': other_site,
              'back-forward': back_forward_desktop, 'back-forward-phone': back_forward_phone,
-             'sort-kept': sort_kept}
+             'sort-kept': sort_kept,
+             'straight-to-mail': lambda walk: straight_to_mail(walk, 1366),
+             'straight-to-mail-phone': lambda walk: straight_to_mail(walk, 390)}
 
 
 def start_browser(profile):

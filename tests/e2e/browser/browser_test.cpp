@@ -244,6 +244,19 @@ TEST_P(BrowserOverEachProtocol, ANewcomerFilesMailIntoAMailbox) {
   RunSteps("filing");
 }
 
+// No page stands between the user and the mail, on a desktop 1366 pixels
+// wide and on a phone: a wrong then the right password on the page of the
+// refusal, the inbox right after the login, a mailbox made on the mailbox
+// page and a message moved on the list, each with its notice, which a
+// reload (of a GET page: nothing is sent again) no longer shows.
+TEST_P(BrowserOverEachProtocol, NoPageStandsBetweenTheUserAndTheMail) {
+  RunSteps("straight-to-mail");
+}
+
+TEST_P(BrowserOverEachProtocol, NoPageStandsBetweenTheUserAndTheMailOnAPhone) {
+  RunSteps("straight-to-mail-phone");
+}
+
 // Back from the logout page, to a message and on to the inbox, shows
 // nothing of the mailbox: pages read by GET must not come back from the
 // browser's cache or its back-forward cache.
