@@ -336,6 +336,22 @@ TEST_P(FilingE2eTest, TickedMessagesAreRemovedToTheTrash) {
   if (IsImap4(m_protocol)) EXPECT_EQ(m_dovecot.MessageCount("alice", OnServer("trash")), 3);
 }
 
+// With the shipped settings a logout leaves the trash as it is: what the
+// user removed stays there, on the mail server too, until they empty it.
+TEST_P(FilingE2eTest, LogoutLeavesTheTrashAsItIs) {
+  const std::vector<std::string> uid = UidsBySeqNo(Listed("inbox"));
+  ASSERT_EQ(uid.size(), 6u);
+  const std::vector<std::string> removed = {Subjects()[1]};
+  ASSERT_EQ(Pull("RemoveMail", "Mailbox=inbox&SeqNo=2&UID=" + uid[2]), "code42");
+  ASSERT_EQ(ListedSubjects("trash"), removed);
+  ASSERT_EQ(m_session.Post("qnentry?Logout", "UserName=alice&Digest=---").status, 200);
+  // The session is over: its cookie reads nothing any more.
+  ASSERT_EQ(ListedSubjects("inbox"), std::vector<std::string>());
+  if (IsImap4(m_protocol)) EXPECT_EQ(m_dovecot.MessageCount("alice", OnServer("trash")), 1);
+  ASSERT_TRUE(m_session.LogIn("alice", "s3cret"));
+  EXPECT_EQ(ListedSubjects("trash"), removed);
+}
+
 TEST_P(FilingE2eTest, CopyAndMoveStopAtTheFirstRefusal) {
   const std::vector<std::string> uid = UidsBySeqNo(Listed("inbox"));
   ASSERT_EQ(uid.size(), 6u);

@@ -7,7 +7,8 @@ browser_tests (browser_test.cpp) starts qnhttpd and dovecot, then runs
                      --install DIR --data DIR
 
 with SCENARIO one of: session, pages, reading, todays-mail, whole-text, sending,
-replying, forwarding, phone, back-after-logout, filing, other-site,
+replying, forwarding, phone, back-after-logout, filing, mailbox-choices,
+trash, other-site,
 back-forward, back-forward-phone, sort-kept,
 straight-to-mail, straight-to-mail-phone. Each step
 checks what the page shows and saves DIR/NN-step.png; a failing step saves
@@ -33,6 +34,7 @@ from selenium.common.exceptions import WebDriverException
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
+from selenium.webdriver.support import expected_conditions
 from selenium.webdriver.support.ui import WebDriverWait
 
 CHROMIUM = '/usr/bin/chromium'
@@ -182,8 +184,9 @@ class Walk:
 
     # --- acting on it ----------------------------------------------------------
 
-    def wait_for_new_page(self, action):
-        old = self.d.find_element(By.TAG_NAME, 'html')
+    def wait_for_new_page(self, action, old=None):
+        """Runs action and waits for a page other than old (the current one)."""
+        old = old or self.d.find_element(By.TAG_NAME, 'html')
         action()
         wait = WebDriverWait(self.d, PAGE_SECONDS)
         wait.until(lambda d: not self.is_current(old), 'no new page came')
@@ -198,14 +201,36 @@ class Walk:
         except WebDriverException:
             return False
 
+    def shown_buttons(self, label):
+        """The buttons with that label that the page shows."""
+        return [b for b in self.d.find_elements(
+                    By.CSS_SELECTOR, 'input[type=submit], input[type=button]')
+                if b.get_attribute('value') == label and b.is_displayed()]
+
     def press(self, label):
         """Presses the shown button with that label and waits for the page it brings."""
-        buttons = [b for b in self.d.find_elements(
-                       By.CSS_SELECTOR, 'input[type=submit], input[type=button]')
-                   if b.get_attribute('value') == label and b.is_displayed()]
+        buttons = self.shown_buttons(label)
         expect(buttons, 'the page shows no button "%s"' % label)
         expect(buttons[0].is_enabled(), 'the button "%s" is disabled' % label)
         self.wait_for_new_page(buttons[0].click)
+
+    def press_and_answer(self, label, question, accept):
+        """Presses the button with that label, which must first ask a question
+        holding question; accept answers OK and waits for the page it brings,
+        otherwise the question is cancelled."""
+        buttons = self.shown_buttons(label)
+        expect(buttons and buttons[0].is_enabled(), 'the page shows no button "%s"' % label)
+        old = self.d.find_element(By.TAG_NAME, 'html')
+        buttons[0].click()
+        try:
+            alert = WebDriverWait(self.d, PAGE_SECONDS).until(expected_conditions.alert_is_present())
+        except WebDriverException:
+            raise StepFailed('"%s" did not ask before it acted' % label)
+        expect(question in alert.text, '"%s" asks "%s"' % (label, alert.text))
+        if accept:
+            self.wait_for_new_page(alert.accept, old)
+        else:
+            alert.dismiss()
 
     def follow(self, text):
         """Follows the first link or link-like button whose text holds text."""
@@ -924,7 +949,7 @@ def filing(walk):
     walk.check('trash', shows=['ごみ箱', moved[0]])
     expect(listed(walk) == [moved[0]], 'the trash lists %s' % listed(walk))
     tick(walk, moved[0])
-    walk.press('削除')
+    walk.press_and_answer('削除', '完全に削除', accept=True)
     walk.arrive('MailList')
     walk.check('empty-trash', shows=[REMOVED, 'ごみ箱', EMPTY_LIST])
 
@@ -967,6 +992,146 @@ def straight_to_mail(walk, width):
     walk.check('moved-reloaded', shows=[MAILBOX[1][0]], hides=[MOVED, MAILBOX[0][0]])
 
 
+def to_list(walk):
+    """From a command's result to the list it acted on."""
+    if walk.shown_buttons('一覧に戻る'):
+        walk.press('一覧に戻る')
+
+
+def open_mailbox(walk, title):
+    """Opens the mailbox with that title from the list page's chooser."""
+    walk.choose('Mailbox', title)
+    walk.press('メールボックスを開く')
+
+
+def mailbox_lists(walk):
+    """The list page's two mailbox lists: the titles of the one that opens a
+    mailbox, with the one it shows as chosen, and the (value, title) pairs of
+    the copy and move target, with the index of the one chosen."""
+    return walk.js(
+        "const open = document.querySelector('select[name=Mailbox]');"
+        "const target = document.querySelector('select[name=DstMailbox]');"
+        "return {open: Array.from(open.options, o => o.text),"
+        "        shown: open.selectedIndex < 0 ? '' : open.options[open.selectedIndex].text,"
+        "        targets: Array.from(target.options, o => [o.value, o.text]),"
+        "        target: target.selectedIndex};")
+
+
+def check_mailbox_lists(walk, shown, targets):
+    """The chooser shows shown as the open mailbox, with the inbox first; the
+    targets start with no choice and are the other mailboxes, the inbox
+    first when it is one of them."""
+    lists = mailbox_lists(walk)
+    expect(lists['shown'] == shown, 'the open mailbox shows as "%s", not "%s"'
+           % (lists['shown'], shown))
+    expect(lists['open'][0] == '受信箱', 'the mailboxes are listed as %s' % lists['open'])
+    expect(lists['target'] == 0 and lists['targets'][0][0] == '',
+           'the target list starts with %s chosen' % lists['targets'][lists['target']])
+    titles = [title for _, title in lists['targets'][1:]]
+    expect(sorted(titles) == sorted(targets), 'the targets are %s' % titles)
+    if '受信箱' in targets:
+        expect(titles[0] == '受信箱', 'the inbox is not the first target: %s' % titles)
+
+
+def make_mailbox(walk, name, title=None):
+    """Makes the mailbox on the mailbox page and gives it its title."""
+    walk.press('メールボックスの管理')
+    walk.fill('txNewMailbox', name)
+    walk.press('作成する')
+    if title:
+        walk.press('メールボックスの管理')
+        walk.choose('MailboxName', '%s (%s)' % (name, name))
+        walk.fill('txMailboxTitle', title)
+        walk.press('表示名を変更する')
+
+
+def button_state(walk, label):
+    """Whether the page shows the button with that label, and whether it is enabled."""
+    buttons = walk.shown_buttons(label)
+    return (bool(buttons), bool(buttons) and buttons[0].is_enabled())
+
+
+def mailbox_choices(walk):
+    """The list's mailbox chooser shows the open mailbox and the inbox first;
+    copy and move offer the other mailboxes and wait for one to be chosen."""
+    welcome(walk)
+    walk.press('受信箱を開く')
+    # Outside the trash a removal asks nothing: it can be undone.
+    tick(walk, MAILBOX[8][0])
+    walk.press('削除')
+    to_list(walk)
+    # "archive" comes before the inbox by name and in the server's order.
+    make_mailbox(walk, 'archive', '保管')
+    # The next day: the inbox as the pages name it ("inbox"), not as an
+    # IMAP4 server lists it ("INBOX").
+    walk.press('メールボックスの管理')
+    walk.press('ログアウト')
+    welcome(walk)
+    walk.press('受信箱を開く')
+    walk.check('inbox', shows=['受信箱', MAILBOX[1][0]], hides=[MAILBOX[8][0]])
+    check_mailbox_lists(walk, '受信箱', ['保管', 'ごみ箱'])
+    expect(button_state(walk, 'ごみ箱を空にする') == (False, False),
+           'the inbox offers to empty the trash')
+    tick(walk, MAILBOX[1][0])
+    states = [button_state(walk, label) for label in ('削除', 'コピー', '移動')]
+    expect(states == [(True, True), (True, False), (True, False)],
+           'with no target, remove, copy and move are %s' % states)
+    walk.choose('DstMailbox', '保管')
+    expect(button_state(walk, '移動') == (True, True), 'move is not enabled with a target')
+    walk.check('move-to-archive', shows=['移動'])
+    walk.press('移動')
+    to_list(walk)
+    walk.check('inbox-after-move', hides=[MAILBOX[1][0]])
+    open_mailbox(walk, '保管')
+    walk.check('archive', shows=['保管', MAILBOX[1][0]])
+    check_mailbox_lists(walk, '保管', ['受信箱', 'ごみ箱'])
+
+
+def trash(walk):
+    """On a phone: inside the trash a removal and emptying it ask first, and
+    a cancel keeps the mail."""
+    welcome(walk)
+    walk.d.execute_cdp_cmd('Emulation.setDeviceMetricsOverride', {
+        'width': 390, 'height': 844, 'deviceScaleFactor': 1, 'mobile': True})
+    walk.press('受信箱を開く')
+    removed = [MAILBOX[1][0], MAILBOX[8][0]]
+    for subject in removed:
+        tick(walk, subject)
+    walk.press('削除')
+    to_list(walk)
+    walk.check('inbox', hides=removed)
+    expect(button_state(walk, 'ごみ箱を空にする') == (False, False),
+           'the inbox offers to empty the trash')
+    fits_width(walk, 390)
+
+    open_mailbox(walk, 'ごみ箱')
+    walk.check('trash', shows=['ごみ箱', 'ごみ箱を空にする'] + removed)
+    check_mailbox_lists(walk, 'ごみ箱', ['受信箱'])
+    fits_width(walk, 390)
+    # A removal here is final: it asks, and a cancel keeps the mail.
+    tick(walk, removed[0])
+    walk.press_and_answer('削除', '完全に削除', accept=False)
+    open_mailbox(walk, 'ごみ箱')
+    walk.check('trash-removal-cancelled', shows=removed)
+    tick(walk, removed[0])
+    walk.press_and_answer('削除', '完全に削除', accept=True)
+    to_list(walk)
+    walk.check('trash-after-removal', shows=['ごみ箱'])
+    expect(listed(walk) == [removed[1]], 'the trash lists %s' % listed(walk))
+
+    walk.press_and_answer('ごみ箱を空にする', 'すべて完全に削除', accept=False)
+    open_mailbox(walk, 'ごみ箱')
+    walk.check('trash-emptying-cancelled', shows=[removed[1]])
+    walk.press_and_answer('ごみ箱を空にする', 'すべて完全に削除', accept=True)
+    to_list(walk)
+    walk.check('trash-emptied', shows=['ごみ箱', EMPTY_LIST], hides=removed)
+    # Emptying the trash takes nothing else.
+    open_mailbox(walk, '受信箱')
+    walk.check('inbox-at-the-end')
+    expect(listed(walk) == sorted(s for s, _, _ in MAILBOX if s not in removed),
+           'the inbox lists %s' % listed(walk))
+
+
 def open_image(walk, window):
     """The attachment opens in a new window or in this one."""
     WebDriverWait(walk.d, PAGE_SECONDS).until(
@@ -994,7 +1159,8 @@ SCENARIOS = {'session': session, 'pages': pages, 'reading': reading, 'todays-mai
              'back-forward': back_forward_desktop, 'back-forward-phone': back_forward_phone,
              'sort-kept': sort_kept,
              'straight-to-mail': lambda walk: straight_to_mail(walk, 1366),
-             'straight-to-mail-phone': lambda walk: straight_to_mail(walk, 390)}
+             'straight-to-mail-phone': lambda walk: straight_to_mail(walk, 390),
+             'mailbox-choices': mailbox_choices, 'trash': trash}
 
 
 def start_browser(profile):

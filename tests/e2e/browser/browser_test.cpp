@@ -239,7 +239,7 @@ TEST_F(BrowserTest, ThePagesFitAPhone) {
 // A mailbox "work" made and titled 仕事 on the mailbox page, two messages
 // ticked in the inbox and moved there, then only they are listed in it; one
 // removed from its page lands in the trash (ごみ箱), and removed there by its
-// check box it is gone.
+// check box, once confirmed, it is gone.
 TEST_P(BrowserOverEachProtocol, ANewcomerFilesMailIntoAMailbox) {
   RunSteps("filing");
 }
@@ -255,6 +255,19 @@ TEST_P(BrowserOverEachProtocol, NoPageStandsBetweenTheUserAndTheMail) {
 
 TEST_P(BrowserOverEachProtocol, NoPageStandsBetweenTheUserAndTheMailOnAPhone) {
   RunSteps("straight-to-mail-phone");
+}
+
+// The list page's mailbox chooser shows the open mailbox (the inbox too,
+// asked for as "inbox" where IMAP4 lists "INBOX"), the inbox first; copy
+// and move offer only the other mailboxes and wait for a choice.
+TEST_P(BrowserOverEachProtocol, MailboxChoicesShowWhereTheReaderIs) {
+  RunSteps("mailbox-choices");
+}
+
+// On a phone 390 pixels wide: in the trash a removal and "empty trash" ask
+// first, a cancel keeps the mail, and emptying it takes nothing else.
+TEST_P(BrowserOverEachProtocol, TheTrashAsksBeforeItForgets) {
+  RunSteps("trash");
 }
 
 // Back from the logout page, to a message and on to the inbox, shows
