@@ -421,6 +421,9 @@ class Bench:
         after it less the resident size before, so what an earlier row left
         in the heap hides nothing."""
         with self.fresh_qnhttpd(name) as (pid, port):
+            # A page first, so the modules' start-up is neither timed nor
+            # counted as the row's growth.
+            self.get_times(self.a.generate_url, port, 1)
             before = proc_field(pid, "VmRSS")
             run(port)
             return proc_field(pid, "VmHWM") - before
@@ -522,11 +525,11 @@ class Bench:
         s.logout()
         self.time_row("SendMailNoAttach (vs smtplib)", 0, qs, fs)
 
-    def get_times(self, path):
-        conn = http.client.HTTPConnection("127.0.0.1", self.a.http, timeout=60)
+    def get_times(self, path, port=None, requests=SINGLE_REQUESTS):
+        conn = http.client.HTTPConnection("127.0.0.1", port or self.a.http, timeout=60)
         times = []
         try:
-            for _ in range(SINGLE_REQUESTS):
+            for _ in range(requests):
                 start = time.perf_counter()
                 conn.request("GET", path, headers={"User-Agent": soak_driver.AGENT})
                 reply = conn.getresponse()
@@ -661,6 +664,11 @@ class Bench:
             p_cpu = statistics.median(x["cpu"] for x in ps)
             self.table.add("  client CPU a session @%d" % conns, "", "%.3f ms" % (c_cpu * 1000),
                            "%.3f ms" % (p_cpu * 1000), ratio(c_cpu, p_cpu))
+        # Where the client reads much, its reading shows.
+        retr_all = floor.pop3_retr_script(user, a.password, a.small)
+        cs, ps = alternate(a.repeats, lambda r: self.floor_time("pop3", retr_all, rounds=1),
+                           lambda r: timed(lambda: floor.poplib_round(a.pop3, retr_all))[0])
+        self.time_row("floor client vs poplib, RETR all", a.small, cs, ps)
 
     def run(self):
         started = time.monotonic()
