@@ -56,6 +56,8 @@ WRK_LUA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "wrk_session.
 CACHED_OPENS = 3
 SINGLE_REQUESTS = 20
 SEND_REPEATS = 5
+# A kept connection idle longer is not used again.
+IDLE_SECONDS = 1.0
 # Rounds of a captured session the floor client times for one figure.
 FLOOR_ROUNDS = 5
 # The goals the table is read against.
@@ -67,10 +69,19 @@ CPU_GOAL_MS = 2.0
 class Session(soak_driver.Session):
     """The soak client with a timeout long enough for a first login."""
 
+    used = 0.0
+
     def post(self, kind, target, fields, check):
+        # The server may close a connection left idle (a capture, a long
+        # floor): one idle that long starts again.
+        if self.conn is not None and time.monotonic() - self.used > IDLE_SECONDS:
+            self.close()
         if self.conn is None:
             self.conn = http.client.HTTPConnection("127.0.0.1", self.port, timeout=HTTP_TIMEOUT)
-        return super().post(kind, target, fields, check)
+        try:
+            return super().post(kind, target, fields, check)
+        finally:
+            self.used = time.monotonic()
 
     def open_mail(self, seq, uid):
         return self.post("open", "qnpull?OpenMail",
@@ -298,16 +309,18 @@ class Bench:
         """Login later, MailList saved and refresh against their own sessions."""
         label = protocol.upper().replace("IMAP", "IMAP4") + " "
 
-        def later():
+        def later(action=lambda run: run()):
+            """Login and list, through ACTION; the logout after is no part
+            of it."""
             s = self.session(user)
-            s.login()
-            s.listed("list", "inbox", 1)
+            result = action(lambda: (s.login(), s.listed("list", "inbox", 1)))
             s.logout()
+            return result
 
         self.log("%s%d: later logins" % (label, count))
         later()
-        sessions = self.captured(user, protocol, later)
-        qs, fs = alternate(self.a.repeats, lambda r: timed(later)[0],
+        sessions = later(lambda run: self.captured(user, protocol, run))
+        qs, fs = alternate(self.a.repeats, lambda r: later(lambda run: timed(run)[0]),
                            lambda r: self.floor_time(protocol, sessions))
         self.time_row(label + "login later", count, qs, fs)
 
