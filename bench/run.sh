@@ -13,11 +13,12 @@
 #                                IMAP4 (about 20 minutes)
 #   bench/run.sh --quick         100 and 1,000 messages, short wrk runs
 #   bench/run.sh --http-load     and then bench/http_load.sh (static vs nginx)
+#   HUGE=0 bench/run.sh          without the IMAP4 mailbox of 50,000
 #   SKIP_BUILD=1 bench/run.sh    use build-bench as it is
 #   KEEP=1 bench/run.sh          keep the work folder (logs, stores)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-SMALL=1000 LARGE=10000 HUGE=50000 WRK_SECONDS=4 REPEATS=3 HTTP_LOAD=0
+SMALL=1000 LARGE=10000 HUGE=${HUGE-50000} WRK_SECONDS=4 REPEATS=3 HTTP_LOAD=0
 for arg in "$@"; do
   case $arg in
     --quick) SMALL=100 LARGE=1000 HUGE=0 WRK_SECONDS=1 ;;

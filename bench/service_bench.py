@@ -688,15 +688,23 @@ class Bench:
         print("qnhttpd pid %d; mailboxes of %s; %d repeats, wrk %s s a run; load %s"
               % (self.a.pid, ", ".join(str(n) for n in self.counts()), self.a.repeats,
                  self.a.seconds, load()))
-        for count in (self.a.small, self.a.large):
-            self.pop3_flows(count)
-        for count in self.counts():
-            self.imap_flows(count)
-        self.message_flows()
-        self.send_flow()
-        self.page_flows()
-        self.rate_flows()
-        self.floor_check()
+        sections = [("POP3 %s" % mails_label(n), lambda n=n: self.pop3_flows(n))
+                    for n in (self.a.small, self.a.large)]
+        sections += [("IMAP4 %s" % mails_label(n), lambda n=n: self.imap_flows(n))
+                     for n in self.counts()]
+        sections += [("sized messages", self.message_flows), ("sending", self.send_flow),
+                     ("pages", self.page_flows), ("rates", self.rate_flows),
+                     ("floor check", self.floor_check)]
+        failed = 0
+        for name, section in sections:
+            # A section qnhttpd fails (a time-out, an error page) is a row of
+            # the table, and the others still run.
+            try:
+                section()
+            except (soak_driver.PageError, RuntimeError, OSError) as e:
+                failed += 1
+                self.log("%s failed: %s" % (name, e))
+                self.table.add("%s FAILED: %s" % (name, str(e)[:120]))
         print()
         self.table.print()
         print()
@@ -706,6 +714,7 @@ class Bench:
               "lowest..highest ratio of the rounds; exp: growth exponent qnhttpd/floor from %d "
               "messages" % self.a.small)
         print("measured in %.0f s; load at the end %s" % (time.monotonic() - started, load()))
+        return 1 if failed else 0
 
     def counts(self):
         return [n for n in (self.a.small, self.a.large, self.a.huge) if n]
@@ -785,7 +794,7 @@ def main():
     parser.add_argument("--static-url", required=True)
     args = parser.parse_args()
     args.system_ini = os.path.join(args.install, "_default", "_system", "userinfo.ini")
-    Bench(args).run()
+    sys.exit(Bench(args).run())
 
 
 if __name__ == "__main__":
