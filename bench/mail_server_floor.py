@@ -4,8 +4,9 @@ bench/mail_floor_client, and python's own clients where one is wanted.
   pop3_retr_script  the session a plain client needs to fetch every message:
                     USER, PASS, RETR of each, QUIT
   imap_new_uids_script  the session of a refresh that asks only for messages
-                    above the last UID seen: LOGIN, SELECT, UID FETCH of the
-                    UIDs above it with the list's fields, LOGOUT
+                    above the last UID seen, when there are none: LOGIN,
+                    SELECT, UID FETCH of the UIDs above it (the server answers
+                    with the last one only), LOGOUT; no header is fetched
   run_floor_client  runs bench/mail_floor_client on a script: its rate, round
                     times and CPU a round
   poplib_rate       the same POP3 script through python's poplib in threads,
@@ -24,8 +25,6 @@ import threading
 import time
 
 TIMEOUT = 120
-# The header fields a list row shows.
-LIST_FIELDS = "BODY.PEEK[HEADER.FIELDS (FROM TO SUBJECT DATE CONTENT-TYPE)]"
 
 
 def pop3_retr_script(user, password, count):
@@ -34,9 +33,11 @@ def pop3_retr_script(user, password, count):
 
 
 def imap_new_uids_script(user, password, last_uid):
+    # Headers only for UIDs above the last: with nothing new, none. Asking
+    # for them anyway costs the mail server a cache update of seconds at
+    # 10,000 messages, which no such client pays.
     return [["a1 LOGIN %s %s" % (user, password), "a2 SELECT INBOX",
-             "a3 UID FETCH %d:* (UID FLAGS RFC822.SIZE %s)" % (last_uid + 1, LIST_FIELDS),
-             "a4 LOGOUT"]]
+             "a3 UID FETCH %d:* (UID FLAGS)" % (last_uid + 1), "a4 LOGOUT"]]
 
 
 def imap_last_uid(port, user, password):
