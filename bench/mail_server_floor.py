@@ -33,9 +33,9 @@ def pop3_retr_script(user, password, count):
 
 
 def imap_new_uids_script(user, password, last_uid):
-    # Headers only for UIDs above the last: with nothing new, none. Asking
-    # for them anyway costs the mail server a cache update of seconds at
-    # 10,000 messages, which no such client pays.
+    # Headers only for UIDs above the last: with nothing new, none. (Asking
+    # for the last message's headers anyway took dovecot seconds at 10,000
+    # messages, a cost no such client pays.)
     return [["a1 LOGIN %s %s" % (user, password), "a2 SELECT INBOX",
              "a3 UID FETCH %d:* (UID FLAGS)" % (last_uid + 1), "a4 LOGOUT"]]
 
