@@ -16,13 +16,16 @@ wait_port() {  # port pid: false when pid ends or 15 s pass first
   return 1
 }
 
-#   write_dovecot_conf FOLDER POP3_PORT IMAP_PORT NAME PROCESS_LIMIT CLIENT_LIMIT POP3_PROCESSES
+#   write_dovecot_conf FOLDER POP3_PORT IMAP_PORT NAME PROCESS_LIMIT CLIENT_LIMIT MAIL_PROCESSES
 #
 # writes FOLDER/dovecot.conf: POP3 and IMAP4 on 127.0.0.1, users from
 # FOLDER/passwd, each with a Maildir under FOLDER/home/USER, every
-# authentication the system speaks, no delay after a failed login.
+# authentication the system speaks, no delay after a failed login. Set up as
+# a busy site would be: MAIL_PROCESSES POP3 and IMAP4 processes wait ready,
+# each serves one connection at a time and then the next, so neither the
+# floors nor qnhttpd pay a process start per session.
 write_dovecot_conf() {
-  local dove=$1 pop3_port=$2 imap_port=$3 name=$4 processes=$5 clients=$6 pop3_processes=$7
+  local dove=$1 pop3_port=$2 imap_port=$3 name=$4 processes=$5 clients=$6 mail_processes=$7
   cat >"$dove/dovecot.conf" <<CONF
 protocols = imap pop3
 listen = 127.0.0.1
@@ -74,9 +77,15 @@ service imap-login {
     port = 0
   }
 }
+service imap {
+  service_count = 0
+  client_limit = 1
+  process_min_avail = $mail_processes
+}
 service pop3 {
   service_count = 0
-  process_min_avail = $pop3_processes
+  client_limit = 1
+  process_min_avail = $mail_processes
 }
 service pop3-login {
   chroot =

@@ -1,103 +1,128 @@
-#!/usr/bin/python3
-"""The floor: what the mail server alone takes for one user's mailbox.
+"""The mail server's side of the benchmark: floor sessions for
+bench/mail_floor_client, and python's own clients where one is wanted.
 
-  retr     one session (USER/PASS, UIDL, RETR of every message, QUIT): the
-           time of all RETRs
-  uidl     the time of UIDL alone in that session
-  sessions USER/PASS/UIDL/QUIT sessions per second for SECONDS, at 1 and at 8
-           clients (threads)
+  pop3_retr_script  the session a plain client needs to fetch every message:
+                    USER, PASS, RETR of each, QUIT
+  imap_new_uids_script  the session of a refresh that asks only for messages
+                    above the last UID seen, when there are none: LOGIN,
+                    SELECT, UID FETCH of the UIDs above it (the server answers
+                    with the last one only), LOGOUT; no header is fetched
+  run_floor_client  runs bench/mail_floor_client on a script: its rate, round
+                    times and CPU a round
+  poplib_rate       the same POP3 script through python's poplib in threads,
+                    to show what the C client gains over it
+  smtp_send         one message through smtplib
 
-With --imap-port, also over IMAP4 (LOGIN, SELECT INBOX, then):
-  imap_fetch  UID FETCH of every whole message
-  imap_list   UID FETCH of every message's UID and size, the list a
-              refresh compares
-
-Prints one line per figure, "name value unit". Standard library only; the
-functions serve bench/service_bench.py too.
-
-  mail_server_floor.py PORT USER PASSWORD [--seconds 5] [--clients 1,8]
-                       [--imap-port PORT]
+Standard library only.
 """
-import argparse
 import imaplib
 import poplib
+import re
 import smtplib
-import sys
+import subprocess
+import tempfile
 import threading
 import time
 
 TIMEOUT = 120
 
 
-def login(port, user, password):
-    pop = poplib.POP3("127.0.0.1", port, timeout=TIMEOUT)
-    pop.user(user)
-    pop.pass_(password)
-    return pop
+def pop3_retr_script(user, password, count):
+    return [["USER " + user, "PASS " + password] + ["RETR %d" % n for n in range(1, count + 1)]
+            + ["QUIT"]]
 
 
-def retr_all(port, user, password):
-    """Seconds for UIDL, seconds for every RETR, messages, bytes."""
-    pop = login(port, user, password)
-    try:
-        start = time.perf_counter()
-        _, listing, _ = pop.uidl()
-        uidl = time.perf_counter() - start
-        total = 0
-        start = time.perf_counter()
-        for line in listing:
-            number = int(line.split()[0])
-            _, lines, octets = pop.retr(number)
-            total += octets
-        retr = time.perf_counter() - start
-    finally:
-        pop.quit()
-    return uidl, retr, len(listing), total
+def imap_new_uids_script(user, password, last_uid):
+    # Headers only for UIDs above the last: with nothing new, none. (Asking
+    # for the last message's headers anyway took dovecot seconds at 10,000
+    # messages, a cost no such client pays.)
+    return [["a1 LOGIN %s %s" % (user, password), "a2 SELECT INBOX",
+             "a3 UID FETCH %d:* (UID FLAGS)" % (last_uid + 1), "a4 LOGOUT"]]
 
 
-def uidl_session(port, user, password):
-    """Seconds for one whole USER/PASS/UIDL/QUIT session."""
-    start = time.perf_counter()
-    pop = login(port, user, password)
-    pop.uidl()
-    pop.quit()
-    return time.perf_counter() - start
-
-
-def retr_one(port, user, password, number):
-    """Seconds for the RETR of message NUMBER, and its octets."""
-    pop = login(port, user, password)
-    try:
-        start = time.perf_counter()
-        _, _, octets = pop.retr(number)
-        return time.perf_counter() - start, octets
-    finally:
-        pop.quit()
-
-
-def imap_times(port, user, password):
-    """Seconds for UID FETCH of every whole message, seconds for UID FETCH of
-    every UID and size, messages, bytes."""
+def imap_last_uid(port, user, password):
+    """The highest UID of the inbox (UIDNEXT - 1 need not be one)."""
     imap = imaplib.IMAP4("127.0.0.1", port, timeout=TIMEOUT)
     try:
         imap.login(user, password)
         imap.select("INBOX", readonly=True)
-        start = time.perf_counter()
-        status, data = imap.uid("FETCH", "1:*", "(BODY.PEEK[])")
-        fetch = time.perf_counter() - start
+        status, data = imap.uid("SEARCH", "ALL")
         if status != "OK":
-            raise RuntimeError("UID FETCH: %r" % data)
-        messages = [item for item in data if isinstance(item, tuple)]
-        total = sum(len(item[1]) for item in messages)
-        start = time.perf_counter()
-        status, listing = imap.uid("FETCH", "1:*", "(UID RFC822.SIZE)")
-        uid_list = time.perf_counter() - start
-        if status != "OK":
-            raise RuntimeError("UID FETCH: %r" % listing)
-        imap.close()
+            raise RuntimeError("UID SEARCH: %r" % data)
+        uids = [int(x) for x in data[0].split()]
+        return max(uids) if uids else 0
     finally:
         imap.logout()
-    return fetch, uid_list, len(messages), total
+
+
+def script_text(sessions):
+    """SESSIONS (lists of command lines) as the floor client reads them."""
+    return "\n--\n".join("\n".join(lines) for lines in sessions) + "\n"
+
+
+def run_floor_client(client, protocol, port, sessions, connections=1, seconds=None, rounds=None):
+    """The floor client's figures: rate (rounds/s), median, low, high (s a round)."""
+    with tempfile.NamedTemporaryFile("w", prefix="qn-floor-", suffix=".txt") as script:
+        script.write(script_text(sessions))
+        script.flush()
+        command = [client, "--port", str(port), "--protocol", protocol, "--script", script.name,
+                   "--connections", str(connections)]
+        command += ["--seconds", str(seconds)] if seconds else ["--rounds", str(rounds or 1)]
+        done = subprocess.run(command, capture_output=True, text=True, timeout=1800)
+    if done.returncode != 0:
+        raise RuntimeError("floor client: %s" % done.stderr.strip())
+    m = re.search(r"rounds (\d+) .* rate ([\d.]+)/s median_ms ([\d.]+) min_ms ([\d.]+) "
+                  r"max_ms ([\d.]+) cpu_ms ([\d.]+)", done.stdout)
+    return dict(rate=float(m.group(2)), median=float(m.group(3)) / 1000,
+                low=float(m.group(4)) / 1000, high=float(m.group(5)) / 1000,
+                cpu=float(m.group(6)) / 1000 / int(m.group(1)))
+
+
+def pop3_multi_line(command):
+    word = command.split(" ", 1)[0].upper()
+    return word in ("RETR", "TOP", "CAPA") or command.upper() in ("LIST", "UIDL")
+
+
+def poplib_round(port, sessions):
+    for lines in sessions:
+        pop = poplib.POP3("127.0.0.1", port, timeout=TIMEOUT)
+        try:
+            for line in lines:
+                if pop3_multi_line(line):
+                    pop._longcmd(line)
+                else:
+                    pop._shortcmd(line)
+        finally:
+            pop.close()
+
+
+def poplib_rate(port, sessions, clients, seconds):
+    """Rounds of SESSIONS per second across CLIENTS threads of poplib, and
+    the CPU seconds the process spent a round."""
+    done = [0] * clients
+    failed = []
+    deadline = time.monotonic() + seconds
+
+    def client(i):
+        while time.monotonic() < deadline:
+            try:
+                poplib_round(port, sessions)
+            except (OSError, poplib.error_proto) as e:
+                failed.append(repr(e))
+                return
+            done[i] += 1
+
+    start, cpu = time.monotonic(), time.process_time()
+    threads = [threading.Thread(target=client, args=(i,)) for i in range(clients)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    if failed:
+        raise RuntimeError("%d clients failed, first: %s" % (len(failed), failed[0]))
+    rounds = max(sum(done), 1)
+    return dict(rate=sum(done) / (time.monotonic() - start),
+                cpu=(time.process_time() - cpu) / rounds)
 
 
 def smtp_send(port, sender, recipient, message):
@@ -107,62 +132,3 @@ def smtp_send(port, sender, recipient, message):
         smtp.sendmail(sender, [recipient], message)
     return time.perf_counter() - start
 
-
-def session_rate(port, user, password, clients, seconds):
-    """Completed USER/PASS/UIDL/QUIT sessions per second across CLIENTS threads."""
-    done = [0] * clients
-    failed = []
-    deadline = time.monotonic() + seconds
-
-    def client(i):
-        while time.monotonic() < deadline:
-            try:
-                pop = login(port, user, password)
-                pop.uidl()
-                pop.quit()
-            except (OSError, poplib.error_proto) as e:
-                failed.append(repr(e))
-                return
-            done[i] += 1
-
-    start = time.monotonic()
-    threads = [threading.Thread(target=client, args=(i,)) for i in range(clients)]
-    for t in threads:
-        t.start()
-    for t in threads:
-        t.join()
-    if failed:
-        raise RuntimeError("%d clients failed, first: %s" % (len(failed), failed[0]))
-    return sum(done) / (time.monotonic() - start)
-
-
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("port", type=int)
-    parser.add_argument("user")
-    parser.add_argument("password")
-    parser.add_argument("--seconds", type=float, default=5)
-    parser.add_argument("--clients", default="1,8")
-    parser.add_argument("--imap-port", type=int)
-    args = parser.parse_args()
-    # A first pass warms the server's index and the page cache, as a mailbox
-    # in daily use would be.
-    retr_all(args.port, args.user, args.password)
-    uidl, retr, count, total = retr_all(args.port, args.user, args.password)
-    print("messages %d count" % count)
-    print("bytes %d B" % total)
-    print("uidl %.1f ms" % (uidl * 1000))
-    print("retr %.1f ms" % (retr * 1000))
-    if args.imap_port:
-        imap_times(args.imap_port, args.user, args.password)
-        fetch, uid_list, count, total = imap_times(args.imap_port, args.user, args.password)
-        print("imap_fetch %.1f ms" % (fetch * 1000))
-        print("imap_list %.1f ms" % (uid_list * 1000))
-    for clients in (int(x) for x in args.clients.split(",")):
-        rate = session_rate(args.port, args.user, args.password, clients, args.seconds)
-        print("sessions_%d %.1f /s" % (clients, rate))
-    sys.stdout.flush()
-
-
-if __name__ == "__main__":
-    main()

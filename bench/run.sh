@@ -1,23 +1,27 @@
 #!/usr/bin/env bash
 # Whole-service benchmark against the mail server's own speed, as one table.
 # Builds a release (build-bench), fills Maildirs with Japanese messages
-# (bench/fill_mailbox.py), starts a private dovecot (POP3 and IMAP4), an SMTP
-# server that discards what it gets and qnhttpd with a private install on
-# free high ports, then bench/service_bench.py times every flow in turns with
-# its floor (the mail server alone, bench/mail_server_floor.py) and prints
-# the table. Stops everything it started by pid; no step waits forever.
+# (bench/fill_mailbox.py), starts a private dovecot (POP3 and IMAP4, set up
+# as a busy site: processes ready and reused), an SMTP server that discards
+# what it gets and qnhttpd with a private install on free high ports, then
+# bench/service_bench.py times every flow in turns with its floor (the very
+# mail server dialogue of that page, replayed by bench/mail_floor_client)
+# and prints the table with the goals read off it. Stops everything it
+# started by pid; no step waits forever.
 #
-#   bench/run.sh                 1,000 and 10,000 messages (about 8 minutes)
+#   bench/run.sh                 1,000 and 10,000 messages, and 50,000 over
+#                                IMAP4 (about 20 minutes)
 #   bench/run.sh --quick         100 and 1,000 messages, short wrk runs
 #   bench/run.sh --http-load     and then bench/http_load.sh (static vs nginx)
+#   HUGE=0 bench/run.sh          without the IMAP4 mailbox of 50,000
 #   SKIP_BUILD=1 bench/run.sh    use build-bench as it is
 #   KEEP=1 bench/run.sh          keep the work folder (logs, stores)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-SMALL=1000 LARGE=10000 WRK_SECONDS=4 REPEATS=3 HTTP_LOAD=0
+SMALL=1000 LARGE=10000 HUGE=${HUGE-50000} WRK_SECONDS=4 REPEATS=3 HTTP_LOAD=0
 for arg in "$@"; do
   case $arg in
-    --quick) SMALL=100 LARGE=1000 WRK_SECONDS=1 ;;
+    --quick) SMALL=100 LARGE=1000 HUGE=0 WRK_SECONDS=1 ;;
     --http-load) HTTP_LOAD=1 ;;
     *) echo "usage: bench/run.sh [--quick] [--http-load]" >&2; exit 2 ;;
   esac
@@ -37,10 +41,13 @@ if [ -z "${SKIP_BUILD:-}" ]; then
   echo "building $BUILD"
   cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Release >/dev/null
   cmake --build "$BUILD" --parallel "${JOBS:-3}" --target qnhttpd qnentry qnpull qnpost qnshare \
+    mail_floor_client \
     >"/tmp/qn-bench-build.log" 2>&1 ||
     { grep -E 'error|undefined' /tmp/qn-bench-build.log >&2; exit 1; }
 fi
 [ -x "$BUILD/host/qnhttpd" ] || { echo "no $BUILD/host/qnhttpd" >&2; exit 1; }
+FLOOR_CLIENT=$BUILD/bench/mail_floor_client
+[ -x "$FLOOR_CLIENT" ] || { echo "no $FLOOR_CLIENT" >&2; exit 1; }
 
 WORK=$(mktemp -d /var/tmp/qn-bench-XXXXXX)
 chmod 711 "$WORK"  # the mail server runs as nobody below it
@@ -67,9 +74,10 @@ fail() {  # message log...: the message and the logs' last lines
   exit 1
 }
 
-# Mailboxes: REPEATS users for each of SMALL and LARGE messages (a first
-# login needs a new user every time) and for the sized messages, hard links
-# of one filled Maildir each. In cur/: dovecot lists a huge new/ slowly.
+# Mailboxes: REPEATS POP3 users for each of SMALL and LARGE messages (a
+# first login needs a new user every time) and for the sized messages, one
+# IMAP4 user for each of SMALL, LARGE and HUGE, hard links of one filled
+# Maildir each. In cur/: dovecot lists a huge new/ slowly.
 DOVE=$WORK/dovecot
 mkdir -p "$DOVE/run" "$DOVE/state" "$DOVE/home" "$WORK/mail"
 echo "filling mailboxes of $SMALL and $LARGE messages"
@@ -82,6 +90,28 @@ for i in $(seq "$REPEATS"); do
     mkdir -p "$DOVE/home/${box}_$i"
     cp -al "$WORK/mail/$box/Maildir" "$DOVE/home/${box}_$i/Maildir"
   done
+done
+if [ "$HUGE" -gt 0 ]; then
+  # The LARGE messages again and again under new names, as many as HUGE.
+  echo "linking a mailbox of $HUGE messages"
+  "$PYTHON" - "$WORK/mail/m$LARGE/Maildir/cur" "$WORK/mail/m$HUGE/Maildir" "$HUGE" <<'LINK'
+import os, sys
+source, target, count = sys.argv[1], sys.argv[2], int(sys.argv[3])
+names = sorted(os.listdir(source))
+for sub in ("cur", "new", "tmp"):
+    os.makedirs(os.path.join(target, sub), exist_ok=True)
+for n in range(count):
+    name = names[n % len(names)]
+    os.link(os.path.join(source, name), os.path.join(target, "cur", "%d%s" % (n // len(names), name)))
+LINK
+fi
+for count in "$SMALL" "$LARGE" "$HUGE"; do
+  [ "$count" -gt 0 ] || continue
+  printf 'i%s_1:{PLAIN}%s\n' "$count" "$PASSWORD" >>"$DOVE/passwd"
+  mkdir -p "$DOVE/home/i${count}_1"
+  cp -al "$WORK/mail/m$count/Maildir" "$DOVE/home/i${count}_1/Maildir"
+  # A trash folder, as a site's users have: logging out selects it.
+  mkdir -p "$DOVE/home/i${count}_1/Maildir/trash/"{cur,new,tmp}
 done
 chown -R 65534:65534 "$WORK/mail"
 
@@ -114,10 +144,12 @@ head -c 300 /dev/zero | tr '\0' 'q' >"$INSTALL$STATIC_URL"
 start_qnhttpd "$BUILD/host/qnhttpd" "$INSTALL" "$BUILD/modules" "$WORK" ||
   fail "qnhttpd did not start:" "$WORK/qnhttpd.log"
 
-# Every flow, each in turns with its floor; 40 minutes at most.
-PYTHONDONTWRITEBYTECODE=1 timeout 2400 "$PYTHON" bench/service_bench.py --http "$PORT" --pid "$QNHTTPD" \
+# Every flow, each in turns with its floor; an hour at most.
+PYTHONDONTWRITEBYTECODE=1 timeout 3600 "$PYTHON" bench/service_bench.py --http "$PORT" --pid "$QNHTTPD" \
+  --qnhttpd "$BUILD/host/qnhttpd" --install "$INSTALL" --modules "$BUILD/modules" --work "$WORK" \
+  --floor-client "$FLOOR_CLIENT" \
   --pop3 "$POP3_PORT" --imap "$IMAP_PORT" --smtp "$SMTP_PORT" --password "$PASSWORD" \
-  --small "$SMALL" --large "$LARGE" --repeats "$REPEATS" --sizes "$SIZES" \
+  --small "$SMALL" --large "$LARGE" --huge "$HUGE" --repeats "$REPEATS" --sizes "$SIZES" \
   --seconds "$WRK_SECONDS" --static-url "$STATIC_URL" 2> >(tee "$WORK/progress.log" >&2) ||
   fail "the measuring failed; qnhttpd said:" "$WORK/qnhttpd.log"
 echo "run time $(($(date +%s) - STARTED)) s (build and fill included)"

@@ -72,8 +72,9 @@ STATUS=0
 "$PYTHON" bench/soak_driver.py "$PORT" "$SECONDS_TO_RUN" "$SESSIONS" soak "$PASSWORD" "$QNHTTPD" ||
   STATUS=$?
 echo "server statuses in the access log:"
-# time client method path command status bytes time
-awk '$6 ~ /^[0-9-]+$/ && NF == 8 { print $6 }' "$WORK/qnhttpd.log" | sort | uniq -c
+# time client method path command code status bytes time
+awk 'NF >= 8 && $(NF-2) ~ /^[0-9][0-9][0-9]$/ { print $(NF-2) }' "$WORK/qnhttpd.log" |
+  sort | uniq -c
 if [ -n "${SOAK_KEEP:-}" ]; then
   cp -R "$WORK" "$SOAK_KEEP" && echo "work folder copied to $SOAK_KEEP"
 fi
