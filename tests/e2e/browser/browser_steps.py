@@ -993,9 +993,8 @@ def straight_to_mail(walk, width):
 
 
 def to_list(walk):
-    """From a command's result to the list it acted on."""
-    if walk.shown_buttons('一覧に戻る'):
-        walk.press('一覧に戻る')
+    """A command's result goes on at once to the list it acted on."""
+    walk.arrive('MailList')
 
 
 def open_mailbox(walk, title):
@@ -1038,11 +1037,12 @@ def make_mailbox(walk, name, title=None):
     walk.press('メールボックスの管理')
     walk.fill('txNewMailbox', name)
     walk.press('作成する')
+    walk.arrive('MailboxList')
     if title:
-        walk.press('メールボックスの管理')
         walk.choose('MailboxName', '%s (%s)' % (name, name))
         walk.fill('txMailboxTitle', title)
         walk.press('表示名を変更する')
+        walk.arrive('MailboxList')
 
 
 def button_state(walk, label):
@@ -1055,7 +1055,6 @@ def mailbox_choices(walk):
     """The list's mailbox chooser shows the open mailbox and the inbox first;
     copy and move offer the other mailboxes and wait for one to be chosen."""
     welcome(walk)
-    walk.press('受信箱を開く')
     # Outside the trash a removal asks nothing: it can be undone.
     tick(walk, MAILBOX[8][0])
     walk.press('削除')
@@ -1064,10 +1063,8 @@ def mailbox_choices(walk):
     make_mailbox(walk, 'archive', '保管')
     # The next day: the inbox as the pages name it ("inbox"), not as an
     # IMAP4 server lists it ("INBOX").
-    walk.press('メールボックスの管理')
     walk.press('ログアウト')
     welcome(walk)
-    walk.press('受信箱を開く')
     walk.check('inbox', shows=['受信箱', MAILBOX[1][0]], hides=[MAILBOX[8][0]])
     check_mailbox_lists(walk, '受信箱', ['保管', 'ごみ箱'])
     expect(button_state(walk, 'ごみ箱を空にする') == (False, False),
@@ -1093,7 +1090,6 @@ def trash(walk):
     welcome(walk)
     walk.d.execute_cdp_cmd('Emulation.setDeviceMetricsOverride', {
         'width': 390, 'height': 844, 'deviceScaleFactor': 1, 'mobile': True})
-    walk.press('受信箱を開く')
     removed = [MAILBOX[1][0], MAILBOX[8][0]]
     for subject in removed:
         tick(walk, subject)
