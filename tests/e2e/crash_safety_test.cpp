@@ -539,6 +539,11 @@ TEST_F(CrashSafetyTest, KilledInsideMovesEveryMessageStaysListedOnceAndReadable)
 
   const std::vector<std::string> boxes(std::begin(kFilingBoxes), std::end(kFilingBoxes));
   int inside = 0;
+  // How far past the note a kill may fall, as a share of the time the last
+  // moves took: a request's own start, slow on a loaded machine, is in that
+  // time too, so a kill that came after the move halves it and one inside
+  // stretches it a little, which keeps most kills inside moves.
+  double stretch = 1.25;
   for (int round = 0; round < kills; ++round) {
     SCOPED_TRACE("round " + std::to_string(round) + " seed " + std::to_string(seed));
     ASSERT_TRUE(Start()) << m_server.Log();
@@ -560,13 +565,14 @@ TEST_F(CrashSafetyTest, KilledInsideMovesEveryMessageStaysListedOnceAndReadable)
     while (m_filing && !fs::exists(note) && std::chrono::steady_clock::now() < giveUp) {
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
-    const int64_t span = std::max<int64_t>(1000, m_perMessageUs * m_filingCount * 5 / 4);
+    const int64_t span =
+        std::max<int64_t>(1000, int64_t(double(m_perMessageUs * m_filingCount) * stretch));
     std::this_thread::sleep_for(std::chrono::microseconds(int64_t(random()) % span));
-    // A move cut off every time would never show its later steps: each
-    // kill inside one stretches the next wait a little.
     if (m_filing) {
       ++inside;
-      m_perMessageUs = m_perMessageUs * 9 / 8 + 1;
+      stretch = stretch * 9 / 8;
+    } else {
+      stretch = std::max(stretch / 2, 0.001);
     }
     if (getenv("QN_CRASH_DEBUG")) std::cout << m_server.Log() << std::endl;
     m_server.Kill();
