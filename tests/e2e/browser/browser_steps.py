@@ -7,7 +7,7 @@ browser_tests (browser_test.cpp) starts qnhttpd and dovecot, then runs
                      --install DIR --data DIR
 
 with SCENARIO one of: session, pages, reading, todays-mail, whole-text, sending,
-replying, forwarding, phone, back-after-logout, filing, mailbox-choices,
+replying, forwarding, phone, back-after-logout, back-after-logout-phone, filing, mailbox-choices,
 trash, other-site,
 back-forward, back-forward-phone, sort-kept,
 straight-to-mail, straight-to-mail-phone. Each step
@@ -624,6 +624,11 @@ def back_after_logout(walk):
         refused_after_back(walk, name)
 
 
+def back_after_logout_phone(walk):
+    window(walk, 390, 844, True)
+    back_after_logout(walk)
+
+
 def reloads_when_restored(walk, name, shows):
     """A page shown again whole from the back-forward cache, as browsers that
     keep no-store pages there show it (this Chromium keeps none), asks the
@@ -1151,6 +1156,7 @@ def close_image(walk, window):
 SCENARIOS = {'session': session, 'pages': pages, 'reading': reading, 'todays-mail': todays_mail,
              'whole-text': whole_text, 'sending': sending, 'replying': replying,
              'forwarding': forwarding, 'phone': phone, 'back-after-logout': back_after_logout,
+             'back-after-logout-phone': back_after_logout_phone,
              'filing': filing, 'other-site': other_site,
              'back-forward': back_forward_desktop, 'back-forward-phone': back_forward_phone,
              'sort-kept': sort_kept,

@@ -273,8 +273,12 @@ TEST_P(BrowserOverEachProtocol, TheTrashAsksBeforeItForgets) {
 // Back from the logout page, to a message and on to the inbox, shows
 // nothing of the mailbox: pages read by GET must not come back from the
 // browser's cache or its back-forward cache.
-TEST_F(BrowserTest, BackAfterLogoutShowsNoMail) {
+TEST_P(BrowserOverEachProtocol, BackAfterLogoutShowsNoMail) {
   RunSteps("back-after-logout");
+}
+
+TEST_P(BrowserOverEachProtocol, BackAfterLogoutShowsNoMailOnAPhone) {
+  RunSteps("back-after-logout-phone");
 }
 
 // Login leads to the inbox, newest first; a message, its neighbour, then
