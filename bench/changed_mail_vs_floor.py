@@ -34,19 +34,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from imap_list_vs_server import PASSWORD, ROOT, USER, Dovecot  # noqa: E402
-
-
-def bench_ms(binary, name, env):
-    out = subprocess.run(
-        [binary, "--benchmark_filter=^%s/" % name, "--benchmark_format=json"],
-        env=env, stdin=subprocess.DEVNULL, capture_output=True, text=True, check=True,
-    ).stdout
-    (result,) = json.loads(out)["benchmarks"]
-    if result.get("error_occurred"):
-        raise RuntimeError("%s: %s" % (name, result.get("error_message")))
-    assert result["time_unit"] == "ms"
-    return result["real_time"]
+from imap_list_vs_server import PASSWORD, ROOT, USER, Dovecot, client_ms  # noqa: E402
 
 
 def measure(builds, protocol, count, rounds):
@@ -61,9 +49,9 @@ def measure(builds, protocol, count, rounds):
                    QN_BENCH_POP3_PORT=str(server.pop3_port), QN_BENCH_USER=USER,
                    QN_BENCH_PASSWORD=PASSWORD, QN_BENCH_COUNT=str(count))
         first = next(iter(builds.values()))
-        measures = {"floor": lambda: bench_ms(first, floor_name, env)}
+        measures = {"floor": lambda: client_ms(first, floor_name, env)}
         for name, binary in builds.items():
-            measures[name] = lambda binary=binary: bench_ms(binary, client_name, env)
+            measures[name] = lambda binary=binary: client_ms(binary, client_name, env)
         # Warm-up: the server indexes the new files and caches what it reads.
         for run in measures.values():
             run()
@@ -93,8 +81,8 @@ def main():
     parser.add_argument("--build", action="append", default=[], metavar="NAME=DIR")
     args = parser.parse_args()
     builds = {}
-    for spec in args.build or ["this=" + os.environ.get("BUILD_DIR", os.path.join(ROOT, "build"))]:
-        name, _, folder = spec.partition("=")
+    for given in args.build or ["this=" + os.environ.get("BUILD_DIR", os.path.join(ROOT, "build"))]:
+        name, _, folder = given.partition("=")
         binary = os.path.join(folder, "bench", "changed_mail_bench")
         if not os.access(binary, os.X_OK):
             sys.exit("no %s: cmake --build %s --target changed_mail_bench" % (binary, folder))

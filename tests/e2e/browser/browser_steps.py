@@ -770,6 +770,14 @@ def field_value(walk, field):
     return walk.d.find_element(By.ID, field).get_attribute('value')
 
 
+def letter_kept(walk, subject, lines):
+    """The refused compose page still holds the letter's subject and body."""
+    expect(field_value(walk, 'txSubject') == subject,
+           'the subject was lost: "%s"' % field_value(walk, 'txSubject'))
+    body = field_value(walk, 'taMessageBody').replace('\r\n', '\n')
+    expect(body == '\n'.join(lines), 'the body was lost: "%s"' % body)
+
+
 def sending(walk):
     welcome(walk)
     walk.check('inbox', shows=[MAILBOX[0][0]])
@@ -792,10 +800,7 @@ def sending(walk):
     walk.press('送信する')
     # The refused page holds the letter as it was written.
     walk.check('refused', shows=['送信できませんでした', UNKNOWN_REFERENCE, '送信する'])
-    expect(field_value(walk, 'txSubject') == LETTER_SUBJECT,
-           'the subject was lost: "%s"' % field_value(walk, 'txSubject'))
-    body = field_value(walk, 'taMessageBody').replace('\r\n', '\n')
-    expect(body == '\n'.join(LETTER_BODY), 'the body was lost: "%s"' % body)
+    letter_kept(walk, LETTER_SUBJECT, LETTER_BODY)
     walk.fill('txToAddress', LETTER_TO)
     walk.press('送信する')
     walk.check('sent', shows=['メールを送信しました。', '受信箱に戻る'])
@@ -872,10 +877,7 @@ def forwarding(walk):
     walk.press('送信する')
     walk.check('no-recipient', shows=['送信できませんでした', NO_RECIPIENT, '送信する',
                                       '受信箱に戻る'])
-    expect(field_value(walk, 'txSubject') == NO_RECIPIENT_SUBJECT,
-           'the subject was lost: "%s"' % field_value(walk, 'txSubject'))
-    body = field_value(walk, 'taMessageBody').replace('\r\n', '\n')
-    expect(body == '\n'.join(NO_RECIPIENT_BODY), 'the body was lost: "%s"' % body)
+    letter_kept(walk, NO_RECIPIENT_SUBJECT, NO_RECIPIENT_BODY)
     walk.fill('txToAddress', LATE_TO)
     walk.press('送信する')
     walk.check('addressed-sent', shows=['メールを送信しました。', '受信箱に戻る'])
