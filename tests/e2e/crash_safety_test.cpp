@@ -11,8 +11,8 @@
 // After every kill each mailbox is listed as the pages list it (the saved
 // list first), and every message must be listed exactly once and open.
 //
-// QN_CRASH_KILLS sets the number of kills (100 by default, 30 for the
-// moves), QN_CRASH_SEED the seed of the random choices (printed, so a run
+// QN_CRASH_KILLS sets the number of kills (100 by default in each test),
+// QN_CRASH_SEED the seed of the random choices (printed, so a run
 // can be repeated: the choices repeat, the timing of the server's work does
 // not), QN_CRASH_DELAY_MS the longest wait before a kill, and QN_CRASH_DEBUG
 // prints each round's log.
@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <random>
 #include <regex>
 #include <set>
@@ -52,18 +53,17 @@ constexpr int kDefaultMaxDelayMs = 1200;
 const char kPassword[] = "s3cret";
 // The mailbox that is renamed back and forth holds messages too.
 const char* const kRenamed[] = {"boxb", "boxc"};
-// The moves test: its kills, its messages, its mailboxes and the largest
-// batch moved. Every kill is followed by a look at every message, so the
-// messages are few and each kill is aimed inside a move.
-constexpr int kDefaultMoveKills = 30;
+// The moves test: its messages, its mailboxes and the largest batch moved. Every kill is followed
+// by a look at every message, so the messages are few, each kill is aimed inside a move, and
+// dovecot keeps its processes for the thousands of sessions.
 constexpr int kFiledMessages = 16;
 const char* const kFilingBoxes[] = {"inbox", "boxa", "trash"};
 constexpr uint32_t kMaxBatch = 16;
 
-int KillCount(int byDefault = kDefaultKills) {
+int KillCount() {
   const char* text = getenv("QN_CRASH_KILLS");
   const int n = text ? atoi(text) : 0;
-  return n > 0 ? n : byDefault;
+  return n > 0 ? n : kDefaultKills;
 }
 
 int MaxDelayMs() {
@@ -134,6 +134,7 @@ class CrashSafetyTest : public ::testing::Test {
     if (!DovecotFixture::IsInstalled()) GTEST_SKIP() << "dovecot is not installed";
     ASSERT_TRUE(m_dovecot.AddUser("alice", kPassword));
     ASSERT_TRUE(m_dovecot.AddUser("bob", kPassword));
+    m_dovecot.ReuseProcesses();
     std::string error;
     ASSERT_TRUE(m_dovecot.Start(&error)) << error;
     m_install.Write("_default/_system/htmlform/note.kpx", "ERR<!--%AnyMessage%-->");
@@ -190,10 +191,14 @@ class CrashSafetyTest : public ::testing::Test {
   // message number (its body's marker) was found in, and the rows each
   // mailbox listed as "seqNo:uid" items. A listed message that does not open
   // is a failure.
+  //
+  // A row opened before, in the same mailbox under the same UID, and named
+  // by no filing request since, is not opened again: nothing has touched
+  // its files. Every other row is opened, and remembered.
   using Found = std::map<int, std::vector<std::string>>;
   using Listed = std::map<std::string, std::string>;
-  static Found Survey(const Client& client, const std::vector<std::string>& names, bool refresh,
-                      Listed& listed) {
+  Found Survey(const Client& client, const std::vector<std::string>& names, bool refresh,
+               Listed& listed) {
     Found found;
     for (const std::string& name : names) {
       const HttpReply list = List(client, name, refresh);
@@ -203,17 +208,39 @@ class CrashSafetyTest : public ::testing::Test {
       }
       for (const Row& row : Rows(list.body)) {
         listed[name] += row.seqNo + ":" + row.uid + " ";
-        const HttpReply open = client.Pull(
-            "alice", "OpenMail", "Mailbox=" + name + "&SeqNo=" + row.seqNo + "&UID=" + row.uid);
-        std::smatch m;
-        if (!IsPage(open) || !std::regex_search(open.body, m, std::regex("marker=(\\d+);"))) {
+        const int marker = Open(client, name, row);
+        if (marker < 0) {
           ADD_FAILURE() << name << " lists " << row.uid << " but it does not open";
           continue;
         }
-        found[std::stoi(m[1])].push_back(name);
+        found[marker].push_back(name);
       }
     }
     return found;
+  }
+  // The number a listed message's body names, from what was opened before
+  // when nothing has touched it since; -1 when it does not open.
+  int Open(const Client& client, const std::string& mailbox, const Row& row) {
+    const std::string key = mailbox + ":" + row.uid;
+    {
+      std::lock_guard<std::mutex> hold(m_openedLock);
+      auto it = m_opened.find(key);
+      if (it != m_opened.end()) return it->second;
+    }
+    const HttpReply open = client.Pull(
+        "alice", "OpenMail", "Mailbox=" + mailbox + "&SeqNo=" + row.seqNo + "&UID=" + row.uid);
+    std::smatch m;
+    if (!IsPage(open) || !std::regex_search(open.body, m, std::regex("marker=(\\d+);"))) {
+      return -1;
+    }
+    std::lock_guard<std::mutex> hold(m_openedLock);
+    return m_opened[key] = std::stoi(m[1]);
+  }
+  // A filing request names these rows of a mailbox: they are opened again
+  // at the next look, whatever the request did before a kill.
+  void Touch(const std::string& mailbox, const std::vector<Row>& rows) {
+    std::lock_guard<std::mutex> hold(m_openedLock);
+    for (const Row& row : rows) m_opened.erase(mailbox + ":" + row.uid);
   }
   // The rows each mailbox lists, as "seqNo:uid" items.
   static Listed ListedRows(const Client& client, const std::vector<std::string>& names,
@@ -275,6 +302,7 @@ class CrashSafetyTest : public ::testing::Test {
         seqNos += (seqNos.empty() ? "" : ",") + row.seqNo;
         uids += (uids.empty() ? "" : ",") + row.uid;
       }
+      Touch(from, rows);
       const std::string selection = "&SeqNo=" + seqNos + "&UID=" + uids;
       const std::string command = remove ? "RemoveMail" : "MoveMail";
       const std::string form =
@@ -431,6 +459,10 @@ class CrashSafetyTest : public ::testing::Test {
   std::atomic<bool> m_filing{false};
   std::atomic<int> m_filingSent{0}, m_filingCount{1};
   std::atomic<int64_t> m_perMessageUs{0};
+  // Rows opened since nothing touched them, "mailbox:uid" -> the number
+  // their body names.
+  std::mutex m_openedLock;
+  std::map<std::string, int> m_opened;
 };
 
 TEST_F(CrashSafetyTest, KilledAtRandomNothingIsLostDuplicatedOrUnreadable) {
@@ -516,7 +548,7 @@ TEST_F(CrashSafetyTest, KilledAtRandomNothingIsLostDuplicatedOrUnreadable) {
 
 TEST_F(CrashSafetyTest, KilledInsideMovesEveryMessageStaysListedOnceAndReadable) {
   const uint32_t seed = Seed();
-  const int kills = KillCount(kDefaultMoveKills);
+  const int kills = KillCount();
   std::cout << "crash safety of moves: seed " << seed << ", " << kills
             << " kills (QN_CRASH_SEED, QN_CRASH_KILLS)" << std::endl;
   std::mt19937 random(seed);
@@ -583,6 +615,7 @@ TEST_F(CrashSafetyTest, KilledInsideMovesEveryMessageStaysListedOnceAndReadable)
   EXPECT_GT(inside * 2, kills) << "most kills must land inside moves";
 
   ASSERT_TRUE(Start()) << m_server.Log();
+  m_opened.clear();
   ExpectListedOnceAndReadable(Alice(), boxes);
   m_server.Stop();
   CheckFiles("alice");

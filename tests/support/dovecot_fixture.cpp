@@ -59,6 +59,7 @@ const char kConfig[] =
     "}\n"
     "service imap-login {\n"
     "  chroot =\n"
+    "@LOGIN_POOL@"
     "  inet_listener imap {\n"
     "    port = @IMAP_PORT@\n"
     "  }\n"
@@ -68,12 +69,29 @@ const char kConfig[] =
     "}\n"
     "service pop3-login {\n"
     "  chroot =\n"
+    "@LOGIN_POOL@"
     "  inet_listener pop3 {\n"
     "    port = @POP3_PORT@\n"
     "  }\n"
     "  inet_listener pop3s {\n"
     "    port = 0\n"
     "  }\n"
+    "}\n";
+
+// Processes started ahead and reused, for ReuseProcesses.
+const char kLoginPool[] =
+    "  service_count = 0\n"
+    "  process_min_avail = 2\n";
+const char kMailPool[] =
+    "service imap {\n"
+    "  service_count = 0\n"
+    "  client_limit = 1\n"
+    "  process_min_avail = 2\n"
+    "}\n"
+    "service pop3 {\n"
+    "  service_count = 0\n"
+    "  client_limit = 1\n"
+    "  process_min_avail = 2\n"
     "}\n";
 
 void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
@@ -150,6 +168,8 @@ bool DovecotFixture::WriteConfig() {
   if (!m_pop3Port || !m_imapPort || m_pop3Port == m_imapPort) return false;
   std::string text = kConfig;
   if (m_keepUserNames) text += "auth_username_format = %u\nauth_username_chars =\n";
+  if (m_reuseProcesses) text += kMailPool;
+  ReplaceAll(text, "@LOGIN_POOL@", m_reuseProcesses ? kLoginPool : "");
   ReplaceAll(text, "@DIR@", Dir());
   ReplaceAll(text, "@POP3_PORT@", std::to_string(m_pop3Port));
   ReplaceAll(text, "@IMAP_PORT@", std::to_string(m_imapPort));

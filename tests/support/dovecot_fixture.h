@@ -30,6 +30,10 @@ class DovecotFixture {
   // From the next Start, user names are kept byte for byte (dovecot lowers
   // them and allows only a few characters by default).
   void KeepUserNamesAsGiven() { m_keepUserNames = true; }
+  // From the next Start, login and mail processes are started ahead and
+  // reused, as on a busy site, so that a test of many sessions does not
+  // wait on a process start for each.
+  void ReuseProcesses() { m_reuseProcesses = true; }
   // The user's namespace: its prefix and hierarchy separator ("" and '/'
   // unless set). A prefix of "INBOX." with '.' lays mailboxes out below the
   // inbox, as some servers do. Set before Start.
@@ -84,6 +88,7 @@ class DovecotFixture {
   pid_t m_pid = -1;
   int m_deliveries = 0;
   bool m_keepUserNames = false;
+  bool m_reuseProcesses = false;
   std::string m_prefix;
   char m_separator = '/';
 };
