@@ -3,8 +3,9 @@
 // sees half a file and a failed write leaves the old one. Every file the
 // system rewrites or creates whole goes through it.
 #pragma once
-#include <fstream>
 #include <memory>
+#include <ostream>
+#include <streambuf>
 #include <string>
 
 #include "platform/file_descriptor.h"
@@ -27,10 +28,10 @@ class CReplacementFile {
   // bits, is written through GetDescriptor.
   bool OpenOnDisk(const std::string& diskPath, unsigned mode);
 
+  // The stream writes through the temporary file's own descriptor.
   std::ostream& GetStream() { return m_stream; }
   int GetDescriptor() const { return m_fd.Get(); }
-  // Forces what was written through GetDescriptor to the disk before it is
-  // placed (a file opened with Open has no descriptor to force).
+  // Forces what was written to the disk before it is placed.
   bool Sync();
 
   // Moves the file over the target; false when any write failed.
@@ -47,6 +48,6 @@ class CReplacementFile {
   std::string m_diskPath;
   std::string m_tempPath;
   FileDescriptor m_fd;
-  std::unique_ptr<char[]> m_buffer;
-  std::ofstream m_stream;
+  std::unique_ptr<std::streambuf> m_buffer;  // while the stream writes
+  std::ostream m_stream{nullptr};
 };

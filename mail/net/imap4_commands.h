@@ -41,8 +41,10 @@ constexpr char kListItems[] =
 constexpr char kMessageItem[] = "RFC822";
 constexpr char kMessageAndUidItems[] = "(UID RFC822)";
 constexpr char kAllMessages[] = "1:*";
-// The response code of SELECT that names the mailbox's UID generation.
+// The response codes of SELECT that name the mailbox's UID generation and
+// the UID its next message will get.
 constexpr char kUidValidity[] = "[UIDVALIDITY ";
+constexpr char kUidNext[] = "[UIDNEXT ";
 
 constexpr char kSeen[] = "\\Seen";
 constexpr char kDeleted[] = "\\Deleted";

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "base/result_codes.h"
@@ -42,12 +43,21 @@ std::string UidSet(const std::vector<int64_t>& uids) {
   return set;
 }
 
-// UID order is the server's sequence order.
+// UID order is the server's sequence order. A list already in that order,
+// as a saved one is, keeps its order and only has its numbers set.
 void NumberByUid(CMessageList& list) {
   CMessageList::Messages& messages = list.GetMessages();
-  std::stable_sort(messages.begin(), messages.end(),
-                   [](const std::unique_ptr<CMimeEntity>& a,
-                      const std::unique_ptr<CMimeEntity>& b) { return UidOf(*a) < UidOf(*b); });
+  std::vector<std::pair<int64_t, size_t>> order;
+  order.reserve(messages.size());
+  for (size_t i = 0; i < messages.size(); ++i) order.emplace_back(UidOf(*messages[i]), i);
+  if (!std::is_sorted(order.begin(), order.end())) {
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    CMessageList::Messages sorted;
+    sorted.reserve(messages.size());
+    for (const auto& entry : order) sorted.push_back(std::move(messages[entry.second]));
+    messages.swap(sorted);
+  }
   for (size_t i = 0; i < messages.size(); ++i) messages[i]->SetSequenceNumber(int(i + 1));
 }
 
@@ -110,8 +120,14 @@ bool CImap4Server::RefreshMessageList(CMessageList& list, bool& changed) {
     return false;
   }
   std::vector<std::unique_ptr<CMimeEntity>> fresh;
+  // Every message has a UID below the UIDNEXT the SELECT named: at or below
+  // the last one listed, nothing came that the list lacks unless the server
+  // counts more messages than the list holds. The header items cost some
+  // servers a pass over the mailbox even for the one message "n:*" names.
+  const bool nothingAbove =
+      m_uidNext > 0 && m_uidNext <= mark.lastUid + 1 && m_exists <= long(list.GetCount());
   const std::string above = std::to_string(mark.lastUid + 1) + ":*";
-  if (!FetchListEntries(above, mark.lastUid, m_exists, fresh)) return false;
+  if (!nothingAbove && !FetchListEntries(above, mark.lastUid, m_exists, fresh)) return false;
   // Nothing left and nothing was trimmed: the count alone shows it.
   const bool whole =
       mark.count == list.GetCount() && m_exists == long(list.GetCount()) + long(fresh.size());

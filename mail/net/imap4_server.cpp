@@ -67,21 +67,27 @@ void CImap4Server::NoteMailboxSize(const CImap4Response& response) {
   if (items[1].IsAtom("EXPUNGE") && m_exists > 0) --m_exists;
 }
 
-void CImap4Server::NoteUidValidity(const CImap4Response& response) {
+// The number of the response code `code` ("[NAME ") in the line, or 0.
+int64_t CImap4Server::CodeNumber(const CImap4Response& response, const char* code) {
   const std::string& line = response.Line();
-  const size_t length = std::strlen(imap4::kUidValidity);
+  const size_t length = std::strlen(code);
   for (size_t at = line.find('['); at != std::string::npos; at = line.find('[', at + 1)) {
     if (line.size() - at < length ||
-        sjis::CompareNoCase(line.c_str() + at, length, imap4::kUidValidity, length) != 0) {
+        sjis::CompareNoCase(line.c_str() + at, length, code, length) != 0) {
       continue;
     }
     // The number ends at the ']'.
     decimal::Rules rules = decimal::DigitsOnly(1, 4294967295LL);
     rules.wholeText = false;
     int64_t value = 0;
-    if (decimal::Parse(line.c_str() + at + length, rules, &value)) m_uidValidity = value;
-    return;
+    return decimal::Parse(line.c_str() + at + length, rules, &value) ? value : 0;
   }
+  return 0;
+}
+
+void CImap4Server::NoteSelectCodes(const CImap4Response& response) {
+  if (const int64_t validity = CodeNumber(response, imap4::kUidValidity)) m_uidValidity = validity;
+  if (const int64_t next = CodeNumber(response, imap4::kUidNext)) m_uidNext = next;
 }
 
 bool CImap4Server::ReadTaggedReply(const DataHandler& onData) {
@@ -169,9 +175,10 @@ int CImap4Server::OpenMailbox(const char* name) {
   if (!IsValidMailboxName(name) || !EncodeName(name, wire)) return E_NOMAILBOX;
   m_exists = 0;
   m_uidValidity = 0;
+  m_uidNext = 0;
   // A failed SELECT leaves no mailbox selected.
   m_selected = Run(CImap4Command(NextTag(), imap4::kSelect).String(wire),
-                   [&](const CImap4Response& r) { NoteUidValidity(r); });
+                   [&](const CImap4Response& r) { NoteSelectCodes(r); });
   if (!m_selected) return E_NOMAILBOX;
   // Only a mailbox the server has gets a cache folder.
   CFolderLocation cacheFolder;

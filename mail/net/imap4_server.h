@@ -128,8 +128,9 @@ class CImap4Server : public CMailServer {
  private:
   // Untagged responses every command may bring: the message count.
   void NoteMailboxSize(const CImap4Response& response);
-  // "* OK [UIDVALIDITY n] ..." of a SELECT.
-  void NoteUidValidity(const CImap4Response& response);
+  // "* OK [UIDVALIDITY n] ..." and "* OK [UIDNEXT n] ..." of a SELECT.
+  void NoteSelectCodes(const CImap4Response& response);
+  static int64_t CodeNumber(const CImap4Response& response, const char* code);
 
   unsigned m_tagCounter = 0;
   CString m_tag;
@@ -143,4 +144,5 @@ class CImap4Server : public CMailServer {
   bool m_selected = false;
   long m_exists = 0;          // messages in the selected mailbox
   int64_t m_uidValidity = 0;  // of the selected mailbox; 0: not given
+  int64_t m_uidNext = 0;      // the same
 };

@@ -78,9 +78,13 @@ bool CPop3Server::TakeInWanted(CMessageList& list, std::vector<WantedMessage>& w
   if (!SendRetrs(wanted, 0, sent)) return false;
   bool added = false;
   for (size_t i = 0; i < wanted.size(); ++i) {
-    if (i > 0 && sent < wanted.size()) {
-      if (!SendRetrs(wanted, sent, sent + 1)) break;
-      ++sent;
+    // Topped up in one write once half the window is answered: the server
+    // still has commands to answer, and gets a write per half window rather
+    // than one per message.
+    if (sent < wanted.size() && sent - i <= window / 2) {
+      const size_t to = std::min(wanted.size(), i + window);
+      if (!SendRetrs(wanted, sent, to)) break;
+      sent = to;
     }
     const WantedMessage& m = wanted[i];
     if (!ExpectOk()) {

@@ -310,7 +310,8 @@ TEST_F(Imap4Scripted, NewMailCountsUidsAboveTheLastSeen) {
 
 // A later session asks only for what changed since the saved list: the
 // headers above its last UID, and the UIDs the server still has only when
-// the message count does not add up. Another UIDVALIDITY lists anew.
+// the message count does not add up; nothing at all when the UIDNEXT shows
+// nothing came. Another UIDVALIDITY lists anew.
 TEST_F(Imap4Scripted, ARefreshFetchesOnlyTheHeadersOfNewUids) {
   auto entry = [](int seqNo, int uid, const std::string& subject) {
     return "* " + std::to_string(seqNo) + " FETCH (UID " + std::to_string(uid) +
@@ -327,6 +328,7 @@ TEST_F(Imap4Scripted, ARefreshFetchesOnlyTheHeadersOfNewUids) {
     Strings asked;  // the commands after SELECT
   };
   const std::string validity = "* OK [UIDVALIDITY 42] ok\r\n";
+  const std::string next10 = "* OK [UidNext 10] ok\r\n";
   const Case cases[] = {
       {"one new message",
        "* 3 EXISTS\r\n" + validity,
@@ -347,6 +349,39 @@ TEST_F(Imap4Scripted, ARefreshFetchesOnlyTheHeadersOfNewUids) {
        {"9", "12"},
        {"nine", "twelve"},
        {"UID FETCH 10:* " + std::string(imap4::kListItems), "UID SEARCH ALL"}},
+      {"nothing new by the UIDNEXT: nothing asked",
+       "* 2 EXISTS\r\n" + validity + next10,
+       {},
+       {"7", "9"},
+       {"seven", "nine"},
+       {}},
+      {"the UIDNEXT moved on",
+       "* 3 EXISTS\r\n" + validity + "* OK [UIDNEXT 13] ok\r\n",
+       {{"UID FETCH 10:*", entry(3, 12, "twelve") + "$T OK\r\n"}},
+       {"7", "9", "12"},
+       {"seven", "nine", "twelve"},
+       {"UID FETCH 10:* " + std::string(imap4::kListItems)}},
+      {"a UIDNEXT that did not move, yet more messages than listed",
+       "* 3 EXISTS\r\n" + validity + next10,
+       {{"UID FETCH 10:*", entry(3, 12, "twelve") + "$T OK\r\n"}},
+       {"7", "9", "12"},
+       {"seven", "nine", "twelve"},
+       {"UID FETCH 10:* " + std::string(imap4::kListItems)}},
+      {"one expunged, nothing new by the UIDNEXT",
+       "* 1 EXISTS\r\n" + validity + next10,
+       {{"UID SEARCH ALL", "* SEARCH 9\r\n$T OK\r\n"}},
+       {"9"},
+       {"nine"},
+       {"UID SEARCH ALL"}},
+      {"a UID below the last that the list lacks takes its place by UID",
+       "* 3 EXISTS\r\n" + validity + next10,
+       {{"UID FETCH 10:*", entry(3, 9, "nine") + "$T OK\r\n"},
+        {"UID SEARCH ALL", "* SEARCH 7 8 9\r\n$T OK\r\n"},
+        {"UID FETCH 8 ", entry(2, 8, "eight") + "$T OK\r\n"}},
+       {"7", "8", "9"},
+       {"seven", "eight", "nine"},
+       {"UID FETCH 10:* " + std::string(imap4::kListItems), "UID SEARCH ALL",
+        "UID FETCH 8 " + std::string(imap4::kListItems)}},
       {"another UIDVALIDITY",
        "* 2 EXISTS\r\n* OK [UIDVALIDITY 43] ok\r\n",
        {{"FETCH 1:*", entry(1, 1, "one") + entry(2, 2, "two") + "$T OK\r\n"}},

@@ -170,6 +170,32 @@ TEST_F(Pop3Inbox, NewMessagesAreOneRetrEachPipelinedWhereOffered) {
   }
 }
 
+// More new messages than the window: it is topped up as answers come, and
+// the server never holds more unanswered commands than it; every message is
+// taken in once, in order, and all are saved before the first DELE.
+TEST_F(Pop3Inbox, ALongListingIsSentAWindowAtATime) {
+  Pop3UserFolders folders;
+  FakePop3Server::Options options;
+  options.pipelining = true;
+  FakePop3Server server(options);
+  const int count = 40;
+  Strings keys;
+  for (int n = 1; n <= count; ++n) {
+    keys.push_back("u" + std::to_string(n));
+    server.AddMessage(keys.back(), Message(keys.back() + "@x", "m" + std::to_string(n)));
+  }
+  auto client = folders.OpenPop3(server.Port(), false);
+  std::unique_ptr<CMessageList> list = client->GetMessageList();
+  EndSession(*client);
+  EXPECT_EQ(KeysOf(list.get()), keys);
+  EXPECT_EQ(server.CountCommands("RETR"), count);
+  EXPECT_GT(server.MostCommandsInFlight(), 1);
+  EXPECT_LE(server.MostCommandsInFlight(), 16);
+  const Strings commands = server.Commands();
+  EXPECT_GT(IndexOf(commands, "DELE 1"), IndexOf(commands, "RETR " + std::to_string(count)));
+  EXPECT_TRUE(server.Remaining().empty());
+}
+
 TEST_F(Pop3Inbox, WithoutUidlMessagesAreKnownByMessageId) {
   FakePop3Server::Options options;
   options.uidl = false;
