@@ -75,10 +75,18 @@ bool CCommonInformation::GetEnableReLogin() const {
   return m_pProfile ? m_pProfile->GetEnableReLogin() : false;
 }
 
+// A request asks for its user's folder many times: a folder found keeps its
+// name for the life of this object, so the folder is looked up once.
 CString CCommonInformation::GetUserFolderName(const char* loginName) const {
+  const std::string name(loginName ? loginName : "");
+  auto known = m_userFolders.find(name);
+  if (known != m_userFolders.end()) return known->second;
   CString users;
   MakePath(kUsersFolder, nullptr, nullptr, nullptr, users);
-  return UserFolderName(users, loginName);
+  bool present = false;
+  CString folder = UserFolderName(users, loginName, &present);
+  if (present) m_userFolders.emplace(name, folder);
+  return folder;
 }
 
 CString CCommonInformation::FolderPart(const char* part1, const char* part2) const {

@@ -1,7 +1,9 @@
 // Where the system is installed, its shared settings and working folder, and
 // the builders of every path and link under the installation folder.
 #pragma once
+#include <map>
 #include <memory>
+#include <string>
 
 #include "base/common_profile.h"
 #include "platform/cstring.h"
@@ -47,7 +49,8 @@ class CCommonInformation {
   void MakeUrl(const char* part1, const char* part2, const char* part3, const char* part4,
                CString& url) const;
 
-  // The folder name of loginName under users.
+  // The folder name of loginName under users. Objects of this class live
+  // for one request: a folder found is not looked up again.
   CString GetUserFolderName(const char* loginName) const;
 
   // The first existing of users\<login>\part1\part2\file (only with a login
@@ -68,4 +71,5 @@ class CCommonInformation {
   CString m_strInstallFolder;
   CString m_strWorkingFolder;
   std::unique_ptr<CCommonProfile> m_pProfile;
+  mutable std::map<std::string, CString> m_userFolders;  // login name -> folder found
 };

@@ -67,24 +67,33 @@ namespace {
 // capitalsPlain: a name with capitals may take its own name when no folder
 // differs from it only in case; otherwise such names are always escaped, so
 // two of them made at once can never meet.
-CString FolderNameFor(const char* parent, const char* folderName, bool capitalsPlain) {
+// present: set when the folder of the name returned is there.
+CString FolderNameFor(const char* parent, const char* folderName, bool capitalsPlain,
+                      bool* present = nullptr) {
+  if (present) *present = false;
   const std::string name(folderName ? folderName : "");
   const std::string utf8 = cp932::ToUtf8(name);
   const std::string disk = fsys::ToDiskPath(parent);
   const bool plain = RoundTrips(name, utf8);
-  if (plain && Find(disk, utf8) == Presence::kExact) return CString(name.c_str());
+  if (plain && Find(disk, utf8) == Presence::kExact) {
+    if (present) *present = true;
+    return CString(name.c_str());
+  }
   const CString escaped = EscapedUserFolderName(name.c_str());
   if (!plain || (!capitalsPlain && HasCapital(name))) return escaped;
   // A missing plain folder would be taken, case ignored, for another name's.
-  if (Find(disk, cp932::ToUtf8(escaped.str())) == Presence::kExact) return escaped;
+  if (Find(disk, cp932::ToUtf8(escaped.str())) == Presence::kExact) {
+    if (present) *present = true;
+    return escaped;
+  }
   if (Find(disk, utf8) == Presence::kOtherCase) return escaped;
   return CString(name.c_str());
 }
 
 }  // namespace
 
-CString UserFolderName(const char* parent, const char* loginName) {
-  return FolderNameFor(parent, loginName, false);
+CString UserFolderName(const char* parent, const char* loginName, bool* present) {
+  return FolderNameFor(parent, loginName, false, present);
 }
 
 CString ExactFolderName(const char* parent, const char* name) {

@@ -18,8 +18,9 @@
 #include "platform/cstring.h"
 
 // The CP932 name of loginName's folder inside parent (a path of the file
-// layer); the folder need not exist.
-CString UserFolderName(const char* parent, const char* loginName);
+// layer); the folder need not exist. present, when given, tells whether the
+// folder named was found.
+CString UserFolderName(const char* parent, const char* loginName, bool* present = nullptr);
 
 // The same rule for any other name whose spellings must never share a
 // folder (the cache folder of each level of an IMAP4 mailbox name), but a

@@ -16,6 +16,13 @@
 #   HUGE=0 bench/run.sh          without the IMAP4 mailbox of 50,000
 #   SKIP_BUILD=1 bench/run.sh    use build-bench as it is
 #   KEEP=1 bench/run.sh          keep the work folder (logs, stores)
+#   ONLY=rates bench/run.sh      only the sections whose names start so
+#                                (pop3, imap4, sized, sending, pages, rates,
+#                                floor; several by commas)
+#   RATE_CONNS=8 bench/run.sh    the rate rows at these connections only
+#   BEFORE=DIR bench/run.sh      also DIR/host/qnhttpd with DIR/modules (an
+#                                earlier build) on the same installation:
+#                                each rate row runs in turns on both
 set -euo pipefail
 cd "$(dirname "$0")/.."
 SMALL=1000 LARGE=10000 HUGE=${HUGE-50000} WRK_SECONDS=4 REPEATS=3 HTTP_LOAD=0
@@ -26,7 +33,7 @@ for arg in "$@"; do
     *) echo "usage: bench/run.sh [--quick] [--http-load]" >&2; exit 2 ;;
   esac
 done
-BUILD=build-bench
+BUILD=${BUILD:-build-bench}
 PYTHON=/usr/bin/python3
 PASSWORD=bench-pw
 # The sized messages OpenMail and Download read: 10 KB, 1 MB, 10 MB.
@@ -144,13 +151,25 @@ head -c 300 /dev/zero | tr '\0' 'q' >"$INSTALL$STATIC_URL"
 start_qnhttpd "$BUILD/host/qnhttpd" "$INSTALL" "$BUILD/modules" "$WORK" ||
   fail "qnhttpd did not start:" "$WORK/qnhttpd.log"
 
+BEFORE_ARGS=()
+if [ -n "${BEFORE:-}" ]; then
+  [ -x "$BEFORE/host/qnhttpd" ] || { echo "no $BEFORE/host/qnhttpd" >&2; exit 1; }
+  mkdir -p "$WORK/before"
+  AFTER_PID=$QNHTTPD AFTER_PORT=$PORT
+  start_qnhttpd "$BEFORE/host/qnhttpd" "$INSTALL" "$BEFORE/modules" "$WORK/before" ||
+    fail "the earlier qnhttpd did not start:" "$WORK/before/qnhttpd.log"
+  BEFORE_ARGS=(--before-http "$PORT" --before-pid "$QNHTTPD")
+  QNHTTPD=$AFTER_PID PORT=$AFTER_PORT
+fi
+
 # Every flow, each in turns with its floor; an hour at most.
 PYTHONDONTWRITEBYTECODE=1 timeout 3600 "$PYTHON" bench/service_bench.py --http "$PORT" --pid "$QNHTTPD" \
   --qnhttpd "$BUILD/host/qnhttpd" --install "$INSTALL" --modules "$BUILD/modules" --work "$WORK" \
   --floor-client "$FLOOR_CLIENT" \
   --pop3 "$POP3_PORT" --imap "$IMAP_PORT" --smtp "$SMTP_PORT" --password "$PASSWORD" \
   --small "$SMALL" --large "$LARGE" --huge "$HUGE" --repeats "$REPEATS" --sizes "$SIZES" \
-  --seconds "$WRK_SECONDS" --static-url "$STATIC_URL" 2> >(tee "$WORK/progress.log" >&2) ||
+  --seconds "$WRK_SECONDS" --static-url "$STATIC_URL" --only "${ONLY:-}" \
+  --rate-conns "${RATE_CONNS:-1,8,64}" "${BEFORE_ARGS[@]}" 2> >(tee "$WORK/progress.log" >&2) ||
   fail "the measuring failed; qnhttpd said:" "$WORK/qnhttpd.log"
 echo "run time $(($(date +%s) - STARTED)) s (build and fill included)"
 

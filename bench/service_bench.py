@@ -86,7 +86,7 @@ class Session(soak_driver.Session):
     def open_mail(self, seq, uid):
         return self.post("open", "qnpull?OpenMail",
                          self.fields(Mailbox="inbox", SeqNo=seq, UID=uid),
-                         lambda r, p: b"qnpost?OpenForward" in p)
+                         lambda r, p: soak_driver.offers(p, b"qnpost", b"OpenForward"))
 
     def download(self, seq, uid):
         return self.post("download", "qnpull?Download",
@@ -560,15 +560,17 @@ class Bench:
         self.table.add("static file", "", ms(self.get_times(self.a.static_url)))
 
     # ---- rates -----------------------------------------------------------
-    def wrk(self, path, conns, env):
+    def wrk(self, path, conns, env, server=None):
+        """wrk on PATH of SERVER ((port, pid): qnhttpd unless given)."""
+        port, pid = server or (self.a.http, self.a.pid)
         threads = min(conns, 4)
         command = ["wrk", "-t%d" % threads, "-c%d" % conns, "-d%ss" % self.a.seconds,
                    "--timeout", "30s", "--latency", "-s", WRK_LUA,
-                   "http://127.0.0.1:%d%s" % (self.a.http, path)]
-        before = cpu_seconds(self.a.pid)
+                   "http://127.0.0.1:%d%s" % (port, path)]
+        before = cpu_seconds(pid)
         out = subprocess.run(command, env=dict(os.environ, **env), capture_output=True,
                              text=True, timeout=self.a.seconds + 120, check=True).stdout
-        cpu = cpu_seconds(self.a.pid) - before
+        cpu = cpu_seconds(pid) - before
         requests = int(re.search(r"(\d+) requests in", out).group(1))
         bad = re.search(r"Non-2xx or 3xx responses: (\d+)", out)
         errors = re.search(r"Socket errors: (.*)", out)
@@ -579,11 +581,30 @@ class Bench:
                     p99=latency_ms(re.search(r"\s99%\s+(\S+)", out).group(1)),
                     requests=requests, cpu=cpu)
 
+    def rate_row(self, name, conns, mails, runs, rates):
+        rps = [x["rps"] for x in runs]
+        q, f = statistics.median(rps), statistics.median(rates) if rates else 0
+        cpu = sum(x["cpu"] for x in runs) / sum(x["requests"] for x in runs) * 1000
+        self.table.add(
+            "%s @%d" % (name, conns), mails, "%.0f /s" % q, "%.0f /s" % f if f else "",
+            ratio(q, f), spread([x / y for x, y in zip(rps, rates)]) if f else "",
+            "%.2f" % statistics.median(x["p50"] for x in runs),
+            "%.2f" % statistics.median(x["p99"] for x in runs), "%.2f" % cpu)
+        return rps, cpu
+
     def rate_flows(self):
         a = self.a
         self.log("rates: sessions for the cookies and their dialogues")
         small = mails_label(a.small)
         pop3_user, imap_user = self.pop3_users(a.small)[0], "i%d_1" % a.small
+        # Rates measured alone: the users' first logins, as their sections
+        # would have made them.
+        if not os.path.exists(os.path.join(a.install, "users", pop3_user)):
+            self.first_login(pop3_user)
+        if not os.path.exists(os.path.join(a.install, "users", imap_user)):
+            with ini_keys(a.system_ini, RcvProtocol="IMAP4", RcvAuthType="NONE",
+                          RcvPortNumber=a.imap):
+                self.first_login(imap_user)
         pop3_lister = self.logged_in(pop3_user)
         pop3_lister.listed("list", "inbox", 0)
         imap_lister = self.logged_in(imap_user)
@@ -617,25 +638,24 @@ class Bench:
             ("Default page", "", a.default_url, plain, lambda: None, None, None),
             ("static file", "", a.static_url, plain, lambda: None, None, None),
         ]
-        for conns in (1, 8, 64):
+        # With an earlier build beside it, each flow runs in turns on both
+        # and on the floor.
+        servers = [(a.http, a.pid)] + ([(a.before_http, a.before_pid)] if a.before_http else [])
+        for conns in [int(x) for x in a.rate_conns.split(",")]:
             self.log("rates at %d connections" % conns)
             for name, mails, path, env, check, protocol, sessions in flows:
-                runs = []
-
-                def floor_run(r):
-                    return self.floor_rate(protocol, sessions, conns) if protocol else 0
-
-                _, rates = alternate(a.repeats, lambda r: runs.append(self.wrk(path, conns, env)),
-                                     floor_run)
-                rps = [x["rps"] for x in runs]
-                q, f = statistics.median(rps), statistics.median(rates)
-                cpu = sum(x["cpu"] for x in runs) / sum(x["requests"] for x in runs) * 1000
-                self.table.add(
-                    "%s @%d" % (name, conns), mails, "%.0f /s" % q,
-                    "%.0f /s" % f if f else "", ratio(q, f),
-                    spread([x / y for x, y in zip(rps, rates)]) if f else "",
-                    "%.2f" % statistics.median(x["p50"] for x in runs),
-                    "%.2f" % statistics.median(x["p99"] for x in runs), "%.2f" % cpu)
+                runs = [[] for _ in servers]
+                rates = []
+                steps = [lambda s=s, out=out: out.append(self.wrk(path, conns, env, s))
+                         for s, out in zip(servers, runs)]
+                if protocol:
+                    steps.append(lambda: rates.append(self.floor_rate(protocol, sessions, conns)))
+                for r in range(a.repeats):
+                    for step in steps[r % len(steps):] + steps[:r % len(steps)]:
+                        step()
+                rps, cpu = self.rate_row(name, conns, mails, runs[0], rates)
+                if len(servers) > 1:
+                    self.rate_row("  before: " + name, conns, mails, runs[1], rates)
                 if conns == 8 and protocol:
                     self.goal("%s @8 at least %.1fx its floor" % (name, RATE_GOAL), rps, rates,
                               lambda x: x >= RATE_GOAL)
@@ -695,6 +715,9 @@ class Bench:
         sections += [("sized messages", self.message_flows), ("sending", self.send_flow),
                      ("pages", self.page_flows), ("rates", self.rate_flows),
                      ("floor check", self.floor_check)]
+        if self.a.only:
+            keys = [x.strip().lower() for x in self.a.only.split(",")]
+            sections = [(n, f) for n, f in sections if any(n.lower().startswith(k) for k in keys)]
         failed = 0
         for name, section in sections:
             # A section qnhttpd fails (a time-out, an error page) is a row of
@@ -792,6 +815,11 @@ def main():
     parser.add_argument("--default-url", default="/bin/qnpull")
     parser.add_argument("--generate-url", default="/bin/qnshare?GenerateHtml&FileName=login.kpx")
     parser.add_argument("--static-url", required=True)
+    parser.add_argument("--only", default="", help="the sections whose names start so, by commas")
+    parser.add_argument("--rate-conns", default="1,8,64", help="connections of the rate rows")
+    parser.add_argument("--before-http", type=int, default=0,
+                        help="the port of an earlier build's qnhttpd, rated beside it")
+    parser.add_argument("--before-pid", type=int, default=0, help="its process id")
     args = parser.parse_args()
     args.system_ini = os.path.join(args.install, "_default", "_system", "userinfo.ini")
     sys.exit(Bench(args).run())

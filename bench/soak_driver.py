@@ -23,6 +23,13 @@ import urllib.parse
 AGENT = "Mozilla/5.0 (X11; Linux) soak"
 SENT_TITLE = "送信しました".encode("cp932")
 ROW = re.compile(rb'name="ck(\d+)" value="([^"]+)"')
+
+
+def offers(page, module, command):
+    """PAGE leads to COMMAND of MODULE: by a link or by a form that names
+    the command in a hidden field."""
+    return (b"%s?%s" % (module, command) in page or
+            b'name="MfcISAPICommand" value="%s"' % command in page)
 # How many messages the filing mailbox keeps; the rest go to the trash,
 # which logout empties.
 KEEP_FILED = 3
@@ -128,7 +135,8 @@ class Session:
     def listed(self, kind, mailbox, refresh):
         page = self.post(kind, "qnpull?MailList",
                          self.fields(Mailbox=mailbox, Refresh=str(refresh), SortType="0"),
-                         lambda r, p: b"qnpull?CopyMail" in p and b"qnpost?OpenSend" in p)
+                         lambda r, p: offers(p, b"qnpull", b"CopyMail") and
+                         offers(p, b"qnpost", b"OpenSend"))
         return [(seq.decode(), uid.decode()) for seq, uid in ROW.findall(page)]
 
     def notice(self, kind, target, fields, wanted):
@@ -136,7 +144,7 @@ class Session:
 
     def open(self, seq, uid):
         def check(reply, page):
-            return b"qnpost?OpenForward" in page and b"soak-" in page
+            return offers(page, b"qnpost", b"OpenForward") and b"soak-" in page
 
         self.post("open", "qnpull?OpenMail", self.fields(Mailbox="inbox", SeqNo=seq, UID=uid),
                   check)

@@ -15,8 +15,8 @@ namespace {
 // Deeper folders are left in place rather than holding a descriptor per level.
 constexpr int kMaxTreeDepth = 128;
 
-bool StatPath(const char* path, struct stat* st) {
-  std::string disk = fsys::ToDiskPath(path);
+bool StatPath(const char* path, struct stat* st, fsys::LastName last = fsys::LastName::kAnyCase) {
+  std::string disk = fsys::ToDiskPath(path, last);
   return !disk.empty() && stat(disk.c_str(), st) == 0;
 }
 
@@ -89,9 +89,9 @@ bool IsDirectory(const char* path) {
   return StatPath(path, &st) && S_ISDIR(st.st_mode);
 }
 
-bool IsFile(const char* path) {
+bool IsFile(const char* path, LastName last) {
   struct stat st;
-  return StatPath(path, &st) && S_ISREG(st.st_mode);
+  return StatPath(path, &st, last) && S_ISREG(st.st_mode);
 }
 
 bool GetFileStatus(const char* path, int64_t* size, time_t* modified) {

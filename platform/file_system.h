@@ -76,7 +76,9 @@ bool FindFiles(const char* pattern, std::vector<DirEntry>& entries);
 // True when a file or folder of that name exists (links are followed).
 bool Exists(const char* path);
 bool IsDirectory(const char* path);
-bool IsFile(const char* path);
+// last: kAsGiven for a file only ever made by its exact name, which spares
+// a search of its folder for another letter case when it is missing.
+bool IsFile(const char* path, LastName last = LastName::kAnyCase);
 // Size and modification time of an existing file; false when it is missing.
 bool GetFileStatus(const char* path, int64_t* size, time_t* modified);
 

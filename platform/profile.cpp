@@ -13,6 +13,7 @@
 #include "platform/file_descriptor.h"
 #include "platform/file_lock.h"
 #include "platform/file_system.h"
+#include "platform/profile_cache.h"
 #include "platform/profile_text.h"
 #include "platform/replacement_file.h"
 #include "platform/sjis.h"
@@ -97,17 +98,13 @@ bool RewriteProfile(const char* path, Edit edit) {
 }  // namespace
 
 CProfileSnapshot::CProfileSnapshot(const char* path) {
-  std::string text;
-  if (path && ReadWholeFile(DiskPath(path), text, nullptr) == ReadResult::kRead) {
-    m_lines = profile_text::SplitLines(text);
-    m_bRead = true;
-  }
+  if (path) m_values = ReadProfileValues(DiskPath(path));
 }
 
 bool CProfileSnapshot::Find(const char* section, const char* key, CString& value,
                             size_t maxLen) const {
   std::string found;
-  if (!m_bRead || !section || !key || !profile_text::FindValue(m_lines, section, key, found)) {
+  if (!m_values || !section || !key || !m_values->Find(section, key, found)) {
     return false;
   }
   value = CutValue(found, maxLen);
@@ -117,7 +114,14 @@ bool CProfileSnapshot::Find(const char* section, const char* key, CString& value
 bool FindProfileString(const char* path, const char* section, const char* key, CString& value,
                        size_t maxLen) {
   if (!path || !section || !key) return false;
-  return CProfileSnapshot(path).Find(section, key, value, maxLen);
+  // One key: a scan of the lines costs less than an index of them.
+  std::string text, found;
+  if (ReadWholeFile(DiskPath(path), text, nullptr) != ReadResult::kRead ||
+      !profile_text::FindValue(profile_text::SplitLines(text), section, key, found)) {
+    return false;
+  }
+  value = CutValue(found, maxLen);
+  return true;
 }
 
 CString GetProfileString(const char* path, const char* section, const char* key, const char* def,

@@ -21,6 +21,22 @@ bool SameName(const std::string& a, const std::string& b) {
   return sjis::CompareNoCase(a.data(), a.size(), b.data(), b.size()) == 0;
 }
 
+// The one spelling of all names SameName takes for one another.
+std::string FoldName(const std::string& name) {
+  std::string folded(name);
+  bool trail = false;
+  for (char& c : folded) {
+    if (!trail) c = sjis::ToLowerAscii(c);
+    trail = !trail && sjis::IsLeadByte(static_cast<unsigned char>(c));
+  }
+  return folded;
+}
+
+// A key of the index: no name holds a line break.
+std::string IndexKey(const std::string& section, const std::string& key) {
+  return FoldName(section) + '\n' + FoldName(key);
+}
+
 // A "[name]" line; ']' may be a trail byte, so the scan is double-byte aware.
 bool ParseSection(const std::string& line, std::string& name) {
   std::string t = Trim(line);
@@ -110,6 +126,29 @@ bool FindValue(const Lines& lines, const std::string& section, const std::string
     }
   }
   return false;
+}
+
+ValueIndex::ValueIndex(const Lines& lines) {
+  std::unordered_map<std::string, bool> seen;  // sections met; a later one of a name is not read
+  std::string section;
+  bool reading = false;  // within the first section of its name
+  for (const std::string& line : lines) {
+    std::string name, raw;
+    if (ParseSection(line, name)) {
+      reading = seen.emplace(FoldName(name), true).second;
+      section = name;
+    } else if (reading && ParseKey(line, name, &raw)) {
+      m_values.emplace(IndexKey(section, name), Unquote(raw));  // the first of a key stays
+    }
+  }
+}
+
+bool ValueIndex::Find(const std::string& section, const std::string& key,
+                      std::string& value) const {
+  auto found = m_values.find(IndexKey(section, key));
+  if (found == m_values.end()) return false;
+  value = found->second;
+  return true;
 }
 
 bool SetValue(Lines& lines, const std::string& section, const std::string& key,

@@ -3,6 +3,7 @@
 // not concern stays as it was.
 #pragma once
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace profile_text {
@@ -17,6 +18,17 @@ std::string JoinLines(const Lines& lines);
 // The value of key in the first section named section; false when missing.
 bool FindValue(const Lines& lines, const std::string& section, const std::string& key,
                std::string& value);
+
+// The values of lines by section and key, found as FindValue finds them
+// but without a scan of the lines per key.
+class ValueIndex {
+ public:
+  explicit ValueIndex(const Lines& lines);
+  bool Find(const std::string& section, const std::string& key, std::string& value) const;
+
+ private:
+  std::unordered_map<std::string, std::string> m_values;
+};
 
 // Edits; each returns whether the lines changed.
 bool SetValue(Lines& lines, const std::string& section, const std::string& key,

@@ -5,6 +5,9 @@
 #include "base/result_codes.h"
 #include "mail/mime/mime_entity.h"
 #include "mail/net/mail_server.h"
+#include "mail/store/message_key.h"
+#include "mail/store/message_list.h"
+#include "receive/message_neighbours.h"
 #include "receive/qn_pull_extension.h"
 #include "receive/reading_commands.h"
 #include "receive/selection_list.h"
@@ -16,17 +19,27 @@ namespace {
 
 enum class Fetched { kMessage, kFailed, kNotCached };
 
+// Whether the saved list shows the message unread; a message it does not
+// hold has no mark to set.
+bool IsListedUnread(const CMailServer& store, const CMessageList& saved,
+                    const CMimeEntity& message) {
+  CMimeEntity* entry = saved.FindByMessageId(GetMessageKey(message), store.GetKeyMatch());
+  return entry && entry->GetReadStatus() != 1;
+}
+
 // Under the shared store lock only a message the cache holds can be shown:
 // fetching one writes its cache file. Its read mark is the one write, made
-// alone among the user's other readers.
-std::unique_ptr<CMimeEntity> ReadCachedMessage(CHandlerStep& step, LPCTSTR seqNo,
-                                               const CString& uid) {
+// alone among the user's other readers, and only while the saved list (read
+// once for the mark and the neighbours) shows the message unread.
+void MarkCachedMessageRead(CHandlerStep& step, const CMessageList* saved) {
   CMailServer* store = GetStore(step);
-  std::unique_ptr<CMimeEntity> message = store->GetCachedMessage(seqNo, uid);
-  if (!message) return nullptr;
+  CMimeEntity* message = step.GetPage().GetMessage();
+  if (!step.GetUserContext()->IsStoreShared() || !message || !saved ||
+      !IsListedUnread(*store, *saved, *message)) {
+    return;
+  }
   CStoreWriteLock lock(step.GetUserContext()->GetUserFolder());
   store->MarkRead(*message);
-  return message;
 }
 
 // Steps both commands share, once the mailbox was asked for: fetch the
@@ -40,7 +53,7 @@ Fetched FetchMessage(CHandlerStep& step, const CMailboxSelection& selection, LPC
     return Fetched::kFailed;
   }
   if (step.GetUserContext()->IsStoreShared()) {
-    objects.pMessage = ReadCachedMessage(step, seqNo, uid);
+    objects.pMessage = GetStore(step)->GetCachedMessage(seqNo, uid);
     if (!objects.pMessage) return Fetched::kNotCached;
   } else {
     objects.pMessage = GetStore(step)->GetMessage(seqNo, uid);
@@ -90,9 +103,14 @@ void DoOpenMail(CHandlerStep& step, LPCTSTR mailbox, LPCTSTR seqNo, LPCTSTR uid,
                 ReceivedObjects& objects) {
   std::optional<CMailboxSelection> selection;
   if (!SelectAndFetch(step, selection, mailbox, seqNo, GivenText(uid), objects)) return;
+  const std::unique_ptr<CMessageList> saved = LoadSavedList(*GetStore(step));
+  MarkCachedMessageRead(step, saved.get());
   CString previousNumber, nextNumber, previousUid, nextUid;
-  OpenMessageNeighbours(*step.GetUserContext(), ReadSequenceNumber(seqNo), previousNumber,
-                        nextNumber, previousUid, nextUid);
+  if (saved) {
+    const long position = ReadSequenceNumber(seqNo);
+    GetPrevious(*saved, position, previousNumber, previousUid);
+    GetNext(*saved, position, nextNumber, nextUid);
+  }
   CTemplatePage& page = step.GetPage();
   page.SetPreviousNumber(previousNumber);
   page.SetNextNumber(nextNumber);
@@ -109,6 +127,7 @@ void DoDisplayMail(CHandlerStep& step, LPCTSTR mailbox, LPCTSTR seqNo, LPCTSTR u
                    ReceivedObjects& objects) {
   std::optional<CMailboxSelection> selection;
   if (!SelectAndFetch(step, selection, mailbox, seqNo, GivenText(uid), objects)) return;
+  MarkCachedMessageRead(step, LoadSavedList(*GetStore(step)).get());
   CTemplatePage& page = step.GetPage();
   page.SetPreviousNumber("");
   page.SetNextNumber("");

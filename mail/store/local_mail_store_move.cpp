@@ -78,7 +78,8 @@ void CLocalMailStore::FinishInterruptedMove() {
   const CString& root = m_folders.storeRoot.GetPath();
   if (root.IsEmpty()) return;
   const CString notePath = JoinPath(root, kMoveNote);
-  if (!fsys::IsFile(notePath)) return;
+  // Looked for on every selection; a move makes it by exactly this name.
+  if (!fsys::IsFile(notePath, fsys::LastName::kAsGiven)) return;
   CLockFile lock(MoveLockPath(root), CFileLock::Mode::kExclusive);
   MoveNote note;
   if (!lock.IsLocked() || !ReadMoveNote(notePath, note)) return;

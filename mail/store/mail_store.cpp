@@ -30,11 +30,14 @@ int CMailStore::ResolveFolderPath(const CFolderLocation& storeRoot, const char* 
                                   fsys::Visibility visibility, CFolderLocation& folder) {
   if (storeRoot.GetPath().IsEmpty()) return E_NOMAILBOX;
   CFolderLocation candidate = CFolderLocation::Join(storeRoot, relative);
-  if (!IsPathInside(candidate.GetPath(), storeRoot.GetPath())) return E_NOMAILBOX;
-  if (!IsDirectory(candidate.GetPath()) && !CreateDirectoryTree(candidate.GetPath(), visibility)) {
-    return E_NOMAILBOX;
+  // Nothing is made outside the store; a folder is checked where it is, so
+  // a link on the way that leads elsewhere is refused.
+  if (!IsDirectory(candidate.GetPath())) {
+    if (!IsPathInside(candidate.GetPath(), storeRoot.GetPath()) ||
+        !CreateDirectoryTree(candidate.GetPath(), visibility)) {
+      return E_NOMAILBOX;
+    }
   }
-  // Checked again once it exists: a link on the way may lead elsewhere.
   if (!IsPathInside(candidate.GetPath(), storeRoot.GetPath())) return E_NOMAILBOX;
   folder = candidate;
   return RESULT_SUCCESS;

@@ -123,6 +123,18 @@ TEST_F(InformationTest, PathsAndLinksJoinTheGivenParts) {
   EXPECT_EQ(path, (root + "/log\\a.log").c_str());
 }
 
+// The user's folder is asked for many times a request; the answer may only
+// be kept once the folder is there, so a folder made meanwhile is found.
+TEST_F(InformationTest, UserFolderMadeDuringTheRequestIsFound) {
+  CCommonInformation info;
+  EXPECT_EQ(info.GetUserFolderName("carol"), "carol");  // no folder yet
+  std::filesystem::create_directories(m_install.Join("users/:carol"));
+  EXPECT_EQ(info.GetUserFolderName("carol"), ":carol");
+  std::filesystem::create_directories(m_install.Join("users/carol"));
+  EXPECT_EQ(info.GetUserFolderName("carol"), ":carol");  // found once, kept
+  EXPECT_EQ(CCommonInformation().GetUserFolderName("carol"), "carol");
+}
+
 TEST_F(InformationTest, FindUserFileFallsBackFromUserToLevelToSystem) {
   std::string root = m_install.path();
   CCommonInformation info;

@@ -1,9 +1,11 @@
 #include "platform/profile.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -75,6 +77,81 @@ TEST(ProfileReadTest, SectionNameWithBracketTrailByte) {
   // "ゾ" is 0x83 0x5D: its trail byte is ']'.
   WriteFileBytes(file, "[\x83\x5d]\r\nKey=1\r\n");
   EXPECT_EQ(GetProfileString(file.c_str(), "\x83\x5d", "Key", ""), "1");
+}
+
+// A snapshot answers every key from one reading; it must find what a read
+// of the single key finds, in the files people write by hand too.
+TEST(ProfileReadTest, SnapshotFindsWhatASingleReadFinds) {
+  TempFolder dir;
+  std::string file = dir.Join("a.ini");
+  WriteFileBytes(file, std::string(kSample) +
+                           "Loose=last of Other\r\n"
+                           "[Settings]\r\n"  // a second one is never read
+                           "Late=no\r\n"
+                           "[Dup]\r\nKey=first\r\nkey=second\r\n"
+                           "[broken\r\nKey=still Dup\r\n"  // no ']': not a header
+                           "[\x83\x5d]\r\nKey=trail\r\n"
+                           "[\x83\x41]\r\nKey=kana\r\n");  // "ア": its trail byte is 'A'
+  const ReadCase cases[] = {
+      {"Settings", "Name", "  quoted value  "},
+      {"settings", "PLAIN", "a=b=c"},
+      {"Settings", "Empty", ""},
+      {"Settings", "Late", "default"},
+      {"Other", "Loose", "last of Other"},
+      {"Dup", "KEY", "first"},
+      {"Dup", "[broken", "default"},
+      {"broken", "Key", "default"},
+      {"\x83\x5d", "Key", "trail"},  // ']' as a trail byte
+      {"\x83\x41", "key", "kana"},
+      {"\x83\x61", "Key", "default"},  // a trail byte is never folded
+      {"Settings", "; settings of the test", "default"},
+      {"Missing", "Name", "default"},
+  };
+  CProfileSnapshot snapshot(file.c_str());
+  for (const ReadCase& c : cases) {
+    CString value("default"), single("default");
+    snapshot.Find(c.section, c.key, value);
+    FindProfileString(file.c_str(), c.section, c.key, single);
+    EXPECT_EQ(value, c.expected) << c.section << "/" << c.key;
+    EXPECT_EQ(single, c.expected) << c.section << "/" << c.key;
+  }
+  CString value("untouched");
+  EXPECT_FALSE(CProfileSnapshot(dir.Join("none.ini").c_str()).Find("Settings", "Name", value));
+  EXPECT_EQ(value, "untouched");
+}
+
+// Snapshots of one file keep its values between them; each must still see
+// the file as it is now, however it was changed.
+TEST(ProfileReadTest, SnapshotSeesEveryVersionOfTheFile) {
+  TempFolder dir;
+  std::string file = dir.Join("a.ini");
+  auto value = [&file]() {
+    CString found;
+    CProfileSnapshot(file.c_str()).Find("S", "Key", found);
+    return found;
+  };
+  // Rewritten in place at once, the same size: time stamps may not tell.
+  WriteFileBytes(file, "[S]\r\nKey=111\r\n");
+  EXPECT_EQ(value(), "111");
+  WriteFileBytes(file, "[S]\r\nKey=222\r\n");
+  EXPECT_EQ(value(), "222");
+
+  // Settled, so its values are kept; then rewritten in place, the same size,
+  // with its old modification time put back.
+  struct stat before;
+  ASSERT_EQ(stat(file.c_str(), &before), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  EXPECT_EQ(value(), "222");
+  EXPECT_EQ(value(), "222");
+  WriteFileBytes(file, "[S]\r\nKey=333\r\n");
+  const timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+  EXPECT_EQ(value(), "333");
+
+  ASSERT_TRUE(WriteProfileString(file.c_str(), "S", "Key", "444"));  // replaced by rename
+  EXPECT_EQ(value(), "444");
+  std::filesystem::remove(file);
+  EXPECT_EQ(value(), "");
 }
 
 TEST(ProfileWriteTest, EditsKeepEveryOtherLine) {

@@ -8,6 +8,9 @@
 #include <memory>
 #include <string>
 
+#include "mail/mime/mime_entity.h"
+#include "mail/store/message_list.h"
+#include "mail/store/server_cache.h"
 #include "tests/receive/receive_fixture.h"
 #include "web/store_lock.h"
 
@@ -27,6 +30,17 @@ class StoreSharingTest : public ReceiveFixture {
   }
 
   std::string UserFolder() const { return m_site.Join("users/alice"); }
+
+  // The saved list shows the message unread again.
+  void MarkUnread(const char* uid) {
+    const std::string path = InboxCacheFolder() + "/" + CServerCache::kServerListName;
+    CMessageList list;
+    ASSERT_TRUE(list.Load(path.c_str()));
+    CMimeEntity* entry = list.FindByMessageId(uid);
+    ASSERT_TRUE(entry);
+    entry->SetReadState(0);
+    ASSERT_TRUE(list.Save(path.c_str(), 0, ""));
+  }
 };
 
 TEST_F(StoreSharingTest, ReadersOfCachedMessagesGoOnAndWritersWait) {
@@ -34,22 +48,28 @@ TEST_F(StoreSharingTest, ReadersOfCachedMessagesGoOnAndWritersWait) {
     const char* name;
     const char* command;
     const char* form;
+    bool unread;         // the message is shown unread in the saved list
     bool writeLockHeld;  // besides the shared store lock, as a reader marking a message
     bool proceeds;
     const char* page;  // the beginning of the page once it is done, with no error code
   } cases[] = {
-      {"cached", "OpenMail", "Mailbox=inbox&SeqNo=1&UID=u1", false, true, "msg_body||inbox|0|u1"},
-      {"cached head", "DisplayMail", "Mailbox=inbox&SeqNo=1&UID=u1", false, true, "msg_head||"},
-      {"read mark", "OpenMail", "Mailbox=inbox&SeqNo=1&UID=u1", true, false, "msg_body||"},
-      {"fetch", "OpenMail", "Mailbox=inbox&SeqNo=2&UID=u2", false, false, "msg_body||inbox|0|u2"},
-      {"no uid", "DisplayMail", "Mailbox=inbox&SeqNo=1", false, false, "msg_head||"},
-      {"copy", "CopyMail", "SrcMailbox=inbox&DstMailbox=keep&SeqNo=1&UID=u1", false, false,
+      {"read mark", "OpenMail", "Mailbox=inbox&SeqNo=1&UID=u1", true, true, false, "msg_body||"},
+      {"read already", "OpenMail", "Mailbox=inbox&SeqNo=1&UID=u1", false, true, true, "msg_body||"},
+      {"cached", "OpenMail", "Mailbox=inbox&SeqNo=1&UID=u1", false, false, true,
+       "msg_body||inbox|0|u1"},
+      {"cached head", "DisplayMail", "Mailbox=inbox&SeqNo=1&UID=u1", false, false, true,
+       "msg_head||"},
+      {"fetch", "OpenMail", "Mailbox=inbox&SeqNo=2&UID=u2", false, false, false,
+       "msg_body||inbox|0|u2"},
+      {"no uid", "DisplayMail", "Mailbox=inbox&SeqNo=1", false, false, false, "msg_head||"},
+      {"copy", "CopyMail", "SrcMailbox=inbox&DstMailbox=keep&SeqNo=1&UID=u1", false, false, false,
        "confirm|"},
-      {"move", "MoveMail", "SrcMailbox=inbox&DstMailbox=trash&SeqNo=1&UID=u1", false, false,
+      {"move", "MoveMail", "SrcMailbox=inbox&DstMailbox=trash&SeqNo=1&UID=u1", false, false, false,
        "confirm|"},
-      {"removal", "RemoveMail", "Mailbox=inbox&SeqNo=1&UID=u2", false, false, "confirm|"},
+      {"removal", "RemoveMail", "Mailbox=inbox&SeqNo=1&UID=u2", false, false, false, "confirm|"},
   };
   for (const auto& c : cases) {
+    if (c.unread) MarkUnread("u1");
     auto reader = std::make_unique<CStoreLock>(UserFolder().c_str(), CFileLock::Mode::kShared);
     ASSERT_TRUE(reader->IsLocked());
     std::unique_ptr<CStoreWriteLock> marking;
