@@ -10,9 +10,11 @@
 #include <string>
 
 #include "platform/descriptor_io.h"
+#include "platform/file_content_cache.h"
 #include "platform/file_descriptor.h"
 #include "platform/file_lock.h"
 #include "platform/file_system.h"
+#include "platform/file_version.h"
 #include "platform/profile_text.h"
 #include "platform/replacement_file.h"
 #include "platform/sjis.h"
@@ -96,18 +98,47 @@ bool RewriteProfile(const char* path, Edit edit) {
 
 }  // namespace
 
-CProfileSnapshot::CProfileSnapshot(const char* path) {
-  std::string text;
-  if (path && ReadWholeFile(DiskPath(path), text, nullptr) == ReadResult::kRead) {
-    m_lines = profile_text::SplitLines(text);
-    m_bRead = true;
+namespace {
+
+// Settings files of the installation, its levels and its users.
+constexpr size_t kKeptProfiles = 1024;
+
+CFileContentCache<profile_text::Lines>& KeptProfiles() {
+  static CFileContentCache<profile_text::Lines> kept(kKeptProfiles);
+  return kept;
+}
+
+// The lines of the file as it is now: those kept from an earlier read while
+// its version is the same, else the file read again. Null without a file.
+std::shared_ptr<const profile_text::Lines> ReadProfileLines(const std::string& diskPath) {
+  FileVersion version;
+  if (GetPathVersion(diskPath.c_str(), version)) {
+    if (auto kept = KeptProfiles().Find(diskPath, version)) return kept;
   }
+  FileDescriptor fd(open(diskPath.c_str(), O_RDONLY | O_CLOEXEC));
+  struct stat st;
+  if (fd.Get() < 0 || fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+  std::string text;
+  if (!GetFileVersion(fd.Get(), version) || !fdio::ReadToEnd(fd.Get(), text)) return nullptr;
+  auto lines = std::make_shared<const profile_text::Lines>(profile_text::SplitLines(text));
+  // Kept only when nothing changed the file while it was read.
+  FileVersion after;
+  if (GetFileVersion(fd.Get(), after) && after == version) {
+    KeptProfiles().Store(diskPath, version, lines);
+  }
+  return lines;
+}
+
+}  // namespace
+
+CProfileSnapshot::CProfileSnapshot(const char* path) {
+  if (path) m_lines = ReadProfileLines(DiskPath(path));
 }
 
 bool CProfileSnapshot::Find(const char* section, const char* key, CString& value,
                             size_t maxLen) const {
   std::string found;
-  if (!m_bRead || !section || !key || !profile_text::FindValue(m_lines, section, key, found)) {
+  if (!m_lines || !section || !key || !profile_text::FindValue(*m_lines, section, key, found)) {
     return false;
   }
   value = CutValue(found, maxLen);

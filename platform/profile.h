@@ -7,6 +7,7 @@
 // reader sees the old or the new file and concurrent writers lose no key.
 #pragma once
 #include <cstddef>
+#include <memory>
 
 #include "platform/cstring.h"
 #include "platform/profile_text.h"
@@ -28,7 +29,8 @@ bool FindProfileString(const char* path, const char* section, const char* key, C
 
 // A profile file read once, for many lookups that must all see one version
 // of it: a settings set reads its items through one, instead of reading and
-// splitting the whole file again for every key.
+// splitting the whole file again for every key. The split lines are kept for
+// the process and shared until the file changes (file_content_cache.h).
 class CProfileSnapshot {
  public:
   explicit CProfileSnapshot(const char* path);
@@ -38,8 +40,7 @@ class CProfileSnapshot {
             size_t maxLen = kProfileValueMax) const;
 
  private:
-  bool m_bRead = false;
-  profile_text::Lines m_lines;
+  std::shared_ptr<const profile_text::Lines> m_lines;  // null: no file read
 };
 
 // Sets key in section to value, creating the section and the file (mode 0600)
