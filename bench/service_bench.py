@@ -86,7 +86,7 @@ class Session(soak_driver.Session):
     def open_mail(self, seq, uid):
         return self.post("open", "qnpull?OpenMail",
                          self.fields(Mailbox="inbox", SeqNo=seq, UID=uid),
-                         lambda r, p: b"qnpost?OpenForward" in p)
+                         lambda r, p: b"\"OpenForward\"" in p)
 
     def download(self, seq, uid):
         return self.post("download", "qnpull?Download",

@@ -128,7 +128,7 @@ class Session:
     def listed(self, kind, mailbox, refresh):
         page = self.post(kind, "qnpull?MailList",
                          self.fields(Mailbox=mailbox, Refresh=str(refresh), SortType="0"),
-                         lambda r, p: b"qnpull?CopyMail" in p and b"qnpost?OpenSend" in p)
+                         lambda r, p: b"qnpull?CopyMail" in p and b"\"OpenSend\"" in p)
         return [(seq.decode(), uid.decode()) for seq, uid in ROW.findall(page)]
 
     def notice(self, kind, target, fields, wanted):
@@ -136,7 +136,7 @@ class Session:
 
     def open(self, seq, uid):
         def check(reply, page):
-            return b"qnpost?OpenForward" in page and b"soak-" in page
+            return b"\"OpenForward\"" in page and b"soak-" in page
 
         self.post("open", "qnpull?OpenMail", self.fields(Mailbox="inbox", SeqNo=seq, UID=uid),
                   check)
