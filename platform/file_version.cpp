@@ -28,7 +28,7 @@ bool FileVersion::IsSettled() const {
 
 bool GetFileVersion(int fd, FileVersion& version) {
   struct stat st;
-  if (fd < 0 || fstat(fd, &st) != 0) return false;
+  if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
   version = VersionOf(st);
   return true;
 }

@@ -22,7 +22,8 @@ struct FileVersion {
   bool IsSettled() const;
 };
 
-// The version of an open file; false when it cannot be read.
+// The version of an open regular file; false for another kind of file or
+// when it cannot be read.
 bool GetFileVersion(int fd, FileVersion& version);
 // The version of the regular file at a path on disk (UTF-8, links followed);
 // false when there is none.

@@ -116,16 +116,12 @@ std::shared_ptr<const profile_text::Lines> ReadProfileLines(const std::string& d
     if (auto kept = KeptProfiles().Find(diskPath, version)) return kept;
   }
   FileDescriptor fd(open(diskPath.c_str(), O_RDONLY | O_CLOEXEC));
-  struct stat st;
-  if (fd.Get() < 0 || fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
   std::string text;
   if (!GetFileVersion(fd.Get(), version) || !fdio::ReadToEnd(fd.Get(), text)) return nullptr;
   auto lines = std::make_shared<const profile_text::Lines>(profile_text::SplitLines(text));
-  // Kept only when nothing changed the file while it was read.
-  FileVersion after;
-  if (GetFileVersion(fd.Get(), after) && after == version) {
-    KeptProfiles().Store(diskPath, version, lines);
-  }
+  // A write while this read went on gives the file a newer stamp than the
+  // settled one kept here, so nothing half-read is served again.
+  KeptProfiles().Store(diskPath, version, lines);
   return lines;
 }
 

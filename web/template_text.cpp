@@ -30,10 +30,8 @@ std::shared_ptr<const CTemplateText> LoadTemplateText(const std::string& diskPat
     return kept;
   }
   auto text = std::make_shared<const CTemplateText>(file);
-  // A file that changed while it was read is not kept: the next request reads it again.
-  FileVersion after;
-  if (GetFileVersion(file.GetHandle(), after) && after == version) {
-    KeptTemplates().Store(diskPath, version, text);
-  }
+  // A write while this read went on gives the file a newer stamp than the
+  // settled one kept here, so nothing half-read is served again.
+  KeptTemplates().Store(diskPath, version, text);
   return text;
 }
