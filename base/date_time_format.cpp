@@ -1,5 +1,8 @@
 #include "base/date_time_format.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "platform/timezone.h"
 
 namespace {
@@ -31,6 +34,42 @@ CString CDateTimeFormat::GetDateText(bool longForm) const {
 
 CString CDateTimeFormat::GetTimeText(bool withSeconds) const {
   return Format(withSeconds ? kTimeWithSeconds : kTime);
+}
+
+namespace {
+
+char* PutTwoDigits(char* out, int value) {
+  out[0] = char('0' + value / 10);
+  out[1] = char('0' + value % 10);
+  return out + 2;
+}
+
+}  // namespace
+
+size_t CDateTimeFormat::WriteShortDateTime(char (&out)[kShortDateTimeSize]) const {
+  out[0] = '\0';
+  if (!m_valid) return 0;
+  const int year = m_local.tm_year + 1900;
+  if (year < 1000 || year > 9999) {
+    const CString text = GetDateTimeText(false);
+    const size_t n = std::min(size_t(text.GetLength()), kShortDateTimeSize - 1);
+    std::memcpy(out, text.c_str(), n);
+    out[n] = '\0';
+    return n;
+  }
+  char* p = PutTwoDigits(PutTwoDigits(out, year / 100), year % 100);
+  *p++ = '/';
+  p = PutTwoDigits(p, m_local.tm_mon + 1);
+  *p++ = '/';
+  p = PutTwoDigits(p, m_local.tm_mday);
+  *p++ = ' ';
+  p = PutTwoDigits(p, m_local.tm_hour);
+  *p++ = ':';
+  p = PutTwoDigits(p, m_local.tm_min);
+  *p++ = ':';
+  p = PutTwoDigits(p, m_local.tm_sec);
+  *p = '\0';
+  return size_t(p - out);
 }
 
 CString CDateTimeFormat::GetDateTimeText(bool longForm) const {

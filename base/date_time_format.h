@@ -10,6 +10,9 @@
 
 class CDateTimeFormat {
  public:
+  // Room for the short date and time of any year and its NUL.
+  static constexpr size_t kShortDateTimeSize = 48;
+
   explicit CDateTimeFormat(time_t time);
 
   // "" when the instant has no local time (far outside the calendar).
@@ -17,6 +20,9 @@ class CDateTimeFormat {
   CString GetTimeText(bool withSeconds) const;
   // Date, one blank, time with seconds.
   CString GetDateTimeText(bool longForm) const;
+  // The short form of GetDateTimeText into out; its length, 0 when it has
+  // none. A list writes one on every row: four-digit years skip strftime.
+  size_t WriteShortDateTime(char (&out)[kShortDateTimeSize]) const;
 
  private:
   CString Format(const char* pattern) const;

@@ -10,10 +10,11 @@
 #include <string>
 
 #include "platform/descriptor_io.h"
+#include "platform/file_content_cache.h"
 #include "platform/file_descriptor.h"
 #include "platform/file_lock.h"
 #include "platform/file_system.h"
-#include "platform/profile_cache.h"
+#include "platform/file_version.h"
 #include "platform/profile_text.h"
 #include "platform/replacement_file.h"
 #include "platform/sjis.h"
@@ -97,6 +98,35 @@ bool RewriteProfile(const char* path, Edit edit) {
 
 }  // namespace
 
+namespace {
+
+// Settings files of the installation, its levels and its users.
+constexpr size_t kKeptProfiles = 1024;
+
+CFileContentCache<profile_text::ValueIndex>& KeptProfiles() {
+  static CFileContentCache<profile_text::ValueIndex> kept(kKeptProfiles);
+  return kept;
+}
+
+// The values of the file as it is now: those kept from an earlier read while
+// its version is the same, else the file read again. Null without a file.
+std::shared_ptr<const profile_text::ValueIndex> ReadProfileValues(const std::string& diskPath) {
+  FileVersion version;
+  if (GetPathVersion(diskPath.c_str(), version)) {
+    if (auto kept = KeptProfiles().Find(diskPath, version)) return kept;
+  }
+  FileDescriptor fd(open(diskPath.c_str(), O_RDONLY | O_CLOEXEC));
+  std::string text;
+  if (!GetFileVersion(fd.Get(), version) || !fdio::ReadToEnd(fd.Get(), text)) return nullptr;
+  auto values = std::make_shared<const profile_text::ValueIndex>(profile_text::SplitLines(text));
+  // A write while this read went on gives the file a newer stamp than the
+  // settled one kept here, so nothing half-read is served again.
+  KeptProfiles().Store(diskPath, version, values);
+  return values;
+}
+
+}  // namespace
+
 CProfileSnapshot::CProfileSnapshot(const char* path) {
   if (path) m_values = ReadProfileValues(DiskPath(path));
 }
@@ -114,14 +144,7 @@ bool CProfileSnapshot::Find(const char* section, const char* key, CString& value
 bool FindProfileString(const char* path, const char* section, const char* key, CString& value,
                        size_t maxLen) {
   if (!path || !section || !key) return false;
-  // One key: a scan of the lines costs less than an index of them.
-  std::string text, found;
-  if (ReadWholeFile(DiskPath(path), text, nullptr) != ReadResult::kRead ||
-      !profile_text::FindValue(profile_text::SplitLines(text), section, key, found)) {
-    return false;
-  }
-  value = CutValue(found, maxLen);
-  return true;
+  return CProfileSnapshot(path).Find(section, key, value, maxLen);
 }
 
 CString GetProfileString(const char* path, const char* section, const char* key, const char* def,

@@ -29,8 +29,9 @@ bool FindProfileString(const char* path, const char* section, const char* key, C
 
 // A profile file read once, for many lookups that must all see one version
 // of it: a settings set reads its items through one, instead of reading and
-// splitting the whole file again for every key. A file as it was at an
-// earlier snapshot is not read again (see profile_cache.h).
+// splitting the whole file again for every key. Its values, indexed once,
+// are kept for the process and shared until the file changes
+// (file_content_cache.h).
 class CProfileSnapshot {
  public:
   explicit CProfileSnapshot(const char* path);
@@ -40,7 +41,7 @@ class CProfileSnapshot {
             size_t maxLen = kProfileValueMax) const;
 
  private:
-  std::shared_ptr<const profile_text::ValueIndex> m_values;  // null when not read
+  std::shared_ptr<const profile_text::ValueIndex> m_values;  // null: no file read
 };
 
 // Sets key in section to value, creating the section and the file (mode 0600)

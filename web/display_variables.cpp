@@ -90,7 +90,7 @@ void ParseSizeFormat(const char* argument, SizeFormat& format) {
 
 }  // namespace
 
-CString FormatMailSize(uint32_t size, const char* argument) {
+void WriteMailSize(CPageOutput& output, uint32_t size, const char* argument) {
   // A list page asks with the same argument on every row: it is split once.
   thread_local SizeFormat format;
   thread_local bool parsed = false;
@@ -100,17 +100,20 @@ CString FormatMailSize(uint32_t size, const char* argument) {
   int mode = format.mode;
   if (mode == 3) mode = size <= kMegaByte ? 0 : size <= kGigaByte ? 1 : 2;
   const uint32_t divisors[3] = {1, kKiloByte, kMegaByte};
-  char digits[16];
-  const int n = snprintf(digits, sizeof digits, "%u", size / divisors[mode]);
-  CString text(digits, n);
-  text += format.units[mode];
-  return text;
+  output.WriteNumber(size / divisors[mode]);
+  output.Write(format.units[mode]);
+}
+
+CString FormatMailSize(uint32_t size, const char* argument) {
+  CStringPageOutput text;
+  WriteMailSize(text, size, argument);
+  return CString(text.GetText().c_str(), int(text.GetText().size()));
 }
 
 void WriteDisplayMailSize(CTemplatePage& page, const CString& tag, CPageOutput& output) {
   CMimeEntity* message = page.GetCurrentMessage();
   if (!message) return;
-  output.Write(FormatMailSize(static_cast<uint32_t>(message->GetSize()), ExtractTagArgument(tag)));
+  WriteMailSize(output, static_cast<uint32_t>(message->GetSize()), ExtractTagArgument(tag));
 }
 
 void WriteDisplayMailboxImage(CTemplatePage& page, const CString&, CPageOutput& output) {

@@ -17,3 +17,5 @@ void WriteDisplayForwardLink(CTemplatePage& page, const CString& tag, CPageOutpu
 // A size with its unit as DISPLAY_MAILSIZE writes it. argument: the mode
 // (0 bytes, 1 KB, 2 MB, 3 the unit that fits) and up to three unit texts.
 CString FormatMailSize(uint32_t size, const char* argument);
+// The same text written to output.
+void WriteMailSize(CPageOutput& output, uint32_t size, const char* argument);

@@ -41,10 +41,9 @@ CString GetHeaderOrResent(const CMimeEntity& message, const char* name, const ch
   return value;
 }
 
-CString GetMarkedSubject(CMimeEntity& message) {
+const CString& GetMarkedSubject(CMimeEntity& message, CString& marked) {
   const CString& text = GetSubjectText(message);
   if (SameWhenMarked(text)) return text;
-  CString marked;
   message.GetMarkedHeaderValue("Subject", marked);
   return marked;
 }
@@ -55,16 +54,13 @@ CString GetMarkedFromText(CMimeEntity& message) {
   return GetMarkedHeaderOrResent(message, "From", "Resent-From");
 }
 
-CString GetMarkedFromName(CMimeEntity& message) {
-  CString address, name;
-  SplitMailAddress(GetMarkedFromText(message), address, name);
-  return name;
-}
-
-CString GetMarkedFromAddress(CMimeEntity& message) {
-  CString address, name;
-  SplitMailAddress(GetMarkedFromText(message), address, name);
-  return address;
+void GetMarkedSender(CMimeEntity& message, CString& address, CString& name) {
+  const CString& text = GetFromText(message);
+  if (SameWhenMarked(text)) {
+    SplitMailAddress(text, address, name);
+  } else {
+    SplitMailAddress(GetMarkedHeaderOrResent(message, "From", "Resent-From"), address, name);
+  }
 }
 
 CString GetMarkedHeaderOrResent(const CMimeEntity& message, const char* name,

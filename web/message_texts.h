@@ -20,14 +20,13 @@ CString GetHeaderOrResent(const CMimeEntity& message, const char* name, const ch
 // where the geta mark would stand (see DecodeMimeHeader), for the page's HTML
 // escape alone. A kept text serves where it has no geta mark; a marked text
 // is computed each time and kept nowhere.
-CString GetMarkedSubject(CMimeEntity& message);
+// The kept subject, or marked filled with the marked text where they differ.
+const CString& GetMarkedSubject(CMimeEntity& message, CString& marked);
 // The From (else Resent-From) text.
 CString GetMarkedFromText(CMimeEntity& message);
-// The display name of the From (else Resent-From) text, or its address when
-// it names nobody.
-CString GetMarkedFromName(CMimeEntity& message);
-// The address of the From (else Resent-From) text.
-CString GetMarkedFromAddress(CMimeEntity& message);
+// The address of the From (else Resent-From) text, and its display name or,
+// when it names nobody, its address again.
+void GetMarkedSender(CMimeEntity& message, CString& address, CString& name);
 CString GetMarkedHeaderOrResent(const CMimeEntity& message, const char* name,
                                 const char* resentName);
 

@@ -1,6 +1,6 @@
 #include "web/page_output.h"
 
-#include <cstdio>
+#include <charconv>
 #include <cstring>
 
 void CPageOutput::Write(const char* text) {
@@ -9,6 +9,6 @@ void CPageOutput::Write(const char* text) {
 
 void CPageOutput::WriteNumber(long long value) {
   char digits[24];
-  int n = std::snprintf(digits, sizeof digits, "%lld", value);
-  Write(digits, size_t(n));
+  const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, value);
+  Write(digits, size_t(end.ptr - digits));
 }

@@ -13,10 +13,7 @@ namespace {
 // tag's argument appended as "/argument".
 void WriteFormUrl(CTemplatePage& page, const char* area, const CString& folder, const CString& tag,
                   CPageOutput& output) {
-  CString url = CString("../") + area + "/" + folder + "/htmlform";
-  CString argument = ExtractTagArgument(tag);
-  if (!argument.IsEmpty()) url += "/" + argument;
-  page.WriteOutsideText(output, url);
+  page.WriteFormUrl(output, area, folder, ExtractTagArgument(tag));
 }
 
 }  // namespace

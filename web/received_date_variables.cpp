@@ -49,7 +49,13 @@ void WriteReceivedDate(CTemplatePage& page, const CString&, CPageOutput& output)
   if (!date) return;
   CUserProfile* profile = page.GetUserProfile();
   CString format = profile ? profile->GetDateFormat() : CString();
-  page.WriteOutsideText(output, FormatMessageDate(*date, format));
+  if (!format.IsEmpty()) {
+    page.WriteOutsideText(output, FormatMessageDate(*date, format));
+    return;
+  }
+  char text[CDateTimeFormat::kShortDateTimeSize];
+  CDateTimeFormat(*date).WriteShortDateTime(text);
+  page.WriteOutsideText(output, text);
 }
 
 void WriteReceivedYear(CTemplatePage& page, const CString&, CPageOutput& output) {

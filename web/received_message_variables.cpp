@@ -20,13 +20,16 @@ CMimeEntity* ListEntry(const CTemplatePage& page) {
 }
 
 // The message's key, else its Message-Id without the angle brackets.
-CString MessageUid(const CMimeEntity& message) {
-  if (!message.GetKey().IsEmpty()) return message.GetKey();
+void WriteMessageUid(CTemplatePage& page, const CMimeEntity& message, CPageOutput& output) {
+  if (!message.GetKey().IsEmpty()) {
+    page.WriteOutsideText(output, message.GetKey());
+    return;
+  }
   CString id;
   message.GetHeaderValue("Message-Id", id);
   if (!id.IsEmpty() && id[id.GetLength() - 1] == '>') id = id.Left(id.GetLength() - 1);
   if (!id.IsEmpty() && id[0] == '<') id = id.Mid(1);
-  return id;
+  page.WriteOutsideText(output, id);
 }
 
 }  // namespace
@@ -51,7 +54,7 @@ void WriteReceivedUid(CTemplatePage& page, const CString&, CPageOutput& output) 
   if (!page.GetMessageUid().IsEmpty()) {
     page.WriteOutsideText(output, page.GetMessageUid());
   } else if (CMimeEntity* entry = ListEntry(page)) {
-    page.WriteOutsideText(output, MessageUid(*entry));
+    WriteMessageUid(page, *entry, output);
   }
 }
 
@@ -80,13 +83,13 @@ void WriteReceivedFrom(CTemplatePage& page, const CString&, CPageOutput& output)
   if (CMimeEntity* message = page.GetMessage()) {
     page.WriteMarkedText(output, FormatMailboxList(GetMarkedFromText(*message)));
   } else if (CMimeEntity* entry = page.GetCurrentMessage()) {
-    page.WriteMarkedText(output, GetMarkedFromName(*entry));
+    page.WriteMarkedText(output, page.GetSenderName(*entry));
   }
 }
 
 void WriteReceivedFromAddress(CTemplatePage& page, const CString&, CPageOutput& output) {
   if (CMimeEntity* message = page.GetCurrentMessage()) {
-    page.WriteMarkedText(output, GetMarkedFromAddress(*message));
+    page.WriteMarkedText(output, page.GetSenderAddress(*message));
   }
 }
 
@@ -123,7 +126,8 @@ void WriteReceivedCc(CTemplatePage& page, const CString&, CPageOutput& output) {
 // A missing subject shows the tag's argument, which is template text.
 void WriteReceivedSubject(CTemplatePage& page, const CString& tag, CPageOutput& output) {
   CMimeEntity* message = page.GetCurrentMessage();
-  const CString subject = message ? GetMarkedSubject(*message) : CString();
+  CString marked;
+  const CString& subject = message ? GetMarkedSubject(*message, marked) : marked;
   if (!subject.IsEmpty()) {
     page.WriteMarkedText(output, subject);
   } else {

@@ -16,7 +16,7 @@
 #include "web/template_line.h"
 #include "web/template_list.h"
 #include "web/template_page.h"
-#include "web/template_reader.h"
+#include "web/template_text.h"
 
 namespace {
 
@@ -210,12 +210,11 @@ const Row* FindRow(const Row (&rows)[N], const char* name) {
   return nullptr;
 }
 
-// The lines up to the end line (consumed) or the end of the file.
-std::vector<CString> ReadBlock(CTemplateReader& reader, const char* endMarker) {
-  std::vector<CString> lines;
-  CString line;
-  while (reader.ReadLine(line)) {
-    if (StartsWithMarker(line, endMarker)) break;
+// The lines up to the end line (consumed) or the end of the template.
+std::vector<const CTemplateText::Line*> ReadBlock(CTemplateCursor& cursor, const char* endMarker) {
+  std::vector<const CTemplateText::Line*> lines;
+  while (const CTemplateText::Line* line = cursor.Next()) {
+    if (StartsWithMarker(line->text, endMarker)) break;
     lines.push_back(line);
   }
   return lines;
@@ -229,20 +228,17 @@ bool StartsWithMarker(const char* line, const char* marker) {
   return sjis::CompareNoCase(line, n, marker, n) == 0;
 }
 
-void RunRepeatBlock(CTemplatePage& page, const char* name, CTemplateReader& reader,
+void RunRepeatBlock(CTemplatePage& page, const char* name, CTemplateCursor& cursor,
                     CPageOutput& output) {
   const RepeatRow* row = FindRow(kRepeatRows, name);
-  std::vector<CString> text = ReadBlock(reader, kRepeatDoneMarker);
-  if (!row || text.empty()) return;
+  const std::vector<const CTemplateText::Line*> lines = ReadBlock(cursor, kRepeatDoneMarker);
+  if (!row || lines.empty()) return;
   int count = row->pfnCount(page);
-  std::vector<CTemplateLine> lines;
-  lines.reserve(text.size());
-  for (const CString& line : text) lines.emplace_back(line);
   // Rows for a client that has left are not worth making.
   for (int i = 0; i < count && !ClientGone(); ++i) {
     page.SetRepeatIndex(i);
-    for (const CTemplateLine& line : lines) {
-      line.Expand(page, output);
+    for (const CTemplateText::Line* line : lines) {
+      line->parsed.Expand(page, output);
       output.Write("\r\n", 2);
     }
     page.SetRepeatIndex(-1);
@@ -250,12 +246,12 @@ void RunRepeatBlock(CTemplatePage& page, const char* name, CTemplateReader& read
   if (row->pfnEnd) row->pfnEnd(page);
 }
 
-void RunDefineBlock(CTemplatePage& page, const char* name, CTemplateReader& reader) {
+void RunDefineBlock(CTemplatePage& page, const char* name, CTemplateCursor& cursor) {
   const DefineRow* row = FindRow(kDefineRows, name);
-  std::vector<CString> lines = ReadBlock(reader, kDefineDoneMarker);
+  const std::vector<const CTemplateText::Line*> lines = ReadBlock(cursor, kDefineDoneMarker);
   if (!row) return;
   CString* entries = (page.*(row->pfnLines))();
-  for (size_t k = 0; k < lines.size() && int(k) < row->nLines; ++k) entries[k] = lines[k];
+  for (size_t k = 0; k < lines.size() && int(k) < row->nLines; ++k) entries[k] = lines[k]->text;
 }
 
 int EvaluateCondition(CTemplatePage& page, const char* name) {

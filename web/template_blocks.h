@@ -10,7 +10,7 @@
 
 class CPageOutput;
 class CTemplatePage;
-class CTemplateReader;
+class CTemplateCursor;
 
 constexpr const char kRepeatMarker[] = "<!--%REPEAT_";
 constexpr const char kRepeatDoneMarker[] = "<!--%REPEATDONE_";
@@ -25,11 +25,11 @@ bool StartsWithMarker(const char* line, const char* marker);
 // name: the text after the REPEAT marker. Reads the block's lines up to its
 // end line and writes them once per repetition; an unknown name or an empty
 // block writes nothing.
-void RunRepeatBlock(CTemplatePage& page, const char* name, CTemplateReader& reader,
+void RunRepeatBlock(CTemplatePage& page, const char* name, CTemplateCursor& cursor,
                     CPageOutput& output);
 // name: the text after the DEFINE marker. Reads the block's lines into the
 // page's DEFINE texts; writes nothing.
-void RunDefineBlock(CTemplatePage& page, const char* name, CTemplateReader& reader);
+void RunDefineBlock(CTemplatePage& page, const char* name, CTemplateCursor& cursor);
 // name: the text after the CONDITION marker. 1 shows the lines up to the
 // next condition line, 0 hides them; an unknown name shows them.
 int EvaluateCondition(CTemplatePage& page, const char* name);

@@ -16,16 +16,19 @@
 #include "platform/file_system.h"
 #include "platform/http_context.h"
 #include "web/html_output.h"
+#include "web/message_texts.h"
 #include "web/page_text_escape.h"
 #include "web/template_blocks.h"
 #include "web/template_line.h"
 #include "web/template_path.h"
-#include "web/template_reader.h"
+#include "web/template_text.h"
 #include "web/template_variables.h"
 
 namespace {
 
 const char kSystemLevel[] = "_system";
+// A page's own URLs are few; a template naming more writes the rest afresh.
+constexpr size_t kKeptFormUrls = 16;
 
 const char* const kMailImageTexts[CTemplatePage::kMailImageLines] = {
     "<INPUT type='checkbox' name='ck<!--%RcvMsg_SeqNo%-->' value='<!--%RcvMsg_UID%-->'>&nbsp;"
@@ -143,6 +146,8 @@ void CTemplatePage::Initialize() {
   m_pSortedMessages.reset();
   m_nTemplateListKind = -1;
   m_pTemplateList.reset();
+  m_sender = SplitSender();
+  m_formUrls.clear();
   SetInitialDefineLines();
 }
 
@@ -180,9 +185,10 @@ BOOL CTemplatePage::Render(const char* name, CPageOutput& output) {
   if (!confined::OpenRegularFile(path, &fd, nullptr)) return FALSE;
   CFile file;
   file.Adopt(&fd);
-  CTemplateReader reader(file);
-  RenderLines(reader, output);
+  const std::shared_ptr<const CTemplateText> text = LoadTemplateText(path, file);
   file.Close();
+  CTemplateCursor cursor(*text);
+  RenderLines(cursor, output);
   m_nError = RESULT_SUCCESS;
   return TRUE;
 }
@@ -200,13 +206,13 @@ bool CTemplatePage::FindTemplate(const char* name, std::string& path) const {
   return !path.empty();
 }
 
-void CTemplatePage::RenderLines(CTemplateReader& reader, CPageOutput& output) {
+void CTemplatePage::RenderLines(CTemplateCursor& cursor, CPageOutput& output) {
   const int nCondition = int(sizeof(kConditionMarker) - 1);
   const int nRepeat = int(sizeof(kRepeatMarker) - 1);
   const int nDefine = int(sizeof(kDefineMarker) - 1);
   int shown = 1;
-  CString line;
-  while (reader.ReadLine(line)) {
+  while (const CTemplateText::Line* next = cursor.Next()) {
+    const CString& line = next->text;
     if (StartsWithMarker(line, kConditionMarker)) {
       shown = EvaluateCondition(*this, line.c_str() + nCondition);
     } else if (StartsWithMarker(line, kConditionDoneMarker)) {
@@ -214,11 +220,11 @@ void CTemplatePage::RenderLines(CTemplateReader& reader, CPageOutput& output) {
     } else if (!shown) {
       continue;
     } else if (StartsWithMarker(line, kRepeatMarker)) {
-      RunRepeatBlock(*this, line.c_str() + nRepeat, reader, output);
+      RunRepeatBlock(*this, line.c_str() + nRepeat, cursor, output);
     } else if (StartsWithMarker(line, kDefineMarker)) {
-      RunDefineBlock(*this, line.c_str() + nDefine, reader);
+      RunDefineBlock(*this, line.c_str() + nDefine, cursor);
     } else {
-      ExpandLine(line, output);
+      next->parsed.Expand(*this, output);
       output.Write("\r\n", 2);
     }
   }
@@ -323,6 +329,7 @@ bool CTemplatePage::IsShownInline(CMimeEntity* part) const {
 
 void CTemplatePage::SetMessage(CMimeEntity* message) {
   m_pMessage = message;
+  m_sender = SplitSender();
   for (PartCursor& cursor : m_partCursors) cursor = PartCursor();
 }
 
@@ -389,6 +396,48 @@ CMimeEntity* CTemplatePage::GetForwardAttachment(int* kind) const {
   return FindRepeatPart(kForwardPart, IsAttachmentOrEmbedded, kind, nullptr);
 }
 
+const CTemplatePage::SplitSender& CTemplatePage::SplitCurrentSender(CMimeEntity& message) const {
+  if (m_sender.message != &message) {
+    m_sender.address.Empty();
+    m_sender.name.Empty();
+    GetMarkedSender(message, m_sender.address, m_sender.name);
+    m_sender.message = &message;
+  }
+  return m_sender;
+}
+
+const CString& CTemplatePage::GetSenderAddress(CMimeEntity& message) const {
+  return SplitCurrentSender(message).address;
+}
+
+const CString& CTemplatePage::GetSenderName(CMimeEntity& message) const {
+  return SplitCurrentSender(message).name;
+}
+
+void CTemplatePage::WriteFormUrl(CPageOutput& output, const char* area, const CString& folder,
+                                 const CString& argument) const {
+  // Inside a script string the escape differs; such URLs are rare.
+  const bool kept = !m_bScriptString;
+  if (kept) {
+    for (const FormUrl& url : m_formUrls) {
+      if (url.area == area && url.folder == folder.str() && url.argument == argument.str()) {
+        output.Write(url.escaped.data(), url.escaped.size());
+        return;
+      }
+    }
+  }
+  CString url = CString("../") + area + "/" + folder + "/htmlform";
+  if (!argument.IsEmpty()) url += "/" + argument;
+  if (!kept || m_formUrls.size() >= kKeptFormUrls) {
+    WriteOutsideText(output, url);
+    return;
+  }
+  std::string escaped;
+  AppendHtmlEscaped(url, escaped);
+  m_formUrls.push_back({area, folder.str(), argument.str(), escaped});
+  output.Write(escaped.data(), escaped.size());
+}
+
 CMailboxProfile* CTemplatePage::GetMailboxProfile() {
   if (!m_pMailboxTitles && !m_strTitleFilePath.IsEmpty() && fsys::IsFile(m_strTitleFilePath)) {
     m_pMailboxTitles = std::make_unique<CMailboxProfile>(m_strTitleFilePath);
@@ -415,6 +464,7 @@ void CTemplatePage::SetMessageArgument(int k, const char* text) {
 
 void CTemplatePage::SetSortedMessages(std::unique_ptr<std::vector<CMimeEntity*>> messages) {
   m_pSortedMessages = std::move(messages);
+  m_sender = SplitSender();
 }
 
 void CTemplatePage::SetTemplateList(std::unique_ptr<std::vector<TemplateListEntry>> list) {

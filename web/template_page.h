@@ -21,7 +21,7 @@ class CHttpServerContext;
 class CMailboxProfile;
 class CMessageList;
 class CMimeEntity;
-class CTemplateReader;
+class CTemplateCursor;
 class CUserProfile;
 struct CMailboxEntry;
 
@@ -103,6 +103,14 @@ class CTemplatePage {
   // The forwardable part of the page's message at the repeat index: kind 1
   // for a part with an attachment file name, 0 for an embedded message.
   CMimeEntity* GetForwardAttachment(int* kind) const;
+  // The marked sender of a message (see GetMarkedSender), split once for
+  // all the variables of its row.
+  const CString& GetSenderAddress(CMimeEntity& message) const;
+  const CString& GetSenderName(CMimeEntity& message) const;
+  // "../<area>/<folder>/htmlform[/argument]" escaped as outside text: a list
+  // writes the same few image URLs on every row.
+  void WriteFormUrl(CPageOutput& output, const char* area, const CString& folder,
+                    const CString& argument) const;
   // The user's mailbox titles, read from the title file on first use; null
   // when there is no such file.
   CMailboxProfile* GetMailboxProfile();
@@ -221,8 +229,19 @@ class CTemplatePage {
   typedef bool (*PartTest)(const CTemplatePage& page, CMimeEntity* part, int* kind);
   CMimeEntity* FindRepeatPart(PartKind which, PartTest test, int* kind, int* partNumber) const;
 
+  struct SplitSender {
+    const CMimeEntity* message = nullptr;
+    CString address;
+    CString name;
+  };
+  struct FormUrl {
+    std::string area, folder, argument;
+    std::string escaped;
+  };
+  const SplitSender& SplitCurrentSender(CMimeEntity& message) const;
+
   bool FindTemplate(const char* name, std::string& path) const;
-  void RenderLines(CTemplateReader& reader, CPageOutput& output);
+  void RenderLines(CTemplateCursor& cursor, CPageOutput& output);
   void SetInitialDefineLines();
   void WriteEscaped(CPageOutput& output, const char* text, bool marked) const;
 
@@ -273,4 +292,6 @@ class CTemplatePage {
   bool m_bExpandingDefine = false;
   std::unordered_map<std::string, CTemplateLine> m_defineLines;  // by their text
   bool m_bScriptString = false;
+  mutable SplitSender m_sender;
+  mutable std::vector<FormUrl> m_formUrls;  // escaped as outside text, not in a script
 };

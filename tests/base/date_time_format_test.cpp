@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <limits>
 
@@ -60,6 +61,33 @@ TEST(DateTimeFormatTest, InstantWithoutLocalTimeGivesEmptyTexts) {
   EXPECT_EQ(f.GetDateText(FALSE), "");
   EXPECT_EQ(f.GetTimeText(TRUE), "");
   EXPECT_EQ(f.GetDateTimeText(FALSE), "");
+}
+
+// The list's quick short form must be the strftime text, also for years that
+// are not four digits long, and empty where there is no local time.
+TEST(DateTimeFormatTest, ShortFormWrittenAsTheSystemTextIs) {
+  const time_t kYear999 = -30610224000 - 9 * 3600;  // 1000-01-01 00:00:00 in Japan
+  const time_t kYear10000 = 253402300800;           // 10000-01-01 09:00:00 in Japan
+  const time_t instants[] = {0,
+                             k2026Dec14,
+                             k2005Jun03,
+                             k2026Dec31,
+                             k2040Feb29,
+                             kYear999,
+                             kYear999 - 1,
+                             kYear10000,
+                             kYear10000 - 9 * 3600 - 1,
+                             -1,
+                             std::numeric_limits<time_t>::max()};
+  for (time_t t : instants) {
+    CDateTimeFormat f(t);
+    char text[CDateTimeFormat::kShortDateTimeSize];
+    const size_t n = f.WriteShortDateTime(text);
+    EXPECT_EQ(CString(text, int(n)), f.GetDateTimeText(FALSE)) << t;
+    EXPECT_EQ(std::strlen(text), n) << t;
+  }
+  char text[CDateTimeFormat::kShortDateTimeSize];
+  EXPECT_EQ(CDateTimeFormat(kYear999 - 1).WriteShortDateTime(text), 18u) << "year 999 is short";
 }
 
 TEST(DateHeaderTest, JapanTimeWithEnglishNames) {

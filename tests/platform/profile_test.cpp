@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -152,6 +154,63 @@ TEST(ProfileReadTest, SnapshotSeesEveryVersionOfTheFile) {
   EXPECT_EQ(value(), "444");
   std::filesystem::remove(file);
   EXPECT_EQ(value(), "");
+}
+
+// Settings are kept between reads: a kept file must never outlive a change of
+// it, whichever way it was changed, nor be seen once it is gone.
+TEST(ProfileReadTest, AChangedFileIsReadAgain) {
+  const timespec kAnHourAgo = {time(nullptr) - 3600, 123456789};
+  const timespec kAMinuteAgo = {time(nullptr) - 60, 5};
+  const timespec kUntouched = {0, UTIME_OMIT};
+  enum How { kInPlace, kByRename, kByWrite, kRemoved };
+  const struct {
+    const char* what;
+    How how;
+    const char* after;  // the file's value after the change
+    timespec stampAfter;
+  } cases[] = {
+      {"edited, same size, new stamp", kInPlace, "new", kAMinuteAgo},
+      {"edited, other size, stamp put back", kInPlace, "newer", kAnHourAgo},
+      {"replaced, same size and stamp", kByRename, "new", kAnHourAgo},
+      {"edited at once, same size", kInPlace, "new", kUntouched},
+      {"written by the profile writer", kByWrite, "new", kUntouched},
+      {"removed", kRemoved, "default", kUntouched},
+  };
+  TempFolder dir;
+  std::string file;  // one for each case: a stamp put back on the last one's could match it
+  const std::string replacement = dir.Join("kept.tmp");
+  const auto stamp = [](const std::string& path, const timespec& when) {
+    const timespec times[2] = {{0, UTIME_OMIT}, when};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+  };
+  const auto value = [&] {
+    return std::string(GetProfileString(file.c_str(), "Settings", "Key", "default").c_str());
+  };
+  for (const auto& c : cases) {
+    file = dir.Join(std::string(c.what) + ".ini");
+    WriteFileBytes(file, "[Settings]\r\nKey=old\r\n");
+    stamp(file, kAnHourAgo);
+    EXPECT_EQ(value(), "old") << c.what;
+    EXPECT_EQ(value(), "old") << c.what;  // kept now
+    switch (c.how) {
+      case kInPlace:
+        WriteFileBytes(file, std::string("[Settings]\r\nKey=") + c.after + "\r\n");
+        stamp(file, c.stampAfter);
+        break;
+      case kByRename:
+        WriteFileBytes(replacement, std::string("[Settings]\r\nKey=") + c.after + "\r\n");
+        stamp(replacement, c.stampAfter);
+        ASSERT_EQ(std::rename(replacement.c_str(), file.c_str()), 0);
+        break;
+      case kByWrite:
+        ASSERT_TRUE(WriteProfileString(file.c_str(), "Settings", "Key", c.after));
+        break;
+      case kRemoved:
+        ASSERT_EQ(std::remove(file.c_str()), 0);
+        break;
+    }
+    EXPECT_EQ(value(), c.after) << c.what;
+  }
 }
 
 TEST(ProfileWriteTest, EditsKeepEveryOtherLine) {

@@ -1,5 +1,9 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cstdio>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -226,6 +230,52 @@ TEST_F(TemplatePageTest, TemplatesAreReadFromTheLevelsFormFolder) {
   EXPECT_TRUE(m_page.Render("sub\\menu.kpx", output));
   EXPECT_EQ(output.GetText(), "gold menu\r\nsystem menu\r\nsystem menu\r\n");
   EXPECT_EQ(m_page.GetErrorCode(), 0);
+}
+
+// Templates are kept between pages: a kept one must never outlive a change
+// of its file, whichever way the file was changed.
+TEST_F(TemplatePageTest, AChangedTemplateIsReadAgain) {
+  enum How { kInPlace, kByRename };
+  const timespec kAnHourAgo = {time(nullptr) - 3600, 123456789};
+  const timespec kAMinuteAgo = {time(nullptr) - 60, 5};
+  const timespec kUntouched = {0, UTIME_OMIT};
+  const struct {
+    const char* what;
+    How how;
+    const char* after;
+    timespec stampBefore, stampAfter;
+  } cases[] = {
+      {"edited, same size, new stamp", kInPlace, "new text", kAnHourAgo, kAMinuteAgo},
+      {"edited, other size, stamp put back", kInPlace, "newer text", kAnHourAgo, kAnHourAgo},
+      {"replaced, same size and stamp", kByRename, "new text", kAnHourAgo, kAnHourAgo},
+      // Written in the same tick of the file system's clock as the first.
+      {"edited at once, same size", kInPlace, "new text", kUntouched, kUntouched},
+  };
+  const std::string path = m_install.Join("_default/_system/htmlform/page.kpx");
+  const std::string replacement = m_install.Join("_default/_system/htmlform/new.tmp");
+  const auto stamp = [](const std::string& file, const timespec& when) {
+    const timespec times[2] = {{0, UTIME_OMIT}, when};
+    ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0) << file;
+  };
+  for (const auto& c : cases) {
+    std::remove(path.c_str());
+    EXPECT_EQ(RenderText("old text"), "old text\r\n") << c.what;
+    stamp(path, c.stampBefore);
+    EXPECT_EQ(RenderText("old text"), "old text\r\n") << c.what;
+    CStringPageOutput output;
+    ASSERT_TRUE(m_page.Render("page.kpx", output)) << c.what;  // kept now, if ever
+    if (c.how == kInPlace) {
+      Form("_system", "page.kpx", c.after);
+      stamp(path, c.stampAfter);
+    } else {
+      Form("_system", "new.tmp", c.after);
+      stamp(replacement, c.stampAfter);
+      ASSERT_EQ(std::rename(replacement.c_str(), path.c_str()), 0);
+    }
+    output.Clear();
+    ASSERT_TRUE(m_page.Render("page.kpx", output)) << c.what;
+    EXPECT_EQ(output.GetText(), std::string(c.after) + "\r\n") << c.what;
+  }
 }
 
 TEST_F(TemplatePageTest, SelectFormFolderFallsBackToTheSystemLevel) {

@@ -1,0 +1,44 @@
+#include "platform/file_version.h"
+
+#include <sys/stat.h>
+#include <time.h>
+
+#include <algorithm>
+
+namespace {
+
+FileVersion VersionOf(const struct stat& st) {
+  FileVersion version;
+  version.device = uint64_t(st.st_dev);
+  version.inode = uint64_t(st.st_ino);
+  version.size = int64_t(st.st_size);
+  version.modifiedNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  version.changedNs = int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+  return version;
+}
+
+// Far above any file system's time stamp tick.
+constexpr int64_t kSettledNs = 1000000000;
+
+}  // namespace
+
+bool FileVersion::IsSettled() const {
+  struct timespec now;
+  if (clock_gettime(CLOCK_REALTIME, &now) != 0) return false;
+  const int64_t nowNs = int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
+  return nowNs - std::max(modifiedNs, changedNs) >= kSettledNs;
+}
+
+bool GetFileVersion(int fd, FileVersion& version) {
+  struct stat st;
+  if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  version = VersionOf(st);
+  return true;
+}
+
+bool GetPathVersion(const char* diskPath, FileVersion& version) {
+  struct stat st;
+  if (!diskPath || stat(diskPath, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  version = VersionOf(st);
+  return true;
+}
