@@ -158,6 +158,11 @@ int OpenConnection(uint16_t port, const std::string& source) {
   return Connect(port, source);
 }
 
+HttpReply SendOn(int fd, const std::string& request) {
+  if (fd < 0 || !SendAll(fd, request)) return HttpReply();
+  return ReadReply(fd, false);
+}
+
 std::string Exchange(uint16_t port, const std::string& request) {
   Fd s(Connect(port));
   std::string all;
