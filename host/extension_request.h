@@ -1,9 +1,11 @@
 // One request handed to an extension module: the control block with the
-// request as received (body read in advance), the server's callbacks, and
+// request as received (body read in advance: a large one from the file it
+// was kept in, mapped), the server's callbacks, and
 // what the module answered (status, header part, body), kept until the
 // server sends it.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,6 +13,8 @@
 #include "host/client_connection.h"
 #include "host/extension_module.h"
 #include "platform/extension_block.h"
+#include "platform/file_descriptor.h"
+#include "platform/unnamed_file.h"
 
 struct ExtensionInput {
   std::string method;            // as sent
@@ -18,6 +22,9 @@ struct ExtensionInput {
   std::string path;              // decoded
   uint32_t announcedLength = 0;  // or QN_UNKNOWN_LENGTH
   std::string body;              // every byte received, at most the announced length
+  // Instead of body, for a large one: the file holding fileBytes received.
+  std::unique_ptr<FileDescriptor> bodyFile;
+  uint64_t fileBytes = 0;
   // Server variables the request has (CONTENT_TYPE, HTTP_COOKIE, ...).
   std::vector<std::pair<std::string, std::string>> variables;
 };
@@ -48,10 +55,13 @@ class ExtensionRequest {
   static int IsClientConnected(void* conn);
 
   int FinalStatus(uint32_t result) const;
+  void HandOverBody();
 
   ExtensionInput m_input;
   const ClientConnection* m_client;
   QN_EXTENSION_CONTROL_BLOCK m_ecb;
+  MappedFile m_mappedBody;
+  uint64_t m_fileRead = 0;  // bytes of the body file ReadClient has given
   bool m_headerSent = false;
   int m_sentStatus = 0;
   int m_status = 500;

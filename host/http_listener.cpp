@@ -25,6 +25,7 @@
 #include "host/static_rules.h"
 #include "platform/decimal.h"
 #include "platform/descriptor_io.h"
+#include "platform/unnamed_file.h"
 
 namespace {
 
@@ -37,6 +38,10 @@ constexpr unsigned kOverLimit = 256;
 // What the library keeps for each connection (its request head, the answer's
 // head): thousands of idle connections stay in tens of megabytes.
 constexpr size_t kConnectionMemory = 16 * 1024;
+
+// A body larger than this goes to a file as it arrives: what bodies in
+// flight hold in memory stays bounded by the connection limit.
+constexpr uint64_t kBodyInMemory = 64 * 1024;
 
 // Where "/" leads: the login page, generated from the system level's templates.
 const char kLoginPageUrl[] = "/bin/qnshare?GenerateHtml&FileName=login.kpx";
@@ -186,6 +191,19 @@ ResponsePtr MakeFileResponse(FileDescriptor* fd, uint64_t size) {
     return ResponsePtr();
   }
   return MakeBufferResponse(std::move(body), nullptr);
+}
+
+// A disk too full for the body file must not cost the user the module's page
+// that says the disk is full: the body then stays in memory, as it came.
+bool BodyBackToMemory(ExtensionInput* in) {
+  in->body.resize(static_cast<size_t>(in->fileBytes));
+  if (in->fileBytes && pread(in->bodyFile->Get(), &in->body[0], in->body.size(), 0) !=
+                           static_cast<ssize_t>(in->body.size())) {
+    return false;
+  }
+  in->bodyFile.reset();
+  in->fileBytes = 0;
+  return true;
 }
 
 AccessEntry AccessEntryOf(const RequestState& r) {
@@ -409,7 +427,12 @@ MHD_Result HttpListener::Begin(MHD_Connection* c, RequestState* r) {
   r->input.announcedLength = static_cast<uint32_t>(announced);
   // A body of unknown length is not read: the module refuses it.
   if (announced == QN_UNKNOWN_LENGTH) return RunModule(c, r);
-  r->input.body.reserve(static_cast<size_t>(announced));
+  if (announced <= kBodyInMemory) {
+    r->input.body.reserve(static_cast<size_t>(announced));
+    return MHD_YES;
+  }
+  r->input.bodyFile = std::make_unique<FileDescriptor>();
+  if (!OpenUnnamedFile(r->input.bodyFile.get())) return Answer(c, r, MHD_HTTP_SERVICE_UNAVAILABLE);
   return MHD_YES;
 }
 
@@ -417,8 +440,15 @@ MHD_Result HttpListener::Begin(MHD_Connection* c, RequestState* r) {
 // no more through); drops it for anything else, within the same limit.
 MHD_Result HttpListener::TakeBody(RequestState* r, const char* upload, size_t* uploadSize) {
   if (r->module && !r->status && !r->refusal) {
-    if (*uploadSize > r->input.announcedLength - r->input.body.size()) return MHD_NO;
-    r->input.body.append(upload, *uploadSize);
+    ExtensionInput& in = r->input;
+    if (*uploadSize > in.announcedLength - in.body.size() - in.fileBytes) return MHD_NO;
+    if (in.bodyFile && fdio::WriteAll(in.bodyFile->Get(), upload, *uploadSize)) {
+      in.fileBytes += *uploadSize;
+    } else if (!in.bodyFile || BodyBackToMemory(&in)) {
+      in.body.append(upload, *uploadSize);
+    } else {
+      return MHD_NO;
+    }
   } else {
     r->dropped += *uploadSize;
     if (r->dropped > m_options.maxBody) return MHD_NO;
