@@ -69,6 +69,19 @@ void ExtensionRequest::HandOverBody() {
 void ExtensionRequest::Run(const ExtensionModule& module) {
   uint32_t result = module.HttpExtensionProc(&m_ecb);
   m_status = FinalStatus(result);
+  if (m_stream) m_stream->Finish(ResultCode());
+}
+
+// A large answer streams from the write that makes it large, so a page
+// written in one piece goes out from the module's own buffer.
+bool ExtensionRequest::Write(const char* data, size_t size) {
+  if (!m_stream && m_startStream && m_headerSent && m_body.size() + size > m_streamAbove) {
+    m_stream = m_startStream(m_startCls, this);
+    m_startStream = nullptr;
+  }
+  if (m_stream) return m_stream->Write(data, size);
+  m_body.append(data, size);
+  return true;
 }
 
 // The status the module sent with its header, else the one it left in the
@@ -105,8 +118,9 @@ int ExtensionRequest::WriteClient(void* conn, const void* buf, uint32_t* bytes) 
     *bytes = 0;
     return 0;
   }
-  Self(conn)->m_body.append(static_cast<const char*>(buf), *bytes);
-  return 1;
+  if (Self(conn)->Write(static_cast<const char*>(buf), *bytes)) return 1;
+  *bytes = 0;
+  return 0;
 }
 
 // The whole body was read before the call: it is in the block already,

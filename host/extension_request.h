@@ -2,7 +2,7 @@
 // request as received (body read in advance: a large one from the file it
 // was kept in, mapped), the server's callbacks, and
 // what the module answered (status, header part, body), kept until the
-// server sends it.
+// server sends it, or from a size on sent as the module writes it.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/answer_stream.h"
 #include "host/client_connection.h"
 #include "host/extension_module.h"
 #include "platform/extension_block.h"
@@ -37,8 +38,22 @@ class ExtensionRequest {
   ExtensionRequest(const ExtensionRequest&) = delete;
   ExtensionRequest& operator=(const ExtensionRequest&) = delete;
 
-  // Calls the module once; afterwards Status, HeaderPart and Body hold the answer.
+  // Once the module has sent its header and its body would pass threshold,
+  // start(cls, this) hands the answer to the server and returns the stream
+  // that carries the rest; null keeps it here.
+  using StreamStarter = std::shared_ptr<AnswerStream> (*)(void* cls, ExtensionRequest* request);
+  void StreamAbove(size_t threshold, StreamStarter start, void* cls) {
+    m_streamAbove = threshold;
+    m_startStream = start;
+    m_startCls = cls;
+  }
+
+  // Calls the module once; afterwards Status, HeaderPart and Body hold the
+  // answer, or the stream has carried it (then it is finished here).
   void Run(const ExtensionModule& module);
+  bool Streamed() const { return m_stream != nullptr; }
+  // The status of an answer whose header is sent.
+  int SentStatus() const { return FinalStatus(QN_STATUS_SUCCESS); }
 
   int Status() const { return m_status; }
   // The module's result code, -1 when it reported none.
@@ -56,6 +71,7 @@ class ExtensionRequest {
 
   int FinalStatus(uint32_t result) const;
   void HandOverBody();
+  bool Write(const char* data, size_t size);
 
   ExtensionInput m_input;
   const ClientConnection* m_client;
@@ -67,4 +83,8 @@ class ExtensionRequest {
   int m_status = 500;
   std::string m_headers;
   std::string m_body;
+  size_t m_streamAbove = 0;
+  StreamStarter m_startStream = nullptr;
+  void* m_startCls = nullptr;
+  std::shared_ptr<AnswerStream> m_stream;
 };

@@ -43,6 +43,9 @@ constexpr size_t kConnectionMemory = 16 * 1024;
 // flight hold in memory stays bounded by the connection limit.
 constexpr uint64_t kBodyInMemory = 64 * 1024;
 
+// A module's answer larger than this goes out as the module writes it.
+constexpr size_t kAnswerInMemory = 64 * 1024;
+
 // Where "/" leads: the login page, generated from the system level's templates.
 const char kLoginPageUrl[] = "/bin/qnshare?GenerateHtml&FileName=login.kpx";
 
@@ -74,8 +77,9 @@ struct RequestState {
   ExtensionInput input;
   MHD_Connection* conn = nullptr;
   HttpListener* listener = nullptr;
-  bool working = false;  // on a worker, the connection suspended
-  ResponsePtr answer;    // the module's, ready to queue
+  bool working = false;                  // on a worker, the connection suspended
+  ResponsePtr answer;                    // the module's, ready to queue
+  std::shared_ptr<AnswerStream> stream;  // when it goes out as it is written
   int answerStatus = 0;
   uint64_t answerBytes = 0;
   int status = 0;
@@ -363,6 +367,10 @@ void HttpListener::OnCompleted(void* cls, MHD_Connection* c, void** reqCls,
   if (!r) return;
   HttpListener* self = static_cast<HttpListener*>(cls);
   self->m_deadlines.RequestDone(DeadlineOf(r));
+  if (r->stream) {
+    r->result = r->stream->Result();
+    r->bytes = r->method == "HEAD" ? 0 : r->stream->Sent();
+  }
   if (r->clientCounted) self->m_perAddress.Release(r->client);
   WriteAccessLine(AccessEntryOf(*r));
   delete r;
@@ -479,7 +487,7 @@ MHD_Result HttpListener::RunModule(MHD_Connection* c, RequestState* r) {
   CollectVariables(c, r->client, &r->input);
   // A fixed page costs less than the hand-off to a worker and back.
   if (r->method != "POST" && r->module->FixedPage(r->target.query)) {
-    CallModule(r);
+    CallModule(r, false);
     return Queue(c, r, r->answerStatus, std::move(r->answer), r->answerBytes);
   }
   r->working = true;
@@ -488,20 +496,42 @@ MHD_Result HttpListener::RunModule(MHD_Connection* c, RequestState* r) {
   return MHD_YES;
 }
 
-// On a worker: the module's call, then the connection goes on with its answer.
+// On a worker: the module's call, then the connection goes on with its
+// answer (a streamed answer has let it go on already).
 void HttpListener::Work(void* request) {
   RequestState* r = static_cast<RequestState*>(request);
-  r->listener->CallModule(r);
-  MHD_resume_connection(r->conn);
+  MHD_Connection* c = r->conn;
+  if (!r->listener->CallModule(r, true)) MHD_resume_connection(c);
 }
 
-void HttpListener::CallModule(RequestState* r) {
+// On the worker, when the answer grows large: the connection takes the
+// answer now and the rest follows through the stream. From here on the
+// request belongs to the connection: the worker keeps only the stream.
+std::shared_ptr<AnswerStream> HttpListener::StartStream(void* cls, ExtensionRequest* request) {
+  RequestState* r = static_cast<RequestState*>(cls);
+  std::shared_ptr<AnswerStream> stream;
+  ResponsePtr response =
+      MakeModuleStreamResponse(request->HeaderPart(), request->TakeBody(), r->conn, &stream);
+  if (!response) return nullptr;
+  r->answerStatus = request->SentStatus();
+  r->answer = std::move(response);
+  r->answerBytes = 0;
+  r->stream = stream;
+  MHD_resume_connection(r->conn);
+  return stream;
+}
+
+// True when the answer was streamed: r is then no longer the caller's.
+bool HttpListener::CallModule(RequestState* r, bool mayStream) {
   ClientConnection client(r->conn);
   ExtensionRequest request(std::move(r->input), &client);
+  if (mayStream) request.StreamAbove(kAnswerInMemory, &HttpListener::StartStream, r);
   request.Run(*r->module);
+  if (request.Streamed()) return true;
   r->result = request.ResultCode();
   r->answerStatus = request.Status();
   r->answer = MakeModuleResponse(request.HeaderPart(), request.TakeBody(), &r->answerBytes);
+  return false;
 }
 
 MHD_Result HttpListener::ServeFile(MHD_Connection* c, RequestState* r) {

@@ -10,9 +10,11 @@
 #include <microhttpd.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "host/address_count.h"
+#include "host/answer_stream.h"
 #include "host/connection_deadline.h"
 #include "host/forwarded_address.h"
 #include "host/heap_release.h"
@@ -21,6 +23,7 @@
 #include "host/worker_pool.h"
 #include "platform/file_descriptor.h"
 
+class ExtensionRequest;
 struct RequestState;
 struct ConnectionContext;
 
@@ -58,7 +61,8 @@ class HttpListener {
   MHD_Result Finish(MHD_Connection* c, RequestState* r);
   MHD_Result RunModule(MHD_Connection* c, RequestState* r);
   static void Work(void* request);
-  void CallModule(RequestState* r);
+  static std::shared_ptr<AnswerStream> StartStream(void* cls, ExtensionRequest* request);
+  bool CallModule(RequestState* r, bool mayStream);
   MHD_Result ServeFile(MHD_Connection* c, RequestState* r);
   MHD_Result Answer(MHD_Connection* c, RequestState* r, int status);
   bool CountClient(MHD_Connection* c, RequestState* r);

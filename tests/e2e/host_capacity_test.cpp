@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <future>
 #include <memory>
 #include <string>
@@ -93,6 +94,8 @@ TEST_F(HostCapacityTest, AtTheLimitIdleConnectionsGiveWayAndBusyOnesLeave503) {
                              {"--max-connections", "4", "--workers", "4"}));
     std::vector<std::unique_ptr<FileDescriptor>> crowd;
     for (int i = 0; i < 4; ++i) {
+      // Apart in time, so that which waited longest is plain.
+      std::this_thread::sleep_for(milliseconds(30));
       crowd.emplace_back(new FileDescriptor(OpenConnection(server.Port())));
       if (c.answered) {
         ASSERT_EQ(200, SendOn(crowd.back()->Get(), c.request).status);
@@ -110,6 +113,53 @@ TEST_F(HostCapacityTest, AtTheLimitIdleConnectionsGiveWayAndBusyOnesLeave503) {
     EXPECT_EQ(c.newClient == 200 ? 1 : 0, closed);
     if (c.newClient == 200) EXPECT_TRUE(ClosedByServer(crowd[0]->Get(), milliseconds(0)));
   }
+}
+
+// The server's peak resident size so far, in KB.
+long PeakKb(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.compare(0, 6, "VmHWM:") == 0) return std::atol(line.c_str() + 6);
+  }
+  return -1;
+}
+
+std::string StreamPattern(size_t size) {
+  std::string text(size, '\0');
+  for (size_t i = 0; i < size; ++i) text[i] = char('a' + i % 26);
+  return text;
+}
+
+TEST_F(HostCapacityTest, LargeAnswersGoOutAsTheyAreWritten) {
+  StartServer({});
+  const long before = PeakKb(m_server.Pid());
+  ASSERT_GT(before, 0);
+  const std::vector<size_t> sizes = {10, 64 * 1024, 64 * 1024 + 1, 24u << 20};
+  for (size_t size : sizes) {
+    SCOPED_TRACE(size);
+    HttpReply r = Get(Port(), "/bin/qnpull?stream=" + std::to_string(size));
+    ASSERT_EQ(200, r.status);
+    EXPECT_TRUE(r.body == StreamPattern(size)) << r.body.size() << " bytes";
+    EXPECT_EQ("no-store", r.Header("Cache-Control"));
+    EXPECT_EQ("nosniff", r.Header("X-Content-Type-Options"));
+  }
+  // The 24 MB page never was in the server's memory whole.
+  EXPECT_LT(PeakKb(m_server.Pid()) - before, 12 * 1024);
+
+  // A HEAD and a client that leaves mid-way end their module calls, and the
+  // server still stops at once.
+  HttpReply head = SendRaw(Port(),
+                           "HEAD /bin/qnpull?stream=50000000 HTTP/1.1\r\nHost: x\r\n"
+                           "Connection: close\r\n\r\n",
+                           true);
+  EXPECT_EQ(200, head.status);
+  EXPECT_GT(
+      SendAndHangUp(Port(), "GET /bin/qnpull?stream=50000000 HTTP/1.1\r\nHost: x\r\n\r\n", 1 << 20),
+      size_t(1 << 20));
+  const Clock::time_point stopping = Clock::now();
+  EXPECT_EQ(0, m_server.Stop()) << m_server.Log();
+  EXPECT_LT(MillisSince(stopping), 3000);
 }
 
 }  // namespace
