@@ -35,9 +35,10 @@ constexpr unsigned kIdleSeconds = 60;
 // hears 503 (or takes the place of an idle one) instead of being cut off.
 constexpr unsigned kOverLimit = 256;
 
-// What the library keeps for each connection (its request head, the answer's
-// head): thousands of idle connections stay in tens of megabytes.
-constexpr size_t kConnectionMemory = 16 * 1024;
+// What the library keeps for each connection, all of it resident once used:
+// 10,000 idle keep-alive connections stay under 100 MB. It holds the request
+// head in half of it, so a head over about 3.5 KB is answered 431.
+constexpr size_t kConnectionMemory = 8 * 1024;
 
 // A body larger than this goes to a file as it arrives: what bodies in
 // flight hold in memory stays bounded by the connection limit.
