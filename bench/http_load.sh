@@ -186,7 +186,8 @@ crowd() {
   kill -TERM "$pid" 2>/dev/null || true
   while kill -0 "$pid" 2>/dev/null; do sleep 0.1; done
 }
-echo "crowds (MB resident; a fresh server per row; the idle row with limits above 10,000):"
+echo "crowds (MB resident; a fresh server per row, with its default limits except where"
+echo "the idle row raises them above 10,000 and the last row holds the slow clients to 512):"
 LIMITS="--max-connections 12000 --max-per-address 12000"
 while IFS='|' read -r options kind args; do
   # shellcheck disable=SC2086
@@ -198,4 +199,5 @@ $LIMITS|idle|10000
 |downloads|50 /_default/_system/htmlform/ten-mb.bin
 |posts|32 30
 |slow|600 20
+--max-connections 512|slow|600 20
 ROWS

@@ -53,13 +53,17 @@ ExtensionRequest::ExtensionRequest(ExtensionInput input, const ClientConnection*
 
 // A body kept in a file is mapped, so that it is in the block as a small one
 // is, in pages the system may drop and read again rather than in the heap.
-// Should the mapping fail, the module reads it through ReadClient.
+// A very large one (or one that cannot be mapped) the module reads through
+// ReadClient instead: a module that keeps its own copy would otherwise hold
+// the body twice while it runs.
 void ExtensionRequest::HandOverBody() {
+  constexpr uint64_t kMappedBody = 1 << 20;
   if (!m_input.bodyFile) {
     m_ecb.cbAvailable = static_cast<uint32_t>(m_input.body.size());
     m_ecb.lpbData = reinterpret_cast<const unsigned char*>(m_input.body.data());
     return;
   }
+  if (m_input.fileBytes > kMappedBody) return;
   if (!m_mappedBody.Map(m_input.bodyFile->Get(), m_input.fileBytes)) return;
   m_ecb.cbAvailable = static_cast<uint32_t>(m_mappedBody.Size());
   m_ecb.lpbData = m_mappedBody.Data();
