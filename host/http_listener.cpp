@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <sched.h>
 #include <strings.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -211,6 +212,15 @@ bool BodyBackToMemory(ExtensionInput* in) {
   return true;
 }
 
+// The cores this process may run on (fewer than the machine's when it is
+// pinned): the threads are sized from them.
+unsigned UsableCores() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+    return static_cast<unsigned>(CPU_COUNT(&set));
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
 AccessEntry AccessEntryOf(const RequestState& r) {
   AccessEntry entry;
   entry.when = r.received;
@@ -258,7 +268,7 @@ bool HttpListener::Start(std::string* error) {
   // Behind a trusted proxy the proxy's own connections are not limited per
   // address: the host counts clients itself (OnConnection, CountClient).
   const unsigned perAddress = m_proxies.Empty() ? m_options.maxPerAddress : 0;
-  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  const unsigned cores = UsableCores();
   // Files and fixed pages are served on the event threads themselves, so
   // there is one for each core, up to a few.
   const unsigned eventThreads =
