@@ -41,3 +41,7 @@ bool ClientConnection::IsConnected() const {
 void ClientConnection::BeginShutdown() {
   gStopping.store(true, std::memory_order_relaxed);
 }
+
+bool ClientConnection::Stopping() {
+  return gStopping.load(std::memory_order_relaxed);
+}

@@ -15,6 +15,7 @@ class ClientConnection {
 
   // From now on no client of this process counts as connected.
   static void BeginShutdown();
+  static bool Stopping();
 
  private:
   int m_fd = -1;

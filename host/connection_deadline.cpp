@@ -7,6 +7,7 @@ struct ConnectionDeadlines::Entry {
   Phase phase = Phase::kHead;
   Clock::time_point since;  // when the phase began
   uint64_t bodyBytes = 0;
+  bool served = false;  // has answered a request: idle between requests
   bool shut = false;
 };
 
@@ -43,6 +44,7 @@ void ConnectionDeadlines::Closed(Entry* entry) {
   {
     std::lock_guard<std::mutex> hold(m_lock);
     m_entries.erase(entry);
+    if (entry->shut) --m_shut;
   }
   delete entry;
 }
@@ -71,6 +73,36 @@ void ConnectionDeadlines::Serving(Entry* entry) {
 
 void ConnectionDeadlines::RequestDone(Entry* entry) {
   SetPhase(entry, Phase::kHead);
+  if (!entry) return;
+  std::lock_guard<std::mutex> hold(m_lock);
+  entry->served = true;
+}
+
+size_t ConnectionDeadlines::Live() const {
+  std::lock_guard<std::mutex> hold(m_lock);
+  return m_entries.size() - m_shut;
+}
+
+bool ConnectionDeadlines::ShutLongestWaiting(const Entry* keep) {
+  std::lock_guard<std::mutex> hold(m_lock);
+  Entry* longest = nullptr;
+  for (Entry* entry : m_entries) {
+    if (entry == keep || entry->shut || entry->phase != Phase::kHead) continue;
+    if (!longest || entry->served > longest->served ||
+        (entry->served == longest->served && entry->since < longest->since)) {
+      longest = entry;
+    }
+  }
+  if (!longest) return false;
+  Shut(longest);
+  return true;
+}
+
+// Under the lock, where the socket is still open: Closed has not run for it.
+void ConnectionDeadlines::Shut(Entry* entry) {
+  shutdown(entry->fd, SHUT_RDWR);
+  entry->shut = true;
+  ++m_shut;
 }
 
 bool ConnectionDeadlines::Overdue(const Entry& entry, Clock::time_point now) const {
@@ -86,9 +118,7 @@ size_t ConnectionDeadlines::ShutOverdue(Clock::time_point now) {
   size_t shut = 0;
   for (Entry* entry : m_entries) {
     if (!Overdue(*entry, now)) continue;
-    // Under the lock the socket is still open: Closed has not run for it.
-    shutdown(entry->fd, SHUT_RDWR);
-    entry->shut = true;
+    Shut(entry);
     ++shut;
   }
   return shut;
@@ -103,8 +133,10 @@ void ConnectionDeadlines::Watch() {
   while (!m_stopping) {
     m_wake.wait_for(hold, tick);
     if (m_stopping) break;
+    const size_t live = m_entries.size() - m_shut;
     hold.unlock();
     ShutOverdue(Clock::now());
+    if (m_tick) m_tick(m_tickCls, live);
     hold.lock();
   }
 }

@@ -71,6 +71,12 @@ bool ExtensionModule::PostOnly(const std::string& query) const {
   return entry && entry->bPostOnly;
 }
 
+bool ExtensionModule::FixedPage(const std::string& query) const {
+  if (!m_commands) return false;
+  const CommandEntry* entry = SelectGetCommand(*m_commands, query.c_str(), m_delimiter);
+  return entry && entry->nTypes == 0 && (!entry->pszDeclaration || !*entry->pszDeclaration);
+}
+
 ExtensionModule::~ExtensionModule() {
   if (m_terminate) m_terminate(0);
   if (m_handle && kUnloadModules) dlclose(m_handle);

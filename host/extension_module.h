@@ -24,6 +24,10 @@ class ExtensionModule {
   // changes state, so that only a POST may run it: the module's command
   // table says, as the module would choose the command for a GET.
   bool PostOnly(const std::string& query) const;
+  // Whether the command a GET with this query names takes no parameters (the
+  // module's Default page): with no session and no account it writes a fixed
+  // page and reaches no mail server, so it may run where nothing may block.
+  bool FixedPage(const std::string& query) const;
 
   // One request; the module may be called from many threads at once.
   uint32_t HttpExtensionProc(QN_EXTENSION_CONTROL_BLOCK* ecb) const { return m_proc(ecb); }

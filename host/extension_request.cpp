@@ -1,10 +1,13 @@
 #include "host/extension_request.h"
 
 #include <strings.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/decimal.h"
+#include "platform/descriptor_io.h"
 
 namespace {
 
@@ -39,8 +42,7 @@ ExtensionRequest::ExtensionRequest(ExtensionInput input, const ClientConnection*
   m_ecb.lpszQueryString = m_input.query.c_str();
   m_ecb.lpszPathInfo = m_input.path.c_str();
   m_ecb.cbTotalBytes = m_input.announcedLength;
-  m_ecb.cbAvailable = static_cast<uint32_t>(m_input.body.size());
-  m_ecb.lpbData = reinterpret_cast<const unsigned char*>(m_input.body.data());
+  HandOverBody();
   m_ecb.GetServerVariable = &ExtensionRequest::GetServerVariable;
   m_ecb.WriteClient = &ExtensionRequest::WriteClient;
   m_ecb.ReadClient = &ExtensionRequest::ReadClient;
@@ -49,9 +51,41 @@ ExtensionRequest::ExtensionRequest(ExtensionInput input, const ClientConnection*
   m_ecb.nResultCode = -1;
 }
 
+// A body kept in a file is mapped, so that it is in the block as a small one
+// is, in pages the system may drop and read again rather than in the heap.
+// A very large one (or one that cannot be mapped) the module reads through
+// ReadClient instead: a module that keeps its own copy would otherwise hold
+// the body twice while it runs.
+void ExtensionRequest::HandOverBody() {
+  constexpr uint64_t kMappedBody = 1 << 20;
+  if (!m_input.bodyFile) {
+    m_ecb.cbAvailable = static_cast<uint32_t>(m_input.body.size());
+    m_ecb.lpbData = reinterpret_cast<const unsigned char*>(m_input.body.data());
+    return;
+  }
+  if (m_input.fileBytes > kMappedBody) return;
+  if (!m_mappedBody.Map(m_input.bodyFile->Get(), m_input.fileBytes)) return;
+  m_ecb.cbAvailable = static_cast<uint32_t>(m_mappedBody.Size());
+  m_ecb.lpbData = m_mappedBody.Data();
+  m_fileRead = m_input.fileBytes;
+}
+
 void ExtensionRequest::Run(const ExtensionModule& module) {
   uint32_t result = module.HttpExtensionProc(&m_ecb);
   m_status = FinalStatus(result);
+  if (m_stream) m_stream->Finish(ResultCode());
+}
+
+// A large answer streams from the write that makes it large, so a page
+// written in one piece goes out from the module's own buffer.
+bool ExtensionRequest::Write(const char* data, size_t size) {
+  if (!m_stream && m_startStream && m_headerSent && m_body.size() + size > m_streamAbove) {
+    m_stream = m_startStream(m_startCls, this);
+    m_startStream = nullptr;
+  }
+  if (m_stream) return m_stream->Write(data, size);
+  m_body.append(data, size);
+  return true;
 }
 
 // The status the module sent with its header, else the one it left in the
@@ -88,13 +122,27 @@ int ExtensionRequest::WriteClient(void* conn, const void* buf, uint32_t* bytes) 
     *bytes = 0;
     return 0;
   }
-  Self(conn)->m_body.append(static_cast<const char*>(buf), *bytes);
-  return 1;
+  if (Self(conn)->Write(static_cast<const char*>(buf), *bytes)) return 1;
+  *bytes = 0;
+  return 0;
 }
 
-// The whole body was read before the call and is in the block already.
+// The whole body was read before the call: it is in the block already,
+// unless a file holds what could not be mapped.
 int ExtensionRequest::ReadClient(void* conn, void* buf, uint32_t* size) {
-  if (size) *size = 0;
+  if (!size) return 0;
+  ExtensionRequest* self = Self(conn);
+  const uint64_t left = self->m_input.bodyFile ? self->m_input.fileBytes - self->m_fileRead : 0;
+  if (left == 0 || *size == 0) {
+    *size = 0;
+    return 1;
+  }
+  if (!buf) return 0;
+  const size_t want = static_cast<size_t>(std::min<uint64_t>(*size, left));
+  ssize_t got = pread(self->m_input.bodyFile->Get(), buf, want, off_t(self->m_fileRead));
+  if (got < 0) return 0;
+  self->m_fileRead += uint64_t(got);
+  *size = static_cast<uint32_t>(got);
   return 1;
 }
 

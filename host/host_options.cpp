@@ -64,6 +64,12 @@ bool ApplyLimit(const std::string& name, const std::string& value, HostOptions* 
   } else if (name == "--min-body-rate") {
     if (!ApplyCount(name, value, 0, UINT32_MAX, &n, error)) return false;
     options->minBodyRate = uint32_t(n);
+  } else if (name == "--workers") {
+    if (!ApplyCount(name, value, 1, 1024, &n, error)) return false;
+    options->workers = unsigned(n);
+  } else if (name == "--event-threads") {
+    if (!ApplyCount(name, value, 1, 64, &n, error)) return false;
+    options->eventThreads = unsigned(n);
   } else {
     TrustedProxies proxies;
     if (!proxies.Parse(value)) {
@@ -77,7 +83,8 @@ bool ApplyLimit(const std::string& name, const std::string& value, HostOptions* 
 
 bool IsLimitOption(const std::string& name) {
   return name == "--max-connections" || name == "--max-per-address" || name == "--head-timeout" ||
-         name == "--min-body-rate" || name == "--trusted-proxy";
+         name == "--min-body-rate" || name == "--trusted-proxy" || name == "--workers" ||
+         name == "--event-threads";
 }
 
 bool IsKnownOption(const std::string& name) {
@@ -158,9 +165,13 @@ const char* HostUsage() {
          "  --check-install DIR  checks an installation folder (settings that take\n"
          "                    their defaults, files the pages need), prints what it\n"
          "                    found and exits: 0 when nothing, 1 otherwise\n"
-         "  --max-connections N  connections served at once (default 512)\n"
+         "  --max-connections N  connections served at once (default 16384); near\n"
+         "                    the limit idle keep-alive connections are closed first\n"
          "  --max-per-address N  connections (requests, behind a trusted proxy) of one\n"
-         "                    client address at once (default 128)\n"
+         "                    client address at once (default 1024)\n"
+         "  --workers N       threads running module calls (default: 4 per core, 8 to 48)\n"
+         "  --event-threads N  threads multiplexing the connections (default: one per\n"
+         "                    core, 1 to 8)\n"
          "  --head-timeout SECONDS  time a client has to send the request line and\n"
          "                    headers, and the grace before the body rate counts (default 10)\n"
          "  --min-body-rate BYTES  slowest average body rate, per second (default 2048;\n"

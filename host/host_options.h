@@ -9,12 +9,14 @@ struct HostOptions {
   uint16_t listenPort = 8080;
   std::string moduleDir;  // empty: "modules" beside the program's folder
   uint32_t maxBody = 32u * 1024 * 1024;
-  unsigned maxConnections = 512;
-  unsigned maxPerAddress = 128;  // per client address
-  unsigned headSeconds = 10;     // to send the request line and headers
-  uint32_t minBodyRate = 2048;   // bytes per second, once headSeconds have passed; 0: none
-  std::string trustedProxies;    // "ADDR[,ADDR...]", checked when parsed
-  std::string checkInstallDir;   // --check-install: check this folder, serve nothing
+  unsigned maxConnections = 16384;
+  unsigned maxPerAddress = 1024;  // per client address
+  unsigned workers = 0;           // threads running module calls; 0: from the cores
+  unsigned eventThreads = 0;      // threads multiplexing connections; 0: from the cores
+  unsigned headSeconds = 10;      // to send the request line and headers
+  uint32_t minBodyRate = 2048;    // bytes per second, once headSeconds have passed; 0: none
+  std::string trustedProxies;     // "ADDR[,ADDR...]", checked when parsed
+  std::string checkInstallDir;    // --check-install: check this folder, serve nothing
 };
 
 enum class OptionsResult { kRun, kHelp, kVersion, kError };

@@ -3,13 +3,16 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <sched.h>
 #include <strings.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <ctime>
+#include <thread>
 
 #include "base/content_disposition.h"
 #include "host/access_log.h"
@@ -23,10 +26,27 @@
 #include "host/static_rules.h"
 #include "platform/decimal.h"
 #include "platform/descriptor_io.h"
+#include "platform/unnamed_file.h"
 
 namespace {
 
 constexpr unsigned kIdleSeconds = 60;
+
+// Connections the library takes beyond the limit, so that a client over it
+// hears 503 (or takes the place of an idle one) instead of being cut off.
+constexpr unsigned kOverLimit = 256;
+
+// What the library keeps for each connection, all of it resident once used:
+// 10,000 idle keep-alive connections stay under 100 MB. It holds the request
+// head in half of it, so a head over about 3.5 KB is answered 431.
+constexpr size_t kConnectionMemory = 8 * 1024;
+
+// A body larger than this goes to a file as it arrives: what bodies in
+// flight hold in memory stays bounded by the connection limit.
+constexpr uint64_t kBodyInMemory = 64 * 1024;
+
+// A module's answer larger than this goes out as the module writes it.
+constexpr size_t kAnswerInMemory = 64 * 1024;
 
 // Where "/" leads: the login page, generated from the system level's templates.
 const char kLoginPageUrl[] = "/bin/qnshare?GenerateHtml&FileName=login.kpx";
@@ -38,7 +58,8 @@ using Clock = std::chrono::steady_clock;
 // What the server keeps of one connection.
 struct ConnectionContext {
   ConnectionDeadlines::Entry* deadline = nullptr;
-  std::string counted;  // the peer address counted for it, "" for none
+  std::string counted;      // the peer address counted for it, "" for none
+  bool turnedAway = false;  // over the limit with no waiting connection to close
 };
 
 // What the server keeps of one request between the calls for it.
@@ -56,6 +77,13 @@ struct RequestState {
   RequestTarget target;
   const ExtensionModule* module = nullptr;
   ExtensionInput input;
+  MHD_Connection* conn = nullptr;
+  HttpListener* listener = nullptr;
+  bool working = false;                  // on a worker, the connection suspended
+  ResponsePtr answer;                    // the module's, ready to queue
+  std::shared_ptr<AnswerStream> stream;  // when it goes out as it is written
+  int answerStatus = 0;
+  uint64_t answerBytes = 0;
   int status = 0;
   int result = -1;  // the module's result code
   uint64_t bytes = 0;
@@ -171,6 +199,28 @@ ResponsePtr MakeFileResponse(FileDescriptor* fd, uint64_t size) {
   return MakeBufferResponse(std::move(body), nullptr);
 }
 
+// A disk too full for the body file must not cost the user the module's page
+// that says the disk is full: the body then stays in memory, as it came.
+bool BodyBackToMemory(ExtensionInput* in) {
+  in->body.resize(static_cast<size_t>(in->fileBytes));
+  if (in->fileBytes && pread(in->bodyFile->Get(), &in->body[0], in->body.size(), 0) !=
+                           static_cast<ssize_t>(in->body.size())) {
+    return false;
+  }
+  in->bodyFile.reset();
+  in->fileBytes = 0;
+  return true;
+}
+
+// The cores this process may run on (fewer than the machine's when it is
+// pinned): the threads are sized from them.
+unsigned UsableCores() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+    return static_cast<unsigned>(CPU_COUNT(&set));
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
 AccessEntry AccessEntryOf(const RequestState& r) {
   AccessEntry entry;
   entry.when = r.received;
@@ -218,17 +268,30 @@ bool HttpListener::Start(std::string* error) {
   // Behind a trusted proxy the proxy's own connections are not limited per
   // address: the host counts clients itself (OnConnection, CountClient).
   const unsigned perAddress = m_proxies.Empty() ? m_options.maxPerAddress : 0;
+  const unsigned cores = UsableCores();
+  // Files and fixed pages are served on the event threads themselves, so
+  // there is one for each core, up to a few.
+  const unsigned eventThreads =
+      m_options.eventThreads ? m_options.eventThreads : std::clamp(cores, 1u, 8u);
+  if (!m_workers.Start(m_options.workers ? m_options.workers : WorkerPool::DefaultSize(cores))) {
+    *error = "cannot start the workers";
+    return false;
+  }
+  m_deadlines.OnTick(&HttpListener::OnTick, this);
   m_deadlines.Start();
   m_daemon = MHD_start_daemon(
-      MHD_USE_THREAD_PER_CONNECTION | MHD_USE_POLL_INTERNAL_THREAD | MHD_USE_ERROR_LOG,
-      m_options.listenPort, nullptr, nullptr, &HttpListener::OnRequest, this, MHD_OPTION_SOCK_ADDR,
-      reinterpret_cast<sockaddr*>(&addr), MHD_OPTION_CONNECTION_LIMIT, m_options.maxConnections,
+      MHD_USE_EPOLL_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME | MHD_USE_ERROR_LOG,
+      m_options.listenPort, nullptr, nullptr, &HttpListener::OnRequest, this,
+      MHD_OPTION_THREAD_POOL_SIZE, eventThreads, MHD_OPTION_CONNECTION_MEMORY_LIMIT,
+      kConnectionMemory, MHD_OPTION_SOCK_ADDR, reinterpret_cast<sockaddr*>(&addr),
+      MHD_OPTION_CONNECTION_LIMIT, m_options.maxConnections + kOverLimit,
       MHD_OPTION_PER_IP_CONNECTION_LIMIT, perAddress, MHD_OPTION_CONNECTION_TIMEOUT, kIdleSeconds,
       MHD_OPTION_NOTIFY_CONNECTION, &HttpListener::OnConnection, this, MHD_OPTION_URI_LOG_CALLBACK,
       &HttpListener::OnUri, this, MHD_OPTION_NOTIFY_COMPLETED, &HttpListener::OnCompleted, this,
       MHD_OPTION_UNESCAPE_CALLBACK, &HttpListener::KeepEscapes, this, MHD_OPTION_END);
   if (!m_daemon) {
     m_deadlines.Stop();
+    m_workers.Stop();
     *error =
         "cannot listen on " + m_options.listenAddress + ":" + std::to_string(m_options.listenPort);
     return false;
@@ -246,6 +309,8 @@ void HttpListener::Stop() {
   // Requests still running see their clients gone and end, so the stop does
   // not wait for their work.
   if (m_daemon) ClientConnection::BeginShutdown();
+  // Every suspended connection is resumed by its worker before the stop.
+  m_workers.Stop();
   if (m_daemon) MHD_stop_daemon(m_daemon);
   m_daemon = nullptr;
   m_deadlines.Stop();
@@ -270,6 +335,7 @@ void HttpListener::OnConnection(void* cls, MHD_Connection* c, void** socketConte
   ConnectionContext* context = new ConnectionContext;
   context->deadline = self->m_deadlines.Opened(info->connect_fd);
   *socketContext = context;
+  self->MakeRoom(context);
   const std::string peer = ClientAddress(c);
   if (self->m_proxies.Empty() || self->m_proxies.Contains(peer)) return;
   if (self->m_perAddress.Acquire(peer)) {
@@ -277,6 +343,18 @@ void HttpListener::OnConnection(void* cls, MHD_Connection* c, void** socketConte
   } else {
     shutdown(info->connect_fd, SHUT_RDWR);
   }
+}
+
+// Over the limit a new client takes the place of the connection that has
+// waited longest for a request: a crowd of idle or slow connections never
+// turns new clients away. With every connection busy it hears 503.
+void HttpListener::MakeRoom(ConnectionContext* context) {
+  if (m_deadlines.Live() <= m_options.maxConnections) return;
+  if (!m_deadlines.ShutLongestWaiting(context->deadline)) context->turnedAway = true;
+}
+
+void HttpListener::OnTick(void* cls, size_t connections) {
+  static_cast<HttpListener*>(cls)->m_heap.Observe(connections);
 }
 
 // Paths and queries are decoded by the server's own rules, not the library's.
@@ -289,6 +367,8 @@ void* HttpListener::OnUri(void* cls, const char* uri, MHD_Connection* c) {
   r->uri = uri ? uri : "";
   r->client = ClientAddress(c);
   r->connection = ContextOf(c);
+  r->conn = c;
+  r->listener = static_cast<HttpListener*>(cls);
   return r;
 }
 
@@ -298,6 +378,10 @@ void HttpListener::OnCompleted(void* cls, MHD_Connection* c, void** reqCls,
   if (!r) return;
   HttpListener* self = static_cast<HttpListener*>(cls);
   self->m_deadlines.RequestDone(DeadlineOf(r));
+  if (r->stream) {
+    r->result = r->stream->Result();
+    r->bytes = r->method == "HEAD" ? 0 : r->stream->Sent();
+  }
   if (r->clientCounted) self->m_perAddress.Release(r->client);
   WriteAccessLine(AccessEntryOf(*r));
   delete r;
@@ -310,6 +394,13 @@ MHD_Result HttpListener::OnRequest(void* cls, MHD_Connection* c, const char* url
   HttpListener* self = static_cast<HttpListener*>(cls);
   RequestState* r = static_cast<RequestState*>(*reqCls);
   if (!r) return MHD_NO;
+  if (r->working) {
+    // Back from the worker: what is left of a body of unknown length is
+    // dropped with the connection.
+    r->working = false;
+    *uploadSize = 0;
+    return Queue(c, r, r->answerStatus, std::move(r->answer), r->answerBytes);
+  }
   if (!r->started) {
     r->started = true;
     r->method = method;
@@ -328,6 +419,7 @@ MHD_Result HttpListener::OnRequest(void* cls, MHD_Connection* c, const char* url
 // before the body, end the connection: they are kept for requests whose body
 // is not to be read.
 MHD_Result HttpListener::Begin(MHD_Connection* c, RequestState* r) {
+  if (r->connection && r->connection->turnedAway) return Answer(c, r, MHD_HTTP_SERVICE_UNAVAILABLE);
   if (!CountClient(c, r)) return Answer(c, r, MHD_HTTP_SERVICE_UNAVAILABLE);
   uint64_t announced = AnnouncedLength(c, r->method);
   if (announced != QN_UNKNOWN_LENGTH && announced > m_options.maxBody)
@@ -354,7 +446,12 @@ MHD_Result HttpListener::Begin(MHD_Connection* c, RequestState* r) {
   r->input.announcedLength = static_cast<uint32_t>(announced);
   // A body of unknown length is not read: the module refuses it.
   if (announced == QN_UNKNOWN_LENGTH) return RunModule(c, r);
-  r->input.body.reserve(static_cast<size_t>(announced));
+  if (announced <= kBodyInMemory) {
+    r->input.body.reserve(static_cast<size_t>(announced));
+    return MHD_YES;
+  }
+  r->input.bodyFile = std::make_unique<FileDescriptor>();
+  if (!OpenUnnamedFile(r->input.bodyFile.get())) return Answer(c, r, MHD_HTTP_SERVICE_UNAVAILABLE);
   return MHD_YES;
 }
 
@@ -362,8 +459,15 @@ MHD_Result HttpListener::Begin(MHD_Connection* c, RequestState* r) {
 // no more through); drops it for anything else, within the same limit.
 MHD_Result HttpListener::TakeBody(RequestState* r, const char* upload, size_t* uploadSize) {
   if (r->module && !r->status && !r->refusal) {
-    if (*uploadSize > r->input.announcedLength - r->input.body.size()) return MHD_NO;
-    r->input.body.append(upload, *uploadSize);
+    ExtensionInput& in = r->input;
+    if (*uploadSize > in.announcedLength - in.body.size() - in.fileBytes) return MHD_NO;
+    if (in.bodyFile && fdio::WriteAll(in.bodyFile->Get(), upload, *uploadSize)) {
+      in.fileBytes += *uploadSize;
+    } else if (!in.bodyFile || BodyBackToMemory(&in)) {
+      in.body.append(upload, *uploadSize);
+    } else {
+      return MHD_NO;
+    }
   } else {
     r->dropped += *uploadSize;
     if (r->dropped > m_options.maxBody) return MHD_NO;
@@ -392,13 +496,53 @@ MHD_Result HttpListener::RunModule(MHD_Connection* c, RequestState* r) {
   r->input.query = r->target.query;
   r->input.path = r->target.path;
   CollectVariables(c, r->client, &r->input);
-  ClientConnection client(c);
+  // A fixed page costs less than the hand-off to a worker and back.
+  if (r->method != "POST" && r->module->FixedPage(r->target.query)) {
+    CallModule(r, false);
+    return Queue(c, r, r->answerStatus, std::move(r->answer), r->answerBytes);
+  }
+  r->working = true;
+  MHD_suspend_connection(c);
+  m_workers.Post(&HttpListener::Work, r);
+  return MHD_YES;
+}
+
+// On a worker: the module's call, then the connection goes on with its
+// answer (a streamed answer has let it go on already).
+void HttpListener::Work(void* request) {
+  RequestState* r = static_cast<RequestState*>(request);
+  MHD_Connection* c = r->conn;
+  if (!r->listener->CallModule(r, true)) MHD_resume_connection(c);
+}
+
+// On the worker, when the answer grows large: the connection takes the
+// answer now and the rest follows through the stream. From here on the
+// request belongs to the connection: the worker keeps only the stream.
+std::shared_ptr<AnswerStream> HttpListener::StartStream(void* cls, ExtensionRequest* request) {
+  RequestState* r = static_cast<RequestState*>(cls);
+  std::shared_ptr<AnswerStream> stream;
+  ResponsePtr response =
+      MakeModuleStreamResponse(request->HeaderPart(), request->TakeBody(), r->conn, &stream);
+  if (!response) return nullptr;
+  r->answerStatus = request->SentStatus();
+  r->answer = std::move(response);
+  r->answerBytes = 0;
+  r->stream = stream;
+  MHD_resume_connection(r->conn);
+  return stream;
+}
+
+// True when the answer was streamed: r is then no longer the caller's.
+bool HttpListener::CallModule(RequestState* r, bool mayStream) {
+  ClientConnection client(r->conn);
   ExtensionRequest request(std::move(r->input), &client);
+  if (mayStream) request.StreamAbove(kAnswerInMemory, &HttpListener::StartStream, r);
   request.Run(*r->module);
+  if (request.Streamed()) return true;
   r->result = request.ResultCode();
-  uint64_t bytes = 0;
-  ResponsePtr response = MakeModuleResponse(request.HeaderPart(), request.TakeBody(), &bytes);
-  return Queue(c, r, request.Status(), std::move(response), bytes);
+  r->answerStatus = request.Status();
+  r->answer = MakeModuleResponse(request.HeaderPart(), request.TakeBody(), &r->answerBytes);
+  return false;
 }
 
 MHD_Result HttpListener::ServeFile(MHD_Connection* c, RequestState* r) {

@@ -115,13 +115,11 @@ bool IsBareHtmlType(const std::string& value) {
 // after a logout shows nothing of the mailbox.
 const char kModuleCacheControl[] = "no-store";
 
-ResponsePtr MakeModuleResponse(const std::string& headerPart, std::string body, uint64_t* bytes) {
-  std::vector<HeaderLine> lines;
-  size_t bodyStart = SplitHeaderPart(headerPart, &lines);
-  if (bodyStart < headerPart.size()) body.insert(0, headerPart, bodyStart, std::string::npos);
-  *bytes = body.size();
-  ResponsePtr r = MakeBufferResponse(std::move(body), nullptr);
-  if (!r) return r;
+namespace {
+
+// The module's header lines on r, with the type and cache rules of every
+// module answer.
+void AddModuleHeaders(MHD_Response* r, const std::vector<HeaderLine>& lines) {
   bool hasType = false;
   for (const HeaderLine& h : lines) {
     if (!IsHeaderName(h.name) || ServerOwned(h.name)) continue;
@@ -130,10 +128,56 @@ ResponsePtr MakeModuleResponse(const std::string& headerPart, std::string body, 
     // Every page the modules write is Shift_JIS; the pages that name their
     // type (default, bare error and parse-error pages) say only text/html.
     const std::string& value = isType && IsBareHtmlType(h.value) ? kDefaultPageTypeText : h.value;
-    if (MHD_add_response_header(r.get(), h.name.c_str(), value.c_str()) != MHD_YES) continue;
+    if (MHD_add_response_header(r, h.name.c_str(), value.c_str()) != MHD_YES) continue;
     if (isType) hasType = true;
   }
-  if (!hasType) MHD_add_response_header(r.get(), "Content-Type", kDefaultPageType);
-  MHD_add_response_header(r.get(), "Cache-Control", kModuleCacheControl);
+  if (!hasType) MHD_add_response_header(r, "Content-Type", kDefaultPageType);
+  MHD_add_response_header(r, "Cache-Control", kModuleCacheControl);
+}
+
+// Text after the header part's empty line belongs to the body, before it.
+void SplitModuleAnswer(const std::string& headerPart, std::vector<HeaderLine>* lines,
+                       std::string* body) {
+  size_t bodyStart = SplitHeaderPart(headerPart, lines);
+  if (bodyStart < headerPart.size()) body->insert(0, headerPart, bodyStart, std::string::npos);
+}
+
+// Blocks of a streamed answer as the library asks for them.
+ssize_t ReadStream(void* cls, uint64_t pos, char* buf, size_t max) {
+  return (*static_cast<std::shared_ptr<AnswerStream>*>(cls))->Read(buf, max);
+}
+
+void FreeStream(void* cls) {
+  auto* stream = static_cast<std::shared_ptr<AnswerStream>*>(cls);
+  (*stream)->Abandon();
+  delete stream;
+}
+
+}  // namespace
+
+ResponsePtr MakeModuleResponse(const std::string& headerPart, std::string body, uint64_t* bytes) {
+  std::vector<HeaderLine> lines;
+  SplitModuleAnswer(headerPart, &lines, &body);
+  *bytes = body.size();
+  ResponsePtr r = MakeBufferResponse(std::move(body), nullptr);
+  if (r) AddModuleHeaders(r.get(), lines);
+  return r;
+}
+
+ResponsePtr MakeModuleStreamResponse(const std::string& headerPart, std::string body,
+                                     MHD_Connection* c, std::shared_ptr<AnswerStream>* stream) {
+  constexpr size_t kBlock = 64 * 1024;
+  std::vector<HeaderLine> lines;
+  SplitModuleAnswer(headerPart, &lines, &body);
+  *stream = std::make_shared<AnswerStream>(c, std::move(body));
+  auto* held = new std::shared_ptr<AnswerStream>(*stream);
+  ResponsePtr r(
+      MHD_create_response_from_callback(MHD_SIZE_UNKNOWN, kBlock, &ReadStream, held, &FreeStream));
+  if (!r) {
+    FreeStream(held);
+    return r;
+  }
+  AddCommonHeaders(r.get());
+  AddModuleHeaders(r.get(), lines);
   return r;
 }

@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "host/answer_stream.h"
+
 struct ResponseDeleter {
   void operator()(MHD_Response* r) const { MHD_destroy_response(r); }
 };
@@ -31,3 +33,8 @@ ResponsePtr MakeStatusResponse(int status, uint64_t* bytes);
 // Content-Length, are dropped; text after the header part's empty line
 // belongs to the body), the default content type when it gave none, and body.
 ResponsePtr MakeModuleResponse(const std::string& headerPart, std::string body, uint64_t* bytes);
+
+// The same for an answer that goes out as the module writes it, read from
+// stream in blocks; body: what the module wrote before.
+ResponsePtr MakeModuleStreamResponse(const std::string& headerPart, std::string body,
+                                     MHD_Connection* c, std::shared_ptr<AnswerStream>* stream);

@@ -2,6 +2,7 @@
 // page files over HTTP until SIGINT or SIGTERM.
 #include <malloc.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -70,6 +71,15 @@ sigset_t BlockStopSignals() {
   // stores report, rather than kill the server.
   signal(SIGXFSZ, SIG_IGN);
   return set;
+}
+
+// Each connection holds a descriptor: the connection limit needs as many as
+// the system grants this process.
+void RaiseDescriptorLimit() {
+  rlimit limit;
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max) return;
+  limit.rlim_cur = limit.rlim_max;
+  setrlimit(RLIMIT_NOFILE, &limit);
 }
 
 int Serve(const HostOptions& options, const std::string& installDir, ModuleTable& modules,
@@ -141,6 +151,7 @@ int main(int argc, char** argv) {
   if (!FindInstallFolder(options, &installDir)) return 1;
   WarnOfMissingFiles(installDir);
   sigset_t stopSignals = BlockStopSignals();
+  RaiseDescriptorLimit();
 
   ModuleTable modules;
   std::string moduleDir = options.moduleDir.empty() ? DefaultModuleDir() : options.moduleDir;

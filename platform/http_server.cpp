@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/body_allowance.h"
 #include "platform/command_selection.h"
 #include "platform/http_status.h"
 #include "platform/parameter_binding.h"
@@ -84,6 +85,9 @@ DWORD CHttpServer::HttpExtensionProc(QN_EXTENSION_CONTROL_BLOCK* ecb) {
     return Finish(ctxt, false);
   }
   bool isPost = method == Method::Post;
+  // The body read whole below lives until the answer is written.
+  CBodyAllowance allowance(isPost && ecb->cbTotalBytes != QN_UNKNOWN_LENGTH ? ecb->cbTotalBytes
+                                                                            : 0);
   std::string text;
   int refusal = ReadRequestText(ctxt, isPost, text);
   if (refusal) {

@@ -13,6 +13,9 @@ int ReadRequestBody(QN_EXTENSION_CONTROL_BLOCK* ecb, std::string& body) {
   body.clear();
   if (ecb->cbTotalBytes == QN_UNKNOWN_LENGTH) return 413;
   if (ecb->cbTotalBytes < ecb->cbAvailable) return 400;
+  // The server has checked the announced length against its limit: one
+  // allocation holds the body, however many reads it takes.
+  body.reserve(ecb->cbTotalBytes);
   if (ecb->cbAvailable > 0 && ecb->lpbData) {
     body.assign(reinterpret_cast<const char*>(ecb->lpbData), ecb->cbAvailable);
   }

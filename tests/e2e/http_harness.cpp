@@ -97,12 +97,29 @@ bool ParseHead(const std::string& raw, HttpReply* reply, size_t* bodyStart) {
   return true;
 }
 
-// Reads one response: to its Content-Length, or to the end of the stream.
+// A chunked body as a browser takes it; false until the last chunk is in.
+bool DecodeChunks(const std::string& raw, std::string* body) {
+  body->clear();
+  size_t pos = 0;
+  for (;;) {
+    size_t eol = raw.find("\r\n", pos);
+    if (eol == std::string::npos) return false;
+    size_t size = std::stoul(raw.substr(pos, eol - pos), nullptr, 16);
+    if (size == 0) return raw.find("\r\n\r\n", eol) != std::string::npos;
+    if (raw.size() < eol + 2 + size + 2) return false;
+    body->append(raw, eol + 2, size);
+    pos = eol + 2 + size + 2;
+  }
+}
+
+// Reads one response: to its Content-Length, the last chunk, or the end of
+// the stream.
 HttpReply ReadReply(int s, bool headRequest) {
   HttpReply reply;
   std::string raw;
   size_t bodyStart = 0;
   bool head = false;
+  bool chunked = false;
   char buf[65536];
   for (;;) {
     if (!head && ParseHead(raw, &reply, &bodyStart)) {
@@ -118,12 +135,17 @@ HttpReply ReadReply(int s, bool headRequest) {
       std::string length = reply.Header("Content-Length");
       if (headRequest || reply.status == 304 || reply.status == 204) break;
       if (!length.empty() && raw.size() - bodyStart >= std::stoull(length)) break;
+      chunked = strcasecmp(reply.Header("Transfer-Encoding").c_str(), "chunked") == 0;
+      const bool lastChunkIn =
+          raw.size() >= bodyStart + 5 && raw.compare(raw.size() - 5, 5, "0\r\n\r\n") == 0;
+      if (chunked && lastChunkIn && DecodeChunks(raw.substr(bodyStart), &reply.body)) return reply;
     }
     ssize_t n = recv(s, buf, sizeof buf, 0);
     if (n <= 0) break;
     raw.append(buf, static_cast<size_t>(n));
   }
   if (!head) return HttpReply();
+  if (chunked && DecodeChunks(raw.substr(bodyStart), &reply.body)) return reply;
   reply.body = raw.substr(bodyStart);
   return reply;
 }
@@ -156,6 +178,11 @@ HttpReply SendRawFrom(const std::string& source, uint16_t port, const std::strin
 
 int OpenConnection(uint16_t port, const std::string& source) {
   return Connect(port, source);
+}
+
+HttpReply SendOn(int fd, const std::string& request) {
+  if (fd < 0 || !SendAll(fd, request)) return HttpReply();
+  return ReadReply(fd, false);
 }
 
 std::string Exchange(uint16_t port, const std::string& request) {

@@ -30,6 +30,9 @@ HttpReply SendRawFrom(const std::string& source, uint16_t port, const std::strin
 // A connected socket from source ("" for any local address), or -1; the
 // caller closes it.
 int OpenConnection(uint16_t port, const std::string& source = "");
+// Sends request on an open connection and reads one response, leaving the
+// connection open (a keep-alive client's next request).
+HttpReply SendOn(int fd, const std::string& request);
 // Sends request as it is and returns every byte until the server closes.
 std::string Exchange(uint16_t port, const std::string& request);
 // Sends request as it is, reads until at least readBytes have come (or the

@@ -3,6 +3,7 @@
 // control block can be checked without the real modules.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -120,6 +121,16 @@ QN_EXPORT uint32_t HttpExtensionProc(QN_EXTENSION_CONTROL_BLOCK* ecb) {
     }
     Header(ecb, gone ? "204 Client Gone" : "200 OK", "Content-Type: text/plain\r\n\r\n");
     if (!gone) Write(ecb, "stayed");
+  } else if (word == "stream") {
+    // A page of n bytes after its header, written a block at a time as a
+    // module writes a download; stops when the host takes no more.
+    Header(ecb, "200 OK", "Content-Type: text/plain\r\n\r\n");
+    std::string block(4096, '\0');
+    for (long done = 0; done < n; done += long(block.size())) {
+      for (size_t i = 0; i < block.size(); ++i) block[i] = char('a' + (done + long(i)) % 26);
+      uint32_t size = uint32_t(std::min<long>(long(block.size()), n - done));
+      if (!ecb->WriteClient(ecb->ConnID, block.data(), &size)) break;
+    }
   } else if (word == "big") {
     std::string chunk(1000, 'x');
     for (long left = n; left > 0; left -= 1000) {

@@ -1,0 +1,85 @@
+#include "host/answer_stream.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+#include "host/client_connection.h"
+
+AnswerStream::AnswerStream(MHD_Connection* c, std::string first)
+    : m_connection(c), m_first(std::move(first)) {}
+
+// Under the lock: the connection goes on with what has changed.
+void AnswerStream::Wake() {
+  if (!m_suspended) return;
+  m_suspended = false;
+  MHD_resume_connection(m_connection);
+}
+
+bool AnswerStream::Write(const char* data, size_t size) {
+  std::unique_lock<std::mutex> hold(m_lock);
+  if (m_abandoned) return false;
+  m_data = data;
+  m_left = size;
+  Wake();
+  // A client that stops reading must not keep the server from stopping.
+  while (m_left && !m_abandoned) {
+    if (m_taken.wait_for(hold, std::chrono::milliseconds(200)) == std::cv_status::timeout &&
+        ClientConnection::Stopping()) {
+      m_abandoned = true;
+      Wake();
+    }
+  }
+  m_data = nullptr;
+  m_left = 0;
+  return !m_abandoned;
+}
+
+void AnswerStream::Finish(int result) {
+  std::lock_guard<std::mutex> hold(m_lock);
+  m_result = result;
+  m_finished = true;
+  Wake();
+}
+
+ssize_t AnswerStream::Read(char* buf, size_t max) {
+  std::lock_guard<std::mutex> hold(m_lock);
+  if (m_abandoned) return MHD_CONTENT_READER_END_WITH_ERROR;
+  size_t n = 0;
+  if (m_firstSent < m_first.size()) {
+    n = std::min(max, m_first.size() - m_firstSent);
+    std::memcpy(buf, m_first.data() + m_firstSent, n);
+    m_firstSent += n;
+    if (m_firstSent == m_first.size()) std::string().swap(m_first);
+  } else if (m_left) {
+    n = std::min(max, m_left);
+    std::memcpy(buf, m_data, n);
+    m_data += n;
+    m_left -= n;
+    if (!m_left) m_taken.notify_one();
+  } else if (m_finished) {
+    return MHD_CONTENT_READER_END_OF_STREAM;
+  } else {
+    m_suspended = true;
+    MHD_suspend_connection(m_connection);
+    return 0;
+  }
+  m_sent += n;
+  return static_cast<ssize_t>(n);
+}
+
+void AnswerStream::Abandon() {
+  std::lock_guard<std::mutex> hold(m_lock);
+  m_abandoned = true;
+  m_taken.notify_one();
+}
+
+int AnswerStream::Result() {
+  std::lock_guard<std::mutex> hold(m_lock);
+  return m_result;
+}
+
+uint64_t AnswerStream::Sent() {
+  std::lock_guard<std::mutex> hold(m_lock);
+  return m_sent;
+}

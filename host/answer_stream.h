@@ -1,0 +1,55 @@
+// A module's answer on its way out while the module still writes it. The
+// worker hands each block over and waits until the connection has taken it,
+// so an answer holds no more memory than the block the module wrote, however
+// large the page or the download. The event thread reads from it in the
+// library's content callback and suspends the connection while there is
+// nothing to send yet.
+#pragma once
+#include <microhttpd.h>
+#include <sys/types.h>
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+class AnswerStream {
+ public:
+  // first: bytes written before the answer began to stream.
+  AnswerStream(MHD_Connection* c, std::string first);
+  AnswerStream(const AnswerStream&) = delete;
+  AnswerStream& operator=(const AnswerStream&) = delete;
+
+  // On the worker. Waits until the connection has taken size bytes; false
+  // once the answer is abandoned (the connection ended, or the server stops).
+  bool Write(const char* data, size_t size);
+  // On the worker: the answer is whole. result: the module's result code.
+  void Finish(int result);
+
+  // On the event thread, from the content callback: bytes copied to buf, 0
+  // with the connection suspended until there is more, or the library's
+  // end-of-stream or error mark.
+  ssize_t Read(char* buf, size_t max);
+  // On the event thread: the response is gone; the worker stops waiting.
+  void Abandon();
+
+  // For the access line, once the answer has ended.
+  int Result();
+  uint64_t Sent();
+
+ private:
+  void Wake();
+
+  std::mutex m_lock;
+  std::condition_variable m_taken;
+  MHD_Connection* m_connection;
+  std::string m_first;
+  size_t m_firstSent = 0;
+  const char* m_data = nullptr;  // the block being taken, the worker's own
+  size_t m_left = 0;
+  uint64_t m_sent = 0;
+  int m_result = -1;
+  bool m_finished = false;
+  bool m_abandoned = false;
+  bool m_suspended = false;
+};

@@ -1,0 +1,166 @@
+// qnhttpd with more clients than it has room or workers for: module calls
+// wait for a worker without holding up files, a crowd of idle connections
+// gives way to a new client, and a client the host cannot take hears 503.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <future>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/file_descriptor.h"
+#include "tests/e2e/http_harness.h"
+
+namespace e2e {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+const char kKeepAliveEcho[] = "GET /bin/qnpull?echo HTTP/1.1\r\nHost: x\r\n\r\n";
+const char kFile[] = "/_default/_system/htmlform/default.css";
+
+long MillisSince(Clock::time_point start) {
+  return long(std::chrono::duration_cast<milliseconds>(Clock::now() - start).count());
+}
+
+// True when the server has closed fd (an end of stream within wait).
+bool ClosedByServer(int fd, milliseconds wait) {
+  pollfd p{fd, POLLIN, 0};
+  if (poll(&p, 1, int(wait.count())) <= 0) return false;
+  char byte;
+  return recv(fd, &byte, 1, MSG_DONTWAIT) == 0;
+}
+
+class HostCapacityTest : public ::testing::Test {
+ protected:
+  void StartServer(const std::vector<std::string>& extra) {
+    ASSERT_TRUE(m_server.Start(m_install.Path(), EchoModuleDir(), extra)) << m_server.Log();
+  }
+  uint16_t Port() const { return m_server.Port(); }
+
+  InstallCopy m_install;
+  QnHttpd m_server;
+};
+
+TEST_F(HostCapacityTest, SlowModuleCallsWaitForAWorkerWhileFilesAreServed) {
+  StartServer({"--workers", "2", "--event-threads", "1"});
+  const Clock::time_point start = Clock::now();
+  std::vector<std::future<long>> calls;
+  for (int i = 0; i < 3; ++i) {
+    calls.push_back(std::async(std::launch::async, [this, start] {
+      HttpReply r = Get(Port(), "/bin/qnpull?sleep=1200");
+      return r.status == 200 && r.body == "slept" ? MillisSince(start) : -1L;
+    }));
+  }
+  std::this_thread::sleep_for(milliseconds(200));
+  // Both workers sleep in the module and the third call waits: the one
+  // event thread still answers at once.
+  const Clock::time_point asked = Clock::now();
+  HttpReply file = Get(Port(), kFile);
+  EXPECT_EQ(200, file.status);
+  EXPECT_LT(MillisSince(asked), 800);
+  std::vector<long> took;
+  for (auto& call : calls) took.push_back(call.get());
+  std::sort(took.begin(), took.end());
+  ASSERT_GT(took[0], 0) << m_server.Log();
+  EXPECT_LT(took[1], 2200);  // two ran at once
+  EXPECT_GE(took[2], 2300);  // the third waited for one of them
+}
+
+TEST_F(HostCapacityTest, AtTheLimitIdleConnectionsGiveWayAndBusyOnesLeave503) {
+  struct Case {
+    const char* crowd;
+    const char* request;  // what each connection of the crowd sends
+    bool answered;        // whether the crowd's connections have had their answer
+    int newClient;        // the status a new client gets
+  };
+  const Case cases[] = {
+      {"idle keep-alive", kKeepAliveEcho, true, 200},
+      {"silent, head not begun", "", false, 200},
+      {"busy in the module", "GET /bin/qnpull?sleep=2500 HTTP/1.1\r\nHost: x\r\n\r\n", false, 503},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.crowd);
+    QnHttpd server;
+    ASSERT_TRUE(server.Start(m_install.Path(), EchoModuleDir(),
+                             {"--max-connections", "4", "--workers", "4"}));
+    std::vector<std::unique_ptr<FileDescriptor>> crowd;
+    for (int i = 0; i < 4; ++i) {
+      // Apart in time, so that which waited longest is plain.
+      std::this_thread::sleep_for(milliseconds(30));
+      crowd.emplace_back(new FileDescriptor(OpenConnection(server.Port())));
+      if (c.answered) {
+        ASSERT_EQ(200, SendOn(crowd.back()->Get(), c.request).status);
+      } else if (*c.request) {
+        ASSERT_GT(send(crowd.back()->Get(), c.request, strlen(c.request), MSG_NOSIGNAL), 0);
+      }
+    }
+    std::this_thread::sleep_for(milliseconds(300));
+    HttpReply r = Get(server.Port(), "/bin/qnpull?echo");
+    EXPECT_EQ(c.newClient, r.status) << server.Log();
+    // A new client takes the place of exactly one waiting connection, the
+    // one that waited longest.
+    int closed = 0;
+    for (auto& fd : crowd) closed += ClosedByServer(fd->Get(), milliseconds(100));
+    EXPECT_EQ(c.newClient == 200 ? 1 : 0, closed);
+    if (c.newClient == 200) EXPECT_TRUE(ClosedByServer(crowd[0]->Get(), milliseconds(0)));
+  }
+}
+
+// The server's peak resident size so far, in KB.
+long PeakKb(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.compare(0, 6, "VmHWM:") == 0) return std::atol(line.c_str() + 6);
+  }
+  return -1;
+}
+
+std::string StreamPattern(size_t size) {
+  std::string text(size, '\0');
+  for (size_t i = 0; i < size; ++i) text[i] = char('a' + i % 26);
+  return text;
+}
+
+TEST_F(HostCapacityTest, LargeAnswersGoOutAsTheyAreWritten) {
+  StartServer({});
+  const long before = PeakKb(m_server.Pid());
+  ASSERT_GT(before, 0);
+  const std::vector<size_t> sizes = {10, 64 * 1024, 64 * 1024 + 1, 24u << 20};
+  for (size_t size : sizes) {
+    SCOPED_TRACE(size);
+    HttpReply r = Get(Port(), "/bin/qnpull?stream=" + std::to_string(size));
+    ASSERT_EQ(200, r.status);
+    EXPECT_TRUE(r.body == StreamPattern(size)) << r.body.size() << " bytes";
+    EXPECT_EQ("no-store", r.Header("Cache-Control"));
+    EXPECT_EQ("nosniff", r.Header("X-Content-Type-Options"));
+  }
+  // The 24 MB page never was in the server's memory whole.
+  EXPECT_LT(PeakKb(m_server.Pid()) - before, 12 * 1024);
+
+  // A HEAD and a client that leaves mid-way end their module calls, and the
+  // server still stops at once.
+  HttpReply head = SendRaw(Port(),
+                           "HEAD /bin/qnpull?stream=50000000 HTTP/1.1\r\nHost: x\r\n"
+                           "Connection: close\r\n\r\n",
+                           true);
+  EXPECT_EQ(200, head.status);
+  EXPECT_GT(
+      SendAndHangUp(Port(), "GET /bin/qnpull?stream=50000000 HTTP/1.1\r\nHost: x\r\n\r\n", 1 << 20),
+      size_t(1 << 20));
+  const Clock::time_point stopping = Clock::now();
+  EXPECT_EQ(0, m_server.Stop()) << m_server.Log();
+  EXPECT_LT(MillisSince(stopping), 3000);
+}
+
+}  // namespace
+}  // namespace e2e
