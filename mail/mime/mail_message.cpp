@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "mail/mime/packed_header.h"
 #include "platform/sjis.h"
 
 CMailMessage::CMailMessage() : m_inHeader(true), m_borrowLines(false) {}
@@ -10,6 +11,7 @@ CMailMessage::CMailMessage() : m_inHeader(true), m_borrowLines(false) {}
 CMailMessage::~CMailMessage() = default;
 
 void CMailMessage::CommitCurrentField() {
+  if (m_packedFields) UnpackFields();
   if (m_currentField) m_headerFields.push_back(std::move(m_currentField));
 }
 
@@ -74,7 +76,7 @@ void CMailMessage::EndHeader() {
 
 CMailHeaderField* CMailMessage::FindHeader(const char* name) const {
   const size_t length = std::strlen(name);
-  for (const auto& field : m_headerFields) {
+  for (const auto& field : HeaderFields()) {
     const std::string& fieldName = field->GetName();
     if (sjis::CompareNoCase(fieldName.data(), fieldName.size(), name, length) == 0) {
       return field.get();
@@ -91,5 +93,26 @@ bool CMailMessage::GetRawHeaderValue(const char* name, CString& out) const {
 }
 
 void CMailMessage::AddHeaderField(const std::string& name, const std::string& value) {
+  if (m_packedFields) UnpackFields();
   m_headerFields.push_back(std::make_unique<CMailHeaderField>(name, value));
+}
+
+void CMailMessage::SetPackedHeader(std::shared_ptr<const std::string> packed, size_t offset,
+                                   int count) {
+  EndHeader();
+  m_packedFields = count > 0 ? std::move(packed) : nullptr;
+  m_packedOffset = offset;
+  m_packedCount = count;
+}
+
+void CMailMessage::UnpackFields() const {
+  std::shared_ptr<const std::string> packed = std::move(m_packedFields);
+  m_packedFields = nullptr;
+  CPackedReader reader(*packed, m_packedOffset);
+  m_headerFields.reserve(m_headerFields.size() + size_t(m_packedCount));
+  std::string_view name, value;
+  for (int i = 0; i < m_packedCount && reader.Next(name) && reader.Next(value); ++i) {
+    m_headerFields.push_back(
+        std::make_unique<CMailHeaderField>(std::string(name), std::string(value)));
+  }
 }

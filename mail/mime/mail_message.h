@@ -35,10 +35,14 @@ class CMailMessage {
   void EndHeader();
   bool IsInHeader() const { return m_inHeader; }
 
-  int GetHeaderCount() const { return static_cast<int>(m_headerFields.size()); }
-  CMailHeaderField* GetHeaderAt(int i) const { return m_headerFields[size_t(i)].get(); }
+  int GetHeaderCount() const { return static_cast<int>(HeaderFields().size()); }
+  CMailHeaderField* GetHeaderAt(int i) const { return HeaderFields()[size_t(i)].get(); }
   // Appends a whole field, its value as stored (folded segments joined by TAB).
   void AddHeaderField(const std::string& name, const std::string& value);
+  // Takes count fields packed in packed from offset on (packed_header.h),
+  // made into fields only when one is first asked for; the header then ends.
+  // A message holding no field yet only.
+  void SetPackedHeader(std::shared_ptr<const std::string> packed, size_t offset, int count);
 
   const CLineList& GetBodyLines() const { return m_bodyLines; }
   CLineList& GetBodyLines() { return m_bodyLines; }
@@ -46,6 +50,12 @@ class CMailMessage {
   CLineList& GetEpilogueLines() { return m_epilogueLines; }
 
  protected:
+  typedef std::vector<std::unique_ptr<CMailHeaderField>> HeaderFieldList;
+  // The fields, made from the packed ones first when there are any.
+  const HeaderFieldList& HeaderFields() const {
+    if (m_packedFields) UnpackFields();
+    return m_headerFields;
+  }
   void CommitCurrentField();
   // Stores a body or epilogue line: copied, or only referred to while the
   // message borrows the lines of a longer-lived one.
@@ -55,7 +65,15 @@ class CMailMessage {
   bool m_inHeader;
   // Set for a short-lived message parsed from lines that outlive it.
   bool m_borrowLines;
-  std::vector<std::unique_ptr<CMailHeaderField>> m_headerFields;
   CLineList m_bodyLines;
   CLineList m_epilogueLines;
+
+ private:
+  void UnpackFields() const;
+
+  // Made from the packed fields on first use, even by a const reader.
+  mutable HeaderFieldList m_headerFields;
+  mutable std::shared_ptr<const std::string> m_packedFields;
+  size_t m_packedOffset = 0;
+  int m_packedCount = 0;
 };

@@ -38,14 +38,24 @@ void CMimeEntity::AdoptPart(CMimeEntity& part) {
 
 void CMimeEntity::SetMultipart(bool multipart, const CString& boundary) {
   m_contentTypeRead = true;
-  m_contentTypeField = FindHeader("Content-Type");
+  m_contentTypeField = nullptr;
+  m_contentTypeFieldFound = false;
   m_multipart = multipart;
   m_boundary = boundary;
+}
+
+CMailHeaderField* CMimeEntity::GetContentTypeField() const {
+  if (!m_contentTypeFieldFound) {
+    m_contentTypeField = FindHeader("Content-Type");
+    m_contentTypeFieldFound = true;
+  }
+  return m_contentTypeField;
 }
 
 void CMimeEntity::ReadContentType() {
   m_contentTypeRead = true;
   m_contentTypeField = FindHeader("Content-Type");
+  m_contentTypeFieldFound = true;
   if (!m_contentTypeField || m_depth >= kMaxDepth) return;
   // Only a multipart has parts: a boundary on any other type is a stray parameter.
   std::string type;

@@ -80,7 +80,7 @@ class CMimeEntity : public CMailMessage {
   // The same with marked references where the geta mark would stand (see
   // DecodeMimeHeader): for a page's HTML escape alone, and never kept.
   bool GetMarkedHeaderValue(const char* name, CString& out) const;
-  CMailHeaderField* GetContentTypeField() const { return m_contentTypeField; }
+  CMailHeaderField* GetContentTypeField() const;
   const CString& GetContentType();
   const CString& GetContentSubtype();
   // The file name of a decoded attachment, fixed at the first call.
@@ -187,7 +187,10 @@ class CMimeEntity : public CMailMessage {
   bool m_closed = false;   // its closing boundary has come
   bool m_partFed = false;  // a line has reached the current part since it opened
   bool m_contentTypeRead;
-  CMailHeaderField* m_contentTypeField;  // points into the header fields
+  // Points into the header fields; a message restored from a summary looks
+  // it up when first asked, so that its fields may stay packed till then.
+  mutable CMailHeaderField* m_contentTypeField;
+  mutable bool m_contentTypeFieldFound = true;
   int m_sequenceNumber;
   CString m_fromText;
   CString m_fromAddress;

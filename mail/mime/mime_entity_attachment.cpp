@@ -25,8 +25,9 @@ CString CMimeEntity::DefaultAttachmentName() {
 bool CMimeEntity::GetExtendedAttachmentName(CString& name) {
   std::string candidate;
   CMailHeaderField* disposition = FindHeader("Content-Disposition");
+  CMailHeaderField* type = GetContentTypeField();
   if (!(disposition && GetExtendedParameter(*disposition, "filename", candidate)) &&
-      !(m_contentTypeField && GetExtendedParameter(*m_contentTypeField, "name", candidate))) {
+      !(type && GetExtendedParameter(*type, "name", candidate))) {
     return false;
   }
   name = MakeAttachmentFileName(CString(candidate));
@@ -44,7 +45,8 @@ const CString& CMimeEntity::GetAttachmentName() {
   if (CMailHeaderField* disposition = FindHeader("Content-Disposition")) {
     disposition->GetParameter("filename", candidate);
   }
-  if (candidate.empty() && m_contentTypeField) m_contentTypeField->GetParameter("name", candidate);
+  CMailHeaderField* type = GetContentTypeField();
+  if (candidate.empty() && type) type->GetParameter("name", candidate);
   CString name(candidate);
   if (name.IsEmpty()) GetRawHeaderValue("Content-Description", name);
   if (!name.IsEmpty()) {
@@ -61,7 +63,7 @@ const CString& CMimeEntity::GetAttachmentName() {
 // without a usable Content-Type is plain text, and a missing transfer encoding
 // is 7bit: neither changes what type and disposition decide.
 bool CMimeEntity::IsAttachmentCandidate() {
-  if (m_contentTypeField) {
+  if (GetContentTypeField()) {
     if (IsType("multipart") || IsEmbeddedMessage()) return false;
     // An empty type is no type: plain text, as without the field.
     if (!GetContentType().IsEmpty() && !IsType("text")) return true;

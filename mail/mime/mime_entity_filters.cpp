@@ -47,10 +47,10 @@ std::unique_ptr<COutputFilter> FilterForCharset(COutputFilter* next, const std::
 // be misread. Every other charset goes through iconv.
 std::unique_ptr<COutputFilter> CMimeEntity::CreateCharsetFilter(COutputFilter* next,
                                                                 int charsetHint, Unmappable how) {
-  if (!m_contentTypeField) return FilterForHint(next, charsetHint);
+  if (!GetContentTypeField()) return FilterForHint(next, charsetHint);
   if (!IsType("text") && !IsEmbeddedMessage()) return nullptr;
   std::string charset;
-  if (!m_contentTypeField->GetParameter("charset", charset)) {
+  if (!GetContentTypeField()->GetParameter("charset", charset)) {
     return FilterForHint(next, charsetHint);
   }
   const CString name(charset);

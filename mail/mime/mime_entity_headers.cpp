@@ -33,12 +33,14 @@ bool CMimeEntity::GetMarkedHeaderValue(const char* name, CString& out) const {
 }
 
 const CString& CMimeEntity::GetContentType() {
-  if (m_type.IsEmpty() && m_contentTypeField) m_contentTypeField->GetToken(0, m_type.str());
+  CMailHeaderField* field = m_type.IsEmpty() ? GetContentTypeField() : nullptr;
+  if (field) field->GetToken(0, m_type.str());
   return m_type;
 }
 
 const CString& CMimeEntity::GetContentSubtype() {
-  if (m_subtype.IsEmpty() && m_contentTypeField) m_contentTypeField->GetToken(1, m_subtype.str());
+  CMailHeaderField* field = m_subtype.IsEmpty() ? GetContentTypeField() : nullptr;
+  if (field) field->GetToken(1, m_subtype.str());
   return m_subtype;
 }
 
@@ -51,7 +53,7 @@ bool CMimeEntity::IsType(const char* type, const char* subtype) {
 }
 
 bool CMimeEntity::IsEmbeddedMessage() {
-  return m_contentTypeField && IsType("message", "rfc822");
+  return GetContentTypeField() && IsType("message", "rfc822");
 }
 
 const time_t* CMimeEntity::GetDate() {

@@ -81,7 +81,7 @@ void CMimeEntity::WriteMessage(COutputFilter* sink, int charsetHint, int flags) 
   CHtmlEscapeFilter escape(&crlf);
   COutputFilter* out = &escape;
   if (flags & kWriteHeaders) {
-    for (const auto& field : m_headerFields) {
+    for (const auto& field : HeaderFields()) {
       if ((flags & kKeepAllHeaders) || !IsHiddenField(*field)) field->WriteDecoded(out);
     }
     if (!m_remainderPart) out->WriteText("");
@@ -113,7 +113,7 @@ void CMimeEntity::WriteMessage(COutputFilter* sink, int charsetHint, int flags) 
 void CMimeEntity::WriteSelectedParts(COutputFilter* out, COutputFilter* sink, int charsetHint,
                                      int flags) {
   if (flags & kAllTextParts) {
-    if ((!m_contentTypeField || IsType("text")) && m_attachmentFileName.IsEmpty()) {
+    if ((!GetContentTypeField() || IsType("text")) && m_attachmentFileName.IsEmpty()) {
       WriteBodyLines(out, charsetHint);
     } else if (IsEmbeddedMessage()) {
       WriteEmbeddedMessage(sink, charsetHint);
@@ -122,7 +122,7 @@ void CMimeEntity::WriteSelectedParts(COutputFilter* out, COutputFilter* sink, in
   const CString boundary = OutputBoundary();
   bool written = false;
   for (const auto& part : m_parts) {
-    if (part->m_contentTypeField && !part->IsType("text")) continue;
+    if (part->GetContentTypeField() && !part->IsType("text")) continue;
     if (!part->m_attachmentFileName.IsEmpty()) continue;
     out->WriteText(boundary);
     part->WriteMessage(sink, charsetHint, kWriteEmbedded);
@@ -139,7 +139,7 @@ void CMimeEntity::WriteRawMessage(COutputFilter* sink, int flags) {
   CHtmlEscapeFilter escape(&crlf);
   COutputFilter* out = &escape;
   if (flags & kWriteHeaders) {
-    for (const auto& field : m_headerFields) field->WriteDecoded(out);
+    for (const auto& field : HeaderFields()) field->WriteDecoded(out);
   }
   if (!(flags & kWriteBody)) return;
   if ((flags & kWriteHeaders) && !m_remainderPart) out->WriteText("");

@@ -26,7 +26,7 @@ void WriteConvertedLines(const CLineList& lines, COutputFilter* target) {
 void CMimeEntity::WriteToStream(std::ostream& stream, bool raw) {
   FinishParse();
   COstreamLineFilter line(stream);
-  for (const auto& field : m_headerFields) {
+  for (const auto& field : HeaderFields()) {
     if (raw) {
       field->Write(&line);
     } else {

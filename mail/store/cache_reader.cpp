@@ -5,6 +5,7 @@
 
 #include "base/byte_buffer.h"
 #include "base/scrambler.h"
+#include "mail/mime/packed_header.h"
 #include "mail/store/cache_writer.h"
 
 bool CCacheInput::Fill() {
@@ -24,6 +25,17 @@ bool CCacheInput::Read(void* out, size_t count) {
     std::memcpy(target, m_buffer + m_position, n);
     m_position += int(n);
     target += n;
+    count -= n;
+  }
+  return true;
+}
+
+bool CCacheInput::AppendTo(std::string& out, size_t count) {
+  while (count > 0) {
+    if (m_position >= m_filled && !Fill()) return false;
+    size_t n = std::min(count, size_t(m_filled - m_position));
+    out.append(m_buffer + m_position, n);
+    m_position += int(n);
     count -= n;
   }
   return true;
@@ -78,6 +90,13 @@ bool CCacheReader::ReadString(std::string& out) {
   return true;
 }
 
+bool CCacheReader::ReadPackedString(std::string& packed) {
+  std::string text;
+  if (!ReadString(text)) return false;
+  AppendPackedText(packed, text.data(), text.size());
+  return true;
+}
+
 bool CCacheReader::SkipString() {
   std::string unused;
   return ReadStoredString(unused);
@@ -108,6 +127,21 @@ bool CCacheReaderV257::ReadStoredString(std::string& out) {
   if (length == CCacheWriter::kLongForm) return m_input.ReadUntilNul(out);
   out.resize(length);
   return length == 0 || m_input.Read(&out[0], length);
+}
+
+// The bytes go from the input's buffer to packed: no string between.
+bool CCacheReaderV257::ReadPackedString(std::string& packed) {
+  if (IsScrambled()) return CCacheReader::ReadPackedString(packed);
+  uint16_t length;
+  if (!m_input.ReadWord(length)) return false;
+  if (length != CCacheWriter::kLongForm) {
+    AppendPackedText(packed, nullptr, length);
+    return m_input.AppendTo(packed, length);
+  }
+  std::string text;
+  if (!m_input.ReadUntilNul(text)) return false;
+  AppendPackedText(packed, text.data(), text.size());
+  return true;
 }
 
 bool CCacheReaderV257::SkipString() {

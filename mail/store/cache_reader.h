@@ -19,6 +19,8 @@ class CCacheInput {
 
   // Exactly count bytes; false when the file ends first or a read fails.
   bool Read(void* out, size_t count);
+  // Exactly count bytes appended to out; false when the file ends first.
+  bool AppendTo(std::string& out, size_t count);
   // The bytes up to the next NUL, which is consumed; false without one.
   bool ReadUntilNul(std::string& out);
   // A little-endian u16.
@@ -59,6 +61,9 @@ class CCacheReader {
   // One string of the file's version, unscrambled when the file is.
   bool ReadString(std::string& out);
   bool ReadString(CString& out) { return ReadString(out.str()); }
+  // One string as ReadString gives it, appended to packed as a packed text
+  // (mail/mime/packed_header.h).
+  virtual bool ReadPackedString(std::string& packed);
   // Passes over one string.
   virtual bool SkipString();
   bool IsScrambled() const { return m_scrambled; }
@@ -93,6 +98,7 @@ class CCacheReaderV256 : public CCacheReader {
 class CCacheReaderV257 : public CCacheReader {
  public:
   using CCacheReader::CCacheReader;
+  bool ReadPackedString(std::string& packed) override;
   bool SkipString() override;
 
  protected:

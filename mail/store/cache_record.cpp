@@ -4,6 +4,7 @@
 #include <string>
 
 #include "mail/mime/mime_entity.h"
+#include "mail/mime/packed_header.h"
 #include "mail/store/cache_line_source.h"
 #include "mail/store/cache_reader.h"
 #include "mail/store/cache_writer.h"
@@ -57,6 +58,20 @@ bool ReadHeaderFieldPairs(CMimeEntity& entity, CCacheReader& reader) {
     entity.AddHeaderField(name, value);
   }
   entity.EndHeader();
+  return true;
+}
+
+// The same pairs packed for the entity, which makes fields of them only when
+// one is asked for: a list's rows mostly show what the row block holds.
+bool ReadPackedHeaderFields(CMimeEntity& entity, CCacheReader& reader,
+                            const std::shared_ptr<std::string>& packed) {
+  int32_t count;
+  if (!reader.ReadCount(count)) return false;
+  const size_t offset = packed->size();
+  for (int32_t i = 0; i < count; ++i) {
+    if (!reader.ReadPackedString(*packed) || !reader.ReadPackedString(*packed)) return false;
+  }
+  entity.SetPackedHeader(packed, offset, count);
   return true;
 }
 
@@ -159,13 +174,14 @@ void WriteSummary(const CMimeEntity& entity, CCacheWriter& writer) {
   for (int i = 0; i < entity.GetPartCount(); ++i) WriteSummary(*entity.GetPart(i), writer);
 }
 
-bool ReadSummary(CMimeEntity& entity, CCacheReader& reader) {
+bool ReadSummary(CMimeEntity& entity, CCacheReader& reader,
+                 const std::shared_ptr<std::string>& packed) {
   CString key, boundary;
   int32_t size, readState;
   bool multipart;
   if (!reader.ReadString(key) || !reader.ReadInt(size) || !reader.ReadInt(readState) ||
       !reader.ReadFlag(multipart) || !reader.ReadString(boundary) ||
-      !ReadHeaderFieldPairs(entity, reader)) {
+      !ReadPackedHeaderFields(entity, reader, packed)) {
     return false;
   }
   entity.SetKey(key);
@@ -177,7 +193,7 @@ bool ReadSummary(CMimeEntity& entity, CCacheReader& reader) {
   if (!reader.ReadCount(parts)) return false;
   for (int32_t i = 0; i < parts; ++i) {
     CMimeEntity* part = entity.NewPart();
-    if (!part || !ReadSummary(*part, reader)) return false;
+    if (!part || !ReadSummary(*part, reader, packed)) return false;
   }
   return true;
 }

@@ -2,6 +2,7 @@
 // (cache files) and the header summary of a message (list files).
 #pragma once
 #include <memory>
+#include <string>
 
 class CFile;
 class CMimeEntity;
@@ -22,6 +23,9 @@ bool ReadCacheRecordV257(CMimeEntity& entity, CCacheReader& reader,
 bool ReadCacheRecordV256(CMimeEntity& entity, CCacheReader& reader);
 
 // Summary record: key, size, read state, multipart flag, boundary, the
-// summary header fields present and the parts' summaries.
+// summary header fields present and the parts' summaries. A summary read
+// keeps its fields packed in packed (shared by the summaries of one list)
+// until they are asked for.
 void WriteSummary(const CMimeEntity& entity, CCacheWriter& writer);
-bool ReadSummary(CMimeEntity& entity, CCacheReader& reader);
+bool ReadSummary(CMimeEntity& entity, CCacheReader& reader,
+                 const std::shared_ptr<std::string>& packed);

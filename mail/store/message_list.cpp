@@ -1,5 +1,7 @@
 #include "mail/store/message_list.h"
 
+#include <algorithm>
+
 #include "mail/mime/mime_entity.h"
 #include "mail/store/cache_reader.h"
 #include "mail/store/cache_record.h"
@@ -9,6 +11,9 @@
 #include "platform/replacement_file.h"
 
 namespace {
+
+// A count read from a file is not trusted with more room than this ahead.
+constexpr int32_t kMaxReserved = 100000;
 
 // Opens the decoded row texts after the summaries. Readers of the older form
 // stop at the summaries; a file that ends there has its rows decoded again.
@@ -135,9 +140,13 @@ bool CMessageList::ReadList(const char* path) {
   std::unique_ptr<CCacheReader> reader = OpenCacheFile(input, version, mode, cacheParam);
   int32_t count;
   if (!reader || !reader->ReadString(m_listText) || !reader->ReadCount(count)) return false;
+  // The header fields of every row, in one buffer: about the file's size.
+  auto packed = std::make_shared<std::string>();
+  packed->reserve(size_t(std::max<int64_t>(file.GetLength(), 0)));
+  m_messages.reserve(size_t(std::min<int32_t>(count, kMaxReserved)));
   for (int32_t i = 0; i < count; ++i) {
     auto message = std::make_unique<CMimeEntity>();
-    if (!ReadSummary(*message, *reader)) return false;
+    if (!ReadSummary(*message, *reader, packed)) return false;
     message->SetSequenceNumber(i + 1);
     m_messages.push_back(std::move(message));
   }

@@ -226,6 +226,55 @@ TEST(MessageListTest, RowValuesReadBackAsTheHeaderGivesThem) {
   }
 }
 
+// A row's header fields read back whole and in order in every form of the
+// file, also once the row has left its list and the list is gone, and a
+// field added later comes after them.
+TEST(MessageListTest, RowHeaderFieldsReadBackWholeAfterTheListIsGone) {
+  const std::string longValue(70000, 'v');  // past a short string's length
+  const std::pair<std::string, std::string> fields[] = {
+      {"Subject", "first"}, {"From", longValue}, {"Date", ""}, {"Status", "RO"}};
+  Bytes plain, old;
+  plain.Word(257).Word(0).Str("p").Str("k").Int(1).Str("k").Int(5).Int(1).Flag(false).Str("");
+  old.Word(256).Word(0).OldStr("p").OldStr("k").Int(1).OldStr("k").Int(5).Int(1).Flag(false);
+  old.OldStr("");
+  plain.Int(4);
+  old.Int(4);
+  for (const auto& field : fields) {
+    plain.Str(field.first).Str(field.second);
+    old.OldStr(field.first).OldStr(field.second);
+  }
+  plain.Int(0);
+  old.Int(0);
+  TempFolder tmp;
+  const std::string path = tmp.Join("list");
+  const std::string forms[] = {plain.str(), old.str(), "scrambled"};
+  for (const std::string& form : forms) {
+    if (form == "scrambled") {
+      CMessageList list;
+      WriteFileBytes(path, plain.str());
+      ASSERT_TRUE(list.Load(path.c_str()));
+      ASSERT_TRUE(list.Save(path.c_str(), kCacheModeScrambled, "p"));
+    } else {
+      WriteFileBytes(path, form);
+    }
+    std::unique_ptr<CMimeEntity> row;
+    {
+      CMessageList list;
+      ASSERT_TRUE(list.Load(path.c_str())) << form.size();
+      row = std::move(list.GetMessages()[0]);
+    }
+    ASSERT_EQ(row->GetHeaderCount(), 4) << form.size();
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(row->GetHeaderAt(i)->GetName(), fields[i].first) << form.size();
+      EXPECT_EQ(row->GetHeaderAt(i)->GetStoredValue(), fields[i].second) << form.size();
+    }
+    row->AddHeaderField("X-Later", "x");
+    ASSERT_EQ(row->GetHeaderCount(), 5);
+    EXPECT_EQ(row->GetHeaderAt(4)->GetName(), "X-Later");
+    EXPECT_EQ(row->GetReadStatus(), 1);
+  }
+}
+
 TEST(MessageListTest, FindsAndRemovesByKeyOrMessageId) {
   auto list = SampleList();
   EXPECT_EQ(list->FindByMessageId("one@example"), list->GetAt(0));  // Message-Id, any case
