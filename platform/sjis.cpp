@@ -10,9 +10,38 @@ bool IsCharBoundary(const char* s, size_t len, size_t i) {
   return p == i;
 }
 
-size_t FindChar(const char* s, size_t len, char c, size_t start) {
+namespace {
+
+// Whether the byte at i, which is followed by another, starts a character.
+// The byte before a run of lead-range bytes ends a character whatever it is,
+// so the run pairs up from its start: i starts one when the run before it
+// is even.
+bool StartsCharacter(const char* s, size_t i) {
+  size_t run = 0;
+  while (run < i && IsLeadByte(static_cast<unsigned char>(s[i - run - 1]))) ++run;
+  return run % 2 == 0;
+}
+
+size_t FindCharStepping(const char* s, size_t len, char c, size_t start) {
   for (size_t i = 0; i < len; i += CharLength(s, i, len)) {
     if (i >= start && s[i] == c) return i;
+  }
+  return npos;
+}
+
+}  // namespace
+
+// A byte outside the lead range is found by memchr and then checked: each
+// check reads back over lead-range bytes only, which are never the byte
+// sought, so the search stays linear.
+size_t FindChar(const char* s, size_t len, char c, size_t start) {
+  if (IsLeadByte(static_cast<unsigned char>(c))) return FindCharStepping(s, len, c, start);
+  for (size_t i = start; i < len;) {
+    const void* hit = std::memchr(s + i, c, len - i);
+    if (!hit) return npos;
+    i = size_t(static_cast<const char*>(hit) - s);
+    if (StartsCharacter(s, i)) return i;
+    ++i;
   }
   return npos;
 }
