@@ -11,6 +11,10 @@ void CHtmlOutput::Write(const char* bytes, size_t count) {
   m_pCtxt->Write(bytes, count);
 }
 
+void CHtmlOutput::WriteNulFree(const char* bytes, size_t count) {
+  if (m_pCtxt && bytes && count > 0) m_pCtxt->Write(bytes, count);
+}
+
 void CHtmlOutput::WriteBytes(const void* bytes, int count) {
   if (count > 0) Write(static_cast<const char*>(bytes), size_t(count));
 }

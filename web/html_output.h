@@ -11,6 +11,7 @@ class CHtmlOutput : public CPageOutput {
   using CPageOutput::Write;
   // The bytes as one text: it ends at the first NUL among them.
   void Write(const char* bytes, size_t count) override;
+  void WriteNulFree(const char* bytes, size_t count) override;
   void WriteBytes(const void* bytes, int count);
 
  private:

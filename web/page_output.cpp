@@ -10,5 +10,5 @@ void CPageOutput::Write(const char* text) {
 void CPageOutput::WriteNumber(long long value) {
   char digits[24];
   const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, value);
-  Write(digits, size_t(end.ptr - digits));
+  WriteNulFree(digits, size_t(end.ptr - digits));
 }

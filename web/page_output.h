@@ -15,6 +15,9 @@ class CPageOutput {
   CPageOutput& operator=(const CPageOutput&) = delete;
 
   virtual void Write(const char* bytes, size_t count) = 0;
+  // Bytes known to hold no NUL (a template's literal text, digits): an output
+  // that ends a text at its first NUL need not look for one.
+  virtual void WriteNulFree(const char* bytes, size_t count) { Write(bytes, count); }
 
   // A text up to its NUL.
   void Write(const char* text);

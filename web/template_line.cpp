@@ -33,12 +33,13 @@ CTemplateLine::CTemplateLine(const char* line) {
 
 void CTemplateLine::Expand(CTemplatePage& page, CPageOutput& output) const {
   for (const Piece& piece : m_pieces) {
-    if (!piece.text.empty()) output.Write(piece.text.data(), piece.text.size());
+    // Cut from a text up to its NUL, the literal runs hold none.
+    if (!piece.text.empty()) output.WriteNulFree(piece.text.data(), piece.text.size());
     if (!piece.tagged) continue;
     if (piece.row) {
       piece.row->pfnHandler(page, piece.tag, output);
     } else {
-      output.Write(kUnknownTag);
+      output.WriteNulFree(kUnknownTag, sizeof(kUnknownTag) - 1);
     }
   }
 }
