@@ -81,6 +81,20 @@ bool CCacheInput::ReadWord(uint16_t& value) {
   return true;
 }
 
+bool CCacheInput::ReadDword(uint32_t& value) {
+  unsigned char b[4];
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(m_buffer + m_position);
+  if (m_filled - m_position >= 4) {  // records are mostly numbers: the quick way
+    m_position += 4;
+  } else if (Read(b, 4)) {
+    p = b;
+  } else {
+    return false;
+  }
+  value = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+  return true;
+}
+
 bool CCacheReader::ReadString(std::string& out) {
   if (!ReadStoredString(out)) return false;
   if (m_scrambled) {
@@ -103,10 +117,9 @@ bool CCacheReader::SkipString() {
 }
 
 bool CCacheReader::ReadInt(int32_t& value) {
-  unsigned char b[4];
-  if (!m_input.Read(b, 4)) return false;
-  value =
-      int32_t(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24);
+  uint32_t bits;
+  if (!m_input.ReadDword(bits)) return false;
+  value = int32_t(bits);
   return true;
 }
 

@@ -23,8 +23,9 @@ class CCacheInput {
   bool AppendTo(std::string& out, size_t count);
   // The bytes up to the next NUL, which is consumed; false without one.
   bool ReadUntilNul(std::string& out);
-  // A little-endian u16.
+  // A little-endian u16, and a little-endian u32.
   bool ReadWord(uint16_t& value);
+  bool ReadDword(uint32_t& value);
   // Passes over count bytes; false when the file ends first.
   bool Skip(size_t count);
   // The file position of the next byte to be read.
