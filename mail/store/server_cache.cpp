@@ -91,11 +91,12 @@ bool CServerCache::LoadServerList(CMessageList& list) const {
   return !m_serverListPath.IsEmpty() && list.Load(m_serverListPath);
 }
 
-// Nothing outside the user's cache folder is ever removed.
+// Nothing outside the user's cache folder is ever removed. Where it lies is
+// asked only of a file that is there: that takes a walk of both paths.
 void CServerCache::DeleteServerList() const {
   if (m_serverListPath.IsEmpty() || m_folders.root.GetPath().IsEmpty()) return;
-  if (!IsPathInside(m_serverListPath, m_folders.root.GetPath())) return;
-  if (fsys::IsFile(m_serverListPath)) fsys::RemoveFile(m_serverListPath);
+  if (!fsys::IsFile(m_serverListPath)) return;
+  if (IsPathInside(m_serverListPath, m_folders.root.GetPath())) fsys::RemoveFile(m_serverListPath);
 }
 
 void CServerCache::DeleteMailboxList(const char* name) const {
@@ -103,8 +104,7 @@ void CServerCache::DeleteMailboxList(const char* name) const {
   // The folder the mailbox's listing saves in: a name differing only in
   // case from another's has a folder of its own.
   const CString path = JoinPath(GetMailboxFolder(name).GetPath(), kServerListName);
-  if (!IsPathInside(path, m_folders.root.GetPath())) return;
-  if (fsys::IsFile(path)) fsys::RemoveFile(path);
+  if (fsys::IsFile(path) && IsPathInside(path, m_folders.root.GetPath())) fsys::RemoveFile(path);
 }
 
 void CServerCache::MarkReadInServerList(CMimeEntity& entity) const {
