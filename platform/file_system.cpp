@@ -96,6 +96,15 @@ bool FindEntry(const std::string& folder, const std::string& name, std::string* 
   return true;
 }
 
+std::string LiteralDiskPath(const char* path) {
+  if (!path || !*path) return std::string();
+  bool absolute = false;
+  const std::vector<std::string> parts = SplitPath(path, &absolute);
+  std::string literal = absolute ? "/" : "";
+  for (const std::string& part : parts) literal = Child(literal, cp932::ToUtf8(part));
+  return literal;
+}
+
 std::string ToDiskPath(const char* path, LastName last) {
   if (!path || !*path) return std::string();
   bool absolute = false;

@@ -36,6 +36,9 @@ enum class LastName { kAnyCase, kAsGiven };
 // The UTF-8 path on disk for a CP932 path, letter case resolved as above.
 // An empty path stays empty (and names nothing).
 std::string ToDiskPath(const char* path, LastName last = LastName::kAnyCase);
+// The UTF-8 path on disk for a CP932 path with every name as written: what
+// ToDiskPath gives whenever an entry of that spelling is there.
+std::string LiteralDiskPath(const char* path);
 
 // The entry of a folder on disk (UTF-8) named name, or else the first one, in
 // name order, that matches it ignoring ASCII case; false when there is none.

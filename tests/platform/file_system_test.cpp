@@ -79,6 +79,34 @@ TEST_F(FileSystemTest, ResolvesMissingComponentsIgnoringCase) {
   EXPECT_TRUE(DiskExists(D("Users/Taro/NEW.txt")));
 }
 
+// What a status call answers is the entry's, whichever case the path is
+// written in; a link that leads nowhere is no file.
+TEST_F(FileSystemTest, StatusOfAnEntryWhateverItsCase) {
+  ASSERT_EQ(0, mkdir(D("Users").c_str(), 0700));
+  MakeFile(D("Users/Access.INI"), "12345");
+  ASSERT_EQ(0, symlink(D("Users/gone").c_str(), D("Users/Dangling").c_str()));
+  struct Case {
+    std::string path;
+    bool exists, file, folder;
+  } cases[] = {
+      {"Users\\Access.INI", true, true, false},
+      {"users\\ACCESS.ini", true, true, false},
+      {"USERS", true, false, true},
+      {"users\\missing.ini", false, false, false},
+      {"Users\\Dangling", false, false, false},
+      {"users\\dangling", false, false, false},
+  };
+  for (const Case& c : cases) {
+    const std::string path = P(c.path);
+    EXPECT_EQ(fsys::Exists(path.c_str()), c.exists) << c.path;
+    EXPECT_EQ(fsys::IsFile(path.c_str()), c.file) << c.path;
+    EXPECT_EQ(fsys::IsDirectory(path.c_str()), c.folder) << c.path;
+  }
+  int64_t size = 0;
+  ASSERT_TRUE(fsys::GetFileStatus(P("users\\access.ini").c_str(), &size, nullptr));
+  EXPECT_EQ(size, 5);
+}
+
 TEST_F(FileSystemTest, ExactNameWinsThenFirstInNameOrder) {
   MakeFile(D("a.txt"), "lower");
   MakeFile(D("A.TXT"), "upper");
