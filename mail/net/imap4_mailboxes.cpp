@@ -111,8 +111,6 @@ bool CImap4Server::EncodeName(const char* name, CString& wire) {
 
 const CImap4Namespace& CImap4Server::Namespace() {
   if (m_namespaceKnown) return m_namespace;
-  // Whether the server has namespaces is told after the login.
-  SettleLogin();
   CImap4Namespace space;
   bool known = m_hasNamespace && AskNamespace(space);
   if (!known) {
