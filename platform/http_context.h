@@ -43,13 +43,6 @@ class CHttpServerContext {
   CHttpServerContext& operator<<(unsigned long value);
   // count bytes of body text, NULs included.
   void Write(const char* bytes, size_t count);
-  // How much of the response is written so far, and going back to such a
-  // length: what was written after it is forgotten (a page thrown away
-  // before it was sent).
-  size_t GetWrittenSize() const { return m_pStream ? m_pStream->size() : 0; }
-  void ForgetWrittenAfter(size_t size) {
-    if (m_pStream && m_pStream->size() > size) m_pStream->resize(size);
-  }
 
   // Header lines ("Name: value\r\n" each); everything written so far becomes
   // the header part of the response.

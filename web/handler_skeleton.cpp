@@ -1,7 +1,5 @@
 #include "web/handler_skeleton.h"
 
-#include <optional>
-
 #include "base/result_codes.h"
 #include "base/user_information.h"
 #include "base/user_profile.h"
@@ -90,27 +88,24 @@ int CHandlerSkeleton::RunWith(CCommonInformation& information, const HandlerWork
   }
   work(step);  // sets its own result and template
   if (!user || !user->IsLoginDeferred() || m_command.bRawResponse) return EndSteps(step, user);
-  // Nothing of the response leaves before the module returns: the page is
-  // rendered into it now and taken back when the password was refused.
-  const size_t pageStart = m_pCtxt->GetWrittenSize();
-  CHtmlOutput output(m_pCtxt);
-  const int rendered = RenderTemplate(step, output);
-  if (!user->ConfirmLogin()) {
-    m_pCtxt->ForgetWrittenAfter(pageStart);
-    return EndRefusedLogin(information, user);
-  }
-  return EndSteps(step, user, rendered);
+  CHeldHtmlOutput held;
+  const int rendered = RenderTemplate(step, held);
+  if (!user->ConfirmLogin()) return EndRefusedLogin(information, user);
+  return EndSteps(step, user, &held, rendered);
 }
 
 int CHandlerSkeleton::EndSteps(CHandlerStep& step, std::unique_ptr<CUserContext>& user,
-                               std::optional<int> rendered) {
+                               CHeldHtmlOutput* held, int rendered) {
   // Step 10: the user context ends the mail-server session.
   step.SetUserContext(nullptr);
   user.reset();
   step.GetLog().Write(step.GetResult());  // step 11
   m_pCtxt->SetResultCode(step.GetResult());
   if (m_command.bRawResponse) return step.GetResult();
-  if (rendered) return *rendered;
+  if (held) {
+    held->Release(m_pCtxt);
+    return rendered;
+  }
   CHtmlOutput output(m_pCtxt);
   return RenderTemplate(step, output);  // step 12
 }
