@@ -38,8 +38,6 @@ void MarkCachedMessageRead(CHandlerStep& step, const CMessageList* saved) {
       !IsListedUnread(*store, *saved, *message)) {
     return;
   }
-  // A write of the request's own waits for the server to take the password.
-  if (!step.GetUserContext()->ConfirmLogin()) return;
   CStoreWriteLock lock(step.GetUserContext()->GetUserFolder());
   store->MarkRead(*message);
 }

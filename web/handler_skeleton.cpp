@@ -3,7 +3,6 @@
 #include "base/result_codes.h"
 #include "base/user_information.h"
 #include "base/user_profile.h"
-#include "web/html_output.h"
 
 namespace {
 
@@ -13,21 +12,6 @@ void ShowUser(CTemplatePage& page, const CUserContext& user) {
   page.SetUserName(person->GetLoginName());
   page.SetAccountName(person->GetAccountName());
   page.SetLevel(person->GetLevel());
-}
-
-// The page after a session check that held: the user (when optional), the
-// settings and the digest that held.
-void ShowHeldSession(CHandlerStep& step, const CUserContext& user, bool userOptional,
-                     LPCTSTR digest) {
-  CTemplatePage& page = step.GetPage();
-  page.SetSessionHeld();
-  if (userOptional) {
-    ShowUser(page, user);
-    CopyUserSettings(step);
-  }
-  // Step 7 ends with the page carrying the digest that held, so its forms
-  // keep the session also where no cookie is used.
-  if (IsParameterGiven(digest)) page.SetDigest(digest);
 }
 
 }  // namespace
@@ -82,50 +66,17 @@ int CHandlerSkeleton::RunWith(CCommonInformation& information, const HandlerWork
   // Steps 5 to 8, then 9 when they all succeeded.
   std::unique_ptr<CUserContext> user;
   int prepared = Prepare(step, user);
-  if (prepared != RESULT_SUCCESS) {
+  if (prepared == RESULT_SUCCESS) {
+    work(step);  // sets its own result and template
+  } else {
     step.SetResult(prepared);
-    return EndSteps(step, user);
   }
-  work(step);  // sets its own result and template
-  if (!user || !user->IsLoginDeferred() || m_command.bRawResponse) return EndSteps(step, user);
-  CHeldHtmlOutput held;
-  const int rendered = RenderTemplate(step, held);
-  if (!user->ConfirmLogin()) return EndRefusedLogin(information, user);
-  return EndSteps(step, user, &held, rendered);
-}
-
-int CHandlerSkeleton::EndSteps(CHandlerStep& step, std::unique_ptr<CUserContext>& user,
-                               CHeldHtmlOutput* held, int rendered) {
   // Step 10: the user context ends the mail-server session.
   step.SetUserContext(nullptr);
   user.reset();
-  step.GetLog().Write(step.GetResult());  // step 11
+  log.Write(step.GetResult());  // step 11
   m_pCtxt->SetResultCode(step.GetResult());
-  if (m_command.bRawResponse) return step.GetResult();
-  if (held) {
-    held->Release(m_pCtxt);
-    return rendered;
-  }
-  CHtmlOutput output(m_pCtxt);
-  return RenderTemplate(step, output);  // step 12
-}
-
-int CHandlerSkeleton::EndRefusedLogin(CCommonInformation& information,
-                                      std::unique_ptr<CUserContext>& user) {
-  CRequestLog log(m_command.pszUserName, &information, m_pCtxt, m_command.pszLogName,
-                  m_command.nLogLevel);
-  CTemplatePage page;
-  page.Initialize();
-  page.SetInformation(&information);
-  CHandlerStep step(m_pCtxt, information, log, page);
-  if (m_command.fnFillPage) m_command.fnFillPage(step);
-  step.SetUserContext(user.get());
-  if (!IsUserOptional()) ShowUser(page, *user);
-  ShowHeldSession(step, *user, IsUserOptional(), m_command.pszDigest);
-  page.SelectFormFolder();
-  step.SetResult(user->GetError());
-  step.UseError();
-  return EndSteps(step, user);
+  return m_command.bRawResponse ? step.GetResult() : RenderTemplate(step);  // step 12
 }
 
 int CHandlerSkeleton::Prepare(CHandlerStep& step, std::unique_ptr<CUserContext>& user) {
@@ -151,20 +102,25 @@ int CHandlerSkeleton::OpenSession(CHandlerStep& step, CUserContext& user) {
   if (!user.CheckSession(m_pCtxt, m_command.pszUserName, m_command.pszDigest)) {
     return user.GetError();
   }
-  ShowHeldSession(step, user, IsUserOptional(), m_command.pszDigest);
-  if (!m_command.pfnOpenMailStore) return RESULT_SUCCESS;
-  // A command that writes its response itself has no page to hold back: the
-  // password is confirmed before its work.
-  if (!(user.*m_command.pfnOpenMailStore)() || (m_command.bRawResponse && !user.ConfirmLogin())) {
-    step.GetPage().SelectFormFolder();
+  CTemplatePage& page = step.GetPage();
+  page.SetSessionHeld();
+  if (IsUserOptional()) {
+    ShowUser(page, user);
+    CopyUserSettings(step);
+  }
+  // Step 7 ends with the page carrying the digest that held, so its forms
+  // keep the session also where no cookie is used.
+  if (IsParameterGiven(m_command.pszDigest)) page.SetDigest(m_command.pszDigest);
+  if (m_command.pfnOpenMailStore && !(user.*m_command.pfnOpenMailStore)()) {
+    page.SelectFormFolder();
     return user.GetError();
   }
   return RESULT_SUCCESS;
 }
 
-int CHandlerSkeleton::RenderTemplate(const CHandlerStep& step, CPageOutput& output) {
+int CHandlerSkeleton::RenderTemplate(const CHandlerStep& step) {
   CTemplatePage& page = step.GetPage();
   page.SetResultCode(step.GetResult());
   const char* name = step.UsesNext() ? m_command.pszNext : m_command.pszError;
-  return page.Render(name, output, m_pCtxt) ? RESULT_SUCCESS : page.GetErrorCode();
+  return page.Render(name, m_pCtxt) ? RESULT_SUCCESS : page.GetErrorCode();
 }

@@ -8,11 +8,6 @@
 //   gone and the bare error page when rendering failed. A command that
 //   writes the whole response itself renders no template: any failure gets
 //   the bare error page of its code.
-// A reader's store (OpenMailStoreToRead) leaves the server's answer to the
-// password for later: steps 9 and 12 run while the server checks it, the
-// page is held back, and only once the password is taken do steps 10 and 11
-// run and the page go out. A refused password throws the page away: the
-// request ends as one whose step 8 failed.
 // The objects live on the runner's stack and go in reverse order.
 #pragma once
 #include <functional>
@@ -27,8 +22,6 @@
 #include "web/user_context.h"
 
 class CHandlerStep;
-class CHeldHtmlOutput;
-class CPageOutput;
 
 typedef std::function<void(CHandlerStep& step)> HandlerWork;
 
@@ -123,16 +116,8 @@ class CHandlerSkeleton {
   int PrepareUser(CHandlerStep& step, std::unique_ptr<CUserContext>& user);
   // Steps 7 and 8.
   int OpenSession(CHandlerStep& step, CUserContext& user);
-  // Steps 10 to 12 (the page rendered ahead into held, with the code
-  // rendered, when given).
-  int EndSteps(CHandlerStep& step, std::unique_ptr<CUserContext>& user,
-               CHeldHtmlOutput* held = nullptr, int rendered = 0);
-  // After a deferred login the server refused: a new page and log entry
-  // made as step 8's failure would have left them, then steps 10 to 12.
-  int EndRefusedLogin(CCommonInformation& information, std::unique_ptr<CUserContext>& user);
-  // Step 12: Next or Error with the result into output; 0 or the
-  // rendering's code.
-  int RenderTemplate(const CHandlerStep& step, CPageOutput& output);
+  // Step 12: Next or Error with the result; 0 or the rendering's code.
+  int RenderTemplate(const CHandlerStep& step);
 
   CQnExtension* m_pExtension;
   CHttpServerContext* m_pCtxt;

@@ -14,15 +14,3 @@ void CHtmlOutput::Write(const char* bytes, size_t count) {
 void CHtmlOutput::WriteBytes(const void* bytes, int count) {
   if (count > 0) Write(static_cast<const char*>(bytes), size_t(count));
 }
-
-void CHeldHtmlOutput::Write(const char* bytes, size_t count) {
-  if (!bytes || count == 0) return;
-  const void* nul = std::memchr(bytes, '\0', count);
-  if (nul) count = size_t(static_cast<const char*>(nul) - bytes);
-  m_text.append(bytes, count);
-}
-
-void CHeldHtmlOutput::Release(CHttpServerContext* ctxt) {
-  if (ctxt && !m_text.empty()) ctxt->Write(m_text.data(), m_text.size());
-  m_text.clear();
-}

@@ -1,7 +1,5 @@
 // CHtmlOutput: the page output of one request: the body of its response.
 #pragma once
-#include <string>
-
 #include "web/page_output.h"
 
 class CHttpServerContext;
@@ -17,18 +15,4 @@ class CHtmlOutput : public CPageOutput {
 
  private:
   CHttpServerContext* m_pCtxt;  // not owned
-};
-
-// The same bytes held back, to go into the response at once when the page
-// may leave.
-class CHeldHtmlOutput : public CPageOutput {
- public:
-  using CPageOutput::Write;
-  // As CHtmlOutput writes them: each write ends at its first NUL.
-  void Write(const char* bytes, size_t count) override;
-  // Everything held goes into ctxt's response.
-  void Release(CHttpServerContext* ctxt);
-
- private:
-  std::string m_text;
 };

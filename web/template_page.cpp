@@ -168,10 +168,6 @@ CString CTemplatePage::GetFormLevel() const {
 
 BOOL CTemplatePage::Render(const char* name, CHttpServerContext* ctxt) {
   CHtmlOutput output(ctxt);
-  return Render(name, output, ctxt);
-}
-
-BOOL CTemplatePage::Render(const char* name, CPageOutput& output, CHttpServerContext* ctxt) {
   if (Render(name, output)) return TRUE;
   // Named from the installation folder down: the page must not show where
   // the installation lies.

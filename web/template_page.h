@@ -58,8 +58,6 @@ class CTemplatePage {
   // then nothing has been written.
   BOOL Render(const char* name, CHttpServerContext* ctxt);
   BOOL Render(const char* name, CPageOutput& output);
-  // Into output, a missing template noted in ctxt as the first form does.
-  BOOL Render(const char* name, CPageOutput& output, CHttpServerContext* ctxt);
   // One line with its tags replaced; no line end is added.
   void ExpandLine(const char* line, CPageOutput& output);
   // A DEFINE line, expanded. A DEFINE line met while another one is being

@@ -53,16 +53,8 @@ class CUserContext {
   bool OpenMailStore();
   // The same under the shared store lock, for a request that only reads what
   // the store saved: it must call ReopenMailStore before anything could be
-  // written (a list to fetch, a folder to make). The password is sent but
-  // its answer is not awaited: the request reads and builds its page while
-  // the server checks it, and calls ConfirmLogin before any write of its own
-  // and before anything of the page leaves.
+  // written (a list to fetch, a folder to make).
   bool OpenMailStoreToRead();
-  // Whether this request's login was left to ConfirmLogin.
-  bool IsLoginDeferred() const { return m_loginDeferred; }
-  // The server's answer to the password: true when it was taken (or nothing
-  // awaits one), else false with the login's code as the error.
-  bool ConfirmLogin();
   bool IsStoreShared() const { return m_storeLockMode == CFileLock::Mode::kShared; }
   // Ends the store's session and lock, then opens the store again under the
   // exclusive lock; the mailbox selected before is not selected again.
@@ -94,6 +86,5 @@ class CUserContext {
   // Held from the opening of the store until the context ends, after the store.
   std::unique_ptr<CStoreLock> m_storeLock;
   CFileLock::Mode m_storeLockMode = CFileLock::Mode::kExclusive;
-  bool m_loginDeferred = false;
   std::unique_ptr<CMailServer> m_pStore;
 };

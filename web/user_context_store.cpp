@@ -80,17 +80,8 @@ bool CUserContext::OpenMailStoreToRead() {
   return OpenMailStore();
 }
 
-bool CUserContext::ConfirmLogin() {
-  const int code = m_pStore ? m_pStore->FinishLogin() : RESULT_SUCCESS;
-  if (code == RESULT_SUCCESS) return true;
-  m_nError = code;
-  return false;
-}
-
-// The session ends before the lock, as at the end of a request; a password
-// the server refused ends the request instead.
+// The session ends before the lock, as at the end of a request.
 bool CUserContext::ReopenMailStore() {
-  if (!ConfirmLogin()) return false;
   CloseMailStore();
   m_storeLock.reset();
   m_storeLockMode = CFileLock::Mode::kExclusive;
@@ -128,9 +119,7 @@ int CUserContext::ConnectMailStore(const char* loginName, const char* accountNam
 
 int CUserContext::LogInMailClient(const char* accountName, const char* password) {
   if (int code = m_pStore->Connect()) return code;
-  if (!IsStoreShared()) return m_pStore->Login(accountName, password);
-  m_loginDeferred = true;
-  return m_pStore->StartLogin(accountName, password);
+  return m_pStore->Login(accountName, password);
 }
 
 std::unique_ptr<CMailServer> CUserContext::CreateMailClient(const char* accountName,

@@ -10,6 +10,4 @@ class CApopServer : public CPop3Server {
   // 0, 8 (E_LOGIN), 9 (E_SERVERTYPE: the greeting has no timestamp) or 12
   // (E_AUTHENTICATION).
   int Login(const char* user, const char* password) override;
-  // Whole: the halves are those of USER and PASS.
-  int StartLogin(const char* user, const char* password) override { return Login(user, password); }
 };

@@ -26,8 +26,6 @@ CImap4Server::CImap4Server(const char* host, int configuredPort)
 CImap4Server::~CImap4Server() = default;
 
 const CString& CImap4Server::NextTag() {
-  // A pending LOGIN is answered to its own tag.
-  SettleLogin();
   ++m_tagCounter;
   if (m_tagCounter / 10000 > unsigned('Z' - 'A')) m_tagCounter = 0;
   char tag[8];
@@ -44,9 +42,7 @@ bool CImap4Server::HasCapability(const char* word) const {
 }
 
 bool CImap4Server::Send(const CImap4Command& command) {
-  if (!command.IsSendable() || !m_socket.IsValid() || ExchangeEnded() || !SettleLogin()) {
-    return false;
-  }
+  if (!command.IsSendable() || !m_socket.IsValid() || ExchangeEnded()) return false;
   const std::vector<std::string>& lines = command.Lines();
   const std::vector<std::string>& literals = command.Literals();
   for (size_t i = 0; i < lines.size(); ++i) {
@@ -125,11 +121,6 @@ bool CImap4Server::ReadCapability() {
 }
 
 int CImap4Server::Login(const char* user, const char* password) {
-  const int sent = CImap4Server::StartLogin(user, password);
-  return sent == RESULT_SUCCESS ? FinishLogin() : sent;
-}
-
-int CImap4Server::StartLogin(const char* user, const char* password) {
   // Refused before the dialogue: such a text would end the command line early.
   if (!IsSafeProtocolArgument(user) || !IsSafeProtocolArgument(password)) return E_AUTHENTICATION;
   CImap4Response greeting;
@@ -140,41 +131,31 @@ int CImap4Server::StartLogin(const char* user, const char* password) {
   SetConnected(true);
   if (!ReadCapability() || !HasCapability(imap4::kImap4rev1)) return E_SERVERVERSION;
   const bool cramOffered = HasCapability(imap4::kAuthCramMd5);
-  m_loginSent = false;
   int result = E_SERVERAUTH;
   if (m_authType == kCramMd5Only) {
     if (cramOffered) result = AuthenticateCramMd5(user, password);
   } else if (m_authType == kLoginOnly || !cramOffered) {
-    return SendLogin(user, password);
+    result = LoginPlain(user, password);
   } else {
     result = AuthenticateCramMd5(user, password);
     if (result != RESULT_SUCCESS && !HasCapability(imap4::kLoginDisabled)) {
-      return SendLogin(user, password);
+      result = LoginPlain(user, password);
     }
   }
-  if (result == RESULT_SUCCESS) SetLoginPending();
-  return result;
+  if (result != RESULT_SUCCESS) return result;
+  SetLoggedIn(true);
+  // The capabilities after the login can differ (UIDPLUS, NAMESPACE).
+  ReadCapability();
+  return RESULT_SUCCESS;
 }
 
-int CImap4Server::SendLogin(const char* user, const char* password) {
+int CImap4Server::LoginPlain(const char* user, const char* password) {
   if (HasCapability(imap4::kLoginDisabled)) return E_SERVERAUTH;
   CImap4Command command(NextTag(), imap4::kLogin);
   command.String(user).String(password);
   if (!command.IsSendable()) return E_AUTHENTICATION;
   if (!Send(command)) return E_LOGIN;
-  m_loginSent = true;
-  SetLoginPending();
-  return RESULT_SUCCESS;
-}
-
-int CImap4Server::AwaitLogin() {
-  const bool sent = m_loginSent;
-  m_loginSent = false;
-  if (sent && !ReadTaggedReply()) return E_AUTHENTICATION;
-  SetLoggedIn(true);
-  // The capabilities after the login can differ (UIDPLUS, NAMESPACE).
-  ReadCapability();
-  return RESULT_SUCCESS;
+  return ReadTaggedReply() ? RESULT_SUCCESS : E_AUTHENTICATION;
 }
 
 int CImap4Server::OpenMailbox(const char* name) {

@@ -62,9 +62,6 @@ class CImap4Server : public CMailServer {
   // (E_SERVERVERSION: no IMAP4rev1), 10 (E_SERVERAUTH: no way to log in the
   // authentication type allows is offered) or 12 (E_AUTHENTICATION: refused).
   int Login(const char* user, const char* password) override;
-  // Up to LOGIN sent (a CRAM-MD5 exchange is held whole); its answer and
-  // the capabilities after it are read by FinishLogin.
-  int StartLogin(const char* user, const char* password) override;
   int CountNewMessages() override;
   BOOL Quit() override;
   // The store root is not created: mailboxes live on the server.
@@ -77,8 +74,7 @@ class CImap4Server : public CMailServer {
  protected:
   typedef std::function<void(const CImap4Response&)> DataHandler;
 
-  // The next tag, A0001 first, Z9999 followed by A0000; a pending login is
-  // finished first.
+  // The next tag, A0001 first, Z9999 followed by A0000.
   const CString& NextTag();
   // Sends the command, its literals when the server asks for them; false
   // when it could not be sent or the server refused it before the end.
@@ -91,10 +87,7 @@ class CImap4Server : public CMailServer {
   // Login.
   bool ReadCapability();
   int AuthenticateCramMd5(const char* user, const char* password);
-  // LOGIN sent: its answer is pending.
-  int SendLogin(const char* user, const char* password);
-  // The answer to LOGIN when it was sent, then the capabilities.
-  int AwaitLogin() override;
+  int LoginPlain(const char* user, const char* password);
 
   // Mailboxes.
   bool EncodeName(const char* name, CString& wire);
@@ -142,7 +135,6 @@ class CImap4Server : public CMailServer {
   unsigned m_tagCounter = 0;
   CString m_tag;
   int m_authType = kAutoAuth;
-  bool m_loginSent = false;  // LOGIN awaits its answer
   std::vector<CString> m_capabilities;
   bool m_hasNamespace = false;
   bool m_localHost;

@@ -79,24 +79,7 @@ int CMailServer::Connect() {
 
 int CMailServer::Disconnect() {
   if (m_loggedIn) EndLogin();
-  // The closing command goes also after a refused password, as it always did.
-  SettleLogin();
-  m_loginResult = RESULT_SUCCESS;
   if (m_connected) Quit();
-  return RESULT_SUCCESS;
-}
-
-int CMailServer::StartLogin(const char* user, const char* password) {
-  return Login(user, password);
-}
-
-int CMailServer::FinishLogin() {
-  if (!m_loginPending) return m_loginResult;
-  m_loginPending = false;
-  return m_loginResult = AwaitLogin();
-}
-
-int CMailServer::AwaitLogin() {
   return RESULT_SUCCESS;
 }
 
@@ -180,7 +163,7 @@ bool CMailServer::ReadReplyPrefix(const char* prefix, int length, CString& line)
 }
 
 bool CMailServer::SendCommand(const char* format, ...) {
-  if (!m_socket.IsValid() || !format || ExchangeEnded() || !SettleLogin()) return false;
+  if (!m_socket.IsValid() || !format || ExchangeEnded()) return false;
   CString line;
   va_list args;
   va_start(args, format);
@@ -190,6 +173,6 @@ bool CMailServer::SendCommand(const char* format, ...) {
 }
 
 bool CMailServer::SendCommands(const std::vector<CString>& lines) {
-  if (!m_socket.IsValid() || ExchangeEnded() || !SettleLogin()) return false;
+  if (!m_socket.IsValid() || ExchangeEnded()) return false;
   return SendLineTexts(m_socket.Get(), lines);
 }

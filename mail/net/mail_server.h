@@ -37,15 +37,6 @@ class CMailServer : public CMailStore {
   // Ends the login when logged in, then quits when connected; 0.
   virtual int Disconnect();
   virtual int Login(const char* user, const char* password) = 0;
-  // The login in two halves, for a request with work of its own to do while
-  // the server checks the password. StartLogin sends everything up to the
-  // password: 0, or the code Login gives for a failure before that.
-  // FinishLogin reads the server's answer: 0 or the code Login would give;
-  // asked again, the same. A command sent in between finishes the login
-  // first. A client without the halves logs in whole in StartLogin.
-  virtual int StartLogin(const char* user, const char* password);
-  int FinishLogin();
-  bool IsLoginPending() const { return m_loginPending; }
   // Clears the logged-in state; the state it had.
   virtual bool EndLogin();
   virtual int CountNewMessages();
@@ -102,16 +93,6 @@ class CMailServer : public CMailStore {
  protected:
   void SetConnected(bool connected) { m_connected = connected; }
   void SetLoggedIn(bool loggedIn) { m_loggedIn = loggedIn; }
-  // The password is sent; AwaitLogin reads the answer when first needed.
-  void SetLoginPending() { m_loginPending = true; }
-  // The answer to the password StartLogin sent: 0 or the login's code.
-  virtual int AwaitLogin();
-  // Before any command: a pending login is finished; false when it was
-  // refused (only the closing command goes then).
-  bool SettleLogin() {
-    if (m_loginPending) FinishLogin();
-    return m_loginResult == 0;
-  }
 
   CString m_hostName;
   CString m_address;
@@ -120,8 +101,6 @@ class CMailServer : public CMailStore {
   CSocketReader m_reader;
   bool m_connected;
   bool m_loggedIn;
-  bool m_loginPending = false;
-  int m_loginResult = 0;  // of the last FinishLogin
   CServerCache m_serverCache;
   CExchangeLimits m_limits;
 };

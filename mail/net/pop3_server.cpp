@@ -18,11 +18,6 @@ CPop3Server::CPop3Server(const char* host, int configuredPort, BOOL keepOnServer
 CPop3Server::~CPop3Server() = default;
 
 int CPop3Server::Login(const char* user, const char* password) {
-  const int sent = CPop3Server::StartLogin(user, password);
-  return sent == RESULT_SUCCESS ? FinishLogin() : sent;
-}
-
-int CPop3Server::StartLogin(const char* user, const char* password) {
   // Refused before the dialogue: such a text would end the command line early.
   if (!IsSafeProtocolArgument(user) || !IsSafeProtocolArgument(password)) {
     return E_AUTHENTICATION;
@@ -33,11 +28,6 @@ int CPop3Server::StartLogin(const char* user, const char* password) {
   if (!SendCommand(QN_POP3_USER, user)) return E_LOGIN;
   if (!ExpectOk()) return E_AUTHENTICATION;
   if (!SendCommand(QN_POP3_PASS, password)) return E_LOGIN;
-  SetLoginPending();
-  return RESULT_SUCCESS;
-}
-
-int CPop3Server::AwaitLogin() {
   if (!ExpectOk()) return E_AUTHENTICATION;
   SetLoggedIn(true);
   return RESULT_SUCCESS;

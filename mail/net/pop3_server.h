@@ -37,8 +37,6 @@ class CPop3Server : public CLocalMirrorServer {
   // (E_AUTHENTICATION: refused, or a user or password no command line can
   // carry).
   int Login(const char* user, const char* password) override;
-  // Up to PASS sent; its answer is read by FinishLogin.
-  int StartLogin(const char* user, const char* password) override;
   BOOL Quit() override;
 
  protected:
@@ -46,8 +44,6 @@ class CPop3Server : public CLocalMirrorServer {
   bool AcceptGreeting(CString& greeting);
   bool ExpectOk();
   bool ExpectOk(CString& line);
-  // The answer to PASS.
-  int AwaitLogin() override;
   // The lines of a multi-line reply up to its end line "."; of a listing
   // at most the first `most` (below 0: all).
   bool ReadListing(std::vector<CString>& lines, long most = -1);

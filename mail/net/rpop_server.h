@@ -14,8 +14,6 @@ class CRpopServer : public CPop3Server {
   int Connect() override;
   // USER, then RPOP with the same name: 0, 8, 10 or 12.
   int Login(const char* user, const char* password) override;
-  // Whole: the halves are those of USER and PASS.
-  int StartLogin(const char* user, const char* password) override { return Login(user, password); }
 
  private:
   bool m_enabled;

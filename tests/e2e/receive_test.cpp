@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "platform/cp932.h"
-#include "platform/profile.h"
 #include "tests/e2e/http_harness.h"
 #include "tests/e2e/receive_account.h"
 #include "tests/support/dovecot_fixture.h"
@@ -24,8 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char kMessages[] =
-    "[Messages]\r\nE_NOFILE=code17\r\nE_NOMAIL=code31\r\nE_AUTHENTICATION=code12\r\n";
+const char kMessages[] = "[Messages]\r\nE_NOFILE=code17\r\nE_NOMAIL=code31\r\n";
 // Delivered in this order: sequence numbers 1 to 5.
 const char* const kMessageFiles[] = {"jis.eml", "euc.eml", "sjis.eml", "ascii.eml",
                                      "multipart.eml"};
@@ -294,54 +292,6 @@ TEST_P(ReceiveE2eTest, AttachmentsNamedLikeRefusedFilesAreServed) {
     EXPECT_EQ(file.status, 200) << links[i];
     EXPECT_EQ(file.body, parts[i].content) << links[i];
   }
-}
-
-// A page read from what the store saved is made while the mail server checks
-// the password. A password the server no longer takes (changed there since
-// the login) throws that page away: the reply and the log line are those of
-// the same request that waits for the server first, and nothing of the
-// mailbox or the message is in it.
-TEST_P(ReceiveE2eTest, APasswordTheServerNoLongerTakesShowsNothingOfTheMailbox) {
-  const HttpReply list = Pull("MailList", "");
-  const std::string uid = Find(list.body, "name=\"ck4\" value=\"([^\"]+)\"");
-  ASSERT_FALSE(uid.empty()) << list.body;
-  ASSERT_NE(Pull("OpenMail", "SeqNo=4&UID=" + uid).body.find("Agenda"), std::string::npos);
-  ASSERT_TRUE(m_dovecot.SetPassword("alice", "changed-elsewhere"));
-  ASSERT_TRUE(WriteProfileString((m_install.Path() + "/qnshare.ini").c_str(), "Settings",
-                                 "LoggingLevel", "DEBUG"));
-  const std::string log = m_install.Path() + "/log/qnshare.log";
-  // The request's log line, its date and time left out.
-  auto lastLogLine = [&] {
-    std::string text = ReadFileBytes(log);
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-    return std::regex_replace(text.substr(text.rfind('\n') + 1), std::regex("[0-9]+([:/-][0-9]+)+"),
-                              "#");
-  };
-  const struct {
-    const char* command;
-    std::string readerForm;  // read from the store alone
-    std::string askingForm;  // the same page asked of the server first
-  } cases[] = {
-      {"MailList", "Refresh=0", "Refresh=1"},
-      {"OpenMail", "SeqNo=4&UID=" + uid, "SeqNo=4"},
-      {"DisplayMail", "SeqNo=4&UID=" + uid, "SeqNo=4"},
-  };
-  for (const auto& c : cases) {
-    const HttpReply reader = Pull(c.command, c.readerForm);
-    const std::string readerLog = lastLogLine();
-    const HttpReply asking = Pull(c.command, c.askingForm);
-    EXPECT_EQ(reader.status, 200) << c.command;
-    EXPECT_NE(reader.body.find("code12"), std::string::npos) << c.command << reader.body;
-    EXPECT_EQ(reader.body, asking.body) << c.command;
-    EXPECT_NE(readerLog.find("12"), std::string::npos) << readerLog;
-    EXPECT_EQ(readerLog, lastLogLine()) << c.command;
-    for (const char* text : {"Agenda", "zeta@example.com", "Bob"}) {
-      EXPECT_EQ(reader.body.find(text), std::string::npos) << c.command << ": " << text;
-    }
-  }
-  // The session itself holds: with the password back the list shows again.
-  ASSERT_TRUE(m_dovecot.SetPassword("alice", "s3cret"));
-  EXPECT_NE(Pull("MailList", "").body.find("Agenda"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Protocols, ReceiveE2eTest, ::testing::Values(kPop3, kImap4),

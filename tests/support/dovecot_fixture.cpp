@@ -157,28 +157,6 @@ bool DovecotFixture::AddUser(const std::string& user, const std::string& passwor
   return AppendLine(m_dir->Join("passwd"), user + ":" + stored);
 }
 
-bool DovecotFixture::SetPassword(const std::string& user, const std::string& password) {
-  const std::string path = m_dir->Join("passwd");
-  std::istringstream lines(ReadFileBytes(path));
-  std::string line, kept;
-  bool found = false;
-  while (std::getline(lines, line)) {
-    if (line.compare(0, user.size() + 1, user + ":") == 0) {
-      found = true;
-    } else if (!line.empty()) {
-      kept += line + "\n";
-    }
-  }
-  if (!found) return false;
-  WriteFileBytes(path, kept + user + ":{PLAIN}" + password + "\n");
-  // passwd-file is read again once the server sees it changed.
-  for (int tries = 0; tries < 50; ++tries) {
-    if (m_pid <= 0 || Doveadm({"auth", "test", user, password}, "", nullptr)) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return false;
-}
-
 void DovecotFixture::SetNamespace(const std::string& prefix, char separator) {
   m_prefix = prefix;
   m_separator = separator;

@@ -26,9 +26,6 @@ class DovecotFixture {
   // CRAM-MD5 all work) or hashed (only the plaintext logins work). Users can
   // be added before or after Start.
   bool AddUser(const std::string& user, const std::string& password, bool hashed = false);
-  // The user's password changed on the running server (kept in clear), as
-  // by someone who changed it with another client.
-  bool SetPassword(const std::string& user, const std::string& password);
 
   // From the next Start, user names are kept byte for byte (dovecot lowers
   // them and allows only a few characters by default).
