@@ -51,6 +51,19 @@ bool CCacheInput::Skip(size_t count) {
   return true;
 }
 
+bool CCacheInput::SkipTo(int64_t position) {
+  if (position < Tell()) return false;
+  if (position <= m_bufferStart + m_filled) {
+    m_position = int(position - m_bufferStart);
+    return true;
+  }
+  if (m_file.Seek(position, CFile::kBegin) != position) return false;
+  m_bufferStart = position;
+  m_filled = 0;
+  m_position = 0;
+  return true;
+}
+
 bool CCacheInput::ReadUntilNul(std::string& out) {
   out.clear();
   for (;;) {

@@ -28,6 +28,9 @@ class CCacheInput {
   bool ReadDword(uint32_t& value);
   // Passes over count bytes; false when the file ends first.
   bool Skip(size_t count);
+  // Goes on at the file position `position` (at or after the next byte),
+  // reading nothing in between; false when the file cannot be moved there.
+  bool SkipTo(int64_t position);
   // The file position of the next byte to be read.
   int64_t Tell() const { return m_bufferStart + m_position; }
   // True when every byte of the file has been read.

@@ -33,15 +33,35 @@ bool ReadLines(CLineList& lines, CCacheReader& reader) {
   return true;
 }
 
-// An attachment's lines are needed once, to decode its file, and are most of
-// a large message: they are only passed over here.
-bool DeferLines(CLineList& lines, CCacheReader& reader, const std::shared_ptr<CFile>& file) {
-  int32_t count;
-  if (!reader.ReadCount(count)) return false;
-  const int64_t offset = reader.GetInput().Tell();
+// Where the lines are deferred from, and what is known of their ends.
+struct DeferredLines {
+  std::shared_ptr<CFile> file;
+  const DeferredLineEnds* known = nullptr;
+  DeferredLineEnds* learnt = nullptr;
+};
+
+bool PassOverLines(CCacheReader& reader, int32_t count, const DeferredLines& deferred) {
+  CCacheInput& input = reader.GetInput();
+  const int64_t offset = input.Tell();
+  if (deferred.known) {
+    auto end = deferred.known->find(offset);
+    if (end != deferred.known->end()) return input.SkipTo(end->second);
+  }
   for (int32_t i = 0; i < count; ++i) {
     if (!reader.SkipString()) return false;
   }
+  if (deferred.learnt) (*deferred.learnt)[offset] = input.Tell();
+  return true;
+}
+
+// An attachment's lines are needed once, to decode its file, and are most of
+// a large message: they are only passed over here.
+bool DeferLines(CLineList& lines, CCacheReader& reader, const DeferredLines& deferred) {
+  int32_t count;
+  if (!reader.ReadCount(count)) return false;
+  const int64_t offset = reader.GetInput().Tell();
+  if (!PassOverLines(reader, count, deferred)) return false;
+  const std::shared_ptr<CFile>& file = deferred.file;
   if (count > 0) {
     lines.SetSource(std::make_unique<CCacheLineSource>(file, offset, count, reader.IsScrambled()));
   }
@@ -97,24 +117,24 @@ bool ReadRecordHead(CMimeEntity& entity, CCacheReader& reader) {
   return true;
 }
 
-bool ReadBodyLines(CMimeEntity& entity, CCacheReader& reader, const std::shared_ptr<CFile>& file) {
-  if (file && !entity.GetAttachmentFileName().IsEmpty()) {
-    return DeferLines(entity.GetBodyLines(), reader, file);
+bool ReadBodyLines(CMimeEntity& entity, CCacheReader& reader, const DeferredLines& deferred) {
+  if (deferred.file && !entity.GetAttachmentFileName().IsEmpty()) {
+    return DeferLines(entity.GetBodyLines(), reader, deferred);
   }
   return ReadLines(entity.GetBodyLines(), reader);
 }
 
 bool ReadRecord(CMimeEntity& entity, CCacheReader& reader, bool withEpilogue,
-                const std::shared_ptr<CFile>& file) {
+                const DeferredLines& deferred) {
   if (!ReadRecordHead(entity, reader) || !ReadHeaderFields(entity, reader) ||
-      !ReadBodyLines(entity, reader, file)) {
+      !ReadBodyLines(entity, reader, deferred)) {
     return false;
   }
   int32_t parts;
   if (!reader.ReadCount(parts)) return false;
   for (int32_t i = 0; i < parts; ++i) {
     CMimeEntity* part = entity.NewPart();
-    if (!part || !ReadRecord(*part, reader, withEpilogue, file)) return false;
+    if (!part || !ReadRecord(*part, reader, withEpilogue, deferred)) return false;
   }
   if (withEpilogue) return ReadLines(entity.GetEpilogueLines(), reader);
   CLineList& body = entity.GetBodyLines();
@@ -147,11 +167,17 @@ void WriteCacheRecord(const CMimeEntity& entity, CCacheWriter& writer) {
 
 bool ReadCacheRecordV257(CMimeEntity& entity, CCacheReader& reader,
                          const std::shared_ptr<CFile>& file) {
-  return ReadRecord(entity, reader, true, file);
+  return ReadRecord(entity, reader, true, DeferredLines{file});
+}
+
+bool ReadCacheRecordV257(CMimeEntity& entity, CCacheReader& reader,
+                         const std::shared_ptr<CFile>& file, const DeferredLineEnds* known,
+                         DeferredLineEnds* learnt) {
+  return ReadRecord(entity, reader, true, DeferredLines{file, known, learnt});
 }
 
 bool ReadCacheRecordV256(CMimeEntity& entity, CCacheReader& reader) {
-  return ReadRecord(entity, reader, false, nullptr);
+  return ReadRecord(entity, reader, false, DeferredLines{});
 }
 
 void WriteSummary(const CMimeEntity& entity, CCacheWriter& writer) {

@@ -1,6 +1,8 @@
 // The records of the cache and list files: the whole entity tree of a message
 // (cache files) and the header summary of a message (list files).
 #pragma once
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -18,6 +20,16 @@ void WriteCacheRecord(const CMimeEntity& entity, CCacheWriter& writer);
 // over and stay in the file until first used.
 bool ReadCacheRecordV257(CMimeEntity& entity, CCacheReader& reader,
                          const std::shared_ptr<CFile>& file = nullptr);
+
+// Where the attachment lines of one version of a cache file end, by where
+// they start: learnt when the lines are first passed over, so that a later
+// read of the same version goes past them without reading them.
+using DeferredLineEnds = std::map<int64_t, int64_t>;
+// The same with the ends: those in `known` are jumped to, the others are
+// passed over line by line and noted in `learnt` (either may be null).
+bool ReadCacheRecordV257(CMimeEntity& entity, CCacheReader& reader,
+                         const std::shared_ptr<CFile>& file, const DeferredLineEnds* known,
+                         DeferredLineEnds* learnt);
 // The version-256 record has no epilogue: the empty last body line of a
 // multipart entity with at least two body lines becomes its epilogue.
 bool ReadCacheRecordV256(CMimeEntity& entity, CCacheReader& reader);

@@ -10,6 +10,8 @@
 #include "mail/store/mailbox_name.h"
 #include "platform/confined_path.h"
 #include "platform/file.h"
+#include "platform/file_content_cache.h"
+#include "platform/file_version.h"
 #include "platform/replacement_file.h"
 
 namespace {
@@ -66,6 +68,27 @@ namespace {
 
 enum class OldVersion { kRenew, kRefuse };
 
+// Where the attachment lines of the cache files read lately end, by path: a
+// message shown again goes past them at once while its file is unchanged.
+CFileContentCache<DeferredLineEnds>& KeptLineEnds() {
+  static CFileContentCache<DeferredLineEnds> kept(256);
+  return kept;
+}
+
+// A version-257 record with its attachments' lines left in the file.
+bool ReadDeferringAttachments(CMimeEntity& entity, CCacheReader& reader,
+                              const std::shared_ptr<CFile>& file, const std::string& path) {
+  FileVersion version;
+  const bool versioned = GetFileVersion(file->GetHandle(), version);
+  const std::shared_ptr<const DeferredLineEnds> known =
+      versioned ? KeptLineEnds().Find(path, version) : nullptr;
+  if (known) return ReadCacheRecordV257(entity, reader, file, known.get(), nullptr);
+  auto learnt = std::make_shared<DeferredLineEnds>();
+  if (!ReadCacheRecordV257(entity, reader, file, nullptr, learnt.get())) return false;
+  if (versioned && !learnt->empty()) KeptLineEnds().Store(path, version, std::move(learnt));
+  return true;
+}
+
 bool LoadCacheFile(CMimeEntity& entity, const char* folderPath, const char* id, CacheLines lines,
                    OldVersion old) {
   CString path;
@@ -80,7 +103,8 @@ bool LoadCacheFile(CMimeEntity& entity, const char* folderPath, const char* id, 
       OpenCacheFile(*input, version, mode, cacheParam, CCacheReader::kMessageVersion);
   if (!reader) return false;
   if (version == CCacheReader::kMessageVersion) {
-    return ReadCacheRecordV257(entity, *reader, lines == CacheLines::kAllLines ? nullptr : file);
+    if (lines == CacheLines::kAllLines) return ReadCacheRecordV257(entity, *reader);
+    return ReadDeferringAttachments(entity, *reader, file, path.str());
   }
   if (old == OldVersion::kRefuse) return false;
   // An older file is read whole, for it is written again at once.

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <sstream>
+#include <thread>
 
 #include "base/file_utils.h"
 #include "mail/mime/mime_entity.h"
@@ -321,6 +323,47 @@ TEST_F(MessageCacheTest, AttachmentLinesLeftInTheFileGiveWhatTheParsedMessageGiv
       loaded->WriteToStream(loadedRaw, true);
       EXPECT_EQ(loadedRaw.str(), parsedRaw.str());
     }
+  }
+}
+
+// A message shown again goes past its attachment's lines by where the first
+// read found them to end, while its file is unchanged; another file at the
+// same path (the attachment longer or shorter) is read line by line again.
+TEST_F(MessageCacheTest, AMessageReadAgainPassesItsAttachmentLinesAsTheFirstReadDid) {
+  auto message = [](size_t lines) {
+    std::string text =
+        "Message-Id: <m@x>\nContent-Type: multipart/mixed; boundary=\"XX\"\n\n"
+        "--XX\nContent-Type: application/octet-stream; name=a.bin\n"
+        "Content-Transfer-Encoding: base64\n\n";
+    for (size_t i = 0; i < lines; ++i) text += std::string(76, char('A' + i % 26)) + "\n";
+    // Parts after the attachment, one with lines of its own, and an epilogue.
+    return text +
+           "--XX\nContent-Type: text/plain\n\nafter\n--XX\n"
+           "Content-Type: application/octet-stream; name=b.bin\n\nshort\n--XX--\nepi\n";
+  };
+  auto raw = [](CMimeEntity& entity) {
+    std::ostringstream out;
+    entity.WriteToStream(out, true);
+    return out.str();
+  };
+  auto first = ParseMessage(message(2000));
+  ASSERT_TRUE(Save(*first, "k4"));
+  // Only a file that has stood still a moment is remembered.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  for (int read = 0; read < 2; ++read) {
+    SCOPED_TRACE(read);
+    auto loaded = Load("k4");
+    ASSERT_TRUE(loaded);
+    ASSERT_EQ(loaded->GetPartCount(), 3);
+    EXPECT_EQ(raw(*loaded), raw(*first));
+  }
+  for (size_t lines : {1000, 3000}) {
+    SCOPED_TRACE(lines);
+    auto other = ParseMessage(message(lines));
+    ASSERT_TRUE(Save(*other, "k4"));
+    auto loaded = Load("k4");
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(raw(*loaded), raw(*other));
   }
 }
 
