@@ -558,7 +558,7 @@ std::shared_ptr<AnswerStream> HttpListener::StartStream(void* cls, ExtensionRequ
 
 // True when the answer was streamed: r is then no longer the caller's.
 bool HttpListener::CallModule(RequestState* r, bool mayStream) {
-  ClientConnection client(r->conn);
+  ClientConnection client(r->conn, r->start);
   ExtensionRequest request(std::move(r->input), &client);
   if (mayStream) request.StreamAbove(kAnswerInMemory, &HttpListener::StartStream, r);
   request.Run(*r->module);
