@@ -731,13 +731,13 @@ class Bench:
                 growth, least = capacity.downloads(port, pid, 50, "", ask)
             if least < max(self.sizes) * 0.9:
                 raise RuntimeError("a Download gave %d bytes" % least)
-            self.table.add("%s50 Downloads %s: growth" % (label, size_label(max(self.sizes))),
+            self.table.add("%s50 Downloads %s growth" % (label, size_label(max(self.sizes))),
                            "", "%.0f MB" % growth, "64 MB", ratio(growth, 64))
             if not label:
                 self.table.goal("50 concurrent Downloads of %s: resident growth under 64 MB"
                                 % size_label(max(self.sizes)), "%.0f MB" % growth, growth < 64)
             for limit in ((), ("--max-connections", "512")):
-                name = "600 slow, login+list ok" + (" (512 conns)" if limit else "")
+                name = "600 slow%s: login+list" % ("/512" if limit else "")
                 self.log("%scrowds: %s" % (label, name))
                 with self.fresh_qnhttpd("crowd", build, limit) as (pid, port):
                     self.get_times(a.generate_url, port, 1)
@@ -745,7 +745,7 @@ class Bench:
                 self.table.add(label + name, "", "%.1f%%" % success, "95%",
                                ratio(success, 95), "%d tries" % tried)
                 if not label:
-                    self.table.goal("%s: at least 95%%" % name, "%.1f%%" % success,
+                    self.table.goal("%s ok at least 95%%" % name, "%.1f%%" % success,
                                     success >= 95)
         reader.logout()
 
