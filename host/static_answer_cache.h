@@ -33,9 +33,9 @@ class StaticAnswer {
 
 class StaticAnswerCache {
  public:
-  // Files up to this size are kept, as many as kFiles.
+  // Files up to this size are kept, as many as kFiles: at most 16 MB.
   static constexpr uint64_t kLargestFile = 64 * 1024;
-  static constexpr size_t kFiles = 512;
+  static constexpr size_t kFiles = 256;
 
   StaticAnswerCache() : m_kept(kFiles) {}
 
