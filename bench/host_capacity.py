@@ -15,6 +15,9 @@ only, so a peak is never left over from an earlier row:
                              while one client asks for the login page and the
                              Default page: the share of its answers that came
 
+downloads and slow are also called from bench/service_bench.py, with a
+real session's Download and login and list.
+
 Prints one line of "name=value" figures.
 """
 import errno
@@ -113,7 +116,10 @@ def idle(port, pid, count):
           f"threads={threads} after_mb={after:.0f} after_growth_mb={after - start:.0f}")
 
 
-def downloads(port, pid, count, path):
+def downloads(port, pid, count, path, ask=None):
+    """ASK: the raw request each client sends (a GET of PATH when None); it
+    must end the connection after the answer."""
+    ask = ask or request(path, extra="Connection: close\r\n")
     start = rss_mb(pid)
     watch = PeakWatch(pid)
     results = []
@@ -121,7 +127,7 @@ def downloads(port, pid, count, path):
     def fetch():
         s = socket.create_connection(("127.0.0.1", port))
         s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 65536)
-        s.sendall(request(path, extra="Connection: close\r\n"))
+        s.sendall(ask)
         total = 0
         while True:
             got = s.recv(65536)
@@ -137,9 +143,10 @@ def downloads(port, pid, count, path):
         t.start()
     for t in threads:
         t.join()
-    peak = watch.stop()
+    peak = max(watch.stop(), status(pid, "VmHWM") / 1024.0)
     print(f"downloads={count} each_mb={min(results) / 1e6:.1f} start_mb={start:.0f} "
           f"peak_mb={peak:.0f} growth_mb={peak - start:.0f}")
+    return peak - start, min(results)
 
 
 def posts(port, pid, count, megabytes):
@@ -177,7 +184,26 @@ def posts(port, pid, count, megabytes):
           f"peak_mb={peak:.0f} growth_mb={peak - start:.0f}")
 
 
-def slow(port, pid, count, seconds):
+def pages(port):
+    """The normal client's attempt: the login page and the Default page, each
+    on a connection of its own; how many of the two came."""
+    ok = 0
+    for path in ("/bin/qnshare?GenerateHtml&FileName=login.kpx", "/bin/qnpull"):
+        try:
+            c = socket.create_connection(("127.0.0.1", port), timeout=5)
+            c.settimeout(5)
+            c.sendall(request(path, extra="Connection: close\r\n"))
+            if read_answer(c) == 200:
+                ok += 1
+            c.close()
+        except OSError:
+            pass
+    return ok, 2
+
+
+def slow(port, pid, count, seconds, attempt=pages):
+    """ATTEMPT(port): the normal client's try, (answers that came, answers
+    asked for)."""
     sel = selectors.DefaultSelector()
     addresses = [f"127.{1 + i // 250}.{i % 250}.{1 + i % 7}" for i in range(count)]
     head = b"GET /bin/qnshare HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: " + b"a" * 4000
@@ -225,19 +251,14 @@ def slow(port, pid, count, seconds):
                     pass
         if now >= next_try:
             next_try = now + 0.2
-            for path in ("/bin/qnshare?GenerateHtml&FileName=login.kpx", "/bin/qnpull"):
-                tried += 1
-                try:
-                    c = socket.create_connection(("127.0.0.1", port), timeout=5)
-                    c.settimeout(5)
-                    c.sendall(request(path, extra="Connection: close\r\n"))
-                    if read_answer(c) == 200:
-                        ok += 1
-                    c.close()
-                except OSError:
-                    pass
-    print(f"slow={count} reopened={reopened} tried={tried} ok={ok} "
-          f"success={100.0 * ok / max(tried, 1):.1f}%")
+            came, asked = attempt(port)
+            ok += came
+            tried += asked
+    for key in list(sel.get_map().values()):
+        key.fileobj.close()
+    success = 100.0 * ok / max(tried, 1)
+    print(f"slow={count} reopened={reopened} tried={tried} ok={ok} success={success:.1f}%")
+    return success, tried
 
 
 def main():

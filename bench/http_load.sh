@@ -6,7 +6,8 @@
 # ratios to nginx. Uses an existing build ($BUILD_DIR, default build); with
 # BASE_BUILD another build (an earlier host) runs beside it in the same
 # rounds, its rows marked "base". PIN=CPUS (taskset list, "0-1") pins every
-# server, nginx with as many workers as CPUs given. Then, unless CAPACITY=0,
+# server, nginx with as many workers as CPUs given, and the load on the other
+# CPUs. Then, unless CAPACITY=0,
 # what one qnhttpd of each build holds under crowds (bench/host_capacity.py,
 # a fresh server for each row): 10,000 idle keep-alive connections, 50
 # concurrent downloads of a 10 MB file, 32 posts of 30 MB each, and 600 slow
@@ -31,6 +32,19 @@ CONNS=${CONNS:-1 8 64 256}
 # Runs a server in the background (as "pinned CMD... &"): exec, so that $!
 # is the server's own pid.
 pinned() { if [ -n "$PIN" ]; then exec taskset -c "$PIN" "$@"; else exec "$@"; fi; }
+# With the servers pinned, the load (wrk, the crowds) runs on the other CPUs,
+# so that it never takes the servers' cores from them.
+LOAD_CPUS=
+if [ -n "$PIN" ]; then
+  LOAD_CPUS=$(/usr/bin/python3 -c '
+import os, sys
+pinned = set()
+for part in sys.argv[1].split(","):
+    low, _, high = part.partition("-")
+    pinned.update(range(int(low), int(high or low) + 1))
+print(",".join(str(c) for c in sorted(os.sched_getaffinity(0) - pinned)))' "$PIN")
+fi
+loaded() { if [ -n "$LOAD_CPUS" ]; then taskset -c "$LOAD_CPUS" "$@"; else "$@"; fi; }
 MODULE_URL=/bin/qnpull
 STATIC_URL=/_default/_system/htmlform/bench-page.htm
 NGINX=/usr/sbin/nginx
@@ -123,7 +137,7 @@ measure() {
   local url=$1 conns=$2 pid=$3 threads out t0=0 t1=0
   threads=$((conns < 4 ? conns : 4))
   [ "$pid" != - ] && t0=$(ticks "$pid")
-  out=$(wrk -t"$threads" -c"$conns" -d"$DURATION" --latency "$url")
+  out=$(loaded wrk -t"$threads" -c"$conns" -d"$DURATION" --latency "$url")
   [ "$pid" != - ] && t1=$(ticks "$pid")
   if echo "$out" | grep -q "Non-2xx"; then echo "non-2xx answers from $url" >&2; exit 1; fi
   echo "$out" | awk -v t=$((t1 - t0)) -v hz="$(getconf CLK_TCK)" '
@@ -182,7 +196,7 @@ crowd() {
   pid=$(start_qnhttpd "$build" "$modules" "crowd-$name" $options)
   port=$(port_of "crowd-$name")
   printf '%-5s ' "$name"
-  /usr/bin/python3 bench/host_capacity.py "$kind" "$port" "$pid" "$@" || true
+  loaded /usr/bin/python3 bench/host_capacity.py "$kind" "$port" "$pid" "$@" || true
   kill -TERM "$pid" 2>/dev/null || true
   while kill -0 "$pid" 2>/dev/null; do sleep 0.1; done
 }

@@ -18,7 +18,7 @@
 #   KEEP=1 bench/run.sh          keep the work folder (logs, stores)
 #   ONLY=rates bench/run.sh      only the sections whose names start so
 #                                (pop3, imap4, sized, sending, pages, rates,
-#                                floor; several by commas)
+#                                crowds, floor; several by commas)
 #   RATE_CONNS=8 bench/run.sh    the rate rows at these connections only
 #   BEFORE=DIR bench/run.sh      also DIR/host/qnhttpd with DIR/modules (an
 #                                earlier build) on the same installation:
@@ -158,7 +158,8 @@ if [ -n "${BEFORE:-}" ]; then
   AFTER_PID=$QNHTTPD AFTER_PORT=$PORT
   start_qnhttpd "$BEFORE/host/qnhttpd" "$INSTALL" "$BEFORE/modules" "$WORK/before" ||
     fail "the earlier qnhttpd did not start:" "$WORK/before/qnhttpd.log"
-  BEFORE_ARGS=(--before-http "$PORT" --before-pid "$QNHTTPD")
+  BEFORE_ARGS=(--before-http "$PORT" --before-pid "$QNHTTPD" --before-qnhttpd "$BEFORE/host/qnhttpd"
+    --before-modules "$BEFORE/modules")
   QNHTTPD=$AFTER_PID PORT=$AFTER_PORT
 fi
 

@@ -27,6 +27,10 @@ IMAP4 refresh against one that asks only for UIDs above the last one seen.
   rates            wrk at 1, 8 and 64 connections: requests/s, p50, p99 and
                    qnhttpd's CPU per request against the floor client's
                    sessions/s at as many connections
+  crowds           in a qnhttpd started fresh for each row: 50 concurrent
+                   Downloads of the largest sized message (resident growth),
+                   and 600 slow reconnecting connections from 600 addresses
+                   beside a client that logs in and lists (its success)
   floor client check   the C client against python's poplib on one session
 
 Dovecot users: m<N>_<i> (POP3) and i<N>_1 (IMAP4) hold the same N messages;
@@ -46,6 +50,7 @@ import time
 import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import host_capacity as capacity  # noqa: E402
 import mail_server_floor as floor  # noqa: E402
 import soak_driver  # noqa: E402
 from dialogue_capture import DialogueCapture  # noqa: E402
@@ -70,6 +75,7 @@ class Session(soak_driver.Session):
     """The soak client with a timeout long enough for a first login."""
 
     used = 0.0
+    timeout = HTTP_TIMEOUT
 
     def post(self, kind, target, fields, check):
         # The server may close a connection left idle (a capture, a long
@@ -77,7 +83,7 @@ class Session(soak_driver.Session):
         if self.conn is not None and time.monotonic() - self.used > IDLE_SECONDS:
             self.close()
         if self.conn is None:
-            self.conn = http.client.HTTPConnection("127.0.0.1", self.port, timeout=HTTP_TIMEOUT)
+            self.conn = http.client.HTTPConnection("127.0.0.1", self.port, timeout=self.timeout)
         try:
             return super().post(kind, target, fields, check)
         finally:
@@ -399,14 +405,16 @@ class Bench:
         return [found[n] for n in sorted(found)]
 
     @contextlib.contextmanager
-    def fresh_qnhttpd(self, name):
-        """A qnhttpd of its own on the same installation: (pid, port)."""
+    def fresh_qnhttpd(self, name, build=None, options=()):
+        """A qnhttpd of its own on the same installation: (pid, port). BUILD:
+        (binary, modules folder), this build's when None."""
+        qnhttpd, modules = build or (self.a.qnhttpd, self.a.modules)
         out_path = os.path.join(self.a.work, name + ".out")
         with open(out_path, "w") as out, open(os.path.join(self.a.work, name + ".log"),
                                                "w") as log:
             process = subprocess.Popen(
-                [self.a.qnhttpd, "--install", self.a.install, "--listen", "127.0.0.1:0",
-                 "--modules", self.a.modules], stdout=out, stderr=log,
+                [qnhttpd, "--install", self.a.install, "--listen", "127.0.0.1:0",
+                 "--modules", modules] + list(options), stdout=out, stderr=log,
                 env=dict(os.environ, QUORVANE_REGISTRY=os.path.join(self.a.work,
                                                                     "no-registry.ini")))
         try:
@@ -670,6 +678,77 @@ class Bench:
         for s in (pop3_lister, imap_lister, reader):
             s.logout()
 
+    def crowd_flows(self):
+        """What a fresh qnhttpd holds under crowds of real sessions, for this
+        build and the earlier one in turns: 50 concurrent Downloads of the
+        10 MB message (an attachment makes up nearly all of it), read slowly,
+        as resident growth; and 600 slow connections from 600 addresses,
+        reopened as they are cut, while a normal client logs in and lists
+        its saved mailbox again and again, as the share of those that
+        succeed (with the default limits and with the connections held to
+        512)."""
+        a = self.a
+        user = self.sized_users()[0]
+        reader = self.logged_in(user)
+        rows = self.sized_rows(reader)
+        big = self.sizes.index(max(self.sizes))
+        seq, uid = rows[big]
+        # The message is fetched and kept once, as after its first opening.
+        body = reader.download(seq, uid)
+        if len(body) < max(self.sizes) * 0.9:
+            raise RuntimeError("Download gave %d bytes" % len(body))
+        fields = urllib.parse.urlencode(
+            reader.fields(Mailbox="inbox", SeqNo=seq, UID=uid), encoding="cp932").encode()
+        ask = ("POST /bin/qnpull?Download HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+               "Connection: close\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+               "User-Agent: %s\r\nCookie: Digest=%s\r\nContent-Length: %d\r\n\r\n"
+               % (soak_driver.AGENT, reader.digest, len(fields))).encode() + fields
+        lister = self.pop3_users(a.small)[0]
+        if not os.path.exists(os.path.join(a.install, "users", lister)):
+            self.first_login(lister)
+
+        class Quick(Session):
+            timeout = 10
+
+        def login_and_list(port):
+            s = Quick(port, lister, a.password, lister, soak_driver.Stats())
+            try:
+                s.login()
+                s.listed("list", "inbox", 0)
+                return 1, 1
+            except soak_driver.PageError:
+                return 0, 1
+            finally:
+                s.close()
+
+        builds = [("", (a.qnhttpd, a.modules))]
+        if a.before_qnhttpd:
+            builds.append(("  before: ", (a.before_qnhttpd, a.before_modules)))
+        for label, build in builds:
+            self.log("%scrowds: 50 downloads of %s" % (label, size_label(max(self.sizes))))
+            with self.fresh_qnhttpd("crowd", build) as (pid, port):
+                self.get_times(a.generate_url, port, 1)
+                growth, least = capacity.downloads(port, pid, 50, "", ask)
+            if least < max(self.sizes) * 0.9:
+                raise RuntimeError("a Download gave %d bytes" % least)
+            self.table.add("%s50 Downloads %s growth" % (label, size_label(max(self.sizes))),
+                           "", "%.0f MB" % growth, "64 MB", ratio(growth, 64))
+            if not label:
+                self.table.goal("50 concurrent Downloads of %s: resident growth under 64 MB"
+                                % size_label(max(self.sizes)), "%.0f MB" % growth, growth < 64)
+            for limit in ((), ("--max-connections", "512")):
+                name = "600 slow%s: login+list" % ("/512" if limit else "")
+                self.log("%scrowds: %s" % (label, name))
+                with self.fresh_qnhttpd("crowd", build, limit) as (pid, port):
+                    self.get_times(a.generate_url, port, 1)
+                    success, tried = capacity.slow(port, pid, 600, 20, login_and_list)
+                self.table.add(label + name, "", "%.1f%%" % success, "95%",
+                               ratio(success, 95), "%d tries" % tried)
+                if not label:
+                    self.table.goal("%s ok at least 95%%" % name, "%.1f%%" % success,
+                                    success >= 95)
+        reader.logout()
+
     def floor_check(self):
         """The C client against poplib on the session of a saved list: a
         floor the client itself slows would flatter qnhttpd."""
@@ -714,6 +793,7 @@ class Bench:
                      for n in self.counts()]
         sections += [("sized messages", self.message_flows), ("sending", self.send_flow),
                      ("pages", self.page_flows), ("rates", self.rate_flows),
+                     ("crowds", self.crowd_flows),
                      ("floor check", self.floor_check)]
         if self.a.only:
             keys = [x.strip().lower() for x in self.a.only.split(",")]
@@ -820,6 +900,8 @@ def main():
     parser.add_argument("--before-http", type=int, default=0,
                         help="the port of an earlier build's qnhttpd, rated beside it")
     parser.add_argument("--before-pid", type=int, default=0, help="its process id")
+    parser.add_argument("--before-qnhttpd", default="", help="its binary, for fresh processes")
+    parser.add_argument("--before-modules", default="", help="its modules folder")
     args = parser.parse_args()
     args.system_ini = os.path.join(args.install, "_default", "_system", "userinfo.ini")
     sys.exit(Bench(args).run())

@@ -10,9 +10,12 @@ namespace {
 
 std::atomic<bool> gStopping{false};
 
+// How long a look at the socket stands for the client's presence.
+constexpr auto kLookValid = std::chrono::milliseconds(1);
+
 }  // namespace
 
-ClientConnection::ClientConnection(MHD_Connection* c) {
+ClientConnection::ClientConnection(MHD_Connection* c, Clock::time_point seen) : m_seen(seen) {
   const MHD_ConnectionInfo* info =
       c ? MHD_get_connection_info(c, MHD_CONNECTION_INFO_CONNECTION_FD) : nullptr;
   if (info) m_fd = info->connect_fd;
@@ -21,6 +24,15 @@ ClientConnection::ClientConnection(MHD_Connection* c) {
 bool ClientConnection::IsConnected() const {
   if (gStopping.load(std::memory_order_relaxed)) return false;
   if (m_fd < 0) return true;
+  if (m_gone) return false;
+  const Clock::time_point now = Clock::now();
+  if (now - m_seen < kLookValid) return true;
+  m_gone = !LookAtSocket();
+  if (!m_gone) m_seen = now;
+  return !m_gone;
+}
+
+bool ClientConnection::LookAtSocket() const {
   pollfd p{m_fd, POLLIN | POLLRDHUP, 0};
   int n;
   do {

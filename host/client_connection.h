@@ -5,12 +5,20 @@
 #pragma once
 #include <microhttpd.h>
 
+#include <chrono>
+
 class ClientConnection {
  public:
-  explicit ClientConnection(MHD_Connection* c);
+  using Clock = std::chrono::steady_clock;
+
+  // seen: when the client was last known to be there (its request came in).
+  explicit ClientConnection(MHD_Connection* c, Clock::time_point seen = Clock::time_point());
 
   // false once the peer has closed or reset the connection (a pending
-  // request byte still counts as connected), or the server is stopping.
+  // request byte still counts as connected), or the server is stopping. The
+  // socket is looked at no more than once a millisecond: a module that asks
+  // before each of many small writes, or a short page written just after its
+  // request came, costs no system call per write.
   bool IsConnected() const;
 
   // From now on no client of this process counts as connected.
@@ -18,5 +26,9 @@ class ClientConnection {
   static bool Stopping();
 
  private:
+  bool LookAtSocket() const;
+
   int m_fd = -1;
+  mutable Clock::time_point m_seen;  // when the socket last showed the client there
+  mutable bool m_gone = false;
 };

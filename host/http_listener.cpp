@@ -244,6 +244,30 @@ MHD_Result Queue(MHD_Connection* c, RequestState* r, int status, ResponsePtr res
   return MHD_queue_response(c, static_cast<unsigned>(status), response.get());
 }
 
+// The library holds the answer for as long as the connection sends it.
+MHD_Result QueueKept(MHD_Connection* c, RequestState* r, const StaticAnswer& answer) {
+  r->status = MHD_HTTP_OK;
+  r->bytes = r->method == "HEAD" ? 0 : answer.Size();
+  return MHD_queue_response(c, MHD_HTTP_OK, answer.Response());
+}
+
+// The headers of a file's answer, which depend on its route alone.
+void AddFileHeaders(MHD_Response* response, const StaticRoute& route) {
+  const std::string& name = route.rest.back();
+  MHD_add_response_header(response, "Content-Type", ContentTypeForName(name));
+  // Parts of mail are asked for again each time, as the pages are: after a
+  // logout no browser cache shows them.
+  if (route.area == StaticArea::kUserCache)
+    MHD_add_response_header(response, "Cache-Control", "no-store");
+  if (route.area == StaticArea::kUserCache && !IsInlineImage(name)) {
+    // The attachment's own name (the file's, as the URL gave it), in both
+    // forms, so that browsers save Japanese names whole.
+    MHD_add_response_header(response, "Content-Disposition",
+                            AttachmentDisposition(name, "attachment").c_str());
+    MHD_add_response_header(response, "Content-Security-Policy", "sandbox");
+  }
+}
+
 }  // namespace
 
 HttpListener::HttpListener(const HostOptions& options, std::string installDir,
@@ -534,7 +558,7 @@ std::shared_ptr<AnswerStream> HttpListener::StartStream(void* cls, ExtensionRequ
 
 // True when the answer was streamed: r is then no longer the caller's.
 bool HttpListener::CallModule(RequestState* r, bool mayStream) {
-  ClientConnection client(r->conn);
+  ClientConnection client(r->conn, r->start);
   ExtensionRequest request(std::move(r->input), &client);
   if (mayStream) request.StreamAbove(kAnswerInMemory, &HttpListener::StartStream, r);
   request.Run(*r->module);
@@ -545,6 +569,8 @@ bool HttpListener::CallModule(RequestState* r, bool mayStream) {
   return false;
 }
 
+// Who may read a file was checked before: a kept answer is queued only
+// after the same check.
 MHD_Result HttpListener::ServeFile(MHD_Connection* c, RequestState* r) {
   StaticRoute route = RouteStaticPath(r->target.segments);
   if (route.area == StaticArea::kNone || m_installDir.empty())
@@ -554,26 +580,25 @@ MHD_Result HttpListener::ServeFile(MHD_Connection* c, RequestState* r) {
     CacheRequest request{route.user, r->client, agent ? agent : "", CookieHeader(c)};
     if (!CacheAccessAllowed(m_installDir, request)) return Answer(c, r, MHD_HTTP_NOT_FOUND);
   }
+  const std::string relative = StaticRelativePath(route);
+  if (auto kept = m_staticAnswers.Find(m_installFolder.Get(), relative))
+    return QueueKept(c, r, *kept);
   FileDescriptor fd;
   uint64_t size = 0;
-  if (!OpenStaticFile(m_installDir, m_installFolder.Get(), route, &fd, &size))
+  bool plain = false;
+  if (!OpenStaticFile(m_installDir, m_installFolder.Get(), route, &fd, &size, &plain))
     return Answer(c, r, MHD_HTTP_NOT_FOUND);
+  // The version before the bytes: a change while they are read moves it on.
+  FileVersion version;
+  const bool keep =
+      plain && size <= StaticAnswerCache::kLargestFile && GetFileVersion(fd.Get(), version);
   ResponsePtr response = MakeFileResponse(&fd, size);
   if (!response) return MHD_NO;
-  const std::string& name = route.rest.back();
-  MHD_add_response_header(response.get(), "Content-Type", ContentTypeForName(name));
-  // Parts of mail are asked for again each time, as the pages are: after a
-  // logout no browser cache shows them.
-  if (route.area == StaticArea::kUserCache)
-    MHD_add_response_header(response.get(), "Cache-Control", "no-store");
-  if (route.area == StaticArea::kUserCache && !IsInlineImage(name)) {
-    // The attachment's own name (the file's, as the URL gave it), in both
-    // forms, so that browsers save Japanese names whole.
-    MHD_add_response_header(response.get(), "Content-Disposition",
-                            AttachmentDisposition(name, "attachment").c_str());
-    MHD_add_response_header(response.get(), "Content-Security-Policy", "sandbox");
-  }
-  return Queue(c, r, MHD_HTTP_OK, std::move(response), size);
+  AddFileHeaders(response.get(), route);
+  if (!keep) return Queue(c, r, MHD_HTTP_OK, std::move(response), size);
+  auto answer = std::make_shared<const StaticAnswer>(std::move(response), size);
+  m_staticAnswers.Store(relative, version, answer);
+  return QueueKept(c, r, *answer);
 }
 
 MHD_Result HttpListener::Answer(MHD_Connection* c, RequestState* r, int status) {

@@ -20,6 +20,7 @@
 #include "host/heap_release.h"
 #include "host/host_options.h"
 #include "host/module_table.h"
+#include "host/static_answer_cache.h"
 #include "host/worker_pool.h"
 #include "platform/file_descriptor.h"
 
@@ -76,5 +77,6 @@ class HttpListener {
   TrustedProxies m_proxies;
   AddressCount m_perAddress;  // used only with trusted proxies
   WorkerPool m_workers;
+  StaticAnswerCache m_staticAnswers;
   HeapRelease m_heap;  // used on the watchdog's thread
 };

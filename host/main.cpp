@@ -144,8 +144,11 @@ int main(int argc, char** argv) {
   // built, copied and freed by every request. Left to the defaults, or below
   // the page's size, each thread's heap hands such blocks back to the kernel
   // at once and the next request faults every page in again: a cost that
-  // grows faster than the page. 32 MB is the largest threshold the heap takes.
-  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  // grows faster than the page. Blocks from 16 MB on are mapped on their own
+  // and go back when freed, though: a large request body (up to --max-body)
+  // would otherwise stay resident in the heap of each thread that once read
+  // one, as a thread's heap keeps what it frees below the trim threshold.
+  mallopt(M_MMAP_THRESHOLD, 16 << 20);
   mallopt(M_TRIM_THRESHOLD, 64 << 20);
   std::string installDir;
   if (!FindInstallFolder(options, &installDir)) return 1;

@@ -8,10 +8,12 @@
 // folder as it is spelled on disk and meets no link: that one opens in a
 // single step instead of a look-up per name.
 bool OpenStaticFile(const std::string& installDir, int installFd, const StaticRoute& route,
-                    FileDescriptor* file, uint64_t* size) {
+                    FileDescriptor* file, uint64_t* size, bool* plain) {
   confined::Components names = route.root;
   names.insert(names.end(), route.rest.begin(), route.rest.end());
-  if (confined::OpenPlainBelow(installFd, names, file, size)) return true;
+  const bool opened = confined::OpenPlainBelow(installFd, names, file, size);
+  if (plain) *plain = opened;
+  if (opened) return true;
   bool links = false;
   std::string folder = confined::WalkNames(installDir, route.root, &links);
   std::string path = folder.empty() ? folder : confined::WalkNames(folder, route.rest, &links);
@@ -25,4 +27,15 @@ bool OpenStaticFile(const std::string& installDir, int installFd, const StaticRo
     }
   }
   return confined::OpenRegularFile(path, file, size);
+}
+
+std::string StaticRelativePath(const StaticRoute& route) {
+  std::string relative;
+  for (const auto* names : {&route.root, &route.rest}) {
+    for (const std::string& name : *names) {
+      if (!relative.empty()) relative += '/';
+      relative += name;
+    }
+  }
+  return relative;
 }

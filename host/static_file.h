@@ -12,5 +12,10 @@
 // Opens the regular file of route under installDir (a resolved path, open as
 // installFd, or -1); false when it does not exist, is not a regular file or
 // lies outside its folder.
+// plain (when given) tells whether the file opened is the one the names of
+// StaticRelativePath lead to as spelled, with no link on the way.
 bool OpenStaticFile(const std::string& installDir, int installFd, const StaticRoute& route,
-                    FileDescriptor* file, uint64_t* size);
+                    FileDescriptor* file, uint64_t* size, bool* plain = nullptr);
+
+// The names of route from the installation folder, joined by '/'.
+std::string StaticRelativePath(const StaticRoute& route);

@@ -1,5 +1,6 @@
 #include "platform/file_version.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
 
@@ -39,6 +40,16 @@ bool GetFileVersion(int fd, FileVersion& version) {
 bool GetPathVersion(const char* diskPath, FileVersion& version) {
   struct stat st;
   if (!diskPath || stat(diskPath, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  version = VersionOf(st);
+  return true;
+}
+
+bool GetVersionBelow(int folderFd, const char* relative, FileVersion& version) {
+  struct stat st;
+  if (folderFd < 0 || !relative || fstatat(folderFd, relative, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+      !S_ISREG(st.st_mode)) {
+    return false;
+  }
   version = VersionOf(st);
   return true;
 }

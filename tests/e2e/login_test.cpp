@@ -384,6 +384,26 @@ TEST_F(LoginE2eTest, LogoutPurgesTheCacheAndServedFilesFollowTheSession) {
   EXPECT_EQ(Code(Command("Logout", "UserName=alice", digest)), "code25");
 }
 
+// A file old enough to be kept in memory after its first answer is still
+// checked against the session on every request.
+TEST_F(LoginE2eTest, KeptFilesStillFollowTheSession) {
+  StartServer();
+  std::string digest = Digest(Login());
+  ASSERT_FALSE(digest.empty());
+  m_install.Write("users/alice/cache/127.0.0.1/inbox/m1/photo.png", "png bytes");
+  m_install.Write("users/alice/htmlform/own.css", "own{}");
+  usleep(1200 * 1000);  // files changed within the last moment are not kept
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(CacheFile("127.0.0.1/inbox/m1/photo.png", digest).body, "png bytes");
+    EXPECT_EQ(UserFile("htmlform/own.css", digest).body, "own{}");
+  }
+  EXPECT_EQ(CacheFile("127.0.0.1/inbox/m1/photo.png", "").status, 404);
+  EXPECT_EQ(CacheFile("127.0.0.1/inbox/m1/photo.png", digest, "Other/1.0").status, 404);
+  EXPECT_EQ(UserFile("htmlform/own.css", "").status, 404);
+  Command("Logout", "UserName=alice", digest);
+  EXPECT_EQ(UserFile("htmlform/own.css", digest).status, 404);
+}
+
 TEST_F(LoginE2eTest, GeneratedPagesShowTheUserOnlyWithinTheSession) {
   m_install.Write("_default/_system/htmlform/whoami.kpx", "[<!--%UserName%-->]");
   StartServer();

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
+
 #include "tests/e2e/http_harness.h"
 
 namespace e2e {
@@ -83,6 +85,59 @@ TEST_F(StaticFilesTest, PageFilesAreServedWithTheirType) {
   EXPECT_EQ(200, head.status);
   EXPECT_EQ(std::to_string(m_install.Read("_default/_system/htmlform/default.css").size()),
             head.Header("Content-Length"));
+}
+
+// An answer kept from an earlier request goes out only while the name still
+// leads, as spelled and without a link, to that file unchanged.
+TEST_F(StaticFilesTest, KeptAnswersFollowTheFile) {
+  const std::string folder = m_install.Path() + "/_default/_system/htmlform/";
+  struct Case {
+    const char* name;
+    void (*change)(const std::string& file, const std::string& folder);
+    int status;
+    const char* body;
+  } cases[] = {
+      {"rewritten in place, same size",
+       [](const std::string& file, const std::string&) {
+         FILE* f = fopen(file.c_str(), "r+");
+         ASSERT_TRUE(f);
+         fputs("NEW{}", f);
+         fclose(f);
+       },
+       200, "NEW{}"},
+      {"replaced by rename",
+       [](const std::string& file, const std::string& folder) {
+         FILE* f = fopen((folder + "next.tmp").c_str(), "w");
+         ASSERT_TRUE(f);
+         fputs("renamed{}", f);
+         fclose(f);
+         ASSERT_EQ(0, rename((folder + "next.tmp").c_str(), file.c_str()));
+       },
+       200, "renamed{}"},
+      {"removed", [](const std::string& file, const std::string&) { unlink(file.c_str()); }, 404,
+       "404 Not Found\n"},
+      {"replaced by a link out of the tree",
+       [](const std::string& file, const std::string&) {
+         unlink(file.c_str());
+         ASSERT_EQ(0, symlink("../../../outside.txt", file.c_str()));
+       },
+       404, "404 Not Found\n"},
+  };
+  for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i)
+    m_install.Write("_default/_system/htmlform/kept" + std::to_string(i) + ".css", "old{}");
+  // Files changed within the last moment are not kept: these must be older.
+  usleep(1200 * 1000);
+  StartServer();
+  for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    const std::string path = "/_default/_system/htmlform/kept" + std::to_string(i) + ".css";
+    for (int round = 0; round < 2; ++round) EXPECT_EQ("old{}", Get(Port(), path).body);
+    c.change(folder + "kept" + std::to_string(i) + ".css", folder);
+    HttpReply r = Get(Port(), path);
+    EXPECT_EQ(c.status, r.status);
+    EXPECT_EQ(c.body, r.body);
+  }
 }
 
 TEST_F(StaticFilesTest, EverythingElseIsRefused) {
