@@ -1,8 +1,9 @@
 """Soak driver: SESSIONS browser sessions against one qnhttpd, each in a loop
 of login, inbox list, open a message, send one, move one to another mailbox
 (trimming that mailbox to a few messages), logout, until the time is up.
-Prints the requests, the errors, latency percentiles per request kind and the
-server's resident memory sampled every 10 s.
+Prints the requests, the errors, latency percentiles per request kind, the
+server's resident memory sampled every 10 s and its growth over the last five
+minutes; exits 1 on any error or when that growth is not flat.
 
   soak_driver.py PORT SECONDS SESSIONS USER_PREFIX PASSWORD SERVER_PID
 
@@ -34,6 +35,12 @@ def offers(page, module, command):
 # which logout empties.
 KEEP_FILED = 3
 SAMPLE_SECONDS = 10
+# Memory is flat when the resident size grows less than this over the last
+# five minutes of the run, the first minute (caches filling, every worker's
+# heap reaching its working size) left out.
+FLAT_MB_PER_MINUTE = 0.2
+WARM_UP_SECONDS = 60
+GROWTH_WINDOW_SECONDS = 300
 # A few examples of each kind of error are kept for the report.
 EXAMPLES_PER_KIND = 3
 
@@ -249,6 +256,37 @@ def percentile(sorted_values, fraction):
     return sorted_values[index]
 
 
+def memory_growth(samples, seconds):
+    """The growth of the resident size over the last five minutes of a run of
+    SECONDS (never the warm-up), in MB a minute: the slope of the
+    least-squares line through the samples (seconds, KiB) in that window, so
+    one noisy sample does not decide. Returns (first, last, slope); slope is
+    None when the window is shorter than a minute, and the server gone (a
+    sample None) counts as unbounded growth."""
+    first = max(WARM_UP_SECONDS, seconds - GROWTH_WINDOW_SECONDS)
+    points = [(at, kib) for at, kib in samples if at >= first]
+    if seconds - first < 60 or len(points) < 3:
+        return first, seconds, None
+    if any(kib is None for _, kib in points):
+        return first, seconds, float("inf")
+    n = len(points)
+    mean_at = sum(at for at, _ in points) / n
+    mean_kib = sum(kib for _, kib in points) / n
+    spread = sum((at - mean_at) ** 2 for at, _ in points)
+    slope = sum((at - mean_at) * (kib - mean_kib) for at, kib in points) / spread
+    return first, seconds, slope * 60 / 1024
+
+
+def memory_verdict(samples, seconds):
+    """The line judging the growth, and whether the memory is flat."""
+    first, last, growth = memory_growth(samples, seconds)
+    if growth is None:
+        return "memory growth: run too short to judge (needs %d s)" % (WARM_UP_SECONDS + 60), True
+    flat = growth < FLAT_MB_PER_MINUTE
+    return ("memory growth %d-%d s: %.2f MB/min: %s (limit %.1f MB/min)" % (
+        first, last, growth, "flat" if flat else "GROWING", FLAT_MB_PER_MINUTE), flat)
+
+
 def report(stats, samples, seconds):
     total = sum(len(v) for v in stats.latency.values())
     errors = sum(stats.errors.values())
@@ -266,6 +304,9 @@ def report(stats, samples, seconds):
     print("qnhttpd VmRSS over time:")
     for at, kib in samples:
         print("  %5.0f s  %s" % (at, "gone" if kib is None else "%d KiB" % kib))
+    line, flat = memory_verdict(samples, seconds)
+    print(line)
+    return flat
 
 
 def main():
@@ -287,8 +328,8 @@ def main():
         thread.join()
     sampler.join()
     samples.append((seconds, rss_kib(pid)))
-    report(stats, samples, seconds)
-    return 1 if stats.errors else 0
+    flat = report(stats, samples, seconds)
+    return 1 if stats.errors or not flat else 0
 
 
 if __name__ == "__main__":
