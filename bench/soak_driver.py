@@ -287,7 +287,7 @@ def memory_verdict(samples, seconds):
         first, last, growth, "flat" if flat else "GROWING", FLAT_MB_PER_MINUTE), flat)
 
 
-def report(stats, samples, seconds):
+def report(stats, samples, after, seconds):
     total = sum(len(v) for v in stats.latency.values())
     errors = sum(stats.errors.values())
     print("requests: %d in %d s (%.1f/s)   errors: %d" % (total, seconds, total / seconds, errors))
@@ -304,6 +304,7 @@ def report(stats, samples, seconds):
     print("qnhttpd VmRSS over time:")
     for at, kib in samples:
         print("  %5.0f s  %s" % (at, "gone" if kib is None else "%d KiB" % kib))
+    print("  after the run, the sessions gone: %s" % ("gone" if after is None else "%d KiB" % after))
     line, flat = memory_verdict(samples, seconds)
     print(line)
     return flat
@@ -327,8 +328,10 @@ def main():
     for thread in threads:
         thread.join()
     sampler.join()
-    samples.append((seconds, rss_kib(pid)))
-    flat = report(stats, samples, seconds)
+    # Taken once the sessions have logged out and closed their connections,
+    # when the host may have handed memory back: not a sample of the load.
+    after = rss_kib(pid)
+    flat = report(stats, samples, after, seconds)
     return 1 if stats.errors or not flat else 0
 
 
