@@ -31,8 +31,13 @@ def offers(page, module, command):
     the command in a hidden field."""
     return (b"%s?%s" % (module, command) in page or
             b'name="MfcISAPICommand" value="%s"' % command in page)
-# How many messages the filing mailbox keeps; the rest go to the trash,
-# which logout empties.
+# How many messages the inbox and the filing mailbox keep. A round files the
+# newest message, and the next one too while the inbox holds more than
+# KEEP_INBOX: mail comes at the pace the previous session sends it, and a
+# round that finds the inbox empty files nothing, so with one move a round
+# the inbox would wander ever higher. What the filing mailbox holds above
+# KEEP_FILED goes to the trash (two at the most), which logout empties.
+KEEP_INBOX = 3
 KEEP_FILED = 3
 SAMPLE_SECONDS = 10
 # Memory is flat when the resident size grows less than this over the last
@@ -167,19 +172,21 @@ class Session:
                   lambda r, p: SENT_TITLE in p)
         self.stats.count("sent")
 
-    def file_one(self, seq, uid):
+    def file_some(self, rows):
+        moving = rows[:2 if len(rows) > KEEP_INBOX else 1]
         self.notice("move", "qnpull?MoveMail",
-                    self.fields(SrcMailbox="inbox", DstMailbox="soak", SeqNo=seq, UID=uid,
-                                Next="confirm.kpx", Error="confirm.kpx"),
+                    self.fields(SrcMailbox="inbox", DstMailbox="soak", Next="confirm.kpx",
+                                Error="confirm.kpx", **selection(moving)),
                     "[I_MOVEMAIL]")
-        self.stats.count("moved")
+        for _ in moving:
+            self.stats.count("moved")
         filed = self.listed("list-filed", "soak", 1)
-        for seq, uid in filed[:max(0, len(filed) - KEEP_FILED)][:2]:
+        surplus = filed[:max(0, len(filed) - KEEP_FILED)][:2]
+        if surplus:
             self.notice("remove", "qnpull?RemoveMail",
-                        self.fields(Mailbox="soak", SeqNo=seq, UID=uid,
-                                    Next="confirm.kpx", Error="confirm.kpx"),
+                        self.fields(Mailbox="soak", Next="confirm.kpx", Error="confirm.kpx",
+                                    **selection(surplus)),
                         "[I_REMOVEMAIL]")
-            break  # sequence numbers change after a removal: one per round
 
     def logout(self):
         self.post("logout", "qnentry?Logout", self.fields(),
@@ -202,10 +209,17 @@ class Session:
                 self.open(*rows[0])
             self.send()
             if rows:
-                self.file_one(*rows[0])
+                self.file_some(rows)
         finally:
             if self.digest:
                 self.logout()
+
+
+def selection(rows):
+    """The form fields naming ROWS (sequence number, UID) of one mailbox: the
+    server takes lists, and counts later numbers down past the messages a
+    move or removal takes away."""
+    return dict(SeqNo=",".join(seq for seq, _ in rows), UID=",".join(uid for _, uid in rows))
 
 
 def excerpt(page, marker):
