@@ -1,6 +1,7 @@
 """Soak driver: SESSIONS browser sessions against one qnhttpd, each in a loop
-of login, inbox list, open a message, send one, move one to another mailbox
-(trimming that mailbox to a few messages), logout, until the time is up.
+of login, inbox list, open a message, send one, move one (two while the
+inbox holds more than a few) to another mailbox (trimming that mailbox to a
+few messages), logout, until the time is up.
 Prints the requests, the errors, latency percentiles per request kind, the
 server's resident memory sampled every 10 s and its growth over the last five
 minutes; exits 1 on any error or when that growth is not flat.
