@@ -3,8 +3,10 @@
 # 120), each looping login, list, open, send, move, logout, with mail flowing
 # round the sessions' users through a private SMTP server (aiosmtpd) and a
 # private dovecot (POP3 and IMAP4). Prints requests, errors, latency
-# percentiles per request kind and qnhttpd's memory every 10 s. Uses an
-# existing build ($BUILD_DIR, default build).
+# percentiles per request kind, qnhttpd's memory every 10 s and its growth
+# over the last five minutes (after the first); fails on any error or on
+# memory that keeps growing. Uses an existing build ($BUILD_DIR, default
+# build).
 #
 #   bench/soak.sh          120 s
 #   bench/soak.sh 600      ten minutes
@@ -58,11 +60,14 @@ wait_port "$SMTP_PORT" "${PIDS[-1]}" || { echo "aiosmtpd did not start" >&2; exi
 
 # The installation: new users read POP3 from the dovecot (mail leaves the
 # server once saved) and send through the SMTP server; every notice shows its
-# key, so the driver knows which one came.
+# key, so the driver knows which one came. Logout empties the trash (the
+# shipped settings keep it): each round removes a message into it, and a trash
+# growing all run long would make every later move cost more and grow the
+# heap with it, hiding whether the server itself holds memory.
 INSTALL=$WORK/install
 make_bench_install "$INSTALL" RcvProtocol=POP3 RcvAuthType=NONE RcvServerName=127.0.0.1 \
   RcvPortNumber=$POP3_PORT LeaveOnServer=FALSE SndServerName=127.0.0.1 SndPortNumber=$SMTP_PORT \
-  BccToSelf=FALSE MailAddress=soak@example.com
+  BccToSelf=FALSE MailAddress=soak@example.com EmptyTrash=TRUE
 
 start_qnhttpd "$BUILD/host/qnhttpd" "$INSTALL" "$MODULES" "$WORK" ||
   { echo "qnhttpd did not start" >&2; cat "$WORK/qnhttpd.log" >&2; exit 1; }

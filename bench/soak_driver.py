@@ -1,8 +1,10 @@
 """Soak driver: SESSIONS browser sessions against one qnhttpd, each in a loop
-of login, inbox list, open a message, send one, move one to another mailbox
-(trimming that mailbox to a few messages), logout, until the time is up.
-Prints the requests, the errors, latency percentiles per request kind and the
-server's resident memory sampled every 10 s.
+of login, inbox list, open a message, send one, move one (two while the
+inbox holds more than a few) to another mailbox (trimming that mailbox to a
+few messages), logout, until the time is up.
+Prints the requests, the errors, latency percentiles per request kind, the
+server's resident memory sampled every 10 s and its growth over the last five
+minutes; exits 1 on any error or when that growth is not flat.
 
   soak_driver.py PORT SECONDS SESSIONS USER_PREFIX PASSWORD SERVER_PID
 
@@ -30,10 +32,21 @@ def offers(page, module, command):
     the command in a hidden field."""
     return (b"%s?%s" % (module, command) in page or
             b'name="MfcISAPICommand" value="%s"' % command in page)
-# How many messages the filing mailbox keeps; the rest go to the trash,
-# which logout empties.
+# How many messages the inbox and the filing mailbox keep. A round files the
+# newest message, and the next one too while the inbox holds more than
+# KEEP_INBOX: mail comes at the pace the previous session sends it, and a
+# round that finds the inbox empty files nothing, so with one move a round
+# the inbox would wander ever higher. What the filing mailbox holds above
+# KEEP_FILED goes to the trash (two at the most), which logout empties.
+KEEP_INBOX = 3
 KEEP_FILED = 3
 SAMPLE_SECONDS = 10
+# Memory is flat when the resident size grows less than this over the last
+# five minutes of the run, the first minute (caches filling, every worker's
+# heap reaching its working size) left out.
+FLAT_MB_PER_MINUTE = 0.2
+WARM_UP_SECONDS = 60
+GROWTH_WINDOW_SECONDS = 300
 # A few examples of each kind of error are kept for the report.
 EXAMPLES_PER_KIND = 3
 
@@ -160,19 +173,21 @@ class Session:
                   lambda r, p: SENT_TITLE in p)
         self.stats.count("sent")
 
-    def file_one(self, seq, uid):
+    def file_some(self, rows):
+        moving = rows[:2 if len(rows) > KEEP_INBOX else 1]
         self.notice("move", "qnpull?MoveMail",
-                    self.fields(SrcMailbox="inbox", DstMailbox="soak", SeqNo=seq, UID=uid,
-                                Next="confirm.kpx", Error="confirm.kpx"),
+                    self.fields(SrcMailbox="inbox", DstMailbox="soak", Next="confirm.kpx",
+                                Error="confirm.kpx", **selection(moving)),
                     "[I_MOVEMAIL]")
-        self.stats.count("moved")
+        for _ in moving:
+            self.stats.count("moved")
         filed = self.listed("list-filed", "soak", 1)
-        for seq, uid in filed[:max(0, len(filed) - KEEP_FILED)][:2]:
+        surplus = filed[:max(0, len(filed) - KEEP_FILED)][:2]
+        if surplus:
             self.notice("remove", "qnpull?RemoveMail",
-                        self.fields(Mailbox="soak", SeqNo=seq, UID=uid,
-                                    Next="confirm.kpx", Error="confirm.kpx"),
+                        self.fields(Mailbox="soak", Next="confirm.kpx", Error="confirm.kpx",
+                                    **selection(surplus)),
                         "[I_REMOVEMAIL]")
-            break  # sequence numbers change after a removal: one per round
 
     def logout(self):
         self.post("logout", "qnentry?Logout", self.fields(),
@@ -195,10 +210,17 @@ class Session:
                 self.open(*rows[0])
             self.send()
             if rows:
-                self.file_one(*rows[0])
+                self.file_some(rows)
         finally:
             if self.digest:
                 self.logout()
+
+
+def selection(rows):
+    """The form fields naming ROWS (sequence number, UID) of one mailbox: the
+    server takes lists, and counts later numbers down past the messages a
+    move or removal takes away."""
+    return dict(SeqNo=",".join(seq for seq, _ in rows), UID=",".join(uid for _, uid in rows))
 
 
 def excerpt(page, marker):
@@ -249,7 +271,38 @@ def percentile(sorted_values, fraction):
     return sorted_values[index]
 
 
-def report(stats, samples, seconds):
+def memory_growth(samples, seconds):
+    """The growth of the resident size over the last five minutes of a run of
+    SECONDS (never the warm-up), in MB a minute: the slope of the
+    least-squares line through the samples (seconds, KiB) in that window, so
+    one noisy sample does not decide. Returns (first, last, slope); slope is
+    None when the window is shorter than a minute, and the server gone (a
+    sample None) counts as unbounded growth."""
+    first = max(WARM_UP_SECONDS, seconds - GROWTH_WINDOW_SECONDS)
+    points = [(at, kib) for at, kib in samples if at >= first]
+    if seconds - first < 60 or len(points) < 3:
+        return first, seconds, None
+    if any(kib is None for _, kib in points):
+        return first, seconds, float("inf")
+    n = len(points)
+    mean_at = sum(at for at, _ in points) / n
+    mean_kib = sum(kib for _, kib in points) / n
+    spread = sum((at - mean_at) ** 2 for at, _ in points)
+    slope = sum((at - mean_at) * (kib - mean_kib) for at, kib in points) / spread
+    return first, seconds, slope * 60 / 1024
+
+
+def memory_verdict(samples, seconds):
+    """The line judging the growth, and whether the memory is flat."""
+    first, last, growth = memory_growth(samples, seconds)
+    if growth is None:
+        return "memory growth: run too short to judge (needs %d s)" % (WARM_UP_SECONDS + 60), True
+    flat = growth < FLAT_MB_PER_MINUTE
+    return ("memory growth %d-%d s: %.2f MB/min: %s (limit %.1f MB/min)" % (
+        first, last, growth, "flat" if flat else "GROWING", FLAT_MB_PER_MINUTE), flat)
+
+
+def report(stats, samples, after, seconds):
     total = sum(len(v) for v in stats.latency.values())
     errors = sum(stats.errors.values())
     print("requests: %d in %d s (%.1f/s)   errors: %d" % (total, seconds, total / seconds, errors))
@@ -266,6 +319,10 @@ def report(stats, samples, seconds):
     print("qnhttpd VmRSS over time:")
     for at, kib in samples:
         print("  %5.0f s  %s" % (at, "gone" if kib is None else "%d KiB" % kib))
+    print("  after the run, the sessions gone: %s" % ("gone" if after is None else "%d KiB" % after))
+    line, flat = memory_verdict(samples, seconds)
+    print(line)
+    return flat
 
 
 def main():
@@ -286,9 +343,11 @@ def main():
     for thread in threads:
         thread.join()
     sampler.join()
-    samples.append((seconds, rss_kib(pid)))
-    report(stats, samples, seconds)
-    return 1 if stats.errors else 0
+    # Taken once the sessions have logged out and closed their connections,
+    # when the host may have handed memory back: not a sample of the load.
+    after = rss_kib(pid)
+    flat = report(stats, samples, after, seconds)
+    return 1 if stats.errors or not flat else 0
 
 
 if __name__ == "__main__":

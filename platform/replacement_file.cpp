@@ -8,55 +8,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/descriptor_io.h"
+#include "platform/descriptor_stream_buffer.h"
 
 namespace {
 
-constexpr size_t kBufferSize = 1 << 16;
 const char kTempSuffix[] = ".~XXXXXX";
-
-// The stream's buffer over the temporary file's descriptor (not owned). A
-// failed write fails every later one, so the stream's state shows it.
-class DescriptorBuffer : public std::streambuf {
- public:
-  explicit DescriptorBuffer(int fd) : m_fd(fd), m_bytes(new char[kBufferSize]) {
-    setp(m_bytes.get(), m_bytes.get() + kBufferSize);
-  }
-
- protected:
-  int_type overflow(int_type c) override {
-    if (!Drain()) return traits_type::eof();
-    if (!traits_type::eq_int_type(c, traits_type::eof())) {
-      *pptr() = traits_type::to_char_type(c);
-      pbump(1);
-    }
-    return traits_type::not_eof(c);
-  }
-  // Large writes skip the buffer.
-  std::streamsize xsputn(const char* data, std::streamsize count) override {
-    if (count < std::streamsize(kBufferSize) - (pptr() - pbase())) {
-      return std::streambuf::xsputn(data, count);
-    }
-    if (!Drain() || !fdio::WriteAll(m_fd, data, size_t(count))) {
-      m_failed = true;
-      return 0;
-    }
-    return count;
-  }
-  int sync() override { return Drain() ? 0 : -1; }
-
- private:
-  bool Drain() {
-    const size_t count = size_t(pptr() - pbase());
-    if (!m_failed && count > 0 && !fdio::WriteAll(m_fd, pbase(), count)) m_failed = true;
-    setp(m_bytes.get(), m_bytes.get() + kBufferSize);
-    return !m_failed;
-  }
-
-  int m_fd;
-  std::unique_ptr<char[]> m_bytes;
-  bool m_failed = false;
-};
 
 }  // namespace
 
@@ -66,7 +22,7 @@ CReplacementFile::~CReplacementFile() {
 
 bool CReplacementFile::Open(const char* path, fsys::Visibility visibility, fsys::LastName last) {
   if (!Create(fsys::ToDiskPath(path, last), fsys::FileMode(visibility))) return false;
-  m_buffer = std::make_unique<DescriptorBuffer>(m_fd.Get());
+  m_buffer = std::make_unique<CDescriptorStreamBuffer>(m_fd.Get());
   m_stream.rdbuf(m_buffer.get());
   m_stream.clear();
   return true;

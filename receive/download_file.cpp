@@ -4,8 +4,8 @@
 
 #include "mail/mime/mime_entity.h"
 #include "mail/store/mailbox_name.h"
+#include "platform/descriptor_stream_buffer.h"
 #include "platform/file.h"
-#include "platform/file_stream_buffer.h"
 #include "platform/file_system.h"
 #include "platform/unique_file.h"
 
@@ -29,7 +29,7 @@ BOOL WriteDownloadFile(CMimeEntity& entity, const char* folder, const char* uid,
   CFile file;
   CString created;
   if (!CreateUniqueFile(folder, prefix, kExtension, file, created)) return FALSE;
-  CFileStreamBuffer buffer(file);
+  CDescriptorStreamBuffer buffer(file.GetHandle());
   std::ostream stream(&buffer);
   entity.WriteToStream(stream, raw);
   stream.flush();

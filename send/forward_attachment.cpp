@@ -6,8 +6,8 @@
 #include "base/result_codes.h"
 #include "base/write_failure.h"
 #include "mail/mime/mime_entity.h"
+#include "platform/descriptor_stream_buffer.h"
 #include "platform/file.h"
-#include "platform/file_stream_buffer.h"
 #include "platform/file_system.h"
 #include "send/attachment_files.h"
 #include "send/user_work_folder.h"
@@ -17,7 +17,7 @@ namespace {
 const char kMessageType[] = "message/rfc822";
 
 bool WriteMessage(CMimeEntity& message, CFile& file) {
-  CFileStreamBuffer buffer(file);
+  CDescriptorStreamBuffer buffer(file.GetHandle());
   std::ostream stream(&buffer);
   message.WriteToStream(stream, true);
   stream.flush();

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/file_descriptor.h"
+#include "tests/e2e/echo_host_fixture.h"
 #include "tests/e2e/http_harness.h"
 
 namespace e2e {
@@ -39,16 +40,7 @@ bool ClosedByServer(int fd, milliseconds wait) {
   return recv(fd, &byte, 1, MSG_DONTWAIT) == 0;
 }
 
-class HostCapacityTest : public ::testing::Test {
- protected:
-  void StartServer(const std::vector<std::string>& extra) {
-    ASSERT_TRUE(m_server.Start(m_install.Path(), EchoModuleDir(), extra)) << m_server.Log();
-  }
-  uint16_t Port() const { return m_server.Port(); }
-
-  InstallCopy m_install;
-  QnHttpd m_server;
-};
+class HostCapacityTest : public EchoHostTest {};
 
 TEST_F(HostCapacityTest, SlowModuleCallsWaitForAWorkerWhileFilesAreServed) {
   StartServer({"--workers", "2", "--event-threads", "1"});

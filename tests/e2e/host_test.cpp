@@ -16,6 +16,7 @@
 
 #include "platform/cp932.h"
 #include "platform/profile.h"
+#include "tests/e2e/echo_host_fixture.h"
 #include "tests/e2e/http_harness.h"
 #include "tests/support/sanitizer_report.h"
 #include "web/product_version.h"
@@ -25,16 +26,7 @@ namespace fs = std::filesystem;
 namespace e2e {
 namespace {
 
-class HostTest : public ::testing::Test {
- protected:
-  void StartServer(const std::vector<std::string>& extra = {}) {
-    ASSERT_TRUE(m_server.Start(m_install.Path(), EchoModuleDir(), extra)) << m_server.Log();
-  }
-  uint16_t Port() const { return m_server.Port(); }
-
-  InstallCopy m_install;
-  QnHttpd m_server;
-};
+class HostTest : public EchoHostTest {};
 
 TEST_F(HostTest, PostBodyArrivesWholeInTheBlock) {
   StartServer();

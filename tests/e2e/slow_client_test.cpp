@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/file_descriptor.h"
+#include "tests/e2e/echo_host_fixture.h"
 #include "tests/e2e/http_harness.h"
 
 namespace e2e {
@@ -96,16 +97,7 @@ class Drippers {
   std::string m_received;
 };
 
-class SlowClientTest : public ::testing::Test {
- protected:
-  void StartServer(const std::vector<std::string>& extra) {
-    ASSERT_TRUE(m_server.Start(m_install.Path(), EchoModuleDir(), extra)) << m_server.Log();
-  }
-  uint16_t Port() const { return m_server.Port(); }
-
-  InstallCopy m_install;
-  QnHttpd m_server;
-};
+class SlowClientTest : public EchoHostTest {};
 
 // Every connection slot held by a head sent a byte a second, from as many
 // addresses: the heads are cut at their deadline and the slots come back.
