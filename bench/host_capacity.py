@@ -116,6 +116,15 @@ def idle(port, pid, count):
           f"threads={threads} after_mb={after:.0f} after_growth_mb={after - start:.0f}")
 
 
+def run_together(work, count):
+    """Runs work on count threads at once and waits for them all."""
+    threads = [threading.Thread(target=work) for _ in range(count)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+
+
 def downloads(port, pid, count, path, ask=None):
     """ASK: the raw request each client sends (a GET of PATH when None); it
     must end the connection after the answer."""
@@ -138,11 +147,7 @@ def downloads(port, pid, count, path, ask=None):
         results.append(total)
         s.close()
 
-    threads = [threading.Thread(target=fetch) for _ in range(count)]
-    for t in threads:
-        t.start()
-    for t in threads:
-        t.join()
+    run_together(fetch, count)
     peak = max(watch.stop(), status(pid, "VmHWM") / 1024.0)
     print(f"downloads={count} each_mb={min(results) / 1e6:.1f} start_mb={start:.0f} "
           f"peak_mb={peak:.0f} growth_mb={peak - start:.0f}")
@@ -173,11 +178,7 @@ def posts(port, pid, count, megabytes):
             statuses.append(0)
         s.close()
 
-    threads = [threading.Thread(target=post) for _ in range(count)]
-    for t in threads:
-        t.start()
-    for t in threads:
-        t.join()
+    run_together(post, count)
     peak = watch.stop()
     answered = sum(1 for st in statuses if st)
     print(f"posts={count} each_mb={megabytes} answered={answered} start_mb={start:.0f} "
