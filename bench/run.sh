@@ -23,6 +23,8 @@
 #   BEFORE=DIR bench/run.sh      also DIR/host/qnhttpd with DIR/modules (an
 #                                earlier build) on the same installation:
 #                                each rate row runs in turns on both
+#   PERF=DIR bench/run.sh        perf records qnhttpd during each rate row's
+#                                first run into DIR
 set -euo pipefail
 cd "$(dirname "$0")/.."
 SMALL=1000 LARGE=10000 HUGE=${HUGE-50000} WRK_SECONDS=4 REPEATS=3 HTTP_LOAD=0

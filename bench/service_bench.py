@@ -227,6 +227,7 @@ def ini_keys(path, **keys):
 class Bench:
     def __init__(self, args):
         self.a = args
+        self.profiled = []
         self.table = Table()
         self.sizes = [int(x) for x in args.sizes.split(",")]
         self.growth = {}  # flow -> {count: (qn, floor)}
@@ -576,9 +577,12 @@ class Bench:
                    "--timeout", "30s", "--latency", "-s", WRK_LUA,
                    "http://127.0.0.1:%d%s" % (port, path)]
         before = cpu_seconds(pid)
+        perf = self.perf_record(path, conns, pid, env)
         out = subprocess.run(command, env=dict(os.environ, **env), capture_output=True,
                              text=True, timeout=self.a.seconds + 120, check=True).stdout
         cpu = cpu_seconds(pid) - before
+        if perf:
+            perf.wait(timeout=60)
         requests = int(re.search(r"(\d+) requests in", out).group(1))
         bad = re.search(r"Non-2xx or 3xx responses: (\d+)", out)
         errors = re.search(r"Socket errors: (.*)", out)
@@ -588,6 +592,22 @@ class Bench:
                     p50=latency_ms(re.search(r"\s50%\s+(\S+)", out).group(1)),
                     p99=latency_ms(re.search(r"\s99%\s+(\S+)", out).group(1)),
                     requests=requests, cpu=cpu)
+
+    def perf_record(self, path, conns, pid, env):
+        """With PERF=DIR, perf records the server during the first wrk run of
+        each flow (path and session) and connection count into DIR, numbered
+        in the order the flows run (perf report -i FILE)."""
+        folder = os.environ.get("PERF")
+        key = (path, conns, pid, env.get("QN_DIGEST"))
+        if not folder or key in self.profiled:
+            return None
+        self.profiled.append(key)
+        name = "%02d-%s-%d-%d.data" % (len(self.profiled),
+                                       re.sub(r"[^A-Za-z0-9]+", "_", path).strip("_"), conns, pid)
+        return subprocess.Popen(["perf", "record", "-q", "-F", "1999", "-g", "-p", str(pid),
+                                 "-o", os.path.join(folder, name), "--", "sleep",
+                                 str(self.a.seconds)],
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def rate_row(self, name, conns, mails, runs, rates):
         rps = [x["rps"] for x in runs]
