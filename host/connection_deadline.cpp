@@ -2,14 +2,40 @@
 
 #include <sys/socket.h>
 
+#include <atomic>
+
+// A connection's phase and when it began are one word, written by the
+// connection's own event thread without the lock and read whole by the
+// watchdog: it never sees a new phase with the old time. The lock guards the
+// set of entries and their shut marks.
 struct ConnectionDeadlines::Entry {
   int fd = -1;
-  Phase phase = Phase::kHead;
-  Clock::time_point since;  // when the phase began
-  uint64_t bodyBytes = 0;
-  bool served = false;  // has answered a request: idle between requests
+  std::atomic<uint64_t> phaseSince{0};  // phase in the top bits, its start below
+  std::atomic<uint64_t> bodyBytes{0};
+  std::atomic<bool> served{false};  // has answered a request: idle between requests
   bool shut = false;
 };
+
+namespace {
+
+constexpr int kPhaseShift = 62;
+constexpr uint64_t kTimeMask = (uint64_t(1) << kPhaseShift) - 1;
+
+uint64_t Pack(int phase, ConnectionDeadlines::Clock::time_point since) {
+  const auto ns =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(since.time_since_epoch()).count();
+  return (uint64_t(phase) << kPhaseShift) | (uint64_t(ns) & kTimeMask);
+}
+
+int PhaseOf(uint64_t packed) {
+  return int(packed >> kPhaseShift);
+}
+
+ConnectionDeadlines::Clock::time_point SinceOf(uint64_t packed) {
+  return ConnectionDeadlines::Clock::time_point(std::chrono::nanoseconds(packed & kTimeMask));
+}
+
+}  // namespace
 
 ConnectionDeadlines::ConnectionDeadlines(std::chrono::milliseconds headTime, uint32_t minBodyRate)
     : m_headTime(headTime), m_minBodyRate(minBodyRate) {}
@@ -33,7 +59,7 @@ void ConnectionDeadlines::Stop() {
 ConnectionDeadlines::Entry* ConnectionDeadlines::Opened(int fd) {
   Entry* entry = new Entry;
   entry->fd = fd;
-  entry->since = Clock::now();
+  entry->phaseSince = Pack(int(Phase::kHead), Clock::now());
   std::lock_guard<std::mutex> hold(m_lock);
   m_entries.insert(entry);
   return entry;
@@ -51,10 +77,8 @@ void ConnectionDeadlines::Closed(Entry* entry) {
 
 void ConnectionDeadlines::SetPhase(Entry* entry, Phase phase) {
   if (!entry) return;
-  std::lock_guard<std::mutex> hold(m_lock);
-  entry->phase = phase;
-  entry->since = Clock::now();
-  entry->bodyBytes = 0;
+  entry->bodyBytes.store(0, std::memory_order_relaxed);
+  entry->phaseSince.store(Pack(int(phase), Clock::now()), std::memory_order_release);
 }
 
 void ConnectionDeadlines::HeadDone(Entry* entry) {
@@ -63,8 +87,7 @@ void ConnectionDeadlines::HeadDone(Entry* entry) {
 
 void ConnectionDeadlines::BodyReceived(Entry* entry, uint64_t bytes) {
   if (!entry) return;
-  std::lock_guard<std::mutex> hold(m_lock);
-  entry->bodyBytes += bytes;
+  entry->bodyBytes.fetch_add(bytes, std::memory_order_relaxed);
 }
 
 void ConnectionDeadlines::Serving(Entry* entry) {
@@ -72,10 +95,9 @@ void ConnectionDeadlines::Serving(Entry* entry) {
 }
 
 void ConnectionDeadlines::RequestDone(Entry* entry) {
-  SetPhase(entry, Phase::kHead);
   if (!entry) return;
-  std::lock_guard<std::mutex> hold(m_lock);
-  entry->served = true;
+  entry->served.store(true, std::memory_order_relaxed);
+  SetPhase(entry, Phase::kHead);
 }
 
 size_t ConnectionDeadlines::Live() const {
@@ -86,11 +108,17 @@ size_t ConnectionDeadlines::Live() const {
 bool ConnectionDeadlines::ShutLongestWaiting(const Entry* keep) {
   std::lock_guard<std::mutex> hold(m_lock);
   Entry* longest = nullptr;
+  bool longestServed = false;
+  Clock::time_point longestSince;
   for (Entry* entry : m_entries) {
-    if (entry == keep || entry->shut || entry->phase != Phase::kHead) continue;
-    if (!longest || entry->served > longest->served ||
-        (entry->served == longest->served && entry->since < longest->since)) {
+    const uint64_t packed = entry->phaseSince.load(std::memory_order_acquire);
+    if (entry == keep || entry->shut || PhaseOf(packed) != int(Phase::kHead)) continue;
+    const bool served = entry->served.load(std::memory_order_relaxed);
+    const Clock::time_point since = SinceOf(packed);
+    if (!longest || served > longestServed || (served == longestServed && since < longestSince)) {
       longest = entry;
+      longestServed = served;
+      longestSince = since;
     }
   }
   if (!longest) return false;
@@ -106,11 +134,13 @@ void ConnectionDeadlines::Shut(Entry* entry) {
 }
 
 bool ConnectionDeadlines::Overdue(const Entry& entry, Clock::time_point now) const {
-  const auto elapsed = now - entry.since;
-  if (entry.shut || entry.phase == Phase::kServing || elapsed <= m_headTime) return false;
-  if (entry.phase == Phase::kHead) return true;
+  const uint64_t packed = entry.phaseSince.load(std::memory_order_acquire);
+  const auto elapsed = now - SinceOf(packed);
+  const int phase = PhaseOf(packed);
+  if (entry.shut || phase == int(Phase::kServing) || elapsed <= m_headTime) return false;
+  if (phase == int(Phase::kHead)) return true;
   const double seconds = std::chrono::duration<double>(elapsed).count();
-  return double(entry.bodyBytes) < double(m_minBodyRate) * seconds;
+  return double(entry.bodyBytes.load(std::memory_order_relaxed)) < double(m_minBodyRate) * seconds;
 }
 
 size_t ConnectionDeadlines::ShutOverdue(Clock::time_point now) {
