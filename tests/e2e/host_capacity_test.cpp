@@ -101,7 +101,7 @@ std::vector<long long> EventThreadCpu(pid_t pid) {
 }
 
 // Clients that connect at the same moment and then keep their connections
-// equally busy are served by every event thread in fair shares, not crowded
+// equally busy are served by every event thread in equal shares, not crowded
 // onto the threads that happened to wake for them.
 TEST_F(HostCapacityTest, ConnectionsOpenedTogetherAreSpreadOverTheEventThreads) {
   constexpr int kThreads = 4, kClients = 2 * kThreads, kRequests = 2000;
@@ -140,10 +140,9 @@ TEST_F(HostCapacityTest, ConnectionsOpenedTogetherAreSpreadOverTheEventThreads) 
   std::vector<long long> used;
   for (size_t i = 0; i < after.size(); ++i) used.push_back(after[i] - before[i]);
   const auto [least, most] = std::minmax_element(used.begin(), used.end());
-  // Two connections each: every thread does a fair share of the work (how
-  // many requests one wake-up finds varies, so the shares are not equal).
+  // Two connections each: no thread does twice the work of another.
   EXPECT_GT(*least, 0);
-  EXPECT_LT(*most, 4 * *least) << "least " << *least << ", most " << *most;
+  EXPECT_LT(*most, 2 * *least) << "least " << *least << ", most " << *most;
 }
 
 TEST_F(HostCapacityTest, AtTheLimitIdleConnectionsGiveWayAndBusyOnesLeave503) {
