@@ -101,12 +101,7 @@ std::vector<long> EventThreadTicks(pid_t pid) {
 TEST_F(HostCapacityTest, ConnectionsOpenedTogetherAreSpreadOverTheEventThreads) {
   constexpr int kThreads = 4;
   StartServer({"--event-threads", std::to_string(kThreads)});
-  // The event threads take their name once they run.
-  std::vector<long> before = EventThreadTicks(m_server.Pid());
-  for (int i = 0; i < 500 && before.size() < size_t(kThreads); ++i) {
-    std::this_thread::sleep_for(milliseconds(10));
-    before = EventThreadTicks(m_server.Pid());
-  }
+  const std::vector<long> before = EventThreadTicks(m_server.Pid());
   ASSERT_EQ(size_t(kThreads), before.size());
   // The connections are opened at once, from threads of their own.
   std::vector<std::unique_ptr<FileDescriptor>> clients(kThreads);
