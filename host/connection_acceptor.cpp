@@ -58,9 +58,8 @@ void ConnectionAcceptor::Accept() {
       continue;
     }
     if (m_stopping) break;
-    // A client gone before its accept costs nothing; anything else (out of
-    // descriptors or memory) a pause, not a spin, until it passes.
-    if (errno != EINTR && errno != ECONNABORTED)
+    // Out of descriptors or memory: a pause, not a spin, until some close.
+    if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
 }
