@@ -304,24 +304,17 @@ bool HttpListener::Start(std::string* error) {
   // there is one for each core, up to a few.
   const unsigned eventThreads =
       m_options.eventThreads ? m_options.eventThreads : std::clamp(cores, 1u, 8u);
-  if (!m_acceptor.Listen(addr, error)) {
-    *error = "cannot listen on " + m_options.listenAddress + ":" +
-             std::to_string(m_options.listenPort) + ": " + *error;
-    return false;
-  }
   if (!m_workers.Start(m_options.workers ? m_options.workers : WorkerPool::DefaultSize(cores))) {
     *error = "cannot start the workers";
     return false;
   }
   m_deadlines.OnTick(&HttpListener::OnTick, this);
   m_deadlines.Start();
-  // The connections come from the acceptor, not from a socket of the
-  // library's own.
   m_daemon = MHD_start_daemon(
-      MHD_USE_EPOLL_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME | MHD_USE_ERROR_LOG |
-          MHD_USE_NO_LISTEN_SOCKET | MHD_USE_ITC,
-      0, nullptr, nullptr, &HttpListener::OnRequest, this, MHD_OPTION_THREAD_POOL_SIZE,
-      eventThreads, MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionMemory,
+      MHD_USE_EPOLL_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME | MHD_USE_ERROR_LOG,
+      m_options.listenPort, nullptr, nullptr, &HttpListener::OnRequest, this,
+      MHD_OPTION_THREAD_POOL_SIZE, eventThreads, MHD_OPTION_CONNECTION_MEMORY_LIMIT,
+      kConnectionMemory, MHD_OPTION_SOCK_ADDR, reinterpret_cast<sockaddr*>(&addr),
       MHD_OPTION_CONNECTION_LIMIT, m_options.maxConnections + kOverLimit,
       MHD_OPTION_PER_IP_CONNECTION_LIMIT, perAddress, MHD_OPTION_CONNECTION_TIMEOUT, kIdleSeconds,
       MHD_OPTION_NOTIFY_CONNECTION, &HttpListener::OnConnection, this, MHD_OPTION_URI_LOG_CALLBACK,
@@ -330,22 +323,22 @@ bool HttpListener::Start(std::string* error) {
   if (!m_daemon) {
     m_deadlines.Stop();
     m_workers.Stop();
-    m_acceptor.Stop();
-    *error = "cannot start the event threads";
+    *error =
+        "cannot listen on " + m_options.listenAddress + ":" + std::to_string(m_options.listenPort);
     return false;
   }
-  m_acceptor.Start(m_daemon);
   return true;
 }
 
 uint16_t HttpListener::Port() const {
-  return m_daemon ? m_acceptor.Port() : 0;
+  const MHD_DaemonInfo* info =
+      m_daemon ? MHD_get_daemon_info(m_daemon, MHD_DAEMON_INFO_BIND_PORT) : nullptr;
+  return info ? info->port : 0;
 }
 
 void HttpListener::Stop() {
   // Requests still running see their clients gone and end, so the stop does
   // not wait for their work.
-  m_acceptor.Stop();
   if (m_daemon) ClientConnection::BeginShutdown();
   // Every suspended connection is resumed by its worker before the stop.
   m_workers.Stop();

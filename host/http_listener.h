@@ -15,7 +15,6 @@
 
 #include "host/address_count.h"
 #include "host/answer_stream.h"
-#include "host/connection_acceptor.h"
 #include "host/connection_deadline.h"
 #include "host/forwarded_address.h"
 #include "host/heap_release.h"
@@ -73,7 +72,6 @@ class HttpListener {
   std::string m_installDir;
   FileDescriptor m_installFolder;  // m_installDir, open for looking files up below it
   const ModuleTable& m_modules;
-  ConnectionAcceptor m_acceptor;
   MHD_Daemon* m_daemon = nullptr;
   ConnectionDeadlines m_deadlines;
   TrustedProxies m_proxies;

@@ -6,14 +6,11 @@
 #include <sys/socket.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <future>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -68,68 +65,6 @@ TEST_F(HostCapacityTest, SlowModuleCallsWaitForAWorkerWhileFilesAreServed) {
   ASSERT_GT(took[0], 0) << m_server.Log();
   EXPECT_LT(took[1], 2200);  // two ran at once
   EXPECT_GE(took[2], 2300);  // the third waited for one of them
-}
-
-// CPU clock ticks each event thread of the server has used so far.
-std::vector<long> EventThreadTicks(pid_t pid) {
-  std::vector<long> ticks;
-  const std::string tasks = "/proc/" + std::to_string(pid) + "/task/";
-  for (const auto& task : std::filesystem::directory_iterator(tasks)) {
-    std::ifstream stat(task.path() / "stat");
-    std::string line;
-    std::getline(stat, line);
-    const size_t open = line.find('('), close = line.rfind(')');
-    if (open == std::string::npos || close == std::string::npos ||
-        line.substr(open + 1, close - open - 1) != "MHD-worker") {
-      continue;
-    }
-    std::istringstream fields(line.substr(close + 2));
-    std::string field;
-    long utime = 0, stime = 0;
-    for (int i = 3; i <= 15 && fields >> field; ++i) {
-      if (i == 14) utime = std::atol(field.c_str());
-      if (i == 15) stime = std::atol(field.c_str());
-    }
-    ticks.push_back(utime + stime);
-  }
-  return ticks;
-}
-
-// Clients that connect at the same moment and then keep their connections
-// busy are served by every event thread, not crowded onto the one that
-// happened to wake for the first of them.
-TEST_F(HostCapacityTest, ConnectionsOpenedTogetherAreSpreadOverTheEventThreads) {
-  constexpr int kThreads = 4;
-  StartServer({"--event-threads", std::to_string(kThreads)});
-  const std::vector<long> before = EventThreadTicks(m_server.Pid());
-  ASSERT_EQ(size_t(kThreads), before.size());
-  // The connections are opened at once, from threads of their own.
-  std::vector<std::unique_ptr<FileDescriptor>> clients(kThreads);
-  std::atomic<int> ready{0};
-  std::vector<std::thread> openers;
-  for (auto& client : clients) {
-    openers.emplace_back([&client, &ready, port = Port()] {
-      ++ready;
-      while (ready < kThreads) std::this_thread::yield();
-      client.reset(new FileDescriptor(OpenConnection(port)));
-    });
-  }
-  for (auto& opener : openers) opener.join();
-  const std::string request = std::string("GET ") + kFile + " HTTP/1.1\r\nHost: x\r\n\r\n";
-  std::vector<std::future<int>> busy;
-  for (auto& client : clients) {
-    busy.push_back(std::async(std::launch::async, [fd = client->Get(), &request] {
-      int answered = 0;
-      for (int i = 0; i < 2000; ++i) answered += SendOn(fd, request).status == 200;
-      return answered;
-    }));
-  }
-  for (auto& b : busy) EXPECT_EQ(2000, b.get());
-  const std::vector<long> after = EventThreadTicks(m_server.Pid());
-  ASSERT_EQ(before.size(), after.size());
-  int working = 0;
-  for (size_t i = 0; i < after.size(); ++i) working += after[i] > before[i];
-  EXPECT_EQ(kThreads, working);
 }
 
 TEST_F(HostCapacityTest, AtTheLimitIdleConnectionsGiveWayAndBusyOnesLeave503) {
