@@ -44,6 +44,13 @@ bool GetPathVersion(const char* diskPath, FileVersion& version) {
   return true;
 }
 
+bool GetEntryVersion(const char* diskPath, FileVersion& version) {
+  struct stat st;
+  if (!diskPath || lstat(diskPath, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  version = VersionOf(st);
+  return true;
+}
+
 bool GetVersionBelow(int folderFd, const char* relative, FileVersion& version) {
   struct stat st;
   if (folderFd < 0 || !relative || fstatat(folderFd, relative, &st, AT_SYMLINK_NOFOLLOW) != 0 ||

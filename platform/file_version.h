@@ -30,6 +30,8 @@ bool GetFileVersion(int fd, FileVersion& version);
 // The version of the regular file at a path on disk (UTF-8, links followed);
 // false when there is none.
 bool GetPathVersion(const char* diskPath, FileVersion& version);
+// The same, a link in the last place not followed (a link is no regular file).
+bool GetEntryVersion(const char* diskPath, FileVersion& version);
 // The version of the regular file at relative below the open folder
 // folderFd, a link in the last place not followed; false when there is none.
 bool GetVersionBelow(int folderFd, const char* relative, FileVersion& version);
