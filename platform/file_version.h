@@ -6,6 +6,8 @@
 #pragma once
 #include <cstdint>
 
+struct stat;
+
 struct FileVersion {
   uint64_t device = 0;
   uint64_t inode = 0;
@@ -24,6 +26,8 @@ struct FileVersion {
   bool IsSettled() const;
 };
 
+// The version a file status tells.
+FileVersion VersionOfStatus(const struct stat& status);
 // The version of an open regular file; false for another kind of file or
 // when it cannot be read.
 bool GetFileVersion(int fd, FileVersion& version);
