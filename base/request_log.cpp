@@ -95,7 +95,11 @@ void CRequestLog::ResolveLogPath(const CCommonInformation& information) {
   information.MakePath("log", nullptr, nullptr, nullptr, folder);
   if (!IsDirectory(folder)) fsys::MakeDirectory(folder);
   CString path = IsFullPath(m_strFileName) ? m_strFileName : JoinPath(folder, m_strFileName);
-  if (!IsDirectory(GetFolderPart(path))) path = JoinPath(folder, GetFileNamePart(m_strFileName));
+  // A plain file name is in the log folder, already made or not to be had.
+  const CString pathFolder = GetFolderPart(path);
+  if (pathFolder != folder && !IsDirectory(pathFolder)) {
+    path = JoinPath(folder, GetFileNamePart(m_strFileName));
+  }
   m_strLogPath = path;
   m_file.path = path;
 }

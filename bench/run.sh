@@ -25,6 +25,9 @@
 #                                each rate row runs in turns on both
 #   PERF=DIR bench/run.sh        perf records qnhttpd during each rate row's
 #                                first run into DIR
+#   STRACE=DIR bench/run.sh      strace counts qnhttpd's system calls during
+#                                each rate row's first run into DIR, with the
+#                                calls per request beside each (*.per-request)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 SMALL=1000 LARGE=10000 HUGE=${HUGE-50000} WRK_SECONDS=4 REPEATS=3 HTTP_LOAD=0

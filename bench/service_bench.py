@@ -43,6 +43,7 @@ import http.client
 import math
 import os
 import re
+import signal
 import statistics
 import subprocess
 import sys
@@ -228,6 +229,7 @@ class Bench:
     def __init__(self, args):
         self.a = args
         self.profiled = []
+        self.traced = []
         self.table = Table()
         self.sizes = [int(x) for x in args.sizes.split(",")]
         self.growth = {}  # flow -> {count: (qn, floor)}
@@ -578,12 +580,15 @@ class Bench:
                    "http://127.0.0.1:%d%s" % (port, path)]
         before = cpu_seconds(pid)
         perf = self.perf_record(path, conns, pid, env)
+        trace = self.trace_calls(path, conns, pid, env)
         out = subprocess.run(command, env=dict(os.environ, **env), capture_output=True,
                              text=True, timeout=self.a.seconds + 120, check=True).stdout
         cpu = cpu_seconds(pid) - before
         if perf:
             perf.wait(timeout=60)
         requests = int(re.search(r"(\d+) requests in", out).group(1))
+        if trace:
+            self.write_calls_per_request(trace, requests)
         bad = re.search(r"Non-2xx or 3xx responses: (\d+)", out)
         errors = re.search(r"Socket errors: (.*)", out)
         if bad or errors:
@@ -608,6 +613,41 @@ class Bench:
                                  "-o", os.path.join(folder, name), "--", "sleep",
                                  str(self.a.seconds)],
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def trace_calls(self, path, conns, pid, env):
+        """With STRACE=DIR, strace counts the system calls of every thread of
+        the server during the first wrk run of each flow (as perf_record
+        names them); the run is slowed, so its rates say nothing."""
+        folder = os.environ.get("STRACE")
+        key = (path, conns, pid, env.get("QN_DIGEST"))
+        if not folder or key in self.traced:
+            return None
+        self.traced.append(key)
+        name = "%02d-%s-%d-%d" % (len(self.traced),
+                                  re.sub(r"[^A-Za-z0-9]+", "_", path).strip("_"), conns, pid)
+        out = os.path.join(folder, name + ".strace")
+        proc = subprocess.Popen(["strace", "-f", "-c", "-o", out, "-p", str(pid)],
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        time.sleep(1)  # attached to every thread before the first request
+        return proc, out
+
+    @staticmethod
+    def write_calls_per_request(trace, requests):
+        """Stops the count and writes beside it the calls per request, by kind."""
+        proc, out = trace
+        proc.send_signal(signal.SIGINT)
+        proc.wait(timeout=60)
+        counts = {}
+        with open(out) as table:
+            for line in table:
+                cells = line.split()
+                if len(cells) in (5, 6) and cells[3].isdigit() and cells[-1] != "total":
+                    counts[cells[-1]] = int(cells[3])
+        with open(out + ".per-request", "w") as summary:
+            summary.write("requests %d, calls per request %.1f\n" %
+                          (requests, sum(counts.values()) / max(requests, 1)))
+            for call, n in sorted(counts.items(), key=lambda kv: -kv[1]):
+                summary.write("%-20s %8.2f\n" % (call, n / max(requests, 1)))
 
     def rate_row(self, name, conns, mails, runs, rates):
         rps = [x["rps"] for x in runs]

@@ -13,6 +13,7 @@
 
 #include "platform/cp932.h"
 #include "platform/file_system.h"
+#include "platform/file_version.h"
 
 namespace {
 
@@ -131,7 +132,23 @@ bool IsBelow(const Components& path, const Components& folder) {
   return true;
 }
 
+std::string RealPathOf(const char* path) {
+  const std::string literal = fsys::LiteralDiskPath(path);
+  if (literal.empty()) return std::string();
+  std::string resolved = ResolvedByKernel(literal);
+  return resolved.empty() ? RealPath(fsys::ToDiskPath(path)) : resolved;
+}
+
 std::string ResolveOnDisk(const char* path) {
+  // Present as written and without "..": the kernel resolves it in one go,
+  // with no search for the letter case of its names.
+  const std::string literal = fsys::LiteralDiskPath(path);
+  const Components literalParts = SplitDiskPath(literal);
+  if (!literal.empty() &&
+      std::find(literalParts.begin(), literalParts.end(), "..") == literalParts.end()) {
+    std::string resolved = ResolvedByKernel(literal);
+    if (!resolved.empty()) return resolved;
+  }
   std::string disk = AbsoluteDiskPath(path);
   if (disk.empty()) return std::string();
   Components parts = SplitDiskPath(disk);
@@ -177,10 +194,18 @@ std::string WalkNames(std::string folder, const Components& names, bool* metLink
 }
 
 bool OpenRegularFile(const std::string& diskPath, FileDescriptor* file, uint64_t* size) {
+  FileVersion version;
+  if (!OpenRegularFileWithVersion(diskPath, file, &version)) return false;
+  if (size) *size = static_cast<uint64_t>(version.size);
+  return true;
+}
+
+bool OpenRegularFileWithVersion(const std::string& diskPath, FileDescriptor* file,
+                                FileVersion* version) {
   FileDescriptor fd(open(diskPath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
   struct stat st;
   if (fd.Get() < 0 || fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  if (size) *size = static_cast<uint64_t>(st.st_size);
+  *version = VersionOfStatus(st);
   file->Reset(fd.Release());
   return true;
 }

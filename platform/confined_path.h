@@ -8,6 +8,7 @@
 
 #include "platform/cstring.h"
 #include "platform/file_descriptor.h"
+#include "platform/file_version.h"
 #include "platform/types.h"
 
 namespace confined {
@@ -35,6 +36,10 @@ std::string RealPath(const std::string& diskPath);
 bool IsBelow(const std::string& path, const std::string& folder);
 bool IsBelow(const Components& path, const Components& folder);
 
+// RealPath of the CP932 path's name on disk (fsys::ToDiskPath), its letter
+// case searched for only when it is not there as written.
+std::string RealPathOf(const char* path);
+
 // The absolute path on disk of a CP932 path, with the links of its existing
 // part resolved and "." and ".." removed; empty when it cannot be resolved.
 std::string ResolveOnDisk(const char* path);
@@ -47,6 +52,9 @@ std::string WalkNames(std::string folder, const Components& names, bool* metLink
 // Opens a regular file for reading, never through a link as its last
 // component; false otherwise. *size, when given, is set to its length.
 bool OpenRegularFile(const std::string& diskPath, FileDescriptor* file, uint64_t* size);
+// The same, with the version of the file opened (file_version.h).
+bool OpenRegularFileWithVersion(const std::string& diskPath, FileDescriptor* file,
+                                FileVersion* version);
 
 // Opens the regular file that names (no "." or ".." among them) lead to
 // below an open folder, in one step, when every name exists exactly as

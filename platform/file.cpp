@@ -39,14 +39,34 @@ void CFile::Adopt(FileDescriptor* file) {
   m_fd = file->Release();
 }
 
-bool CFile::Open(const char* path, OpenMode mode, fsys::Visibility visibility) {
-  Close();
-  std::string disk = fsys::ToDiskPath(path);
-  if (disk.empty()) return false;
+void CFile::Adopt(FileDescriptor* file, const FileVersion& version) {
+  Adopt(file);
+  if (m_fd < 0) return;
+  m_openVersion = version;
+  m_bVersionKept = true;
+}
+
+int CFile::OpenOnDisk(const std::string& disk, OpenMode mode, fsys::Visibility visibility) {
   int fd;
   do {
     fd = open(disk.c_str(), OpenFlags(mode) | O_CLOEXEC, fsys::FileMode(visibility));
   } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+bool CFile::Open(const char* path, OpenMode mode, fsys::Visibility visibility) {
+  Close();
+  // A file opened as it is, never made, is what ToDiskPath would name
+  // whenever its name is there as written: no search for its letter case.
+  int fd = -1;
+  const bool existing = mode == kRead || mode == kReadWrite;
+  const std::string literal = existing ? fsys::LiteralDiskPath(path) : std::string();
+  if (!literal.empty()) fd = OpenOnDisk(literal, mode, visibility);
+  if (fd < 0) {
+    std::string disk = fsys::ToDiskPath(path);
+    if (disk.empty() || (existing && disk == literal)) return false;
+    fd = OpenOnDisk(disk, mode, visibility);
+  }
   if (fd < 0) return false;
   struct stat st;
   if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
@@ -54,12 +74,22 @@ bool CFile::Open(const char* path, OpenMode mode, fsys::Visibility visibility) {
     return false;
   }
   m_fd = fd;
+  // Nothing written through this file changes it while it is open.
+  m_bVersionKept = mode == kRead && S_ISREG(st.st_mode);
+  if (m_bVersionKept) m_openVersion = VersionOfStatus(st);
+  return true;
+}
+
+bool CFile::GetVersion(FileVersion& version) const {
+  if (!m_bVersionKept) return GetFileVersion(m_fd, version);
+  version = m_openVersion;
   return true;
 }
 
 void CFile::Close() {
   if (m_fd >= 0) close(m_fd);
   m_fd = -1;
+  m_bVersionKept = false;
 }
 
 int CFile::Read(void* buffer, int count) {

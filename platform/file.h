@@ -7,6 +7,7 @@
 
 #include "platform/file_descriptor.h"
 #include "platform/file_system.h"
+#include "platform/file_version.h"
 #include "platform/types.h"
 
 class CFile {
@@ -33,8 +34,12 @@ class CFile {
   bool IsOpen() const { return m_fd >= 0; }
   int GetHandle() const { return m_fd; }
   // Takes over the descriptor file holds (one the confined open gave),
-  // closing the one held before.
+  // closing the one held before; with the version the opener found.
   void Adopt(FileDescriptor* file);
+  void Adopt(FileDescriptor* file, const FileVersion& version);
+  // The version of the open regular file (file_version.h): for one opened
+  // to read or adopted with its version, as found when it was opened.
+  bool GetVersion(FileVersion& version) const;
 
   // Bytes read (0 at the end of the file), or -1 on failure.
   virtual int Read(void* buffer, int count);
@@ -52,7 +57,11 @@ class CFile {
   bool Flush();
 
  private:
+  static int OpenOnDisk(const std::string& disk, OpenMode mode, fsys::Visibility visibility);
+
   int m_fd = -1;
+  FileVersion m_openVersion;
+  bool m_bVersionKept = false;
 };
 
 // Appends the whole file at path (through the file layer) to out; false when

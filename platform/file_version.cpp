@@ -6,9 +6,7 @@
 
 #include <algorithm>
 
-namespace {
-
-FileVersion VersionOf(const struct stat& st) {
+FileVersion VersionOfStatus(const struct stat& st) {
   FileVersion version;
   version.device = uint64_t(st.st_dev);
   version.inode = uint64_t(st.st_ino);
@@ -17,6 +15,8 @@ FileVersion VersionOf(const struct stat& st) {
   version.changedNs = int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
   return version;
 }
+
+namespace {
 
 // Far above any file system's time stamp tick.
 constexpr int64_t kSettledNs = 1000000000;
@@ -33,14 +33,21 @@ bool FileVersion::IsSettled() const {
 bool GetFileVersion(int fd, FileVersion& version) {
   struct stat st;
   if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  version = VersionOf(st);
+  version = VersionOfStatus(st);
   return true;
 }
 
 bool GetPathVersion(const char* diskPath, FileVersion& version) {
   struct stat st;
   if (!diskPath || stat(diskPath, &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  version = VersionOf(st);
+  version = VersionOfStatus(st);
+  return true;
+}
+
+bool GetEntryVersion(const char* diskPath, FileVersion& version) {
+  struct stat st;
+  if (!diskPath || lstat(diskPath, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  version = VersionOfStatus(st);
   return true;
 }
 
@@ -50,6 +57,6 @@ bool GetVersionBelow(int folderFd, const char* relative, FileVersion& version) {
       !S_ISREG(st.st_mode)) {
     return false;
   }
-  version = VersionOf(st);
+  version = VersionOfStatus(st);
   return true;
 }

@@ -6,6 +6,8 @@
 #pragma once
 #include <cstdint>
 
+struct stat;
+
 struct FileVersion {
   uint64_t device = 0;
   uint64_t inode = 0;
@@ -24,12 +26,16 @@ struct FileVersion {
   bool IsSettled() const;
 };
 
+// The version a file status tells.
+FileVersion VersionOfStatus(const struct stat& status);
 // The version of an open regular file; false for another kind of file or
 // when it cannot be read.
 bool GetFileVersion(int fd, FileVersion& version);
 // The version of the regular file at a path on disk (UTF-8, links followed);
 // false when there is none.
 bool GetPathVersion(const char* diskPath, FileVersion& version);
+// The same, a link in the last place not followed (a link is no regular file).
+bool GetEntryVersion(const char* diskPath, FileVersion& version);
 // The version of the regular file at relative below the open folder
 // folderFd, a link in the last place not followed; false when there is none.
 bool GetVersionBelow(int folderFd, const char* relative, FileVersion& version);

@@ -108,11 +108,25 @@ CFileContentCache<profile_text::ValueIndex>& KeptProfiles() {
   return kept;
 }
 
+// The path on disk of a settings file and its version when it is there. A
+// file present as written is what DiskPath would give: one status for it,
+// and the search for its letter case only when it is not.
+std::string FindProfileFile(const char* path, FileVersion& version, bool* present) {
+  const std::string literal = fsys::LiteralDiskPath(path);
+  *present = !literal.empty() && GetPathVersion(literal.c_str(), version);
+  if (*present) return literal;
+  std::string disk = DiskPath(path);
+  *present = disk != literal && GetPathVersion(disk.c_str(), version);
+  return disk;
+}
+
 // The values of the file as it is now: those kept from an earlier read while
 // its version is the same, else the file read again. Null without a file.
-std::shared_ptr<const profile_text::ValueIndex> ReadProfileValues(const std::string& diskPath) {
+std::shared_ptr<const profile_text::ValueIndex> ReadProfileValues(const char* path) {
   FileVersion version;
-  if (GetPathVersion(diskPath.c_str(), version)) {
+  bool present = false;
+  const std::string diskPath = FindProfileFile(path, version, &present);
+  if (present) {
     if (auto kept = KeptProfiles().Find(diskPath, version)) return kept;
   }
   FileDescriptor fd(open(diskPath.c_str(), O_RDONLY | O_CLOEXEC));
@@ -128,7 +142,7 @@ std::shared_ptr<const profile_text::ValueIndex> ReadProfileValues(const std::str
 }  // namespace
 
 CProfileSnapshot::CProfileSnapshot(const char* path) {
-  if (path) m_values = ReadProfileValues(DiskPath(path));
+  if (path) m_values = ReadProfileValues(path);
 }
 
 bool CProfileSnapshot::Find(const char* section, const char* key, CString& value,

@@ -1,19 +1,21 @@
 #include "web/session_key.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/path_utils.h"
 #include "platform/descriptor_io.h"
+#include "platform/file_content_cache.h"
 #include "platform/file_descriptor.h"
 #include "platform/file_system.h"
+#include "platform/file_version.h"
 #include "platform/replacement_file.h"
 
 namespace {
@@ -25,19 +27,47 @@ constexpr int kBase64Variant = sodium_base64_VARIANT_URLSAFE_NO_PADDING;
 
 enum class KeyRead { kRead, kMissing, kFailed };
 
+// A key as read from its file, wiped when the last holder lets it go.
+struct KeptKey {
+  unsigned char bytes[crypto_secretbox_KEYBYTES];
+  KeptKey() = default;
+  KeptKey(const KeptKey&) = delete;
+  KeptKey& operator=(const KeptKey&) = delete;
+  ~KeptKey() { sodium_memzero(bytes, sizeof bytes); }
+};
+
+// Keys read before, by path, while their file keeps its version: a request
+// then asks the file system for one status instead of reading the file.
+CFileContentCache<KeptKey>& KeptKeys() {
+  static CFileContentCache<KeptKey> kept(16);
+  return kept;
+}
+
+bool FindKeptKey(const std::string& path, unsigned char* key) {
+  FileVersion version;
+  if (!GetEntryVersion(path.c_str(), version)) return false;
+  std::shared_ptr<const KeptKey> kept = KeptKeys().Find(path, version);
+  if (!kept) return false;
+  std::memcpy(key, kept->bytes, sizeof kept->bytes);
+  return true;
+}
+
 // The key file must be a regular file of exactly the key's size.
 KeyRead ReadKeyFile(const std::string& path, unsigned char* key) {
+  if (FindKeptKey(path, key)) return KeyRead::kRead;
   FileDescriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
   if (fd.Get() < 0) return errno == ENOENT ? KeyRead::kMissing : KeyRead::kFailed;
-  struct stat st;
-  if (fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) ||
-      st.st_size != off_t(crypto_secretbox_KEYBYTES)) {
+  FileVersion version;
+  if (!GetFileVersion(fd.Get(), version) || version.size != int64_t(crypto_secretbox_KEYBYTES)) {
     return KeyRead::kFailed;
   }
-  return fdio::ReadFull(fd.Get(), key, crypto_secretbox_KEYBYTES) ==
-                 ssize_t(crypto_secretbox_KEYBYTES)
-             ? KeyRead::kRead
-             : KeyRead::kFailed;
+  auto read = std::make_shared<KeptKey>();
+  if (fdio::ReadFull(fd.Get(), read->bytes, sizeof read->bytes) != ssize_t(sizeof read->bytes)) {
+    return KeyRead::kFailed;
+  }
+  std::memcpy(key, read->bytes, sizeof read->bytes);
+  KeptKeys().Store(path, version, std::move(read));
+  return KeyRead::kRead;
 }
 
 // Writes a new key to a private temporary file and links it into place: the

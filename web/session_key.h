@@ -16,7 +16,8 @@ class CSessionKey {
   CSessionKey& operator=(const CSessionKey&) = delete;
 
   // Reads the key of the working folder, making it first when there is none.
-  // false when it cannot be read or made, or the file is not a key.
+  // false when it cannot be read or made, or the file is not a key. A key
+  // read before is taken from memory while its file keeps its version.
   bool Load(const char* workingFolder);
   bool IsLoaded() const { return m_bLoaded; }
 

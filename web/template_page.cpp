@@ -182,9 +182,10 @@ BOOL CTemplatePage::Render(const char* name, CPageOutput& output) {
   std::string path;
   if (!FindTemplate(name, path)) return FALSE;
   FileDescriptor fd;
-  if (!confined::OpenRegularFile(path, &fd, nullptr)) return FALSE;
+  FileVersion version;
+  if (!confined::OpenRegularFileWithVersion(path, &fd, &version)) return FALSE;
   CFile file;
-  file.Adopt(&fd);
+  file.Adopt(&fd, version);
   const std::shared_ptr<const CTemplateText> text = LoadTemplateText(path, file);
   file.Close();
   CTemplateCursor cursor(*text);

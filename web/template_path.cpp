@@ -4,15 +4,14 @@
 
 #include "base/path_utils.h"
 #include "platform/confined_path.h"
-#include "platform/file_system.h"
 
 namespace {
 
 // The file on disk, links followed, when it lies inside the folder there: a
 // link inside the folder that leads out of it is outside. Empty otherwise.
 std::string InsideOnDisk(const CString& file, const CString& folder) {
-  std::string realFile = confined::RealPath(fsys::ToDiskPath(file));
-  std::string realFolder = confined::RealPath(fsys::ToDiskPath(folder));
+  std::string realFile = confined::RealPathOf(file);
+  std::string realFolder = confined::RealPathOf(folder);
   if (realFile.empty() || !confined::IsBelow(realFile, realFolder)) return std::string();
   return realFile;
 }

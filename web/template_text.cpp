@@ -25,7 +25,7 @@ CTemplateText::CTemplateText(CFile& file) {
 
 std::shared_ptr<const CTemplateText> LoadTemplateText(const std::string& diskPath, CFile& file) {
   FileVersion version;
-  if (!GetFileVersion(file.GetHandle(), version)) return std::make_shared<CTemplateText>(file);
+  if (!file.GetVersion(version)) return std::make_shared<CTemplateText>(file);
   if (std::shared_ptr<const CTemplateText> kept = KeptTemplates().Find(diskPath, version)) {
     return kept;
   }

@@ -26,6 +26,8 @@ CUserContext::CUserContext(CCommonInformation* information, const char* loginNam
 CUserContext::~CUserContext() {
   CloseMailStore();
   m_pUser.reset();
+  std::string& password = m_strPassword.str();
+  if (!password.empty()) sodium_memzero(&password[0], password.size());
 }
 
 void CUserContext::CloseMailStore() {
@@ -65,7 +67,10 @@ bool CUserContext::CheckSession(CHttpServerContext* ctxt, const char* userName,
     m_nError = MatchSessionRecord(record, request, m_strDigest);
   }
   if (m_nError == RESULT_SUCCESS) m_nError = CheckTimeout(record);
-  return m_nError == RESULT_SUCCESS;
+  if (m_nError != RESULT_SUCCESS) return false;
+  m_strPassword = record.GetPassword();
+  m_bPasswordKnown = true;
+  return true;
 }
 
 int CUserContext::CheckTimeout(CAccessProfile& record) {

@@ -49,7 +49,8 @@ class CUserContext {
   // user's session lock.
   int CheckTimeout(CAccessProfile& record);
 
-  // Opens the mail store with the password kept in the record.
+  // Opens the mail store with the password kept in the record (as the
+  // session check of this request found it, when there was one).
   bool OpenMailStore();
   // The same under the shared store lock, for a request that only reads what
   // the store saved: it must call ReopenMailStore before anything could be
@@ -82,6 +83,10 @@ class CUserContext {
   CString m_strUserFolder;
   CString m_strAccessPath;
   CString m_strDigest;
+  // The record's password once this request's session check has passed: the
+  // store opens with it without reading the record again.
+  CString m_strPassword;
+  bool m_bPasswordKnown = false;
   CSessionKey m_key;
   // Held from the opening of the store until the context ends, after the store.
   std::unique_ptr<CStoreLock> m_storeLock;

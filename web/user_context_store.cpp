@@ -64,6 +64,10 @@ int Imap4AuthType(int authType) {
 }  // namespace
 
 bool CUserContext::OpenMailStore() {
+  if (m_bPasswordKnown) {
+    ConnectMailStore(m_pUser->GetLoginName(), m_pUser->GetAccountName(), m_strPassword);
+    return m_nError == RESULT_SUCCESS;
+  }
   CString password;
   {
     CSessionLock lock(m_strUserFolder, CFileLock::Mode::kShared);

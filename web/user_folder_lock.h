@@ -4,6 +4,8 @@
 // exclusive lock on a descriptor opened read-only, and the installation
 // folder may be shared by several machines over such a file system.
 #pragma once
+#include <memory>
+
 #include "platform/file_lock.h"
 
 class CUserFolderLock {
@@ -15,8 +17,8 @@ class CUserFolderLock {
   CUserFolderLock(const CUserFolderLock&) = delete;
   CUserFolderLock& operator=(const CUserFolderLock&) = delete;
 
-  bool IsLocked() const { return m_lock.IsLocked(); }
+  bool IsLocked() const { return m_lock->IsLocked(); }
 
  private:
-  CLockFile m_lock;
+  std::unique_ptr<CLockFile> m_lock;
 };

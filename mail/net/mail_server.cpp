@@ -53,14 +53,13 @@ void CMailServer::SetHost(const char* host) {
   m_reader.Attach(INVALID_SOCKET);
   m_connected = false;
   m_loggedIn = false;
-  m_hostName.Empty();
+  m_hostName = host;
   m_address.Empty();
+  // A dotted address is connected to as it is, with no lookup either way.
   if (IsDottedAddress(host)) {
     m_address = host;
-    GetHostNameByAddress(host, m_hostName);
-  } else {
-    m_hostName = host;
-    if (host && *host) GetHostAddress(host, m_address);
+  } else if (host && *host) {
+    GetHostAddress(host, m_address);
   }
 }
 

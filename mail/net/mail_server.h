@@ -82,6 +82,7 @@ class CMailServer : public CMailStore {
   // any holds CR, LF or NUL.
   bool SendCommands(const std::vector<CString>& lines);
 
+  // The host as configured, and the dotted address connected to.
   const CString& GetHostName() const { return m_hostName; }
   const CString& GetAddress() const { return m_address; }
   WORD GetPort() const { return m_port; }  // network byte order

@@ -23,6 +23,7 @@ void AppendWithoutCr(std::string& text, const char* bytes, size_t count) {
 
 void CSocketReader::Attach(SOCKET socket) {
   m_socket = socket;
+  m_socketTimeoutMs = -1;
   m_filled = 0;
   m_position = 0;
   m_stopped = false;
@@ -63,8 +64,8 @@ bool CSocketReader::WithinLimits() {
     return false;
   }
   // The socket's own time-out ends a shorter wait by itself.
-  const int timeout = net::GetTimeout(m_socket);
-  if (timeout > 0 && timeout <= left) return true;
+  if (m_socketTimeoutMs < 0) m_socketTimeoutMs = net::GetTimeout(m_socket);
+  if (m_socketTimeoutMs > 0 && m_socketTimeoutMs <= left) return true;
   const net::IoStatus waited = net::WaitReadable(m_socket, int(left));
   if (waited == net::IoStatus::kOk) return true;
   if (waited == net::IoStatus::kTimedOut) {

@@ -36,7 +36,8 @@ class CSocketReader {
   CSocketReader(const CSocketReader&) = delete;
   CSocketReader& operator=(const CSocketReader&) = delete;
 
-  // Starts reading a socket (not owned) with an empty buffer.
+  // Starts reading a socket (not owned) with an empty buffer. The socket's
+  // time-out is read once per attach: set it before the first read.
   void Attach(SOCKET socket);
   void SetMaxLineLength(size_t bytes) { m_maxLine = bytes; }
   // The whole exchange's time from Attach on (0: none); kept over Attach.
@@ -77,6 +78,7 @@ class CSocketReader {
   void Stop(net::IoStatus status);
 
   SOCKET m_socket = INVALID_SOCKET;
+  int m_socketTimeoutMs = -1;  // the socket's own time-out; -1 until read
   // On the heap: readers also live on small worker stacks.
   std::unique_ptr<char[]> m_buffer{new char[kBufferSize]};
   int m_filled = 0;

@@ -79,7 +79,7 @@ CFileContentCache<DeferredLineEnds>& KeptLineEnds() {
 bool ReadDeferringAttachments(CMimeEntity& entity, CCacheReader& reader,
                               const std::shared_ptr<CFile>& file, const std::string& path) {
   FileVersion version;
-  const bool versioned = GetFileVersion(file->GetHandle(), version);
+  const bool versioned = file->GetVersion(version);
   const std::shared_ptr<const DeferredLineEnds> known =
       versioned ? KeptLineEnds().Find(path, version) : nullptr;
   if (known) return ReadCacheRecordV257(entity, reader, file, known.get(), nullptr);

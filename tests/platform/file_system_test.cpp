@@ -5,11 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "platform/confined_path.h"
 #include "platform/file.h"
 #include "platform/folder_names.h"
+#include "platform/profile.h"
 #include "platform/replacement_file.h"
 #include "platform/stdio_file.h"
 #include "tests/support/temp_folder.h"
@@ -257,6 +260,48 @@ TEST_F(FileSystemTest, OpenModes) {
   ASSERT_TRUE(file.Open(path.c_str(), CFile::kWrite));
   EXPECT_EQ(file.GetLength(), 0);
   EXPECT_FALSE(file.Open(m_tmp.path().c_str(), CFile::kRead));  // a folder
+}
+
+// Readers that try a name as written before searching for its letter case
+// must reach the very file the file layer names, twins and links included.
+TEST_F(FileSystemTest, ReadersReachTheFileTheFileLayerNames) {
+  MakeFile(D("a.ini"), "[S]\r\nK=lower\r\n");
+  MakeFile(D("A.INI"), "[S]\r\nK=upper\r\n");
+  ASSERT_EQ(0, mkdir(D("Box").c_str(), 0700));
+  MakeFile(D("Box/In.ini"), "[S]\r\nK=box\r\n");
+  ASSERT_EQ(0, symlink(D("gone.ini").c_str(), D("dangling.ini").c_str()));
+  ASSERT_EQ(0, symlink(D("Box/In.ini").c_str(), D("linked.ini").c_str()));
+  struct Case {
+    const char* path;
+    const char* value;  // nullptr: nothing to read
+  } cases[] = {
+      {"a.ini", "lower"},        {"A.INI", "upper"},       {"A.ini", "upper"},
+      {"box\\in.INI", "box"},    {"BOX\\In.ini", "box"},   {"linked.ini", "box"},
+      {"dangling.ini", nullptr}, {"missing.ini", nullptr},
+  };
+  for (const Case& c : cases) {
+    const std::string path = P(c.path);
+    const std::string disk = fsys::ToDiskPath(path.c_str());
+    for (CFile::OpenMode mode : {CFile::kRead, CFile::kReadWrite}) {
+      CFile file;
+      ASSERT_EQ(file.Open(path.c_str(), mode), c.value != nullptr) << c.path;
+      if (!c.value) continue;
+      std::string bytes(64, '\0');
+      bytes.resize(size_t(file.Read(&bytes[0], int(bytes.size()))));
+      EXPECT_EQ(bytes, ReadFileBytes(disk)) << c.path;
+    }
+    EXPECT_EQ(GetProfileString(path.c_str(), "S", "K", "none"), c.value ? c.value : "none")
+        << c.path;
+    char* real = realpath(disk.c_str(), nullptr);
+    // A missing name is resolved as far as the folders go; a broken link not at all.
+    const std::string resolved = real ? std::string(real) : DiskExists(disk) ? "" : disk;
+    EXPECT_EQ(confined::ResolveOnDisk(path.c_str()), resolved) << c.path;
+    EXPECT_EQ(confined::RealPathOf(path.c_str()), real ? std::string(real) : std::string())
+        << c.path;
+    std::free(real);
+  }
+  EXPECT_FALSE(DiskExists(D("missing.ini")));  // reading made nothing
+  EXPECT_FALSE(DiskExists(D("gone.ini")));
 }
 
 TEST_F(FileSystemTest, TextModeWritesCrLfAndDropsCrBeforeLf) {

@@ -1,9 +1,12 @@
 #include "web/session_key.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -84,6 +87,74 @@ TEST(SessionKeyTest, DamagedKeyFileIsRefusedAndKept) {
   EXPECT_TRUE(key.Seal("x").IsEmpty());
   EXPECT_EQ(ReadFileBytes(work.Join("session.key")), "short");
   EXPECT_FALSE(key.Load(work.Join("missing").c_str()));
+}
+
+// A key served from memory must be the key the file holds now, however the
+// file was changed, and never one reached through a link.
+TEST(SessionKeyTest, KeptKeyFollowsItsFile) {
+  TempFolder work, spare;
+  const std::string file = work.Join("session.key");
+  CSessionKey first;
+  ASSERT_TRUE(first.Load(work.path().c_str()));
+  // Settled, so the key is kept from here on.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  const CString sealedFirst = first.Seal("first");
+  CSessionKey again;
+  ASSERT_TRUE(again.Load(work.path().c_str()));
+  CString text;
+  ASSERT_TRUE(again.Open(sealedFirst, text));
+
+  // Each change puts a new key of the same size in place.
+  const std::string newKey = std::string(32, 'k');
+  struct Change {
+    const char* how;
+    std::function<void()> apply;
+    bool loads;
+  };
+  struct stat kept;
+  ASSERT_EQ(stat(file.c_str(), &kept), 0);
+  const Change changes[] = {
+      {"rewritten in place, old times put back",
+       [&] {
+         WriteFileBytes(file, newKey);
+         const timespec times[2] = {kept.st_atim, kept.st_mtim};
+         ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+       },
+       true},
+      {"replaced by rename",
+       [&] {
+         WriteFileBytes(spare.Join("new"), std::string(32, 'r'));
+         std::filesystem::rename(spare.Join("new"), file);
+       },
+       true},
+      {"a link to a key",
+       [&] {
+         WriteFileBytes(spare.Join("linked"), std::string(32, 'l'));
+         std::filesystem::remove(file);
+         std::filesystem::create_symlink(spare.Join("linked"), file);
+       },
+       false},
+  };
+  for (const Change& change : changes) {
+    CSessionKey before;
+    ASSERT_TRUE(before.Load(work.path().c_str())) << change.how;
+    const CString sealedBefore = before.Seal("before");
+    change.apply();
+    CSessionKey after;
+    EXPECT_EQ(after.Load(work.path().c_str()), change.loads) << change.how;
+    EXPECT_FALSE(after.Open(sealedBefore, text)) << change.how;
+    if (!change.loads) continue;
+    // What the file holds now opens what it seals, in a fresh folder too.
+    TempFolder copy;
+    WriteFileBytes(copy.Join("session.key"), ReadFileBytes(file));
+    CSessionKey fromCopy;
+    ASSERT_TRUE(fromCopy.Load(copy.path().c_str()));
+    EXPECT_TRUE(fromCopy.Open(after.Seal("now"), text)) << change.how;
+    // Settled again before the next change.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    ASSERT_TRUE(after.Load(work.path().c_str()));
+    ASSERT_EQ(stat(file.c_str(), &kept), 0);
+  }
 }
 
 }  // namespace
