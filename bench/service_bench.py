@@ -598,34 +598,37 @@ class Bench:
                     p99=latency_ms(re.search(r"\s99%\s+(\S+)", out).group(1)),
                     requests=requests, cpu=cpu)
 
+    @staticmethod
+    def first_run_name(seen, variable, path, conns, pid, env):
+        """The file name (in the folder the environment VARIABLE names) for
+        the first wrk run of a flow (path and session) at conns, numbered in
+        the order the flows run; None without the variable or after that run."""
+        folder = os.environ.get(variable)
+        key = (path, conns, pid, env.get("QN_DIGEST"))
+        if not folder or key in seen:
+            return None
+        seen.append(key)
+        return os.path.join(folder, "%02d-%s-%d-%d" % (
+            len(seen), re.sub(r"[^A-Za-z0-9]+", "_", path).strip("_"), conns, pid))
+
     def perf_record(self, path, conns, pid, env):
         """With PERF=DIR, perf records the server during the first wrk run of
-        each flow (path and session) and connection count into DIR, numbered
-        in the order the flows run (perf report -i FILE)."""
-        folder = os.environ.get("PERF")
-        key = (path, conns, pid, env.get("QN_DIGEST"))
-        if not folder or key in self.profiled:
+        each flow into DIR (perf report -i FILE)."""
+        name = self.first_run_name(self.profiled, "PERF", path, conns, pid, env)
+        if not name:
             return None
-        self.profiled.append(key)
-        name = "%02d-%s-%d-%d.data" % (len(self.profiled),
-                                       re.sub(r"[^A-Za-z0-9]+", "_", path).strip("_"), conns, pid)
         return subprocess.Popen(["perf", "record", "-q", "-F", "1999", "-g", "-p", str(pid),
-                                 "-o", os.path.join(folder, name), "--", "sleep",
-                                 str(self.a.seconds)],
+                                 "-o", name + ".data", "--", "sleep", str(self.a.seconds)],
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def trace_calls(self, path, conns, pid, env):
         """With STRACE=DIR, strace counts the system calls of every thread of
-        the server during the first wrk run of each flow (as perf_record
-        names them); the run is slowed, so its rates say nothing."""
-        folder = os.environ.get("STRACE")
-        key = (path, conns, pid, env.get("QN_DIGEST"))
-        if not folder or key in self.traced:
+        the server during the first wrk run of each flow (named as
+        perf_record names them); the run is slowed, so its rates say nothing."""
+        name = self.first_run_name(self.traced, "STRACE", path, conns, pid, env)
+        if not name:
             return None
-        self.traced.append(key)
-        name = "%02d-%s-%d-%d" % (len(self.traced),
-                                  re.sub(r"[^A-Za-z0-9]+", "_", path).strip("_"), conns, pid)
-        out = os.path.join(folder, name + ".strace")
+        out = name + ".strace"
         proc = subprocess.Popen(["strace", "-f", "-c", "-o", out, "-p", str(pid)],
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         time.sleep(1)  # attached to every thread before the first request
