@@ -29,6 +29,7 @@ namespace {
 const char kSystemLevel[] = "_system";
 // A page's own URLs are few; a template naming more writes the rest afresh.
 constexpr size_t kKeptFormUrls = 16;
+constexpr size_t kKeptDefineLines = 16;
 
 const char* const kMailImageTexts[CTemplatePage::kMailImageLines] = {
     "<INPUT type='checkbox' name='ck<!--%RcvMsg_SeqNo%-->' value='<!--%RcvMsg_UID%-->'>&nbsp;"
@@ -162,8 +163,9 @@ void CTemplatePage::SetInitialDefineLines() {
   CopyTexts(m_forwardLinkLines, kForwardLinkTexts);
 }
 
-CString CTemplatePage::GetFormLevel() const {
-  return m_strLevel.IsEmpty() ? CString(kSystemLevel) : m_strLevel;
+const CString& CTemplatePage::GetFormLevel() const {
+  static const CString systemLevel(kSystemLevel);
+  return m_strLevel.IsEmpty() ? systemLevel : m_strLevel;
 }
 
 BOOL CTemplatePage::Render(const char* name, CHttpServerContext* ctxt) {
@@ -238,11 +240,19 @@ void CTemplatePage::ExpandDefineLine(const CString& line, CPageOutput& output, b
   if (m_bExpandingDefine) return;
   FlagScope expanding(m_bExpandingDefine, true);
   FlagScope script(m_bScriptString, scriptString);
-  // The same few lines come back for every row of a list.
+  FindDefineLine(line).Expand(*this, output);
+}
+
+// The same few lines come back for every row of a list.
+const CTemplateLine& CTemplatePage::FindDefineLine(const CString& line) {
+  for (const DefineLineSeen& seen : m_defineLinesSeen) {
+    if (seen.held == &line && seen.cut->first == line.str()) return seen.cut->second;
+  }
   auto cut = m_defineLines.find(line.str());
   if (cut == m_defineLines.end())
     cut = m_defineLines.emplace(line.str(), CTemplateLine(line)).first;
-  cut->second.Expand(*this, output);
+  if (m_defineLinesSeen.size() < kKeptDefineLines) m_defineLinesSeen.push_back({&line, &*cut});
+  return cut->second;
 }
 
 void CTemplatePage::WriteOutsideText(CPageOutput& output, const char* text) const {
@@ -270,7 +280,8 @@ void CTemplatePage::WriteEscaped(CPageOutput& output, const char* text, bool mar
   } else {
     AppendHtmlEscaped(text, escaped);
   }
-  output.Write(escaped.data(), escaped.size());
+  // Made from a text up to its NUL, it holds none.
+  output.WriteNulFree(escaped.data(), escaped.size());
 }
 
 void CTemplatePage::SelectFormFolder() {
