@@ -103,18 +103,16 @@ const FixedZone& CurrentZone() {
   return zone;
 }
 
-// Days since 1970-01-01 of a date of the proleptic Gregorian calendar.
-int64_t DaysFromCivil(int64_t year, int month, int day) {
-  year -= month <= 2;
-  const int64_t era = (year >= 0 ? year : year - 399) / 400;
-  const int64_t yearOfEra = year - era * 400;
-  const int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-  const int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-  return era * 146097 + dayOfEra - 719468;
+// Instants this near 1970 have a year that fits struct tm in any zone.
+constexpr time_t kSafeRange = time_t(1) << 50;
+
+bool IsLeapYear(int64_t year) {
+  return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
 }
 
-// The year, month (1-12) and day of a day count since 1970-01-01.
-void CivilFromDays(int64_t days, int64_t& year, int& month, int& day) {
+// The year, month (1-12), day and day of the year (0-365) of a day count
+// since 1970-01-01, in the proleptic Gregorian calendar.
+void CivilFromDays(int64_t days, int64_t& year, int& month, int& day, int& yearDay) {
   const int64_t z = days + 719468;
   const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
   const int64_t dayOfEra = z - era * 146097;
@@ -125,6 +123,8 @@ void CivilFromDays(int64_t days, int64_t& year, int& month, int& day) {
   day = int(dayOfYear - (153 * shifted + 2) / 5 + 1);
   month = int(shifted < 10 ? shifted + 3 : shifted - 9);
   year = yearOfEra + era * 400 + (month <= 2);
+  // dayOfYear counts from March 1st.
+  yearDay = int(month <= 2 ? dayOfYear - 306 : dayOfYear + 59 + IsLeapYear(year));
 }
 
 bool FitsTmYear(int64_t year) {
@@ -141,18 +141,20 @@ bool BreakDown(time_t time, long east, struct tm& out) {
     --days;
   }
   int64_t year = 0;
-  int month = 0, day = 0;
-  CivilFromDays(days, year, month, day);
-  if (!FitsTmYear(year)) return false;
+  int month = 0, day = 0, yearDay = 0;
+  if (time < -kSafeRange || time > kSafeRange) {
+    CivilFromDays(days, year, month, day, yearDay);
+    if (!FitsTmYear(year)) return false;
+  }
   rest += east;
   for (; rest < 0; rest += kSecondsPerDay) --days;
   for (; rest >= kSecondsPerDay; rest -= kSecondsPerDay) ++days;
-  CivilFromDays(days, year, month, day);
+  CivilFromDays(days, year, month, day, yearDay);
   if (!FitsTmYear(year)) return false;
   out.tm_year = int(year - 1900);
   out.tm_mon = month - 1;
   out.tm_mday = day;
-  out.tm_yday = int(days - DaysFromCivil(year, 1, 1));
+  out.tm_yday = yearDay;
   out.tm_wday = int(((days % 7) + 11) % 7);  // 1970-01-01 was a Thursday
   out.tm_hour = int(rest / 3600);
   out.tm_min = int(rest / 60 % 60);
