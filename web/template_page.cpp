@@ -18,6 +18,7 @@
 #include "web/html_output.h"
 #include "web/message_texts.h"
 #include "web/page_text_escape.h"
+#include "web/tag_argument.h"
 #include "web/template_blocks.h"
 #include "web/template_line.h"
 #include "web/template_path.h"
@@ -426,17 +427,18 @@ const CString& CTemplatePage::GetSenderName(CMimeEntity& message) const {
 }
 
 void CTemplatePage::WriteFormUrl(CPageOutput& output, const char* area, const CString& folder,
-                                 const CString& argument) const {
+                                 const CString& tag) const {
   // Inside a script string the escape differs; such URLs are rare.
   const bool kept = !m_bScriptString;
   if (kept) {
     for (const FormUrl& url : m_formUrls) {
-      if (url.area == area && url.folder == folder.str() && url.argument == argument.str()) {
-        output.Write(url.escaped.data(), url.escaped.size());
+      if (url.tag == tag.str() && url.folder == folder.str() && url.area == area) {
+        output.WriteNulFree(url.escaped.data(), url.escaped.size());
         return;
       }
     }
   }
+  const CString argument = ExtractTagArgument(tag);
   CString url = CString("../") + area + "/" + folder + "/htmlform";
   if (!argument.IsEmpty()) url += "/" + argument;
   if (!kept || m_formUrls.size() >= kKeptFormUrls) {
@@ -445,8 +447,8 @@ void CTemplatePage::WriteFormUrl(CPageOutput& output, const char* area, const CS
   }
   std::string escaped;
   AppendHtmlEscaped(url, escaped);
-  m_formUrls.push_back({area, folder.str(), argument.str(), escaped});
-  output.Write(escaped.data(), escaped.size());
+  m_formUrls.push_back({area, folder.str(), tag.str(), escaped});
+  output.WriteNulFree(escaped.data(), escaped.size());
 }
 
 CMailboxProfile* CTemplatePage::GetMailboxProfile() {

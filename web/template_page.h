@@ -107,10 +107,11 @@ class CTemplatePage {
   // all the variables of its row.
   const CString& GetSenderAddress(CMimeEntity& message) const;
   const CString& GetSenderName(CMimeEntity& message) const;
-  // "../<area>/<folder>/htmlform[/argument]" escaped as outside text: a list
-  // writes the same few image URLs on every row.
+  // "../<area>/<folder>/htmlform[/argument]" escaped as outside text, the
+  // argument that of the tag (see ExtractTagArgument): a list writes the same
+  // few image URLs on every row.
   void WriteFormUrl(CPageOutput& output, const char* area, const CString& folder,
-                    const CString& argument) const;
+                    const CString& tag) const;
   // The user's mailbox titles, read from the title file on first use; null
   // when there is no such file.
   CMailboxProfile* GetMailboxProfile();
@@ -235,7 +236,7 @@ class CTemplatePage {
     CString name;
   };
   struct FormUrl {
-    std::string area, folder, argument;
+    std::string area, folder, tag;
     std::string escaped;
   };
   const SplitSender& SplitCurrentSender(CMimeEntity& message) const;
