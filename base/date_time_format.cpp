@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/local_time.h"
 #include "platform/timezone.h"
 
 namespace {
@@ -18,7 +19,7 @@ const char kTime[] = "%H:%M";
 CDateTimeFormat::CDateTimeFormat(time_t time) : m_time(time) {
   // Done at load already; the call ties the set-up to every user of local time.
   tz::SetupProcessTimeZone();
-  m_valid = localtime_r(&m_time, &m_local) != nullptr;
+  m_valid = tz::ToLocalTime(m_time, m_local);
 }
 
 CString CDateTimeFormat::Format(const char* pattern) const {

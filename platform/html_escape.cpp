@@ -1,56 +1,89 @@
 #include "platform/html_escape.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "platform/charset_converter.h"
 
+namespace {
+
+// The bytes a scan stops at: the characters escaped, and for a marked text
+// the first byte of kCharRefMark. strcspn finds them a block at a time.
+const char kEscapedWithApostrophe[] = "&<>\"'";
+const char kEscaped[] = "&<>\"";
+const char kMarkedWithApostrophe[] = "&<>\"'\x7F";
+const char kMarked[] = "&<>\"\x7F";
+static_assert(kCharRefMark[0] == '\x7F', "the marked scans stop at the mark's first byte");
+
+// c's reference, or c itself where it stands as it is.
+void AppendEscapedByte(char c, std::string& out, HtmlApostrophe apostrophe) {
+  switch (c) {
+    case '&':
+      out.append("&amp;", 5);
+      break;
+    case '<':
+      out.append("&lt;", 4);
+      break;
+    case '>':
+      out.append("&gt;", 4);
+      break;
+    case '"':
+      out.append("&quot;", 6);
+      break;
+    case '\'':
+      if (apostrophe == HtmlApostrophe::kEscape) {
+        out.append("&#39;", 5);
+        break;
+      }
+      out += c;
+      break;
+    default:
+      out += c;
+  }
+}
+
+// "&#x" uppercase hex digits without leading zeros ";".
+void AppendHexReference(char32_t cp, std::string& out) {
+  char digits[8];
+  char* p = digits + sizeof digits;
+  do {
+    *--p = "0123456789ABCDEF"[cp & 0xF];
+    cp >>= 4;
+  } while (cp != 0);
+  out.append("&#x", 3);
+  out.append(p, size_t(digits + sizeof digits - p));
+  out += ';';
+}
+
+}  // namespace
+
 void AppendEscapedHtml(const char* text, std::string& out, HtmlApostrophe apostrophe) {
   if (!text) return;
-  for (const char* p = text; *p; ++p) {
-    switch (*p) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        if (apostrophe == HtmlApostrophe::kEscape) {
-          out += "&#39;";
-          break;
-        }
-        out += *p;
-        break;
-      default:
-        out += *p;
-    }
+  const char* stops = apostrophe == HtmlApostrophe::kEscape ? kEscapedWithApostrophe : kEscaped;
+  while (*text) {
+    const size_t run = std::strcspn(text, stops);
+    out.append(text, run);
+    text += run;
+    if (!*text) break;
+    AppendEscapedByte(*text++, out, apostrophe);
   }
 }
 
 void AppendEscapedMarkedHtml(const char* text, std::string& out, HtmlApostrophe apostrophe) {
   if (!text) return;
+  const char* stops = apostrophe == HtmlApostrophe::kEscape ? kMarkedWithApostrophe : kMarked;
   const size_t markLength = sizeof(kCharRefMark) - 1;
-  std::string piece;
-  while (const char* mark = strstr(text, kCharRefMark)) {
-    piece.assign(text, mark);
-    AppendEscapedHtml(piece.c_str(), out, apostrophe);
-    char32_t cp = 0;
-    const size_t length = ParseMarkedCharRef(mark, cp);
-    if (length > 0) {
-      char reference[16];
-      snprintf(reference, sizeof(reference), "&#x%X;", unsigned(cp));
-      out += reference;
-      text = mark + length;
-    } else {
-      text = mark + markLength;
+  while (*text) {
+    const size_t run = std::strcspn(text, stops);
+    out.append(text, run);
+    text += run;
+    if (!*text) break;
+    if (std::strncmp(text, kCharRefMark, markLength) != 0) {
+      AppendEscapedByte(*text++, out, apostrophe);
+      continue;
     }
+    char32_t cp = 0;
+    const size_t length = ParseMarkedCharRef(text, cp);
+    if (length > 0) AppendHexReference(cp, out);
+    text += length > 0 ? length : markLength;
   }
-  AppendEscapedHtml(text, out, apostrophe);
 }

@@ -1,6 +1,7 @@
 // The one HTML escaping of text: & < > " (and ' where asked) become their
-// character references. Bytes are handled one by one: none of the five is a
-// trail byte of a double-byte character.
+// character references. The text is scanned for them a block at a time and
+// copied in runs between them: none of the five is a trail byte of a
+// double-byte character.
 #pragma once
 #include <string>
 

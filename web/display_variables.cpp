@@ -88,6 +88,14 @@ void ParseSizeFormat(const char* argument, SizeFormat& format) {
   }
 }
 
+void WriteSize(CPageOutput& output, uint32_t size, const SizeFormat& format) {
+  int mode = format.mode;
+  if (mode == 3) mode = size <= kMegaByte ? 0 : size <= kGigaByte ? 1 : 2;
+  const uint32_t divisors[3] = {1, kKiloByte, kMegaByte};
+  output.WriteNumber(size / divisors[mode]);
+  output.Write(format.units[mode]);
+}
+
 }  // namespace
 
 void WriteMailSize(CPageOutput& output, uint32_t size, const char* argument) {
@@ -97,11 +105,7 @@ void WriteMailSize(CPageOutput& output, uint32_t size, const char* argument) {
   if (!argument) argument = "";
   if (!parsed || format.argument != argument) ParseSizeFormat(argument, format);
   parsed = true;
-  int mode = format.mode;
-  if (mode == 3) mode = size <= kMegaByte ? 0 : size <= kGigaByte ? 1 : 2;
-  const uint32_t divisors[3] = {1, kKiloByte, kMegaByte};
-  output.WriteNumber(size / divisors[mode]);
-  output.Write(format.units[mode]);
+  WriteSize(output, size, format);
 }
 
 CString FormatMailSize(uint32_t size, const char* argument) {
@@ -113,7 +117,16 @@ CString FormatMailSize(uint32_t size, const char* argument) {
 void WriteDisplayMailSize(CTemplatePage& page, const CString& tag, CPageOutput& output) {
   CMimeEntity* message = page.GetCurrentMessage();
   if (!message) return;
-  WriteMailSize(output, static_cast<uint32_t>(message->GetSize()), ExtractTagArgument(tag));
+  // The same tag comes back on every row of a list: it is read once.
+  thread_local CString lastTag;
+  thread_local SizeFormat format;
+  thread_local bool parsed = false;
+  if (!parsed || lastTag.str() != tag.str()) {
+    ParseSizeFormat(ExtractTagArgument(tag), format);
+    lastTag = tag;
+    parsed = true;
+  }
+  WriteSize(output, static_cast<uint32_t>(message->GetSize()), format);
 }
 
 void WriteDisplayMailboxImage(CTemplatePage& page, const CString&, CPageOutput& output) {

@@ -4,7 +4,6 @@
 #include "mail/mime/mime_entity.h"
 #include "web/page_output.h"
 #include "web/product_version.h"
-#include "web/tag_argument.h"
 #include "web/template_page.h"
 
 namespace {
@@ -13,7 +12,7 @@ namespace {
 // tag's argument appended as "/argument".
 void WriteFormUrl(CTemplatePage& page, const char* area, const CString& folder, const CString& tag,
                   CPageOutput& output) {
-  page.WriteFormUrl(output, area, folder, ExtractTagArgument(tag));
+  page.WriteFormUrl(output, area, folder, tag);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "base/date_time_format.h"
 #include "base/user_profile.h"
+#include "platform/local_time.h"
 #include "web/page_output.h"
 #include "web/template_page.h"
 
@@ -14,7 +15,7 @@ typedef int (*DateField)(const struct tm& local);
 // The current message's date in local time; false without one.
 bool LocalMessageDate(const CTemplatePage& page, struct tm& local) {
   const time_t* date = page.GetCurrentMessageDate();
-  return date && localtime_r(date, &local) != nullptr;
+  return date && tz::ToLocalTime(*date, local);
 }
 
 void WriteDateField(CTemplatePage& page, CPageOutput& output, DateField field) {
@@ -35,7 +36,7 @@ CString FormatMessageDate(time_t time, const CString& dateFormat) {
   CString systemText = CDateTimeFormat(time).GetDateTimeText(false);
   if (dateFormat.IsEmpty()) return systemText;
   struct tm local = {};
-  if (!localtime_r(&time, &local)) return CString();
+  if (!tz::ToLocalTime(time, local)) return CString();
   CString pattern(dateFormat);
   pattern.Replace("%System%", systemText);
   pattern.Replace("%Debug%", DebugDateText(local));

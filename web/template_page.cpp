@@ -18,6 +18,7 @@
 #include "web/html_output.h"
 #include "web/message_texts.h"
 #include "web/page_text_escape.h"
+#include "web/tag_argument.h"
 #include "web/template_blocks.h"
 #include "web/template_line.h"
 #include "web/template_path.h"
@@ -29,6 +30,7 @@ namespace {
 const char kSystemLevel[] = "_system";
 // A page's own URLs are few; a template naming more writes the rest afresh.
 constexpr size_t kKeptFormUrls = 16;
+constexpr size_t kKeptDefineLines = 16;
 
 const char* const kMailImageTexts[CTemplatePage::kMailImageLines] = {
     "<INPUT type='checkbox' name='ck<!--%RcvMsg_SeqNo%-->' value='<!--%RcvMsg_UID%-->'>&nbsp;"
@@ -162,8 +164,9 @@ void CTemplatePage::SetInitialDefineLines() {
   CopyTexts(m_forwardLinkLines, kForwardLinkTexts);
 }
 
-CString CTemplatePage::GetFormLevel() const {
-  return m_strLevel.IsEmpty() ? CString(kSystemLevel) : m_strLevel;
+const CString& CTemplatePage::GetFormLevel() const {
+  static const CString systemLevel(kSystemLevel);
+  return m_strLevel.IsEmpty() ? systemLevel : m_strLevel;
 }
 
 BOOL CTemplatePage::Render(const char* name, CHttpServerContext* ctxt) {
@@ -239,11 +242,19 @@ void CTemplatePage::ExpandDefineLine(const CString& line, CPageOutput& output, b
   if (m_bExpandingDefine) return;
   FlagScope expanding(m_bExpandingDefine, true);
   FlagScope script(m_bScriptString, scriptString);
-  // The same few lines come back for every row of a list.
+  FindDefineLine(line).Expand(*this, output);
+}
+
+// The same few lines come back for every row of a list.
+const CTemplateLine& CTemplatePage::FindDefineLine(const CString& line) {
+  for (const DefineLineSeen& seen : m_defineLinesSeen) {
+    if (seen.held == &line && seen.cut->first == line.str()) return seen.cut->second;
+  }
   auto cut = m_defineLines.find(line.str());
   if (cut == m_defineLines.end())
     cut = m_defineLines.emplace(line.str(), CTemplateLine(line)).first;
-  cut->second.Expand(*this, output);
+  if (m_defineLinesSeen.size() < kKeptDefineLines) m_defineLinesSeen.push_back({&line, &*cut});
+  return cut->second;
 }
 
 void CTemplatePage::WriteOutsideText(CPageOutput& output, const char* text) const {
@@ -271,7 +282,8 @@ void CTemplatePage::WriteEscaped(CPageOutput& output, const char* text, bool mar
   } else {
     AppendHtmlEscaped(text, escaped);
   }
-  output.Write(escaped.data(), escaped.size());
+  // Made from a text up to its NUL, it holds none.
+  output.WriteNulFree(escaped.data(), escaped.size());
 }
 
 void CTemplatePage::SelectFormFolder() {
@@ -416,17 +428,18 @@ const CString& CTemplatePage::GetSenderName(CMimeEntity& message) const {
 }
 
 void CTemplatePage::WriteFormUrl(CPageOutput& output, const char* area, const CString& folder,
-                                 const CString& argument) const {
+                                 const CString& tag) const {
   // Inside a script string the escape differs; such URLs are rare.
   const bool kept = !m_bScriptString;
   if (kept) {
     for (const FormUrl& url : m_formUrls) {
-      if (url.area == area && url.folder == folder.str() && url.argument == argument.str()) {
-        output.Write(url.escaped.data(), url.escaped.size());
+      if (url.tag == tag.str() && url.folder == folder.str() && url.area == area) {
+        output.WriteNulFree(url.escaped.data(), url.escaped.size());
         return;
       }
     }
   }
+  const CString argument = ExtractTagArgument(tag);
   CString url = CString("../") + area + "/" + folder + "/htmlform";
   if (!argument.IsEmpty()) url += "/" + argument;
   if (!kept || m_formUrls.size() >= kKeptFormUrls) {
@@ -435,8 +448,8 @@ void CTemplatePage::WriteFormUrl(CPageOutput& output, const char* area, const CS
   }
   std::string escaped;
   AppendHtmlEscaped(url, escaped);
-  m_formUrls.push_back({area, folder.str(), argument.str(), escaped});
-  output.Write(escaped.data(), escaped.size());
+  m_formUrls.push_back({area, folder.str(), tag.str(), escaped});
+  output.WriteNulFree(escaped.data(), escaped.size());
 }
 
 CMailboxProfile* CTemplatePage::GetMailboxProfile() {

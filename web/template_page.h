@@ -107,10 +107,11 @@ class CTemplatePage {
   // all the variables of its row.
   const CString& GetSenderAddress(CMimeEntity& message) const;
   const CString& GetSenderName(CMimeEntity& message) const;
-  // "../<area>/<folder>/htmlform[/argument]" escaped as outside text: a list
-  // writes the same few image URLs on every row.
+  // "../<area>/<folder>/htmlform[/argument]" escaped as outside text, the
+  // argument that of the tag (see ExtractTagArgument): a list writes the same
+  // few image URLs on every row.
   void WriteFormUrl(CPageOutput& output, const char* area, const CString& folder,
-                    const CString& argument) const;
+                    const CString& tag) const;
   // The user's mailbox titles, read from the title file on first use; null
   // when there is no such file.
   CMailboxProfile* GetMailboxProfile();
@@ -122,7 +123,7 @@ class CTemplatePage {
   const CString& GetLevel() const { return m_strLevel; }
   void SetLevel(const char* level) { m_strLevel = level; }
   // The level whose folders the page uses: "_system" when none is set.
-  CString GetFormLevel() const;
+  const CString& GetFormLevel() const;
   const CString& GetUserName() const { return m_strUserName; }
   void SetUserName(const char* name) { m_strUserName = name; }
   const CString& GetAccountName() const { return m_strAccountName; }
@@ -235,7 +236,7 @@ class CTemplatePage {
     CString name;
   };
   struct FormUrl {
-    std::string area, folder, argument;
+    std::string area, folder, tag;
     std::string escaped;
   };
   const SplitSender& SplitCurrentSender(CMimeEntity& message) const;
@@ -243,6 +244,7 @@ class CTemplatePage {
   bool FindTemplate(const char* name, std::string& path) const;
   void RenderLines(CTemplateCursor& cursor, CPageOutput& output);
   void SetInitialDefineLines();
+  const CTemplateLine& FindDefineLine(const CString& line);
   void WriteEscaped(CPageOutput& output, const char* text, bool marked) const;
 
   int m_nError;
@@ -291,6 +293,14 @@ class CTemplatePage {
   mutable std::string m_escaped;
   bool m_bExpandingDefine = false;
   std::unordered_map<std::string, CTemplateLine> m_defineLines;  // by their text
+  // Where each DEFINE line held by the page was last found in m_defineLines:
+  // a list asks for the same few on every row, and comparing the text costs
+  // less than hashing it.
+  struct DefineLineSeen {
+    const CString* held;
+    const std::pair<const std::string, CTemplateLine>* cut;
+  };
+  std::vector<DefineLineSeen> m_defineLinesSeen;
   bool m_bScriptString = false;
   mutable SplitSender m_sender;
   mutable std::vector<FormUrl> m_formUrls;  // escaped as outside text, not in a script
