@@ -180,12 +180,6 @@ uint64_t AnnouncedLength(MHD_Connection* c, const std::string& method) {
   return *end ? QN_UNKNOWN_LENGTH : uint64_t(n);
 }
 
-// The size bytes of a file just opened, so read from its start.
-bool ReadWholeFile(int fd, uint64_t size, std::string* body) {
-  body->assign(static_cast<size_t>(size), '\0');
-  return fdio::ReadFull(fd, &(*body)[0], body->size()) == static_cast<ssize_t>(body->size());
-}
-
 // Small files go out from memory with their headers in one send; larger
 // ones are streamed from the descriptor, which the response then owns.
 ResponsePtr MakeFileResponse(FileDescriptor* fd, uint64_t size) {
@@ -197,8 +191,11 @@ ResponsePtr MakeFileResponse(FileDescriptor* fd, uint64_t size) {
     AddCommonHeaders(response.get());
     return response;
   }
-  std::string body;
-  if (!ReadWholeFile(fd->Get(), size, &body)) return ResponsePtr();
+  std::string body(static_cast<size_t>(size), '\0');
+  // The descriptor was just opened, so it reads from the start.
+  if (fdio::ReadFull(fd->Get(), &body[0], body.size()) != static_cast<ssize_t>(body.size())) {
+    return ResponsePtr();
+  }
   return MakeBufferResponse(std::move(body), nullptr);
 }
 
@@ -247,6 +244,13 @@ MHD_Result Queue(MHD_Connection* c, RequestState* r, int status, ResponsePtr res
   return MHD_queue_response(c, static_cast<unsigned>(status), response.get());
 }
 
+// The library holds the answer for as long as the connection sends it.
+MHD_Result QueueKept(MHD_Connection* c, RequestState* r, const StaticAnswer& answer) {
+  r->status = MHD_HTTP_OK;
+  r->bytes = r->method == "HEAD" ? 0 : answer.Size();
+  return MHD_queue_response(c, MHD_HTTP_OK, answer.Response());
+}
+
 // The headers of a file's answer, which depend on its route alone.
 void AddFileHeaders(MHD_Response* response, const StaticRoute& route) {
   const std::string& name = route.rest.back();
@@ -262,17 +266,6 @@ void AddFileHeaders(MHD_Response* response, const StaticRoute& route) {
                             AttachmentDisposition(name, "attachment").c_str());
     MHD_add_response_header(response, "Content-Security-Policy", "sandbox");
   }
-}
-
-// A kept file goes out in an answer of its own, made from the kept bytes:
-// one answer queued by every event thread at once would have them take turns
-// at the lock the library keeps in it.
-MHD_Result QueueKept(MHD_Connection* c, RequestState* r, const std::string& body,
-                     const StaticRoute& route) {
-  ResponsePtr response = MakeBufferResponse(body, nullptr);
-  if (!response) return MHD_NO;
-  AddFileHeaders(response.get(), route);
-  return Queue(c, r, MHD_HTTP_OK, std::move(response), body.size());
 }
 
 }  // namespace
@@ -589,7 +582,7 @@ MHD_Result HttpListener::ServeFile(MHD_Connection* c, RequestState* r) {
   }
   const std::string relative = StaticRelativePath(route);
   if (auto kept = m_staticAnswers.Find(m_installFolder.Get(), relative))
-    return QueueKept(c, r, *kept, route);
+    return QueueKept(c, r, *kept);
   FileDescriptor fd;
   uint64_t size = 0;
   bool plain = false;
@@ -599,16 +592,13 @@ MHD_Result HttpListener::ServeFile(MHD_Connection* c, RequestState* r) {
   FileVersion version;
   const bool keep =
       plain && size <= StaticAnswerCache::kLargestFile && GetFileVersion(fd.Get(), version);
-  if (keep) {
-    auto body = std::make_shared<std::string>();
-    if (!ReadWholeFile(fd.Get(), size, body.get())) return MHD_NO;
-    m_staticAnswers.Store(relative, version, body);
-    return QueueKept(c, r, *body, route);
-  }
   ResponsePtr response = MakeFileResponse(&fd, size);
   if (!response) return MHD_NO;
   AddFileHeaders(response.get(), route);
-  return Queue(c, r, MHD_HTTP_OK, std::move(response), size);
+  if (!keep) return Queue(c, r, MHD_HTTP_OK, std::move(response), size);
+  auto answer = std::make_shared<const StaticAnswer>(std::move(response), size);
+  m_staticAnswers.Store(relative, version, answer);
+  return QueueKept(c, r, *answer);
 }
 
 MHD_Result HttpListener::Answer(MHD_Connection* c, RequestState* r, int status) {
