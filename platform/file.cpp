@@ -56,16 +56,18 @@ int CFile::OpenOnDisk(const std::string& disk, OpenMode mode, fsys::Visibility v
 
 bool CFile::Open(const char* path, OpenMode mode, fsys::Visibility visibility) {
   Close();
-  // A file opened as it is, never made, is what ToDiskPath would name
-  // whenever its name is there as written: no search for its letter case.
+  // A file opened as it is, never made, is tried by its name as written
+  // first; one that may be made goes where ToDiskPath names it.
   int fd = -1;
-  const bool existing = mode == kRead || mode == kReadWrite;
-  const std::string literal = existing ? fsys::LiteralDiskPath(path) : std::string();
-  if (!literal.empty()) fd = OpenOnDisk(literal, mode, visibility);
-  if (fd < 0) {
-    std::string disk = fsys::ToDiskPath(path);
-    if (disk.empty() || (existing && disk == literal)) return false;
+  auto openOnDisk = [&](const std::string& disk) {
     fd = OpenOnDisk(disk, mode, visibility);
+    return fd >= 0;
+  };
+  if (mode == kRead || mode == kReadWrite) {
+    fsys::AsWrittenFirst(path, openOnDisk);
+  } else {
+    const std::string disk = fsys::ToDiskPath(path);
+    if (!disk.empty()) openOnDisk(disk);
   }
   if (fd < 0) return false;
   struct stat st;

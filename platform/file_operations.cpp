@@ -15,13 +15,9 @@ namespace {
 // Deeper folders are left in place rather than holding a descriptor per level.
 constexpr int kMaxTreeDepth = 128;
 
-// A path present as written is what ToDiskPath would give: one call of the
-// kernel for it, and the search for its letter case only when it is not.
 bool StatPath(const char* path, struct stat* st, fsys::LastName last = fsys::LastName::kAnyCase) {
-  const std::string literal = fsys::LiteralDiskPath(path);
-  if (!literal.empty() && stat(literal.c_str(), st) == 0) return true;
-  std::string disk = fsys::ToDiskPath(path, last);
-  return !disk.empty() && disk != literal && stat(disk.c_str(), st) == 0;
+  return fsys::AsWrittenFirst(
+      path, [st](const std::string& disk) { return stat(disk.c_str(), st) == 0; }, last);
 }
 
 // The disk path of "to" with its last component spelled as given.

@@ -40,6 +40,17 @@ std::string ToDiskPath(const char* path, LastName last = LastName::kAnyCase);
 // ToDiskPath gives whenever an entry of that spelling is there.
 std::string LiteralDiskPath(const char* path);
 
+// attempt(diskPath) on the path as written first and, only when that fails,
+// on ToDiskPath's name for it where that differs: a path present as written
+// costs no search for the letter case of its names. True when an attempt did.
+template <class Attempt>
+bool AsWrittenFirst(const char* path, Attempt attempt, LastName last = LastName::kAnyCase) {
+  const std::string literal = LiteralDiskPath(path);
+  if (!literal.empty() && attempt(literal)) return true;
+  const std::string disk = ToDiskPath(path, last);
+  return !disk.empty() && disk != literal && attempt(disk);
+}
+
 // The entry of a folder on disk (UTF-8) named name, or else the first one, in
 // name order, that matches it ignoring ASCII case; false when there is none.
 // *isLink, when given, tells whether the entry found is a symbolic link.

@@ -54,29 +54,27 @@ void AppendHexReference(char32_t cp, std::string& out) {
   out += ';';
 }
 
+// Copies text up to the next byte of stops; false at the text's end.
+bool CopyRun(const char*& text, const char* stops, std::string& out) {
+  const size_t run = std::strcspn(text, stops);
+  out.append(text, run);
+  text += run;
+  return *text != '\0';
+}
+
 }  // namespace
 
 void AppendEscapedHtml(const char* text, std::string& out, HtmlApostrophe apostrophe) {
   if (!text) return;
   const char* stops = apostrophe == HtmlApostrophe::kEscape ? kEscapedWithApostrophe : kEscaped;
-  while (*text) {
-    const size_t run = std::strcspn(text, stops);
-    out.append(text, run);
-    text += run;
-    if (!*text) break;
-    AppendEscapedByte(*text++, out, apostrophe);
-  }
+  while (CopyRun(text, stops, out)) AppendEscapedByte(*text++, out, apostrophe);
 }
 
 void AppendEscapedMarkedHtml(const char* text, std::string& out, HtmlApostrophe apostrophe) {
   if (!text) return;
   const char* stops = apostrophe == HtmlApostrophe::kEscape ? kMarkedWithApostrophe : kMarked;
   const size_t markLength = sizeof(kCharRefMark) - 1;
-  while (*text) {
-    const size_t run = std::strcspn(text, stops);
-    out.append(text, run);
-    text += run;
-    if (!*text) break;
+  while (CopyRun(text, stops, out)) {
     if (std::strncmp(text, kCharRefMark, markLength) != 0) {
       AppendEscapedByte(*text++, out, apostrophe);
       continue;

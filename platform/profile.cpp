@@ -108,16 +108,15 @@ CFileContentCache<profile_text::ValueIndex>& KeptProfiles() {
   return kept;
 }
 
-// The path on disk of a settings file and its version when it is there. A
-// file present as written is what DiskPath would give: one status for it,
-// and the search for its letter case only when it is not.
+// The path on disk of a settings file (the last one tried when it is not
+// there) and its version when it is.
 std::string FindProfileFile(const char* path, FileVersion& version, bool* present) {
-  const std::string literal = fsys::LiteralDiskPath(path);
-  *present = !literal.empty() && GetPathVersion(literal.c_str(), version);
-  if (*present) return literal;
-  std::string disk = DiskPath(path);
-  *present = disk != literal && GetPathVersion(disk.c_str(), version);
-  return disk;
+  std::string found;
+  *present = fsys::AsWrittenFirst(path, [&](const std::string& disk) {
+    found = disk;
+    return GetPathVersion(disk.c_str(), version);
+  });
+  return found;
 }
 
 // The values of the file as it is now: those kept from an earlier read while

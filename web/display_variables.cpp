@@ -69,14 +69,12 @@ namespace {
 
 // The mode and unit texts of a size tag's argument.
 struct SizeFormat {
-  CString argument;
   int mode = 0;
   CString units[3] = {" Bytes", " KBytes", " MBytes"};
 };
 
 void ParseSizeFormat(const char* argument, SizeFormat& format) {
   format = SizeFormat();
-  format.argument = argument;
   CStringList items;
   SplitQuotedToList(argument, items, ',', false);
   if (items.IsEmpty()) items.AddTail("0");
@@ -87,6 +85,26 @@ void ParseSizeFormat(const char* argument, SizeFormat& format) {
     format.units[unit++] = UnitText(*item);
   }
 }
+
+// A size format split once for as long as the same key (the argument, or the
+// tag that holds it) comes back: a list asks with the same one on every row.
+class KeptSizeFormat {
+ public:
+  template <class ArgumentOf>
+  const SizeFormat& For(const char* key, ArgumentOf argumentOf) {
+    if (!m_parsed || m_key.str() != key) {
+      ParseSizeFormat(argumentOf(key), m_format);
+      m_key = key;
+      m_parsed = true;
+    }
+    return m_format;
+  }
+
+ private:
+  bool m_parsed = false;
+  CString m_key;
+  SizeFormat m_format;
+};
 
 void WriteSize(CPageOutput& output, uint32_t size, const SizeFormat& format) {
   int mode = format.mode;
@@ -99,12 +117,9 @@ void WriteSize(CPageOutput& output, uint32_t size, const SizeFormat& format) {
 }  // namespace
 
 void WriteMailSize(CPageOutput& output, uint32_t size, const char* argument) {
-  // A list page asks with the same argument on every row: it is split once.
-  thread_local SizeFormat format;
-  thread_local bool parsed = false;
-  if (!argument) argument = "";
-  if (!parsed || format.argument != argument) ParseSizeFormat(argument, format);
-  parsed = true;
+  thread_local KeptSizeFormat kept;
+  const SizeFormat& format =
+      kept.For(argument ? argument : "", [](const char* key) { return key; });
   WriteSize(output, size, format);
 }
 
@@ -117,15 +132,8 @@ CString FormatMailSize(uint32_t size, const char* argument) {
 void WriteDisplayMailSize(CTemplatePage& page, const CString& tag, CPageOutput& output) {
   CMimeEntity* message = page.GetCurrentMessage();
   if (!message) return;
-  // The same tag comes back on every row of a list: it is read once.
-  thread_local CString lastTag;
-  thread_local SizeFormat format;
-  thread_local bool parsed = false;
-  if (!parsed || lastTag.str() != tag.str()) {
-    ParseSizeFormat(ExtractTagArgument(tag), format);
-    lastTag = tag;
-    parsed = true;
-  }
+  thread_local KeptSizeFormat kept;
+  const SizeFormat& format = kept.For(tag, [](const char* key) { return ExtractTagArgument(key); });
   WriteSize(output, static_cast<uint32_t>(message->GetSize()), format);
 }
 

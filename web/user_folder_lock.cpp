@@ -15,11 +15,11 @@ CUserFolderLock::CUserFolderLock(const char* userFolder, const char* fileName,
     return;
   }
   const CString joined = JoinPath(userFolder, fileName);
-  const std::string literal = fsys::LiteralDiskPath(joined);
-  m_lock = std::make_unique<CLockFile>(literal, mode);
-  if (m_lock->IsLocked()) return;
-  const std::string disk = fsys::ToDiskPath(joined);
-  if (disk != literal) m_lock = std::make_unique<CLockFile>(disk, mode);
+  fsys::AsWrittenFirst(joined, [&](const std::string& disk) {
+    m_lock = std::make_unique<CLockFile>(disk, mode);
+    return m_lock->IsLocked();
+  });
+  if (!m_lock) m_lock = std::make_unique<CLockFile>(std::string(), mode);
 }
 
 CUserFolderLock::~CUserFolderLock() = default;
