@@ -197,8 +197,13 @@ crowd() {
   port=$(port_of "crowd-$name")
   printf '%-5s ' "$name"
   loaded /usr/bin/python3 bench/host_capacity.py "$kind" "$port" "$pid" "$@" || true
+  # A server that does not stop on TERM is a fault the row shows, not a
+  # bench that waits for ever.
   kill -TERM "$pid" 2>/dev/null || true
-  while kill -0 "$pid" 2>/dev/null; do sleep 0.1; done
+  for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || return 0; sleep 0.1; done
+  echo "$name: did not stop within 10 s of TERM"
+  kill -KILL "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
 }
 echo "crowds (MB resident; a fresh server per row, with its default limits except where"
 echo "the idle row raises them above 10,000 and the last row holds the slow clients to 512):"
