@@ -1,8 +1,10 @@
 #include "base/kept_profile_items.h"
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
+#include "base/bad_setting.h"
 #include "platform/file_content_cache.h"
 #include "platform/profile.h"
 
@@ -26,8 +28,8 @@ std::string KeptName(const CProfileStore& store, const void* table) {
   return read->GetDiskPath() + '\n' + store.GetSection().str() + '\n' + tableId;
 }
 
-}  // namespace
-
+// The items kept for the file store reads (in a CReadOnce scope) and for
+// the item table named by table; null when there are none.
 std::shared_ptr<const CProfileStore::ItemList> FindKeptItems(const CProfileStore& store,
                                                              const void* table) {
   const std::string name = KeptName(store, table);
@@ -35,8 +37,26 @@ std::shared_ptr<const CProfileStore::ItemList> FindKeptItems(const CProfileStore
   return KeptItemLists().Find(name, store.GetSnapshot()->GetVersion());
 }
 
+// Keeps the items store read for its file and table, when what it read is
+// a version kept for the process (CProfileSnapshot::IsKept).
 void KeepItems(const CProfileStore& store, const void* table) {
   const std::string name = KeptName(store, table);
   if (name.empty()) return;
   KeptItemLists().Store(name, store.GetSnapshot()->GetVersion(), store.ShareItems());
+}
+
+}  // namespace
+
+void DefineItemsOnce(CProfileStore& store, const void* table, const std::function<void()>& define) {
+  CReadOnce once(store);
+  // A collector must hear every report, which only a new reading gives.
+  const bool shared = store.GetItemCount() == 0 && !IsCollectingBadSettings();
+  if (shared) {
+    if (auto kept = FindKeptItems(store, table)) {
+      store.UseSharedItems(std::move(kept));
+      return;
+    }
+  }
+  define();
+  if (shared) KeepItems(store, table);
 }

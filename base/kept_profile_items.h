@@ -4,14 +4,12 @@
 // anew. A changed file (edited in place or replaced by rename) has another
 // version and is read again.
 #pragma once
-#include <memory>
+#include <functional>
 
 #include "base/profile_store.h"
 
-// The items kept for the file store reads (in a CReadOnce scope) and for
-// the item table named by table; null when there are none.
-std::shared_ptr<const CProfileStore::ItemList> FindKeptItems(const CProfileStore& store,
-                                                             const void* table);
-// Keeps the items store read for its file and table, when what it read is
-// a version kept for the process (CProfileSnapshot::IsKept).
-void KeepItems(const CProfileStore& store, const void* table);
+// Defines the items of an empty store by define (its DefineItem calls, in
+// the order of table), all read from one reading of the file; or, when the
+// same version of the file was read so before, takes the items kept from
+// then, which have the indexes define would have given them.
+void DefineItemsOnce(CProfileStore& store, const void* table, const std::function<void()>& define);

@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "base/bad_setting.h"
 #include "base/bool_profile_item.h"
 #include "base/int_profile_item.h"
 #include "base/kept_profile_items.h"
@@ -48,18 +47,12 @@ bool CopyValue(const CProfileItem* from, CProfileStore& to, int index) {
 }  // namespace
 
 void DefineProfileItems(CProfileStore& store, const ProfileItemDef* defs, int count, int* indexes) {
-  CReadOnce once(store);
+  const int first = store.GetItemCount();
+  for (int n = 0; n < count; ++n) indexes[n] = first + n;
   // A set read from a file that has not changed takes the items read before.
-  const bool shared = store.GetItemCount() == 0 && !IsCollectingBadSettings();
-  if (shared) {
-    if (auto kept = FindKeptItems(store, defs)) {
-      store.UseSharedItems(std::move(kept));
-      for (int n = 0; n < count; ++n) indexes[n] = n;
-      return;
-    }
-  }
-  for (int n = 0; n < count; ++n) indexes[n] = store.DefineItem(MakeItem(defs[n]));
-  if (shared) KeepItems(store, defs);
+  DefineItemsOnce(store, defs, [&] {
+    for (int n = 0; n < count; ++n) store.DefineItem(MakeItem(defs[n]));
+  });
 }
 
 bool GetBoolItemValue(const CProfileStore& store, int index) {
