@@ -70,6 +70,10 @@ void ReportBadSetting(const char* path, const char* section, const char* key, co
   (void)ignored;
 }
 
+bool IsCollectingBadSettings() {
+  return tCollector != nullptr;
+}
+
 CBadSettingCollector::CBadSettingCollector() : m_pOuter(tCollector) {
   tCollector = this;
 }

@@ -12,6 +12,10 @@
 void ReportBadSetting(const char* path, const char* section, const char* key, const char* value,
                       const char* fallback);
 
+// Whether a CBadSettingCollector of this thread takes the reports: what is
+// read then is read anew, so that every report reaches it.
+bool IsCollectingBadSettings();
+
 // The warning line of a report, without its line end.
 std::string BadSettingLine(const char* path, const char* section, const char* key,
                            const char* value, const char* fallback);

@@ -6,7 +6,7 @@ void CBoolProfileItem::Load(CProfileStore& store) {
   m_value = store.GetBool(GetKey(), m_default);
 }
 
-bool CBoolProfileItem::Save(CProfileStore& store, bool force) {
+bool CBoolProfileItem::Save(CProfileStore& store, bool force) const {
   if (!ShouldSave(force)) return false;
   return store.WriteBool(GetKey(), m_value, m_value != m_default);
 }

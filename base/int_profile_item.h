@@ -1,5 +1,7 @@
 // An int setting, read by the atoi rule.
 #pragma once
+#include <memory>
+
 #include "base/profile_item.h"
 
 class CIntProfileItem : public CProfileItem {
@@ -8,7 +10,10 @@ class CIntProfileItem : public CProfileItem {
       : CProfileItem(key, save), m_default(def), m_value(def) {}
 
   void Load(CProfileStore& store) override;
-  bool Save(CProfileStore& store, bool force) override;
+  bool Save(CProfileStore& store, bool force) const override;
+  std::unique_ptr<CProfileItem> Clone() const override {
+    return std::make_unique<CIntProfileItem>(*this);
+  }
 
   int GetValue() const { return m_value; }
   void SetValue(int value) { m_value = value; }

@@ -1,5 +1,7 @@
 // A 32-bit long setting, read by the atol rule.
 #pragma once
+#include <memory>
+
 #include "base/profile_item.h"
 
 class CLongProfileItem : public CProfileItem {
@@ -8,7 +10,10 @@ class CLongProfileItem : public CProfileItem {
       : CProfileItem(key, save), m_default(def), m_value(def) {}
 
   void Load(CProfileStore& store) override;
-  bool Save(CProfileStore& store, bool force) override;
+  bool Save(CProfileStore& store, bool force) const override;
+  std::unique_ptr<CProfileItem> Clone() const override {
+    return std::make_unique<CLongProfileItem>(*this);
+  }
 
   LONG GetValue() const { return m_value; }
   void SetValue(LONG value) { m_value = value; }

@@ -23,5 +23,5 @@ const CStringList& CMailboxProfile::GetMailboxTitle() const {
 }
 
 CStringList& CMailboxProfile::GetMailboxTitleList() {
-  return static_cast<CStringListProfileItem*>(GetItem(m_nIndex[kMailboxTitle]))->GetList();
+  return static_cast<CStringListProfileItem*>(EditItem(m_nIndex[kMailboxTitle]))->GetList();
 }

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "base/kept_profile_items.h"
 #include "base/string_profile_item.h"
 
 namespace {
@@ -321,9 +322,13 @@ CMessageProfile::CMessageProfile(const char* path) {
   Open(path, TRUE);
   SetSection("Messages");
   for (int code = kFirstResultCode; code <= kLastResultCode; ++code) {
-    m_nItemIndex[code] =
-        DefineItem(std::make_unique<CStringProfileItem>(Entry(code).key, TRUE, Entry(code).text));
+    m_nItemIndex[code] = code - kFirstResultCode;
   }
+  DefineItemsOnce(*this, kMessages, [this] {
+    for (int code = kFirstResultCode; code <= kLastResultCode; ++code) {
+      DefineItem(std::make_unique<CStringProfileItem>(Entry(code).key, TRUE, Entry(code).text));
+    }
+  });
 }
 
 void CMessageProfile::GetMessageText(int code, CString& text) const {

@@ -2,6 +2,8 @@
 // their value through the store when the set defines them and write it back
 // only when it differs from the default, so defaults never linger in files.
 #pragma once
+#include <memory>
+
 #include "platform/cstring.h"
 #include "platform/types.h"
 
@@ -11,14 +13,15 @@ class CProfileItem {
  public:
   CProfileItem(const char* key, BOOL save) : m_strKey(key), m_bSave(save) {}
   virtual ~CProfileItem() = default;
-  CProfileItem(const CProfileItem&) = delete;
   CProfileItem& operator=(const CProfileItem&) = delete;
 
   // Reads the value from the store's section.
   virtual void Load(CProfileStore& store) = 0;
   // Writes the value (or deletes the key when the value is the default);
   // does nothing and returns false unless force or the save flag is set.
-  virtual bool Save(CProfileStore& store, bool force) = 0;
+  virtual bool Save(CProfileStore& store, bool force) const = 0;
+  // A copy of the item, its value included.
+  virtual std::unique_ptr<CProfileItem> Clone() const = 0;
 
   const CString& GetKey() const { return m_strKey; }
   BOOL GetSaveFlag() const { return m_bSave; }
@@ -28,6 +31,9 @@ class CProfileItem {
   bool ShouldSave(bool force) const { return force || m_bSave; }
 
  protected:
+  // Only a kind copies itself (Clone).
+  CProfileItem(const CProfileItem&) = default;
+
  private:
   CString m_strKey;
   BOOL m_bSave;

@@ -4,6 +4,7 @@
 
 #include "base/bool_profile_item.h"
 #include "base/int_profile_item.h"
+#include "base/kept_profile_items.h"
 #include "base/long_profile_item.h"
 #include "base/string_list_profile_item.h"
 #include "base/string_profile_item.h"
@@ -30,25 +31,28 @@ std::unique_ptr<CProfileItem> MakeItem(const ProfileItemDef& def) {
 }
 
 template <class Item>
-Item* ItemAt(const CProfileStore& store, int index) {
-  return dynamic_cast<Item*>(store.GetItem(index));
+const Item* ItemAt(const CProfileStore& store, int index) {
+  return dynamic_cast<const Item*>(store.GetItem(index));
 }
 
 // Copies the value when both items are of type Item; TRUE when they were.
 template <class Item>
-bool CopyValue(CProfileItem* from, CProfileItem* to) {
-  auto* source = dynamic_cast<Item*>(from);
-  auto* target = dynamic_cast<Item*>(to);
-  if (!source || !target) return false;
-  target->SetValue(source->GetValue());
+bool CopyValue(const CProfileItem* from, CProfileStore& to, int index) {
+  auto* source = dynamic_cast<const Item*>(from);
+  if (!source || !dynamic_cast<const Item*>(to.GetItem(index))) return false;
+  static_cast<Item*>(to.EditItem(index))->SetValue(source->GetValue());
   return true;
 }
 
 }  // namespace
 
 void DefineProfileItems(CProfileStore& store, const ProfileItemDef* defs, int count, int* indexes) {
-  CReadOnce once(store);
-  for (int n = 0; n < count; ++n) indexes[n] = store.DefineItem(MakeItem(defs[n]));
+  const int first = store.GetItemCount();
+  for (int n = 0; n < count; ++n) indexes[n] = first + n;
+  // A set read from a file that has not changed takes the items read before.
+  DefineItemsOnce(store, defs, [&] {
+    for (int n = 0; n < count; ++n) store.DefineItem(MakeItem(defs[n]));
+  });
 }
 
 bool GetBoolItemValue(const CProfileStore& store, int index) {
@@ -79,13 +83,11 @@ const CStringList& GetStringListItemValue(const CProfileStore& store, int index)
 
 void CopyProfileItemValues(const CProfileStore& from, CProfileStore& to) {
   for (int n = 0; n < from.GetItemCount(); ++n) {
-    CProfileItem* source = from.GetItem(n);
-    CProfileItem* target = to.GetItem(n);
-    if (!source || !target) continue;
-    CopyValue<CBoolProfileItem>(source, target) || CopyValue<CIntProfileItem>(source, target) ||
-        CopyValue<CUIntProfileItem>(source, target) ||
-        CopyValue<CLongProfileItem>(source, target) ||
-        CopyValue<CStringProfileItem>(source, target) ||
-        CopyValue<CStringListProfileItem>(source, target);
+    const CProfileItem* source = from.GetItem(n);
+    if (!source || !to.GetItem(n)) continue;
+    CopyValue<CBoolProfileItem>(source, to, n) || CopyValue<CIntProfileItem>(source, to, n) ||
+        CopyValue<CUIntProfileItem>(source, to, n) || CopyValue<CLongProfileItem>(source, to, n) ||
+        CopyValue<CStringProfileItem>(source, to, n) ||
+        CopyValue<CStringListProfileItem>(source, to, n);
   }
 }

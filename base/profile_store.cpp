@@ -32,12 +32,12 @@ CString Decimal(int32_t n) {
 }  // namespace
 
 CProfileStore::~CProfileStore() {
-  m_items.clear();
+  m_items.reset();
   if (m_bWritten && m_bIniMode) FlushProfile(m_strPath);
 }
 
 void CProfileStore::Reset() {
-  m_items.clear();
+  m_items.reset();
   m_nItemCount = 0;
   m_bSaveAll = FALSE;
   m_bIniMode = FALSE;
@@ -153,23 +153,48 @@ int CProfileStore::DefineItem(std::unique_ptr<CProfileItem> item) {
   int index = m_nItemCount++;
   item->SetIndex(index);
   item->Load(*this);
-  m_items.push_back(std::move(item));
+  OwnItems().push_back(std::move(item));
   return index;
 }
 
-CProfileItem* CProfileStore::GetItem(int index) const {
-  if (index < 0 || size_t(index) >= m_items.size()) return nullptr;
-  return m_items[size_t(index)].get();
+CProfileStore::ItemList& CProfileStore::OwnItems() {
+  // A set that holds the only reference may change its items in place.
+  if (!m_items || m_items.use_count() > 1) {
+    auto own = std::make_shared<ItemList>();
+    if (m_items) {
+      own->reserve(m_items->size());
+      for (const auto& item : *m_items) own->push_back(item->Clone());
+    }
+    m_items = own;
+    return *own;
+  }
+  return const_cast<ItemList&>(*m_items);
+}
+
+void CProfileStore::UseSharedItems(std::shared_ptr<const ItemList> items) {
+  m_nItemCount = items ? int(items->size()) : 0;
+  m_items = std::move(items);
+}
+
+const CProfileItem* CProfileStore::GetItem(int index) const {
+  if (!m_items || index < 0 || size_t(index) >= m_items->size()) return nullptr;
+  return (*m_items)[size_t(index)].get();
+}
+
+CProfileItem* CProfileStore::EditItem(int index) {
+  if (!GetItem(index)) return nullptr;
+  return OwnItems()[size_t(index)].get();
 }
 
 CString CProfileStore::GetStringValue(int index) const {
-  auto* item = dynamic_cast<CStringProfileItem*>(GetItem(index));
+  auto* item = dynamic_cast<const CStringProfileItem*>(GetItem(index));
   return item ? item->GetValue() : CString();
 }
 
 bool CProfileStore::SaveItems(bool force) {
+  if (!m_items) return true;
   bool saved = true;
-  for (auto& item : m_items) {
+  for (const auto& item : *m_items) {
     if (item->ShouldSave(force) && !item->Save(*this, force)) saved = false;
   }
   return saved;

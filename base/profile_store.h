@@ -57,8 +57,19 @@ class CProfileStore {
   // Returns the index, which the set keeps for the item's key.
   int DefineItem(std::unique_ptr<CProfileItem> item);
   // The item at an index, or null when there is none.
-  CProfileItem* GetItem(int index) const;
+  const CProfileItem* GetItem(int index) const;
+  // The same, to be changed: items shared with other sets are copied first.
+  CProfileItem* EditItem(int index);
   int GetItemCount() const { return m_nItemCount; }
+
+  // Items as read from one version of a file, shared read-only by every set
+  // that reads the same version (profile_item_table.h keeps them).
+  typedef std::vector<std::unique_ptr<CProfileItem>> ItemList;
+  std::shared_ptr<const ItemList> ShareItems() const { return m_items; }
+  // Takes shared items in place of the set's own (none defined yet).
+  void UseSharedItems(std::shared_ptr<const ItemList> items);
+  // The values the set reads in a CReadOnce scope; null when no file is read.
+  const CProfileSnapshot* GetSnapshot() const { return m_snapshot.get(); }
   // A copy of the value of the string item at an index ("" for any other).
   CString GetStringValue(int index) const;
 
@@ -67,6 +78,9 @@ class CProfileStore {
   bool Save();
 
  private:
+  // The items, copied first when another set shares them.
+  ItemList& OwnItems();
+
   // Digits with an optional sign, blanks around them and nothing else.
   static bool IsWholeNumber(const char* text);
 
@@ -77,7 +91,8 @@ class CProfileStore {
   CString m_strCompany;
   CString m_strPath;
   CString m_strSection;
-  std::vector<std::unique_ptr<CProfileItem>> m_items;
+  // Shared with other sets until one is changed (EditItem, DefineItem).
+  std::shared_ptr<const ItemList> m_items;
   std::unique_ptr<CProfileSnapshot> m_snapshot;
 };
 

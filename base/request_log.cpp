@@ -11,6 +11,7 @@
 #include "base/socket_utils.h"
 #include "platform/file_system.h"
 #include "platform/http_context.h"
+#include "platform/local_time.h"
 #include "platform/timezone.h"
 
 namespace {
@@ -191,7 +192,7 @@ CString CRequestLog::FormatNow(time_t now, const CString& format, bool date) con
     return date ? text.GetDateText(false) : text.GetTimeText(true);
   }
   struct tm local {};
-  if (!localtime_r(&now, &local)) return CString();
+  if (!tz::ToLocalTime(now, local)) return CString();
   char text[128];
   size_t n = strftime(text, sizeof text, format, &local);
   return CString(text, int(n));

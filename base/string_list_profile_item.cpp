@@ -14,7 +14,7 @@ void CStringListProfileItem::Load(CProfileStore& store) {
   for (int n = 0; n < count; ++n) m_list.AddTail(store.GetString(EntryKey(n), ""));
 }
 
-bool CStringListProfileItem::Save(CProfileStore& store, bool force) {
+bool CStringListProfileItem::Save(CProfileStore& store, bool force) const {
   if (!ShouldSave(force)) return false;
   int old = store.GetInt(GetKey(), 0);
   if (old > kMaxReadCount) old = kMaxReadCount;

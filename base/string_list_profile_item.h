@@ -1,6 +1,8 @@
 // A list of texts kept as a count under the bare key and one entry per
 // position under the key followed by the position (Title0, Title1, ...).
 #pragma once
+#include <memory>
+
 #include "base/profile_item.h"
 #include "platform/collections.h"
 
@@ -15,7 +17,10 @@ class CStringListProfileItem : public CProfileItem {
       : CProfileItem(key, save), m_nMaxCount(maxCount) {}
 
   void Load(CProfileStore& store) override;
-  bool Save(CProfileStore& store, bool force) override;
+  bool Save(CProfileStore& store, bool force) const override;
+  std::unique_ptr<CProfileItem> Clone() const override {
+    return std::make_unique<CStringListProfileItem>(*this);
+  }
 
   const CStringList& GetValue() const { return m_list; }
   CStringList& GetList() { return m_list; }

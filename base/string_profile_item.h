@@ -1,5 +1,7 @@
 // A text setting; the text is kept as it is read.
 #pragma once
+#include <memory>
+
 #include "base/profile_item.h"
 
 class CStringProfileItem : public CProfileItem {
@@ -8,7 +10,10 @@ class CStringProfileItem : public CProfileItem {
       : CProfileItem(key, save), m_default(def), m_value(def) {}
 
   void Load(CProfileStore& store) override;
-  bool Save(CProfileStore& store, bool force) override;
+  bool Save(CProfileStore& store, bool force) const override;
+  std::unique_ptr<CProfileItem> Clone() const override {
+    return std::make_unique<CStringProfileItem>(*this);
+  }
 
   CString GetValue() const { return m_value; }
   void SetValue(const char* value) { m_value = value; }

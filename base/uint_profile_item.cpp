@@ -6,7 +6,7 @@ void CUIntProfileItem::Load(CProfileStore& store) {
   m_value = store.GetUInt(GetKey(), m_default);
 }
 
-bool CUIntProfileItem::Save(CProfileStore& store, bool force) {
+bool CUIntProfileItem::Save(CProfileStore& store, bool force) const {
   if (!ShouldSave(force)) return false;
   return store.WriteUInt(GetKey(), m_value, m_value != m_default);
 }

@@ -1,5 +1,7 @@
 // An unsigned setting; text that does not scan keeps the default.
 #pragma once
+#include <memory>
+
 #include "base/profile_item.h"
 
 class CUIntProfileItem : public CProfileItem {
@@ -8,7 +10,10 @@ class CUIntProfileItem : public CProfileItem {
       : CProfileItem(key, save), m_default(def), m_value(def) {}
 
   void Load(CProfileStore& store) override;
-  bool Save(CProfileStore& store, bool force) override;
+  bool Save(CProfileStore& store, bool force) const override;
+  std::unique_ptr<CProfileItem> Clone() const override {
+    return std::make_unique<CUIntProfileItem>(*this);
+  }
 
   UINT GetValue() const { return m_value; }
   void SetValue(UINT value) { m_value = value; }

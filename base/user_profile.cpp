@@ -90,11 +90,11 @@ CUserProfile::CUserProfile(const char* path) {
 }
 
 CUserProfile::CUserProfile(const CUserProfile& source) : CProfileStore() {
-  // Never opened: the items read their defaults, then take the source's values.
+  // Never opened: the items are the source's, shared until either changes.
   Reset();
   SetSection("Settings");
-  DefineItems();
-  CopyProfileItemValues(source, *this);
+  UseSharedItems(source.ShareItems());
+  for (int n = 0; n < kItemCount; ++n) m_nIndex[n] = source.m_nIndex[n];
 }
 
 void CUserProfile::DefineItems() {

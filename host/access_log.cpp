@@ -5,6 +5,8 @@
 
 #include <cstdio>
 
+#include "platform/local_time.h"
+
 namespace {
 
 // Bytes outside printable ASCII are written as %XX so a path cannot forge a line.
@@ -27,7 +29,7 @@ std::string Printable(const std::string& s) {
 std::string IsoLocalTime(time_t when) {
   struct tm local;
   char text[64];
-  if (!localtime_r(&when, &local) ||
+  if (!tz::ToLocalTime(when, local) ||
       strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S%z", &local) == 0) {
     return "-";
   }

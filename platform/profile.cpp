@@ -121,12 +121,20 @@ std::string FindProfileFile(const char* path, FileVersion& version, bool* presen
 
 // The values of the file as it is now: those kept from an earlier read while
 // its version is the same, else the file read again. Null without a file.
-std::shared_ptr<const profile_text::ValueIndex> ReadProfileValues(const char* path) {
-  FileVersion version;
+// diskPath and version receive the file read; *kept tells whether its values
+// are those kept for that version.
+std::shared_ptr<const profile_text::ValueIndex> ReadProfileValues(const char* path,
+                                                                  std::string& diskPath,
+                                                                  FileVersion& version,
+                                                                  bool* kept) {
   bool present = false;
-  const std::string diskPath = FindProfileFile(path, version, &present);
+  diskPath = FindProfileFile(path, version, &present);
+  *kept = false;
   if (present) {
-    if (auto kept = KeptProfiles().Find(diskPath, version)) return kept;
+    if (auto values = KeptProfiles().Find(diskPath, version)) {
+      *kept = true;
+      return values;
+    }
   }
   FileDescriptor fd(open(diskPath.c_str(), O_RDONLY | O_CLOEXEC));
   std::string text;
@@ -135,13 +143,14 @@ std::shared_ptr<const profile_text::ValueIndex> ReadProfileValues(const char* pa
   // A write while this read went on gives the file a newer stamp than the
   // settled one kept here, so nothing half-read is served again.
   KeptProfiles().Store(diskPath, version, values);
+  *kept = version.IsSettled();
   return values;
 }
 
 }  // namespace
 
 CProfileSnapshot::CProfileSnapshot(const char* path) {
-  if (path) m_values = ReadProfileValues(path);
+  if (path) m_values = ReadProfileValues(path, m_diskPath, m_version, &m_bKept);
 }
 
 bool CProfileSnapshot::Find(const char* section, const char* key, CString& value,

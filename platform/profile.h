@@ -8,8 +8,10 @@
 #pragma once
 #include <cstddef>
 #include <memory>
+#include <string>
 
 #include "platform/cstring.h"
+#include "platform/file_version.h"
 #include "platform/profile_text.h"
 #include "platform/types.h"
 
@@ -40,8 +42,19 @@ class CProfileSnapshot {
   bool Find(const char* section, const char* key, CString& value,
             size_t maxLen = kProfileValueMax) const;
 
+  // Whether a file was read, and its values are those the process keeps
+  // for its version (file_content_cache.h): false without a file and for
+  // one changed a moment ago, read again by every reader until it settles.
+  // What is made of kept values may be kept by the same path and version.
+  bool IsKept() const { return m_bKept; }
+  const std::string& GetDiskPath() const { return m_diskPath; }
+  const FileVersion& GetVersion() const { return m_version; }
+
  private:
   std::shared_ptr<const profile_text::ValueIndex> m_values;  // null: no file read
+  std::string m_diskPath;
+  FileVersion m_version;
+  bool m_bKept = false;
 };
 
 // Sets key in section to value, creating the section and the file (mode 0600)

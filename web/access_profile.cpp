@@ -61,7 +61,7 @@ CAccessProfile::~CAccessProfile() {
 }
 
 void CAccessProfile::SetValue(Item item, const char* value) {
-  if (auto* text = dynamic_cast<CStringProfileItem*>(GetItem(m_nIndex[item]))) {
+  if (auto* text = dynamic_cast<CStringProfileItem*>(EditItem(m_nIndex[item]))) {
     text->SetValue(value);
   }
 }

@@ -44,7 +44,7 @@ class TestSet : public CProfileStore {
 
   template <class T>
   T* Item(int index) {
-    return static_cast<T*>(GetItem(index));
+    return static_cast<T*>(EditItem(index));
   }
 
   int m_nCount, m_nPort, m_nOn, m_nOff, m_nSize, m_nName, m_nTitle;
