@@ -35,15 +35,6 @@ const Item* ItemAt(const CProfileStore& store, int index) {
   return dynamic_cast<const Item*>(store.GetItem(index));
 }
 
-// Copies the value when both items are of type Item; TRUE when they were.
-template <class Item>
-bool CopyValue(const CProfileItem* from, CProfileStore& to, int index) {
-  auto* source = dynamic_cast<const Item*>(from);
-  if (!source || !dynamic_cast<const Item*>(to.GetItem(index))) return false;
-  static_cast<Item*>(to.EditItem(index))->SetValue(source->GetValue());
-  return true;
-}
-
 }  // namespace
 
 void DefineProfileItems(CProfileStore& store, const ProfileItemDef* defs, int count, int* indexes) {
@@ -79,15 +70,4 @@ const CStringList& GetStringListItemValue(const CProfileStore& store, int index)
   static const CStringList kEmpty;
   auto* item = ItemAt<CStringListProfileItem>(store, index);
   return item ? item->GetValue() : kEmpty;
-}
-
-void CopyProfileItemValues(const CProfileStore& from, CProfileStore& to) {
-  for (int n = 0; n < from.GetItemCount(); ++n) {
-    const CProfileItem* source = from.GetItem(n);
-    if (!source || !to.GetItem(n)) continue;
-    CopyValue<CBoolProfileItem>(source, to, n) || CopyValue<CIntProfileItem>(source, to, n) ||
-        CopyValue<CUIntProfileItem>(source, to, n) || CopyValue<CLongProfileItem>(source, to, n) ||
-        CopyValue<CStringProfileItem>(source, to, n) ||
-        CopyValue<CStringListProfileItem>(source, to, n);
-  }
 }

@@ -26,7 +26,3 @@ int GetIntItemValue(const CProfileStore& store, int index);
 UINT GetUIntItemValue(const CProfileStore& store, int index);
 LONG GetLongItemValue(const CProfileStore& store, int index);
 const CStringList& GetStringListItemValue(const CProfileStore& store, int index);
-
-// Copies every value of from into the item of the same index of to; items of
-// different types are left alone.
-void CopyProfileItemValues(const CProfileStore& from, CProfileStore& to);

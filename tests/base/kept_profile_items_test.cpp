@@ -11,7 +11,7 @@
 
 #include "base/bad_setting.h"
 #include "base/mailbox_profile.h"
-#include "base/profile_item_table.h"
+#include "base/string_profile_item.h"
 #include "base/user_profile.h"
 #include "tests/support/temp_folder.h"
 
@@ -24,6 +24,19 @@ std::string UserSettings(const char* userName) {
 // Files are kept only once a change of them would get another time stamp.
 void LetFilesSettle() {
   std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+}
+
+// Changes the value of the text item of that key, as a page changing its
+// copy of the settings would.
+void SetStringItem(CProfileStore& set, const char* key, const char* value) {
+  for (int n = 0; n < set.GetItemCount(); ++n) {
+    if (set.GetItem(n)->GetKey() != key) continue;
+    auto* item = dynamic_cast<CStringProfileItem*>(set.EditItem(n));
+    ASSERT_NE(item, nullptr) << key;
+    item->SetValue(value);
+    return;
+  }
+  FAIL() << "no item " << key;
 }
 
 std::string Titles(const CMailboxProfile& set) {
@@ -94,11 +107,10 @@ TEST(KeptProfileItemsTest, AChangeToOneSetStaysInThatSet) {
 
   // A copy of a user's settings shares them the same way.
   WriteFileBytes(dir.Join("userinfo.ini"), UserSettings("acct"));
-  WriteFileBytes(dir.Join("changed.ini"), UserSettings("changed"));
   const CUserProfile source(dir.Join("userinfo.ini").c_str());
   CUserProfile copy(source);
   EXPECT_EQ(copy.GetUserName(), "acct");
-  CopyProfileItemValues(CUserProfile(dir.Join("changed.ini").c_str()), copy);
+  SetStringItem(copy, "UserName", "changed");
   EXPECT_EQ(copy.GetUserName(), "changed");
   EXPECT_EQ(source.GetUserName(), "acct");
 }
