@@ -5,6 +5,8 @@
 #include "mail/mime/mime_entity.h"
 #include "mail/net/mail_server.h"
 #include "mail/store/message_list.h"
+#include "mail/store/saved_list_view.h"
+#include "mail/store/server_cache.h"
 #include "receive/qn_pull_extension.h"
 #include "receive/reading_commands.h"
 #include "receive/sort_type_number.h"
@@ -40,15 +42,23 @@ bool ListMailbox(CHandlerStep& step, LPCTSTR mailbox, short refresh, short sortT
   const bool readOnly = user.IsStoreShared();
   CMailboxSelection selection(GetStore(step), mailbox);
   if (!selection.IsSelected()) return !readOnly;
-  std::unique_ptr<CMessageList> list =
-      readOnly ? LoadSavedList(*user.GetStore()) : GetMessageList(user, refresh != 0);
-  if (readOnly && !list) return false;
-  FillMailboxFields(step, mailbox);
-  objects.pMessageList = std::move(list);
-  ReportWriteFailure(step);
-  if (objects.pMessageList) {
-    step.GetPage().SetMessageList(objects.pMessageList.get());
+  if (readOnly) {
+    std::shared_ptr<const CSavedListView> saved =
+        user.GetStore()->GetServerCache().ViewServerList();
+    if (!saved) return false;
+    FillMailboxFields(step, mailbox);
+    ReportWriteFailure(step);
+    step.GetPage().SetSavedList(std::move(saved));
     SetSortOrder(step, sortType, sortReverse);
+  } else {
+    std::unique_ptr<CMessageList> list = GetMessageList(user, refresh != 0);
+    FillMailboxFields(step, mailbox);
+    objects.pMessageList = std::move(list);
+    ReportWriteFailure(step);
+    if (objects.pMessageList) {
+      step.GetPage().SetMessageList(objects.pMessageList.get());
+      SetSortOrder(step, sortType, sortReverse);
+    }
   }
   if (useMailbox) AttachMailboxTree(step, objects, true);
   return true;

@@ -6,6 +6,7 @@
 
 #include "mail/mime/mime_entity.h"
 #include "mail/store/message_list.h"
+#include "mail/store/saved_list_view.h"
 #include "platform/sjis.h"
 #include "web/message_texts.h"
 
@@ -102,6 +103,32 @@ bool IsKnownSort(int sortType) {
   return sortType >= kSortSubject && sortType <= kSortPriority;
 }
 
+// The key the view holds itself: the size, and with row values the date and
+// the priority; false for a key only a made row gives.
+bool FillViewKey(SortEntry& entry, const CSavedListView& list, int i, int sortType) {
+  switch (sortType) {
+    case kSortSize:
+      entry.number = int64_t(static_cast<uint32_t>(list.GetSize(i)));
+      return true;
+    case kSortDate:
+      if (!list.HasRowValues()) return false;
+      entry.number = list.GetDate(i) ? int64_t(*list.GetDate(i)) : INT64_MIN;
+      return true;
+    case kSortPriority:
+      if (!list.HasRowValues()) return false;
+      entry.number = -int64_t(list.GetPriority(i));
+      return true;
+  }
+  return false;
+}
+
+void SortEntries(std::vector<SortEntry>& entries, int sortType, bool reverse) {
+  const bool textKey = IsTextSort(sortType);
+  std::sort(entries.begin(), entries.end(), [&](const SortEntry& a, const SortEntry& b) {
+    return reverse ? KeyLess(b, a, textKey) : KeyLess(a, b, textKey);
+  });
+}
+
 }  // namespace
 
 std::unique_ptr<std::vector<CMimeEntity*>> SortMessageList(CMessageList* list, int sortType,
@@ -124,11 +151,40 @@ std::unique_ptr<std::vector<CMimeEntity*>> SortMessageList(CMessageList* list, i
     entry.sequence = entry.message->GetSequenceNumber();
     if (keyed) FillKey(entry, sortType, texts[i]);
   }
-  const bool textKey = IsTextSort(sortType);
-  std::sort(entries.begin(), entries.end(), [&](const SortEntry& a, const SortEntry& b) {
-    return reverse ? KeyLess(b, a, textKey) : KeyLess(a, b, textKey);
-  });
+  SortEntries(entries, sortType, reverse);
   sorted->reserve(entries.size());
   for (const SortEntry& entry : entries) sorted->push_back(entry.message);
+  return sorted;
+}
+
+std::unique_ptr<std::vector<int>> SortSavedList(const CSavedListView& list, int sortType,
+                                                bool reverse) {
+  auto sorted = std::make_unique<std::vector<int>>();
+  const int count = list.GetCount();
+  const bool keyed = IsKnownSort(sortType);
+  sorted->reserve(size_t(count));
+  if (!keyed && !reverse) {
+    for (int i = 0; i < count; ++i) sorted->push_back(i);
+    return sorted;
+  }
+  std::vector<SortEntry> entries(static_cast<size_t>(count));
+  std::vector<std::u16string> texts(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    SortEntry& entry = entries[size_t(i)];
+    entry.message = nullptr;
+    entry.text = &texts[size_t(i)];
+    entry.number = 0;
+    entry.sequence = i + 1;
+    if (!keyed || FillViewKey(entry, list, i, sortType)) continue;
+    // A key read from the header: the message is made for it alone.
+    CMimeEntity message;
+    if (list.Fill(i, message)) {
+      entry.message = &message;
+      FillKey(entry, sortType, texts[size_t(i)]);
+    }
+    entry.message = nullptr;
+  }
+  SortEntries(entries, sortType, reverse);
+  for (const SortEntry& entry : entries) sorted->push_back(entry.sequence - 1);
   return sorted;
 }

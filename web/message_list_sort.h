@@ -9,6 +9,7 @@
 #include "platform/types.h"
 
 class CMessageList;
+class CSavedListView;
 class CMimeEntity;
 
 enum MessageSortType {
@@ -26,3 +27,7 @@ enum MessageSortType {
 // message and kept in it. A null or empty list gives an empty vector.
 std::unique_ptr<std::vector<CMimeEntity*>> SortMessageList(CMessageList* list, int sortType,
                                                            bool reverse);
+
+// The same order for a saved list: the positions of its messages (from 0).
+std::unique_ptr<std::vector<int>> SortSavedList(const CSavedListView& list, int sortType,
+                                                bool reverse);

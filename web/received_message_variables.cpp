@@ -11,14 +11,6 @@
 
 namespace {
 
-// Inside a MESSAGE block the sorted entry at the repeat index; else null.
-CMimeEntity* ListEntry(const CTemplatePage& page) {
-  const std::vector<CMimeEntity*>* sorted = page.GetSortedMessages();
-  int index = page.GetRepeatIndex();
-  if (!sorted || index < 0 || index >= int(sorted->size())) return nullptr;
-  return (*sorted)[size_t(index)];
-}
-
 // The message's key, else its Message-Id without the angle brackets.
 void WriteMessageUid(CTemplatePage& page, const CMimeEntity& message, CPageOutput& output) {
   if (!message.GetKey().IsEmpty()) {
@@ -37,7 +29,7 @@ void WriteMessageUid(CTemplatePage& page, const CMimeEntity& message, CPageOutpu
 void WriteReceivedSeqNo(CTemplatePage& page, const CString&, CPageOutput& output) {
   if (!page.GetMessageNumber().IsEmpty()) {
     page.WriteOutsideText(output, page.GetMessageNumber());
-  } else if (CMimeEntity* entry = ListEntry(page)) {
+  } else if (CMimeEntity* entry = page.GetListEntry()) {
     output.WriteNumber(entry->GetSequenceNumber());
   }
 }
@@ -53,7 +45,7 @@ void WriteReceivedNextSeqNo(CTemplatePage& page, const CString&, CPageOutput& ou
 void WriteReceivedUid(CTemplatePage& page, const CString&, CPageOutput& output) {
   if (!page.GetMessageUid().IsEmpty()) {
     page.WriteOutsideText(output, page.GetMessageUid());
-  } else if (CMimeEntity* entry = ListEntry(page)) {
+  } else if (CMimeEntity* entry = page.GetListEntry()) {
     WriteMessageUid(page, *entry, output);
   }
 }

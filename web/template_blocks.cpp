@@ -51,6 +51,10 @@ int CountMailboxes(CTemplatePage& page) {
 
 // The list is sorted anew for every block, in the page's order.
 int CountMessages(CTemplatePage& page) {
+  if (const CSavedListView* saved = page.GetSavedList()) {
+    page.SetSavedOrder(SortSavedList(*saved, page.GetSortType(), page.GetSortReverse()));
+    return int(page.GetSavedOrder()->size());
+  }
   CMessageList* list = page.GetMessageList();
   if (!list) return -1;
   page.SetSortedMessages(SortMessageList(list, page.GetSortType(), page.GetSortReverse()));
@@ -59,6 +63,7 @@ int CountMessages(CTemplatePage& page) {
 
 void EndMessages(CTemplatePage& page) {
   page.SetSortedMessages(nullptr);
+  page.SetSavedOrder(nullptr);
 }
 
 int CountParts(CTemplatePage& page) {

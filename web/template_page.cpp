@@ -11,6 +11,7 @@
 #include "mail/mime/mime_entity.h"
 #include "mail/mime/shown_alternative.h"
 #include "mail/store/mailbox_entry.h"
+#include "mail/store/saved_list_view.h"
 #include "platform/confined_path.h"
 #include "platform/file.h"
 #include "platform/file_system.h"
@@ -18,6 +19,7 @@
 #include "web/html_output.h"
 #include "web/message_texts.h"
 #include "web/page_text_escape.h"
+#include "web/saved_list_row.h"
 #include "web/tag_argument.h"
 #include "web/template_blocks.h"
 #include "web/template_line.h"
@@ -105,7 +107,7 @@ bool IsAttachedPart(const CTemplatePage&, CMimeEntity* part, int*) {
 
 }  // namespace
 
-CTemplatePage::CTemplatePage() {
+CTemplatePage::CTemplatePage() : m_pSavedRow(std::make_unique<CSavedListRow>()) {
   Initialize();
 }
 
@@ -123,6 +125,7 @@ void CTemplatePage::Initialize() {
   m_pMailboxTitles.reset();
   m_pUserProfile.reset();
   m_pMessageList = nullptr;
+  SetSavedList(nullptr);
   SetMessage(nullptr);
   m_pMailboxList = nullptr;
   m_strMailbox.Empty();
@@ -303,11 +306,21 @@ void CTemplatePage::SelectFormFolder() {
 }
 
 CMimeEntity* CTemplatePage::GetCurrentMessage() const {
-  if (m_pMessage) return m_pMessage;
-  if (m_pSortedMessages && m_nRepeatIndex >= 0 && m_nRepeatIndex < int(m_pSortedMessages->size())) {
-    return (*m_pSortedMessages)[size_t(m_nRepeatIndex)];
+  return m_pMessage ? m_pMessage : GetListEntry();
+}
+
+CMimeEntity* CTemplatePage::GetListEntry() const {
+  if (m_nRepeatIndex < 0) return nullptr;
+  const size_t index = size_t(m_nRepeatIndex);
+  if (m_pSortedMessages) {
+    return index < m_pSortedMessages->size() ? (*m_pSortedMessages)[index] : nullptr;
   }
-  return nullptr;
+  if (!m_pSavedOrder || index >= m_pSavedOrder->size()) return nullptr;
+  bool fresh;
+  CMimeEntity* row = m_pSavedRow->Show(*m_pSavedList, (*m_pSavedOrder)[index], fresh);
+  // The row before may have stood at the same address.
+  if (fresh) m_sender = SplitSender();
+  return row;
 }
 
 const time_t* CTemplatePage::GetCurrentMessageDate() const {
@@ -478,6 +491,17 @@ void CTemplatePage::SetMessageArgument(int k, const char* text) {
 
 void CTemplatePage::SetSortedMessages(std::unique_ptr<std::vector<CMimeEntity*>> messages) {
   m_pSortedMessages = std::move(messages);
+  m_sender = SplitSender();
+}
+
+void CTemplatePage::SetSavedList(std::shared_ptr<const CSavedListView> list) {
+  SetSavedOrder(nullptr);
+  m_pSavedList = std::move(list);
+}
+
+void CTemplatePage::SetSavedOrder(std::unique_ptr<std::vector<int>> order) {
+  m_pSavedOrder = m_pSavedList ? std::move(order) : nullptr;
+  m_pSavedRow->Drop();
   m_sender = SplitSender();
 }
 

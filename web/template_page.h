@@ -20,6 +20,8 @@ class CCommonInformation;
 class CHttpServerContext;
 class CMailboxProfile;
 class CMessageList;
+class CSavedListRow;
+class CSavedListView;
 class CMimeEntity;
 class CTemplateCursor;
 class CUserProfile;
@@ -78,6 +80,8 @@ class CTemplatePage {
   // The page's message; inside a MESSAGE block the message of the current
   // repetition; else null.
   CMimeEntity* GetCurrentMessage() const;
+  // Inside a MESSAGE block the listed message at the repeat index; else null.
+  CMimeEntity* GetListEntry() const;
   // The date of the current message; null without a message or a usable
   // date.
   const time_t* GetCurrentMessageDate() const;
@@ -205,6 +209,14 @@ class CTemplatePage {
   // expanded.
   std::vector<CMimeEntity*>* GetSortedMessages() const { return m_pSortedMessages.get(); }
   void SetSortedMessages(std::unique_ptr<std::vector<CMimeEntity*>> messages);
+  // A saved list shown in place of a message list: its rows are made one at
+  // a time as the block reaches them.
+  const CSavedListView* GetSavedList() const { return m_pSavedList.get(); }
+  void SetSavedList(std::shared_ptr<const CSavedListView> list);
+  // The saved list's positions in display order, alive only while a MESSAGE
+  // block is expanded.
+  const std::vector<int>* GetSavedOrder() const { return m_pSavedOrder.get(); }
+  void SetSavedOrder(std::unique_ptr<std::vector<int>> order);
 
   int GetTemplateListKind() const { return m_nTemplateListKind; }
   void SetTemplateListKind(int kind) { m_nTemplateListKind = kind; }
@@ -282,6 +294,9 @@ class CTemplatePage {
   int m_nSortType;
   bool m_bSortReverse;
   std::unique_ptr<std::vector<CMimeEntity*>> m_pSortedMessages;  // the entities are not owned
+  std::shared_ptr<const CSavedListView> m_pSavedList;
+  std::unique_ptr<std::vector<int>> m_pSavedOrder;
+  std::unique_ptr<CSavedListRow> m_pSavedRow;  // the row last made
   int m_nTemplateListKind;
   std::unique_ptr<std::vector<TemplateListEntry>> m_pTemplateList;
   CString m_mailImageLines[kMailImageLines];

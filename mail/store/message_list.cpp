@@ -7,6 +7,7 @@
 #include "mail/store/cache_record.h"
 #include "mail/store/cache_writer.h"
 #include "mail/store/list_row_texts.h"
+#include "mail/store/saved_list_marks.h"
 #include "platform/file.h"
 #include "platform/replacement_file.h"
 
@@ -14,14 +15,6 @@ namespace {
 
 // A count read from a file is not trusted with more room than this ahead.
 constexpr int32_t kMaxReserved = 100000;
-
-// Opens the decoded row texts after the summaries. Readers of the older form
-// stop at the summaries; a file that ends there has its rows decoded again.
-constexpr int32_t kRowTextsMark = 0x31545751;
-// The same block with each row's date, priority and read status after its
-// texts; files of the first form (kRowTextsMark) still load and read those
-// from the header.
-constexpr int32_t kRowValuesMark = 0x32545751;
 
 void WriteRowDate(CMimeEntity& message, CCacheWriter& writer) {
   const time_t* date = message.GetDate();

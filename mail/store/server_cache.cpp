@@ -10,6 +10,7 @@
 #include "mail/store/message_cache.h"
 #include "mail/store/message_key.h"
 #include "mail/store/message_list.h"
+#include "mail/store/saved_list_view.h"
 #include "platform/confined_path.h"
 #include "platform/file_system.h"
 
@@ -89,6 +90,10 @@ bool CServerCache::SaveServerList(const CMessageList* list) const {
 
 bool CServerCache::LoadServerList(CMessageList& list) const {
   return !m_serverListPath.IsEmpty() && list.Load(m_serverListPath);
+}
+
+std::shared_ptr<const CSavedListView> CServerCache::ViewServerList() const {
+  return m_serverListPath.IsEmpty() ? nullptr : CSavedListView::Open(m_serverListPath);
 }
 
 // Nothing outside the user's cache folder is ever removed. Where it lies is

@@ -4,12 +4,15 @@
 // folder in both trees. The cache follows the owning store's selection and
 // takes its cache settings, key rule and mail folders from it.
 #pragma once
+#include <memory>
+
 #include "mail/mime/folder_location.h"
 #include "mail/store/mail_store.h"
 #include "platform/cstring.h"
 #include "platform/file_system.h"
 
 class CMessageList;
+class CSavedListView;
 class CMimeEntity;
 
 class CServerCache {
@@ -47,6 +50,9 @@ class CServerCache {
   bool SaveServerList(const CMessageList* list) const;
   // The saved server list; false when there is none or it cannot be read.
   bool LoadServerList(CMessageList& list) const;
+  // The saved list for showing (saved_list_view.h); null where
+  // LoadServerList fails.
+  std::shared_ptr<const CSavedListView> ViewServerList() const;
   // Deletes the server list, only inside the user's cache folder.
   void DeleteServerList() const;
   // Deletes the server list of the named mailbox, when it has one; no
