@@ -16,9 +16,11 @@
 
 namespace {
 
-// Each user's lists of the mailboxes last shown: a few hundred kilobytes each
-// for a thousand messages.
-constexpr size_t kKeptLists = 32;
+// The lists of the mailboxes last shown. A kept view holds about twice its
+// file (a thousand messages take some 300 KB on disk), so only files up to a
+// size are kept: what the views hold stays within about 40 MB.
+constexpr size_t kKeptLists = 16;
+constexpr int64_t kMaxKeptBytes = 1 << 20;
 
 CFileContentCache<CSavedListView>& KeptLists() {
   static CFileContentCache<CSavedListView> kept(kKeptLists);
@@ -173,7 +175,9 @@ std::shared_ptr<const CSavedListView> CSavedListView::Open(const char* path) {
   std::shared_ptr<const CSavedListView> view = FromBytes(std::move(bytes));
   // A write while this read went on gives the file a newer stamp than the
   // settled one kept here, so nothing half-read is served again.
-  if (view && versioned) KeptLists().Store(path, version, view);
+  if (view && versioned && int64_t(filled) <= kMaxKeptBytes) {
+    KeptLists().Store(path, version, view);
+  }
   return view;
 }
 
