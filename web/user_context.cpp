@@ -78,10 +78,7 @@ int CUserContext::CheckTimeout(CAccessProfile& record) {
   if (minutes == 0) return RESULT_SUCCESS;
   int64_t now = time(nullptr);
   if (IsIdleTimeout(record.GetAccessTime(), now, minutes)) return E_SESSIONTIMEOUT;
-  // The record already says this second: writing it again would change
-  // nothing the time-out decides, and a burst of requests would rewrite it
-  // for each.
-  if (record.GetAccessTime() == now) return RESULT_SUCCESS;
+  if (IsAccessTimeCurrent(record.GetAccessTime(), now, minutes)) return RESULT_SUCCESS;
   const CSessionKey* key = GetSessionKey();
   // Under the lock, a record a logout deleted stays deleted.
   if (key && FileExists(m_strAccessPath)) {

@@ -44,9 +44,9 @@ class CUserContext {
   // login whose record cannot be written). The error is set.
   bool CheckSession(CHttpServerContext* ctxt, const char* userName, const char* digest);
   // 26 when the record's idle time ran out; otherwise refreshes and saves
-  // the record unless it already holds this second: 0, or 15 when it
-  // cannot be saved. The caller holds the
-  // user's session lock.
+  // the record unless its access time is still current
+  // (IsAccessTimeCurrent): 0, or 15 when it cannot be saved. The caller
+  // holds the user's session lock.
   int CheckTimeout(CAccessProfile& record);
 
   // Opens the mail store with the password kept in the record (as the
