@@ -317,6 +317,35 @@ TEST_F(SessionCheckTest, RecordIsRewrittenOnlyWhenItsAccessTimeIsNoLongerCurrent
   EXPECT_EQ(ReadFileBytes(m_site.AccessFile("alice")), before);
 }
 
+// A record that is kept between requests (settled, its access time
+// current) still gives way at once to a logout, a new login and a change
+// of client made by rewriting it.
+TEST_F(SessionCheckTest, LogoutAndLoginTakeEffectAtOnce) {
+  m_site.Settings("LoginTimeout=30\r\n");
+  const int64_t now = time(nullptr);
+  const std::string first =
+      m_site.WriteRecord("alice", kPassword, kAddress, kAgent, now - 3600, now);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  ASSERT_EQ(Check(Client(), "alice", first).error, 0);
+  ASSERT_EQ(Check(Client(), "alice", first).error, 0);
+
+  std::filesystem::remove(m_site.AccessFile("alice"));  // a logout
+  EXPECT_EQ(Check(Client(), "alice", first).error, E_NOLOGIN);
+
+  const std::string second =
+      m_site.WriteRecord("alice", kPassword, kAddress, kAgent, now - 60, now);
+  EXPECT_EQ(Check(Client(), "alice", first).error, E_ALREADYLOGIN);
+  EXPECT_EQ(Check(Client(), "alice", second).error, 0);
+
+  // The same login from another browser, written in place of the record.
+  const std::string third =
+      m_site.WriteRecord("alice", kPassword, kAddress, "Other/1.0", now - 60, now);
+  EXPECT_EQ(Check(Client(), "alice", second).error, E_ALREADYLOGIN);
+  auto other = Client();
+  other["HTTP_USER_AGENT"] = "Other/1.0";
+  EXPECT_EQ(Check(other, "alice", third).error, 0);
+}
+
 // A refresh that cannot be written fails the request as a login that
 // cannot write its record does, and leaves the record whole.
 TEST_F(SessionCheckTest, RefreshThatCannotBeWrittenFailsTheSession) {
