@@ -69,6 +69,63 @@ std::string ResolvedByKernel(const std::string& diskPath) {
   return path;
 }
 
+// The names of path after those of folder, in disk form, when path is the
+// absolute folder followed by plain names (none "." or ".."), as written;
+// false otherwise.
+bool PlainNamesBelow(const char* path, const char* folder, confined::Components& below) {
+  bool pathAbsolute = false, folderAbsolute = false;
+  const confined::Components names = fsys::SplitPath(path, &pathAbsolute);
+  const confined::Components top = fsys::SplitPath(folder, &folderAbsolute);
+  if (!pathAbsolute || !folderAbsolute || names.size() <= top.size() ||
+      !std::equal(top.begin(), top.end(), names.begin())) {
+    return false;
+  }
+  below.clear();
+  for (size_t i = top.size(); i < names.size(); ++i) {
+    if (IsDot(names[i])) return false;
+    below.push_back(cp932::ToUtf8(names[i]));
+  }
+  return true;
+}
+
+// The folder as written, links followed, for a lookup below it.
+FileDescriptor OpenFolderAsWritten(const char* folder) {
+  return FileDescriptor(
+      open(fsys::LiteralDiskPath(folder).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+}
+
+// Opens what relative leads to below an open folder, refusing any link on
+// the way and any step out of it: what opens is what a walk of plain names
+// without links finds, strictly inside the folder.
+FileDescriptor OpenBeneath(int folderFd, const std::string& relative, uint64_t flags) {
+  open_how how{};
+  how.flags = flags | O_CLOEXEC;
+  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+  return FileDescriptor(
+      static_cast<int>(syscall(SYS_openat2, folderFd, relative.c_str(), &how, sizeof how)));
+}
+
+std::string JoinNames(const confined::Components& names) {
+  std::string relative;
+  for (const std::string& name : names) {
+    if (!relative.empty()) relative += '/';
+    relative += name;
+  }
+  return relative;
+}
+
+// Whether path is found below folder exactly as written, through no link
+// after the folder: then, whatever links lead to the folder, the resolved
+// path is the resolved folder and those names, strictly inside it. The
+// kernel checks it in one lookup, where resolving both by name takes two
+// descriptors and two reads of their names. false leaves it undecided.
+bool IsPlainlyInside(const char* path, const char* folder) {
+  confined::Components names;
+  if (!PlainNamesBelow(path, folder, names)) return false;
+  FileDescriptor top = OpenFolderAsWritten(folder);
+  return top.Get() >= 0 && OpenBeneath(top.Get(), JoinNames(names), O_PATH).Get() >= 0;
+}
+
 }  // namespace
 
 namespace confined {
@@ -211,30 +268,38 @@ bool OpenRegularFileWithVersion(const std::string& diskPath, FileDescriptor* fil
 }
 
 bool OpenPlainBelow(int folderFd, const Components& names, FileDescriptor* file, uint64_t* size) {
+  FileVersion version;
+  if (!OpenPlainBelowWithVersion(folderFd, names, file, &version)) return false;
+  if (size) *size = static_cast<uint64_t>(version.size);
+  return true;
+}
+
+bool OpenPlainBelowWithVersion(int folderFd, const Components& names, FileDescriptor* file,
+                               FileVersion* version) {
   if (folderFd < 0 || names.empty()) return false;
-  std::string relative;
   for (const std::string& name : names) {
     if (name.empty() || IsDot(name) || name.find('/') != std::string::npos) return false;
-    if (!relative.empty()) relative += '/';
-    relative += name;
   }
-  // The kernel refuses any link on the way and any step out of the folder,
-  // so what opens is what a walk without links would have found.
-  open_how how{};
-  how.flags = O_RDONLY | O_NOFOLLOW | O_CLOEXEC;
-  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
-  FileDescriptor fd(
-      static_cast<int>(syscall(SYS_openat2, folderFd, relative.c_str(), &how, sizeof how)));
+  FileDescriptor fd = OpenBeneath(folderFd, JoinNames(names), O_RDONLY | O_NOFOLLOW);
   struct stat st;
   if (fd.Get() < 0 || fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  if (size) *size = static_cast<uint64_t>(st.st_size);
+  *version = VersionOfStatus(st);
   file->Reset(fd.Release());
   return true;
+}
+
+bool OpenPlainlyInside(const char* path, const char* folder, FileDescriptor* file,
+                       FileVersion* version) {
+  Components names;
+  if (!PlainNamesBelow(path, folder, names)) return false;
+  FileDescriptor top = OpenFolderAsWritten(folder);
+  return top.Get() >= 0 && OpenPlainBelowWithVersion(top.Get(), names, file, version);
 }
 
 }  // namespace confined
 
 bool IsPathInside(const char* path, const char* folder) {
+  if (IsPlainlyInside(path, folder)) return true;
   std::string file = confined::ResolveOnDisk(path);
   return !file.empty() && confined::IsBelow(file, confined::ResolveOnDisk(folder));
 }

@@ -61,6 +61,17 @@ bool OpenRegularFileWithVersion(const std::string& diskPath, FileDescriptor* fil
 // spelled and none is a symbolic link; false otherwise, also where the
 // kernel cannot check that, and the caller then walks the names itself.
 bool OpenPlainBelow(int folderFd, const Components& names, FileDescriptor* file, uint64_t* size);
+// The same, with the version of the file opened.
+bool OpenPlainBelowWithVersion(int folderFd, const Components& names, FileDescriptor* file,
+                               FileVersion* version);
+
+// Opens the regular file at the absolute CP932 path when it is the folder
+// (as written, links to it followed) and then plain names, each there as
+// spelled and none a link: the file is then strictly inside the folder
+// whatever leads to it. false otherwise, leaving it to the full check
+// (OpenFileInside and its kind), which resolves links and letter case.
+bool OpenPlainlyInside(const char* path, const char* folder, FileDescriptor* file,
+                       FileVersion* version);
 
 }  // namespace confined
 

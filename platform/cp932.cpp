@@ -186,7 +186,16 @@ std::string FromUtf16(const std::u16string& text) {
   return out;
 }
 
+bool IsAscii(const char* text) {
+  for (; *text; ++text) {
+    if (static_cast<unsigned char>(*text) >= 0x80) return false;
+  }
+  return true;
+}
+
 std::string ToUtf8(const std::string& bytes) {
+  // Below 0x80 both codes agree byte for byte.
+  if (IsAscii(bytes.c_str()) && std::strlen(bytes.c_str()) == bytes.size()) return bytes;
   std::u16string wide = ToUtf16(bytes);
   std::string out;
   out.reserve(wide.size() * 3);

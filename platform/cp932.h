@@ -24,6 +24,8 @@ std::string FromUnit(char16_t unit);
 
 // File names on disk are UTF-8.
 std::string ToUtf8(const std::string& bytes);
+// Whether every byte is below 0x80: such text is the same in both codes.
+bool IsAscii(const char* text);
 std::string FromUtf8(const std::string& utf8);
 // Appends one code point as UTF-8.
 void AppendUtf8(std::string& out, char32_t cp);

@@ -96,8 +96,26 @@ bool FindEntry(const std::string& folder, const std::string& name, std::string* 
   return true;
 }
 
+// The disk form of a path of ASCII characters only: its names as they are,
+// one '/' between them, with no split into a list and no conversion.
+std::string AsciiDiskPath(const char* path) {
+  const bool absolute = IsSeparator(path[0]);
+  std::string literal = absolute ? "/" : "";
+  const char* p = path;
+  while (*p) {
+    while (*p && IsSeparator(*p)) ++p;
+    const char* start = p;
+    while (*p && !IsSeparator(*p)) ++p;
+    if (p == start) break;
+    if (!literal.empty() && literal.back() != '/') literal += '/';
+    literal.append(start, size_t(p - start));
+  }
+  return literal;
+}
+
 std::string LiteralDiskPath(const char* path) {
   if (!path || !*path) return std::string();
+  if (cp932::IsAscii(path)) return AsciiDiskPath(path);
   bool absolute = false;
   const std::vector<std::string> parts = SplitPath(path, &absolute);
   std::string literal = absolute ? "/" : "";

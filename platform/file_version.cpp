@@ -5,6 +5,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cstring>
 
 FileVersion VersionOfStatus(const struct stat& st) {
   FileVersion version;
@@ -37,9 +38,32 @@ bool GetFileVersion(int fd, FileVersion& version) {
   return true;
 }
 
+namespace {
+
+// The descriptor a name of this process's own open files ("/proc/self/fd/"
+// and its number, as a memory file is passed on by name) stands for; -1 for
+// any other name.
+int OwnDescriptorNamed(const char* diskPath) {
+  static const char kPrefix[] = "/proc/self/fd/";
+  if (std::strncmp(diskPath, kPrefix, sizeof kPrefix - 1) != 0) return -1;
+  const char* digits = diskPath + sizeof kPrefix - 1;
+  int fd = 0;
+  for (const char* p = digits; *p; ++p) {
+    if (*p < '0' || *p > '9' || p - digits >= 9) return -1;
+    fd = fd * 10 + (*p - '0');
+  }
+  return *digits ? fd : -1;
+}
+
+}  // namespace
+
 bool GetPathVersion(const char* diskPath, FileVersion& version) {
   struct stat st;
-  if (!diskPath || stat(diskPath, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (!diskPath) return false;
+  // The status of the open file itself, without a walk through /proc.
+  const int own = OwnDescriptorNamed(diskPath);
+  if (own >= 0 ? fstat(own, &st) != 0 : stat(diskPath, &st) != 0) return false;
+  if (!S_ISREG(st.st_mode)) return false;
   version = VersionOfStatus(st);
   return true;
 }

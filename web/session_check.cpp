@@ -77,6 +77,11 @@ bool IsIdleTimeout(int64_t lastAccess, int64_t now, int timeoutMinutes) {
   return now > lastAccess + int64_t(timeoutMinutes) * 60 ? true : false;
 }
 
+bool IsAccessTimeCurrent(int64_t lastAccess, int64_t now, int timeoutMinutes) {
+  const int64_t allowance = timeoutMinutes < 60 ? int64_t(timeoutMinutes) : 60;
+  return now >= lastAccess && now - lastAccess < (allowance > 1 ? allowance : 1);
+}
+
 CString MakeUserFolderPath(const CCommonInformation& information, const char* loginName) {
   CString path;
   information.MakePath("users", loginName, nullptr, nullptr, path);

@@ -44,6 +44,16 @@ int MatchSessionRecord(const CAccessProfile& record, const SessionRequest& reque
 // the minutes. A time-out of 0 never expires.
 bool IsIdleTimeout(int64_t lastAccess, int64_t now, int timeoutMinutes);
 
+// The record's access time may stand for a request made now: it lies less
+// than one second per minute of the time-out in the past (and less than a
+// minute; one second at the least), never ahead. A check that passes
+// rewrites the record only when this is false, so a user's burst of requests
+// writes it once a minute, not once a second. A stamp left standing is older
+// than the last request by less than that allowance, so the time-out fires
+// at most that much early (30 s of a 30-minute time-out), never late; a
+// stamp ahead of the clock is always rewritten.
+bool IsAccessTimeCurrent(int64_t lastAccess, int64_t now, int timeoutMinutes);
+
 // users\<login name> and its access.ini under the installation folder.
 CString MakeUserFolderPath(const CCommonInformation& information, const char* loginName);
 CString MakeAccessFilePath(const CCommonInformation& information, const char* loginName);

@@ -106,7 +106,14 @@ CSessionKey::~CSessionKey() {
 bool CSessionKey::Load(const char* workingFolder) {
   m_bLoaded = false;
   if (sodium_init() < 0 || !workingFolder || !*workingFolder) return false;
-  std::string path = fsys::ToDiskPath(JoinPath(workingFolder, kKeyFileName));
+  const CString named = JoinPath(workingFolder, kKeyFileName);
+  // A key kept for the file as named is the one the letter-case search would
+  // find first: it looks for no other spelling while that one exists.
+  if (FindKeptKey(fsys::LiteralDiskPath(named), m_key)) {
+    m_bLoaded = true;
+    return true;
+  }
+  std::string path = fsys::ToDiskPath(named);
   // A second round reads the key that another process linked first.
   for (int round = 0; round < 2; ++round) {
     KeyRead read = ReadKeyFile(path, m_key);

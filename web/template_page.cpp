@@ -186,10 +186,9 @@ BOOL CTemplatePage::Render(const char* name, CHttpServerContext* ctxt) {
 BOOL CTemplatePage::Render(const char* name, CPageOutput& output) {
   m_nError = E_NOFILE;
   std::string path;
-  if (!FindTemplate(name, path)) return FALSE;
   FileDescriptor fd;
   FileVersion version;
-  if (!confined::OpenRegularFileWithVersion(path, &fd, &version)) return FALSE;
+  if (!OpenTemplate(name, path, &fd, &version)) return FALSE;
   CFile file;
   file.Adopt(&fd, version);
   const std::shared_ptr<const CTemplateText> text = LoadTemplateText(path, file);
@@ -201,16 +200,16 @@ BOOL CTemplatePage::Render(const char* name, CPageOutput& output) {
 }
 
 // The template of the page's level: a level that is not one folder name
-// has no folder, and the name must lead to a file inside the folder. path is
-// that file on disk as checked, for the confined open.
-bool CTemplatePage::FindTemplate(const char* name, std::string& path) const {
+// has no folder, and the name must lead to a file inside the folder, opened
+// as checked; path names it on disk.
+bool CTemplatePage::OpenTemplate(const char* name, std::string& path, FileDescriptor* fd,
+                                 FileVersion* version) const {
   if (!m_pInformation || !name || !*name) return false;
   CString level = GetFormLevel();
   if (!IsValidName(level, NameKind::kLevel)) return false;
   CString folder;
   m_pInformation->MakePath("_default", level, "htmlform", nullptr, folder);
-  path = TemplateFileOnDisk(folder, name);
-  return !path.empty();
+  return OpenTemplateFile(folder, name, path, fd, version);
 }
 
 void CTemplatePage::RenderLines(CTemplateCursor& cursor, CPageOutput& output) {

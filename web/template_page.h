@@ -12,6 +12,8 @@
 
 #include "mail/mime/folder_location.h"
 #include "platform/cstring.h"
+#include "platform/file_descriptor.h"
+#include "platform/file_version.h"
 #include "platform/types.h"
 #include "web/page_output.h"
 #include "web/template_line.h"
@@ -253,7 +255,8 @@ class CTemplatePage {
   };
   const SplitSender& SplitCurrentSender(CMimeEntity& message) const;
 
-  bool FindTemplate(const char* name, std::string& path) const;
+  bool OpenTemplate(const char* name, std::string& path, FileDescriptor* fd,
+                    FileVersion* version) const;
   void RenderLines(CTemplateCursor& cursor, CPageOutput& output);
   void SetInitialDefineLines();
   const CTemplateLine& FindDefineLine(const CString& line);

@@ -4,6 +4,7 @@
 
 #include "base/path_utils.h"
 #include "platform/confined_path.h"
+#include "platform/file_system.h"
 
 namespace {
 
@@ -16,17 +17,35 @@ std::string InsideOnDisk(const CString& file, const CString& folder) {
   return realFile;
 }
 
-}  // namespace
-
-std::string TemplateFileOnDisk(const char* folder, const char* name) {
+// The name joined to the folder, "." and ".." resolved, when it lies below
+// the folder as a path and is not too long; false otherwise.
+bool JoinBelow(const char* folder, const char* name, CString& file, CString& top) {
   confined::Components folderParts, fileParts;
   CString joined = JoinPath(folder, name);
   if (!confined::Normalise(folder, folderParts) || !confined::Normalise(joined, fileParts)) {
-    return std::string();
+    return false;
   }
-  CString file = confined::JoinAbsolute(fileParts);
-  if (file.GetLength() > kMaxTemplatePath || !confined::IsBelow(fileParts, folderParts)) {
-    return std::string();
+  file = confined::JoinAbsolute(fileParts);
+  top = confined::JoinAbsolute(folderParts);
+  return file.GetLength() <= kMaxTemplatePath && confined::IsBelow(fileParts, folderParts);
+}
+
+}  // namespace
+
+std::string TemplateFileOnDisk(const char* folder, const char* name) {
+  CString file, top;
+  return JoinBelow(folder, name, file, top) ? InsideOnDisk(file, top) : std::string();
+}
+
+bool OpenTemplateFile(const char* folder, const char* name, std::string& path, FileDescriptor* fd,
+                      FileVersion* version) {
+  CString file, top;
+  if (!JoinBelow(folder, name, file, top)) return false;
+  // Plain names below the folder need no resolving of either by name.
+  if (confined::OpenPlainlyInside(file, top, fd, version)) {
+    path = fsys::LiteralDiskPath(file);
+    return true;
   }
-  return InsideOnDisk(file, confined::JoinAbsolute(folderParts));
+  path = InsideOnDisk(file, top);
+  return !path.empty() && confined::OpenRegularFileWithVersion(path, fd, version);
 }

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "platform/cstring.h"
+#include "platform/file_descriptor.h"
+#include "platform/file_version.h"
 
 // The longest absolute template path that is accepted.
 constexpr int kMaxTemplatePath = 259;
@@ -15,3 +17,11 @@ constexpr int kMaxTemplatePath = 259;
 // and exists there; empty otherwise. Opening this very path without
 // following a link opens what was checked.
 std::string TemplateFileOnDisk(const char* folder, const char* name);
+
+// Opens that file for reading: fd and version are the file checked, path
+// names it on disk (the key its kept text goes by). A name found below the
+// folder exactly as written and through no link is opened in one lookup;
+// any other goes through TemplateFileOnDisk. false when it is not a regular
+// file inside the folder.
+bool OpenTemplateFile(const char* folder, const char* name, std::string& path, FileDescriptor* fd,
+                      FileVersion* version);

@@ -46,8 +46,19 @@ const CSessionKey* CUserContext::GetSessionKey() {
 bool CUserContext::CheckSession(CHttpServerContext* ctxt, const char* userName,
                                 const char* digest) {
   if (m_strAccessPath.IsEmpty()) return false;  // no user: the error stays
+  SessionRequest request;
+  ReadSessionRequest(ctxt, m_pInformation->GetUseCookie(), userName, digest, request);
+  // A check that finds the access time current writes nothing, so it shares
+  // the lock with the user's other requests; only a refresh takes the record
+  // alone, and checks it again there.
+  bool refresh = false;
+  if (!CheckRecord(request, CFileLock::Mode::kShared, &refresh)) return false;
+  return !refresh || CheckRecord(request, CFileLock::Mode::kExclusive, nullptr);
+}
+
+bool CUserContext::CheckRecord(const SessionRequest& request, CFileLock::Mode mode, bool* refresh) {
   m_nError = RESULT_SUCCESS;
-  CSessionLock lock(m_strUserFolder, CFileLock::Mode::kExclusive);
+  CSessionLock lock(m_strUserFolder, mode);
   if (!lock.IsLocked() || !FileExists(m_strAccessPath)) {
     m_nError = E_NOLOGIN;
     return false;
@@ -58,19 +69,29 @@ bool CUserContext::CheckSession(CHttpServerContext* ctxt, const char* userName,
     return false;
   }
   CAccessProfile record(m_strAccessPath);
-  SessionRequest request;
-  ReadSessionRequest(ctxt, m_pInformation->GetUseCookie(), userName, digest, request);
   // A record this server cannot open belongs to no session it gave out.
   if (!record.DecodeAgentKey(*key)) {
     m_nError = E_ALREADYLOGIN;
   } else {
     m_nError = MatchSessionRecord(record, request, m_strDigest);
   }
-  if (m_nError == RESULT_SUCCESS) m_nError = CheckTimeout(record);
+  if (m_nError == RESULT_SUCCESS) {
+    m_nError = refresh ? CheckExpiry(record, refresh) : CheckTimeout(record);
+  }
   if (m_nError != RESULT_SUCCESS) return false;
   m_strPassword = record.GetPassword();
   m_bPasswordKnown = true;
   return true;
+}
+
+int CUserContext::CheckExpiry(const CAccessProfile& record, bool* refresh) const {
+  const int minutes = m_pInformation->GetLoginTimeout();
+  *refresh = false;
+  if (minutes == 0) return RESULT_SUCCESS;
+  const int64_t now = time(nullptr);
+  if (IsIdleTimeout(record.GetAccessTime(), now, minutes)) return E_SESSIONTIMEOUT;
+  *refresh = !IsAccessTimeCurrent(record.GetAccessTime(), now, minutes);
+  return RESULT_SUCCESS;
 }
 
 int CUserContext::CheckTimeout(CAccessProfile& record) {
@@ -78,10 +99,7 @@ int CUserContext::CheckTimeout(CAccessProfile& record) {
   if (minutes == 0) return RESULT_SUCCESS;
   int64_t now = time(nullptr);
   if (IsIdleTimeout(record.GetAccessTime(), now, minutes)) return E_SESSIONTIMEOUT;
-  // The record already says this second: writing it again would change
-  // nothing the time-out decides, and a burst of requests would rewrite it
-  // for each.
-  if (record.GetAccessTime() == now) return RESULT_SUCCESS;
+  if (IsAccessTimeCurrent(record.GetAccessTime(), now, minutes)) return RESULT_SUCCESS;
   const CSessionKey* key = GetSessionKey();
   // Under the lock, a record a logout deleted stays deleted.
   if (key && FileExists(m_strAccessPath)) {

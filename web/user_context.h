@@ -15,6 +15,7 @@ class CCommonInformation;
 class CHttpServerContext;
 class CMailServer;
 class CUserInformation;
+struct SessionRequest;
 
 class CUserContext {
  public:
@@ -40,13 +41,15 @@ class CUserContext {
 
   // The session holds for this request: the record exists (else 25), both of
   // its digests equal the given one (else 24) and it is not idle too long
-  // (else 26); the record's access time is then refreshed (else 15, as a
-  // login whose record cannot be written). The error is set.
+  // (else 26); the record's access time is then refreshed when it is no
+  // longer current (else 15, as a login whose record cannot be written). The
+  // check runs under the user's shared session lock, the refresh alone. The
+  // error is set.
   bool CheckSession(CHttpServerContext* ctxt, const char* userName, const char* digest);
   // 26 when the record's idle time ran out; otherwise refreshes and saves
-  // the record unless it already holds this second: 0, or 15 when it
-  // cannot be saved. The caller holds the
-  // user's session lock.
+  // the record unless its access time is still current
+  // (IsAccessTimeCurrent): 0, or 15 when it cannot be saved. The caller
+  // holds the user's session lock.
   int CheckTimeout(CAccessProfile& record);
 
   // Opens the mail store with the password kept in the record (as the
@@ -72,6 +75,12 @@ class CUserContext {
   const CSessionKey* GetSessionKey();
 
  private:
+  // One pass of the session check under the session lock taken in mode.
+  // With refresh given, nothing is written and *refresh tells whether the
+  // access time needs a refresh; without, CheckTimeout refreshes it.
+  bool CheckRecord(const SessionRequest& request, CFileLock::Mode mode, bool* refresh);
+  // 26 when the record's idle time ran out, else 0; *refresh as above.
+  int CheckExpiry(const CAccessProfile& record, bool* refresh) const;
   std::unique_ptr<CMailServer> CreateMailClient(const char* accountName, const char* password);
   int LogInMailClient(const char* accountName, const char* password);
   bool SetStoreFolders();

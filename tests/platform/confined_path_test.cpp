@@ -93,11 +93,26 @@ TEST_F(ConfinedDiskTest, LinksAndDotsAreResolvedBeforeTheCheck) {
       {"/Sub/../../secret.txt", false},
       {"", false},
       {"/Sub/../in/../out", false},
+      {"/self", false},  // a link back to the folder itself
+      {"/self/Sub/file.txt", true},
+      {"/", false},  // the folder itself
+      {"/Sub/./file.txt", true},
+      {"/Sub/file.txt/x", true},  // below a file: only names remain
   };
-  for (const auto& c : cases) {
-    std::string path = m_root + c.name;
-    EXPECT_EQ(bool(IsPathInside(path.c_str(), m_root.c_str())), c.inside) << c.name;
+  ASSERT_EQ(symlink(".", (m_root + "/self").c_str()), 0);
+  // The folder also as reached through a link to it.
+  const std::string viaFolderLink = m_dir.Join("root-link");
+  ASSERT_EQ(symlink(m_root.c_str(), viaFolderLink.c_str()), 0);
+  for (const std::string& folder : {m_root, viaFolderLink}) {
+    for (const auto& c : cases) {
+      std::string path = folder + c.name;
+      EXPECT_EQ(bool(IsPathInside(path.c_str(), folder.c_str())), c.inside) << folder << c.name;
+      EXPECT_EQ(bool(IsPathInside(path.c_str(), m_root.c_str())), c.inside) << folder << c.name;
+    }
   }
+  EXPECT_FALSE(
+      IsPathInside((m_root + "/Sub/file.txt").c_str(), (m_root + "/Sub/file.txt").c_str()));
+  EXPECT_FALSE(IsPathInside((m_root + "/Sub").c_str(), (m_root + "/Sub/file.txt").c_str()));
   std::string viaLink = m_root + "/in";
   std::string real = m_root + "/Sub";
   EXPECT_TRUE(IsSamePath(viaLink.c_str(), real.c_str()));

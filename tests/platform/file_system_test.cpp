@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "platform/confined_path.h"
+#include "platform/cp932.h"
+#include "platform/cp932.h"
 #include "platform/file.h"
 #include "platform/folder_names.h"
 #include "platform/profile.h"
@@ -60,6 +62,28 @@ TEST_F(FileSystemTest, SplitsOnlyAtSeparatorsOutsideDoubleByteCharacters) {
   EXPECT_EQ(parts, (std::vector<std::string>{"a", std::string(kHyo) + "x", "b", "c"}));
   EXPECT_EQ(fsys::ToDiskPath((std::string("a\\") + kHyo).c_str()), std::string("a/") + kHyoUtf8);
   EXPECT_EQ(fsys::ToDiskPath(""), "");
+}
+
+TEST_F(FileSystemTest, LiteralDiskFormJoinsNamesByOneSlash) {
+  const struct {
+    std::string path;
+    std::string disk;
+  } cases[] = {
+      {"\\a\\b", "/a/b"},
+      {"a/b/", "a/b"},
+      {"/a//b\\\\c", "/a/b/c"},
+      {"//", "/"},
+      {"\\", "/"},
+      {"name", "name"},
+      {"~x/.y/..", "~x/.y/.."},  // names are kept as written
+      {std::string("/a/") + kHyo + "\\b", std::string("/a/") + kHyoUtf8 + "/b"},
+      {std::string(kHyo) + "/", kHyoUtf8},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(fsys::LiteralDiskPath(c.path.c_str()), c.disk) << c.path;
+  // ASCII is the same text in both codes, the separator and the tilde too.
+  for (int c = 1; c < 0x80; ++c)
+    EXPECT_EQ(cp932::ToUtf8(std::string(1, char(c))), std::string(1, char(c)));
 }
 
 TEST_F(FileSystemTest, ResolvesMissingComponentsIgnoringCase) {

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -38,6 +42,38 @@ TEST_F(RegistryTest, ReadsTheValueFromTheFileNamedByTheEnvironment) {
   EXPECT_FALSE(RegistryGetValue(kKey, "Missing", value));
   EXPECT_FALSE(
       RegistryGetValue("HKEY_CURRENT_USER\\Software\\Korvalent\\Quorvane", "Target", value));
+}
+
+// The host passes the registry on as a memory file named by its descriptor:
+// each change of it is seen, and a closed descriptor names no file.
+TEST_F(RegistryTest, MemoryFileNamedByItsDescriptorIsFollowed) {
+  const int fd = memfd_create("registry-test", 0);
+  ASSERT_GE(fd, 0);
+  const std::string name = "/proc/self/fd/" + std::to_string(fd);
+  setenv(kRegistryFileVariable, name.c_str(), 1);
+  auto put = [&](const std::string& target) {
+    const std::string text = std::string("[") + kKey + "]\r\nTarget=" + target + "\r\n";
+    ASSERT_EQ(ftruncate(fd, 0), 0);
+    ASSERT_EQ(pwrite(fd, text.data(), text.size(), 0), ssize_t(text.size()));
+  };
+  CString value;
+  put("/first/value");
+  EXPECT_TRUE(RegistryGetValue(kKey, "Target", value));
+  // Settled, so its values are kept from here on; a change of the same size
+  // is still seen.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  EXPECT_TRUE(RegistryGetValue(kKey, "Target", value));
+  EXPECT_EQ(value, "/first/value");
+  put("/other/value");
+  EXPECT_TRUE(RegistryGetValue(kKey, "Target", value));
+  EXPECT_EQ(value, "/other/value");
+  close(fd);
+  EXPECT_FALSE(RegistryGetValue(kKey, "Target", value));
+  // Only a whole descriptor number stands for a descriptor.
+  for (const std::string& other : {name + "x", std::string("/proc/self/fd/"), name + "/"}) {
+    setenv(kRegistryFileVariable, other.c_str(), 1);
+    EXPECT_FALSE(RegistryGetValue(kKey, "Target", value)) << other;
+  }
 }
 
 TEST_F(RegistryTest, MissingFileMeansMissingValue) {

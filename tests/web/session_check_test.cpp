@@ -271,24 +271,79 @@ TEST_F(SessionCheckTest, IdleTimeOutExpiresOrRefreshes) {
   EXPECT_EQ(Check(Client(), "alice", digest).error, E_SESSIONTIMEOUT);
 }
 
-// A refresh within the second the record already holds would write the same
-// access time again: the record is left as it is, so that a burst of a
-// user's requests does not rewrite it for each.
-TEST_F(SessionCheckTest, RecordIsRewrittenOnlyWhenItsAccessTimeChanges) {
+TEST(SessionTimeoutTest, AccessTimeStaysCurrentForLessThanItsAllowance) {
+  const int64_t kNow = 1800000000;
+  const struct {
+    int age;  // seconds since the record's access time; negative: ahead
+    int minutes;
+    bool current;
+  } cases[] = {
+      {0, 30, true},    {29, 30, true},    {30, 30, false},  // a second per minute
+      {59, 1800, true}, {60, 1800, false},                   // at most a minute
+      {59, 60, true},   {60, 60, false},   {0, 1, true},
+      {1, 1, false},    {-1, 30, false},   {-3600, 1800, false},  // a clock put back
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsAccessTimeCurrent(kNow - c.age, kNow, c.minutes), c.current)
+        << c.age << " s, " << c.minutes << " min";
+    // Never current once the time-out has fired: a refresh would revive it.
+    if (c.current) EXPECT_FALSE(IsIdleTimeout(kNow - c.age, kNow, c.minutes));
+  }
+}
+
+// A passing check rewrites the record only when its access time is no
+// longer current, so a burst of a user's requests writes it once a minute;
+// the time-out still counts from the time the record holds.
+TEST_F(SessionCheckTest, RecordIsRewrittenOnlyWhenItsAccessTimeIsNoLongerCurrent) {
   m_site.Settings("LoginTimeout=30\r\n");
-  bool checked = false;
-  for (int attempt = 0; attempt < 5 && !checked; ++attempt) {
+  const struct {
+    int age;  // seconds since the record's access time
+    bool rewritten;
+  } cases[] = {{0, false}, {20, false}, {40, true}, {29 * 60, true}};
+  for (const auto& c : cases) {
     const int64_t now = time(nullptr);
     const std::string digest =
-        m_site.WriteRecord("alice", kPassword, kAddress, kAgent, now - 3600, now);
+        m_site.WriteRecord("alice", kPassword, kAddress, kAgent, now - 3600, now - c.age);
     const std::string before = ReadFileBytes(m_site.AccessFile("alice"));
-    const int error = Check(Client(), "alice", digest).error;
-    if (time(nullptr) != now) continue;  // the second ended meanwhile
-    checked = true;
-    EXPECT_EQ(error, 0);
-    EXPECT_EQ(ReadFileBytes(m_site.AccessFile("alice")), before);
+    EXPECT_EQ(Check(Client(), "alice", digest).error, 0) << c.age;
+    EXPECT_EQ(ReadFileBytes(m_site.AccessFile("alice")) != before, c.rewritten) << c.age;
   }
-  EXPECT_TRUE(checked);
+  // A record left standing by such requests still times out from its stamp.
+  const int64_t now = time(nullptr);
+  const std::string digest =
+      m_site.WriteRecord("alice", kPassword, kAddress, kAgent, now - 3600, now - 30 * 60 - 1);
+  const std::string before = ReadFileBytes(m_site.AccessFile("alice"));
+  EXPECT_EQ(Check(Client(), "alice", digest).error, E_SESSIONTIMEOUT);
+  EXPECT_EQ(ReadFileBytes(m_site.AccessFile("alice")), before);
+}
+
+// A record that is kept between requests (settled, its access time
+// current) still gives way at once to a logout, a new login and a change
+// of client made by rewriting it.
+TEST_F(SessionCheckTest, LogoutAndLoginTakeEffectAtOnce) {
+  m_site.Settings("LoginTimeout=30\r\n");
+  const int64_t now = time(nullptr);
+  const std::string first =
+      m_site.WriteRecord("alice", kPassword, kAddress, kAgent, now - 3600, now);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  ASSERT_EQ(Check(Client(), "alice", first).error, 0);
+  ASSERT_EQ(Check(Client(), "alice", first).error, 0);
+
+  std::filesystem::remove(m_site.AccessFile("alice"));  // a logout
+  EXPECT_EQ(Check(Client(), "alice", first).error, E_NOLOGIN);
+
+  const std::string second =
+      m_site.WriteRecord("alice", kPassword, kAddress, kAgent, now - 60, now);
+  EXPECT_EQ(Check(Client(), "alice", first).error, E_ALREADYLOGIN);
+  EXPECT_EQ(Check(Client(), "alice", second).error, 0);
+
+  // The same login from another browser, written in place of the record.
+  const std::string third =
+      m_site.WriteRecord("alice", kPassword, kAddress, "Other/1.0", now - 60, now);
+  EXPECT_EQ(Check(Client(), "alice", second).error, E_ALREADYLOGIN);
+  auto other = Client();
+  other["HTTP_USER_AGENT"] = "Other/1.0";
+  EXPECT_EQ(Check(other, "alice", third).error, 0);
 }
 
 // A refresh that cannot be written fails the request as a login that
