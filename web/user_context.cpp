@@ -76,7 +76,7 @@ bool CUserContext::CheckRecord(const SessionRequest& request, CFileLock::Mode mo
     m_nError = MatchSessionRecord(record, request, m_strDigest);
   }
   if (m_nError == RESULT_SUCCESS) {
-    m_nError = refresh ? CheckExpiry(record, refresh) : CheckTimeout(record);
+    m_nError = refresh ? CheckExpiry(record, time(nullptr), refresh) : CheckTimeout(record);
   }
   if (m_nError != RESULT_SUCCESS) return false;
   m_strPassword = record.GetPassword();
@@ -84,22 +84,20 @@ bool CUserContext::CheckRecord(const SessionRequest& request, CFileLock::Mode mo
   return true;
 }
 
-int CUserContext::CheckExpiry(const CAccessProfile& record, bool* refresh) const {
+int CUserContext::CheckExpiry(const CAccessProfile& record, int64_t now, bool* refresh) const {
   const int minutes = m_pInformation->GetLoginTimeout();
   *refresh = false;
   if (minutes == 0) return RESULT_SUCCESS;
-  const int64_t now = time(nullptr);
   if (IsIdleTimeout(record.GetAccessTime(), now, minutes)) return E_SESSIONTIMEOUT;
   *refresh = !IsAccessTimeCurrent(record.GetAccessTime(), now, minutes);
   return RESULT_SUCCESS;
 }
 
 int CUserContext::CheckTimeout(CAccessProfile& record) {
-  int minutes = m_pInformation->GetLoginTimeout();
-  if (minutes == 0) return RESULT_SUCCESS;
-  int64_t now = time(nullptr);
-  if (IsIdleTimeout(record.GetAccessTime(), now, minutes)) return E_SESSIONTIMEOUT;
-  if (IsAccessTimeCurrent(record.GetAccessTime(), now, minutes)) return RESULT_SUCCESS;
+  const int64_t now = time(nullptr);
+  bool refresh = false;
+  const int error = CheckExpiry(record, now, &refresh);
+  if (error != RESULT_SUCCESS || !refresh) return error;
   const CSessionKey* key = GetSessionKey();
   // Under the lock, a record a logout deleted stays deleted.
   if (key && FileExists(m_strAccessPath)) {

@@ -79,8 +79,8 @@ class CUserContext {
   // With refresh given, nothing is written and *refresh tells whether the
   // access time needs a refresh; without, CheckTimeout refreshes it.
   bool CheckRecord(const SessionRequest& request, CFileLock::Mode mode, bool* refresh);
-  // 26 when the record's idle time ran out, else 0; *refresh as above.
-  int CheckExpiry(const CAccessProfile& record, bool* refresh) const;
+  // 26 when the record's idle time ran out at now, else 0; *refresh as above.
+  int CheckExpiry(const CAccessProfile& record, int64_t now, bool* refresh) const;
   std::unique_ptr<CMailServer> CreateMailClient(const char* accountName, const char* password);
   int LogInMailClient(const char* accountName, const char* password);
   bool SetStoreFolders();

@@ -10,6 +10,7 @@
 #include "mail/store/cache_reader.h"
 #include "mail/store/cache_writer.h"
 #include "mail/store/saved_list_marks.h"
+#include "platform/descriptor_io.h"
 #include "platform/file.h"
 #include "platform/file_content_cache.h"
 #include "platform/file_version.h"
@@ -162,16 +163,9 @@ std::shared_ptr<const CSavedListView> CSavedListView::Open(const char* path) {
   }
   std::string bytes;
   const int64_t length = file.GetLength();
-  if (length > 0) bytes.resize(size_t(length));
-  size_t filled = 0;
-  for (;;) {
-    if (filled == bytes.size()) bytes.resize(filled + 64 * 1024);
-    const int n = file.Read(&bytes[filled], int(std::min<size_t>(bytes.size() - filled, 1 << 30)));
-    if (n < 0) return nullptr;
-    if (n == 0) break;
-    filled += size_t(n);
-  }
-  bytes.resize(filled);
+  if (length > 0) bytes.reserve(size_t(length));
+  if (!fdio::ReadToEnd(file.GetHandle(), bytes)) return nullptr;
+  const size_t filled = bytes.size();
   std::shared_ptr<const CSavedListView> view = FromBytes(std::move(bytes));
   // A write while this read went on gives the file a newer stamp than the
   // settled one kept here, so nothing half-read is served again.
