@@ -101,7 +101,12 @@ TEST_F(MessageCacheTest, ScrambledFilesHideTheirTextsAndRoundTrip) {
   ASSERT_TRUE(Save(*message, "k1", kCacheModeScrambled));
   const std::string scrambled = ReadFileBytes(FilePath("k1"));
   EXPECT_EQ(scrambled.substr(0, 4), std::string("\x02\x01\x01\x00", 4));
-  for (const char* text : {"Message-Id", "multipart", "epi", "srv"}) {
+  // Each text as the plain file frames it: scrambled texts are letters,
+  // digits, '-' and '_', where a bare three-letter word turns up by chance
+  // under some seeds (the seed comes from the clock).
+  const std::string plainTexts[] = {"Message-Id", "multipart", std::string("\x03\0epi", 5),
+                                    "srv\\inbox"};
+  for (const std::string& text : plainTexts) {
     EXPECT_EQ(scrambled.find(text), std::string::npos) << text;
   }
   auto loaded = Load("k1");
