@@ -3,11 +3,13 @@
 // gives way to a new client, and a client the host cannot take hears 503.
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <future>
 #include <memory>
@@ -104,6 +106,68 @@ TEST_F(HostCapacityTest, AtTheLimitIdleConnectionsGiveWayAndBusyOnesLeave503) {
     for (auto& fd : crowd) closed += ClosedByServer(fd->Get(), milliseconds(100));
     EXPECT_EQ(c.newClient == 200 ? 1 : 0, closed);
     if (c.newClient == 200) EXPECT_TRUE(ClosedByServer(crowd[0]->Get(), milliseconds(0)));
+  }
+}
+
+// How many of fds have had an answer's first line by deadline.
+int AnsweredBy(const std::vector<std::unique_ptr<FileDescriptor>>& fds,
+               Clock::time_point deadline) {
+  std::vector<std::string> got(fds.size());
+  int answered = 0;
+  while (answered < int(fds.size()) && Clock::now() < deadline) {
+    std::vector<pollfd> waiting;
+    for (size_t i = 0; i < fds.size(); ++i) {
+      if (got[i].find("\r\n") == std::string::npos) waiting.push_back({fds[i]->Get(), POLLIN, 0});
+    }
+    if (poll(waiting.data(), waiting.size(), 50) <= 0) continue;
+    for (size_t i = 0; i < fds.size(); ++i) {
+      char buf[4096];
+      const ssize_t n = recv(fds[i]->Get(), buf, sizeof buf, MSG_DONTWAIT);
+      if (n <= 0 || got[i].find("\r\n") != std::string::npos) continue;
+      got[i].append(buf, size_t(n));
+      if (got[i].find("\r\n") != std::string::npos)
+        answered += got[i].rfind("HTTP/1.1 200", 0) == 0;
+    }
+  }
+  return answered;
+}
+
+// Stops the server and waits until every thread of it has stopped.
+bool StopAllThreads(pid_t pid) {
+  if (kill(pid, SIGSTOP) != 0) return false;
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task/";
+  for (int i = 0; i < 500; ++i) {
+    bool all = true;
+    for (const auto& task : std::filesystem::directory_iterator(tasks)) {
+      std::ifstream stat(task.path() / "stat");
+      std::string line;
+      std::getline(stat, line);
+      const size_t end = line.rfind(')');
+      all = all && end != std::string::npos && line.size() > end + 2 && line[end + 2] == 'T';
+    }
+    if (all) return true;
+    std::this_thread::sleep_for(milliseconds(2));
+  }
+  return false;
+}
+
+// Keep-alive clients whose requests all arrive while the event thread is
+// held up, so that it finds them ready at once: every one is answered
+// promptly, however many one wait for events returns.
+TEST_F(HostCapacityTest, RequestsReadyTogetherOnOneEventThreadAreAllAnswered) {
+  StartServer({"--event-threads", "1"});
+  const std::string request = std::string("GET ") + kFile + " HTTP/1.1\r\nHost: x\r\n\r\n";
+  for (int clients : {127, 128, 129, 256}) {
+    SCOPED_TRACE(clients);
+    std::vector<std::unique_ptr<FileDescriptor>> fds;
+    for (int i = 0; i < clients; ++i) {
+      fds.emplace_back(new FileDescriptor(OpenConnection(Port())));
+      ASSERT_EQ(200, SendOn(fds.back()->Get(), request).status);
+    }
+    ASSERT_TRUE(StopAllThreads(m_server.Pid()));
+    for (auto& fd : fds) send(fd->Get(), request.data(), request.size(), MSG_NOSIGNAL);
+    ASSERT_EQ(0, kill(m_server.Pid(), SIGCONT));
+    EXPECT_EQ(clients, AnsweredBy(fds, Clock::now() + milliseconds(3000)));
   }
 }
 
