@@ -47,6 +47,12 @@ void CHttpServerContext::Write(const char* bytes, size_t count) {
   if (m_pStream) m_pStream->append(bytes, count);
 }
 
+void CHttpServerContext::ReserveMore(size_t bytes) {
+  if (m_pStream && m_pStream->capacity() - m_pStream->size() < bytes) {
+    m_pStream->reserve(m_pStream->size() + bytes);
+  }
+}
+
 void CHttpServerContext::AddHeader(const char* text) {
   if (!m_pStream) return;
   if (text) m_pStream->append(text);

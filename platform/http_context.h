@@ -68,6 +68,10 @@ class CHttpServerContext {
   bool ShouldSendHeaders() const { return m_bSendHeaders; }
   void SetBytesReceived(DWORD bytes) { m_dwBytesReceived = bytes; }
   bool HasStream() const { return m_pStream != nullptr; }
+  // The bytes written so far, and room for about bytes more: a writer that
+  // can tell how long the rest of its answer is spares the growing copies.
+  size_t GetWrittenSize() const { return m_pStream ? m_pStream->size() : 0; }
+  void ReserveMore(size_t bytes);
   void SetStream(std::unique_ptr<std::string> stream) { m_pStream = std::move(stream); }
   // Forgets what was written (a failed call answers with its page only).
   void ResetStream();

@@ -178,4 +178,10 @@ bool ZoneIsFixedOffset() {
   return CurrentZone().fixed;
 }
 
+bool FixedZoneOffset(long& east) {
+  const FixedZone& zone = CurrentZone();
+  east = zone.east;
+  return zone.fixed;
+}
+
 }  // namespace tz

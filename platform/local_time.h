@@ -17,4 +17,9 @@ bool ToLocalTime(time_t time, struct tm& local);
 // Whether ToLocalTime takes the lock-free path for the zone now set.
 bool ZoneIsFixedOffset();
 
+// The offset east of UTC, in seconds, of the zone now set where it is a
+// fixed one; false otherwise. Texts of local times made under one offset
+// hold as long as the zone keeps it.
+bool FixedZoneOffset(long& east);
+
 }  // namespace tz

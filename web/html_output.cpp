@@ -15,6 +15,14 @@ void CHtmlOutput::WriteNulFree(const char* bytes, size_t count) {
   if (m_pCtxt && bytes && count > 0) m_pCtxt->Write(bytes, count);
 }
 
+size_t CHtmlOutput::GetWrittenSize() const {
+  return m_pCtxt ? m_pCtxt->GetWrittenSize() : 0;
+}
+
+void CHtmlOutput::ReserveMore(size_t bytes) {
+  if (m_pCtxt) m_pCtxt->ReserveMore(bytes);
+}
+
 void CHtmlOutput::WriteBytes(const void* bytes, int count) {
   if (count > 0) Write(static_cast<const char*>(bytes), size_t(count));
 }

@@ -13,6 +13,8 @@ class CHtmlOutput : public CPageOutput {
   void Write(const char* bytes, size_t count) override;
   void WriteNulFree(const char* bytes, size_t count) override;
   void WriteBytes(const void* bytes, int count);
+  size_t GetWrittenSize() const override;
+  void ReserveMore(size_t bytes) override;
 
  private:
   CHttpServerContext* m_pCtxt;  // not owned

@@ -1,22 +1,9 @@
 #include "web/message_texts.h"
 
-#include <cstring>
-
 #include "base/mail_address.h"
 #include "base/text_utils.h"
 #include "mail/mime/mime_entity.h"
 #include "mail/store/list_row_texts.h"
-#include "platform/charset_converter.h"
-
-namespace {
-
-// The decodes with and without marks differ only where the one without has
-// a geta mark or a DEL byte: a text with neither is its own marked form.
-bool SameWhenMarked(const CString& text) {
-  return !strstr(text, kGetaMark) && !strchr(text, 0x7F);
-}
-
-}  // namespace
 
 const CString& GetSubjectText(CMimeEntity& message) {
   return GetRowSubjectText(message);
@@ -42,32 +29,20 @@ CString GetHeaderOrResent(const CMimeEntity& message, const char* name, const ch
 }
 
 const CString& GetMarkedSubject(CMimeEntity& message, CString& marked) {
-  const CString& text = GetSubjectText(message);
-  if (SameWhenMarked(text)) return text;
-  message.GetMarkedHeaderValue("Subject", marked);
-  return marked;
+  return GetRowMarkedSubject(message, marked);
 }
 
 CString GetMarkedFromText(CMimeEntity& message) {
-  const CString& text = GetFromText(message);
-  if (SameWhenMarked(text)) return text;
-  return GetMarkedHeaderOrResent(message, "From", "Resent-From");
+  return GetRowMarkedFromText(message);
 }
 
 void GetMarkedSender(CMimeEntity& message, CString& address, CString& name) {
-  const CString& text = GetFromText(message);
-  if (SameWhenMarked(text)) {
-    SplitMailAddress(text, address, name);
-  } else {
-    SplitMailAddress(GetMarkedHeaderOrResent(message, "From", "Resent-From"), address, name);
-  }
+  GetRowMarkedSender(message, address, name);
 }
 
 CString GetMarkedHeaderOrResent(const CMimeEntity& message, const char* name,
                                 const char* resentName) {
-  CString value;
-  if (!message.GetMarkedHeaderValue(name, value)) message.GetMarkedHeaderValue(resentName, value);
-  return value;
+  return GetRowMarkedHeaderOrResent(message, name, resentName);
 }
 
 CString FormatMailboxList(const CString& list) {

@@ -54,6 +54,11 @@ void WriteReceivedDate(CTemplatePage& page, const CString&, CPageOutput& output)
     page.WriteOutsideText(output, FormatMessageDate(*date, format));
     return;
   }
+  // A saved row's short date was made with the list's view.
+  const CTemplatePage::SavedRow* row = page.GetSavedCurrentRow();
+  if (row && page.SavedDateTextsHold() && page.WriteSavedText(output, *row, row->shown->dateText)) {
+    return;
+  }
   char text[CDateTimeFormat::kShortDateTimeSize];
   CDateTimeFormat(*date).WriteShortDateTime(text);
   page.WriteOutsideText(output, text);

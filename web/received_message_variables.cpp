@@ -4,31 +4,17 @@
 #include <vector>
 
 #include "mail/mime/mime_entity.h"
+#include "mail/store/list_row_texts.h"
 #include "web/message_texts.h"
 #include "web/page_output.h"
 #include "web/tag_argument.h"
 #include "web/template_page.h"
 
-namespace {
-
-// The message's key, else its Message-Id without the angle brackets.
-void WriteMessageUid(CTemplatePage& page, const CMimeEntity& message, CPageOutput& output) {
-  if (!message.GetKey().IsEmpty()) {
-    page.WriteOutsideText(output, message.GetKey());
-    return;
-  }
-  CString id;
-  message.GetHeaderValue("Message-Id", id);
-  if (!id.IsEmpty() && id[id.GetLength() - 1] == '>') id = id.Left(id.GetLength() - 1);
-  if (!id.IsEmpty() && id[0] == '<') id = id.Mid(1);
-  page.WriteOutsideText(output, id);
-}
-
-}  // namespace
-
 void WriteReceivedSeqNo(CTemplatePage& page, const CString&, CPageOutput& output) {
   if (!page.GetMessageNumber().IsEmpty()) {
     page.WriteOutsideText(output, page.GetMessageNumber());
+  } else if (const CTemplatePage::SavedRow* row = page.GetSavedListRow()) {
+    output.WriteNumber(row->index + 1);
   } else if (CMimeEntity* entry = page.GetListEntry()) {
     output.WriteNumber(entry->GetSequenceNumber());
   }
@@ -45,9 +31,11 @@ void WriteReceivedNextSeqNo(CTemplatePage& page, const CString&, CPageOutput& ou
 void WriteReceivedUid(CTemplatePage& page, const CString&, CPageOutput& output) {
   if (!page.GetMessageUid().IsEmpty()) {
     page.WriteOutsideText(output, page.GetMessageUid());
-  } else if (CMimeEntity* entry = page.GetListEntry()) {
-    WriteMessageUid(page, *entry, output);
+    return;
   }
+  const CTemplatePage::SavedRow* row = page.GetSavedListRow();
+  if (row && page.WriteSavedText(output, *row, row->shown->uid)) return;
+  if (CMimeEntity* entry = page.GetListEntry()) page.WriteOutsideText(output, GetRowUid(*entry));
 }
 
 void WriteReceivedPrevUid(CTemplatePage& page, const CString&, CPageOutput& output) {
@@ -59,11 +47,19 @@ void WriteReceivedNextUid(CTemplatePage& page, const CString&, CPageOutput& outp
 }
 
 void WriteReceivedMailStatus(CTemplatePage& page, const CString&, CPageOutput& output) {
+  if (const CTemplatePage::SavedRow* row = page.GetSavedCurrentRow()) {
+    output.WriteNumber(row->shown->readStatus);
+    return;
+  }
   CMimeEntity* message = page.GetCurrentMessage();
   output.WriteNumber(message ? message->GetReadStatus() : 0);
 }
 
 void WriteReceivedPriority(CTemplatePage& page, const CString&, CPageOutput& output) {
+  if (const CTemplatePage::SavedRow* row = page.GetSavedCurrentRow()) {
+    output.WriteNumber(row->shown->priority);
+    return;
+  }
   CMimeEntity* message = page.GetCurrentMessage();
   output.WriteNumber(message ? message->GetPriority() : 0);
 }
@@ -74,12 +70,18 @@ void WriteReceivedPriority(CTemplatePage& page, const CString&, CPageOutput& out
 void WriteReceivedFrom(CTemplatePage& page, const CString&, CPageOutput& output) {
   if (CMimeEntity* message = page.GetMessage()) {
     page.WriteMarkedText(output, FormatMailboxList(GetMarkedFromText(*message)));
-  } else if (CMimeEntity* entry = page.GetCurrentMessage()) {
+    return;
+  }
+  const CTemplatePage::SavedRow* row = page.GetSavedCurrentRow();
+  if (row && page.WriteSavedText(output, *row, row->shown->senderName)) return;
+  if (CMimeEntity* entry = page.GetCurrentMessage()) {
     page.WriteMarkedText(output, page.GetSenderName(*entry));
   }
 }
 
 void WriteReceivedFromAddress(CTemplatePage& page, const CString&, CPageOutput& output) {
+  const CTemplatePage::SavedRow* row = page.GetSavedCurrentRow();
+  if (row && page.WriteSavedText(output, *row, row->shown->senderAddress)) return;
   if (CMimeEntity* message = page.GetCurrentMessage()) {
     page.WriteMarkedText(output, page.GetSenderAddress(*message));
   }
@@ -117,6 +119,13 @@ void WriteReceivedCc(CTemplatePage& page, const CString&, CPageOutput& output) {
 
 // A missing subject shows the tag's argument, which is template text.
 void WriteReceivedSubject(CTemplatePage& page, const CString& tag, CPageOutput& output) {
+  if (const CTemplatePage::SavedRow* row = page.GetSavedCurrentRow()) {
+    if (row->shown->noSubject) {
+      output.Write(ExtractTagArgument(tag));
+      return;
+    }
+    if (page.WriteSavedText(output, *row, row->shown->subject)) return;
+  }
   CMimeEntity* message = page.GetCurrentMessage();
   CString marked;
   const CString& subject = message ? GetMarkedSubject(*message, marked) : marked;
@@ -129,7 +138,9 @@ void WriteReceivedSubject(CTemplatePage& page, const CString& tag, CPageOutput& 
 
 // Sizes are unsigned 32-bit counts, as DISPLAY_MAILSIZE shows them.
 void WriteReceivedSize(CTemplatePage& page, const CString&, CPageOutput& output) {
-  if (CMimeEntity* message = page.GetCurrentMessage()) {
+  if (const CTemplatePage::SavedRow* row = page.GetSavedCurrentRow()) {
+    output.WriteNumber(static_cast<uint32_t>(row->list->GetSize(row->index)));
+  } else if (CMimeEntity* message = page.GetCurrentMessage()) {
     output.WriteNumber(static_cast<uint32_t>(message->GetSize()));
   }
 }

@@ -1,5 +1,6 @@
 #include "web/template_blocks.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -19,6 +20,8 @@
 #include "web/template_text.h"
 
 namespace {
+
+constexpr size_t kMaxRowsReserve = size_t(32) << 20;
 
 typedef int (*RepeatCount)(CTemplatePage& page);
 typedef void (*RepeatEnd)(CTemplatePage& page);
@@ -239,6 +242,7 @@ void RunRepeatBlock(CTemplatePage& page, const char* name, CTemplateCursor& curs
   const std::vector<const CTemplateText::Line*> lines = ReadBlock(cursor, kRepeatDoneMarker);
   if (!row || lines.empty()) return;
   int count = row->pfnCount(page);
+  const size_t start = output.GetWrittenSize();
   // Rows for a client that has left are not worth making.
   for (int i = 0; i < count && !ClientGone(); ++i) {
     page.SetRepeatIndex(i);
@@ -247,6 +251,12 @@ void RunRepeatBlock(CTemplatePage& page, const char* name, CTemplateCursor& curs
       output.Write("\r\n", 2);
     }
     page.SetRepeatIndex(-1);
+    // The rows to come take about what the first took, and some more; an
+    // odd first row of a long list reserves no more than a bound.
+    if (i == 0 && count > 1) {
+      const size_t first = output.GetWrittenSize() - start;
+      output.ReserveMore(std::min(first * size_t(count - 1) / 8 * 9, kMaxRowsReserve));
+    }
   }
   if (row->pfnEnd) row->pfnEnd(page);
 }

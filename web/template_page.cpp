@@ -322,12 +322,36 @@ CMimeEntity* CTemplatePage::GetListEntry() const {
   return row;
 }
 
+const CTemplatePage::SavedRow* CTemplatePage::GetSavedListRow() const {
+  if (m_nRepeatIndex < 0 || m_pSortedMessages || !m_pSavedOrder) return nullptr;
+  const size_t index = size_t(m_nRepeatIndex);
+  if (index >= m_pSavedOrder->size()) return nullptr;
+  const int row = (*m_pSavedOrder)[index];
+  if (m_savedRow.list != m_pSavedList.get() || m_savedRow.index != row) {
+    m_savedRow.shown = m_pSavedList->GetShown(row);
+    m_savedRow.list = m_pSavedList.get();
+    m_savedRow.index = row;
+  }
+  return m_savedRow.shown ? &m_savedRow : nullptr;
+}
+
+bool CTemplatePage::WriteSavedText(CPageOutput& output, const SavedRow& row,
+                                   const CSavedListView::Span& text) const {
+  if (m_bScriptString) return false;
+  if (text.length > 0) output.WriteNulFree(row.list->ShownText(text), text.length);
+  return true;
+}
+
 const time_t* CTemplatePage::GetCurrentMessageDate() const {
+  if (const SavedRow* row = GetSavedCurrentRow()) {
+    return row->shown->dated ? &row->shown->date : nullptr;
+  }
   CMimeEntity* message = GetCurrentMessage();
   return message ? message->GetDate() : nullptr;
 }
 
 int CTemplatePage::GetPartCount() const {
+  if (const SavedRow* row = GetSavedCurrentRow()) return row->shown->partCount;
   CMimeEntity* message = GetCurrentMessage();
   if (!message) return 0;
   // A row read back from a list file has its boundary already.
@@ -501,6 +525,8 @@ void CTemplatePage::SetSavedList(std::shared_ptr<const CSavedListView> list) {
 void CTemplatePage::SetSavedOrder(std::unique_ptr<std::vector<int>> order) {
   m_pSavedOrder = m_pSavedList ? std::move(order) : nullptr;
   m_pSavedRow->Drop();
+  m_savedRow = SavedRow();
+  m_bSavedDatesHold = m_pSavedOrder && m_pSavedList->DateTextsHold();
   m_sender = SplitSender();
 }
 

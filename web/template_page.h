@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "mail/mime/folder_location.h"
+#include "mail/store/saved_list_view.h"
 #include "platform/cstring.h"
 #include "platform/file_descriptor.h"
 #include "platform/file_version.h"
@@ -23,7 +24,6 @@ class CHttpServerContext;
 class CMailboxProfile;
 class CMessageList;
 class CSavedListRow;
-class CSavedListView;
 class CMimeEntity;
 class CTemplateCursor;
 class CUserProfile;
@@ -84,6 +84,23 @@ class CTemplatePage {
   CMimeEntity* GetCurrentMessage() const;
   // Inside a MESSAGE block the listed message at the repeat index; else null.
   CMimeEntity* GetListEntry() const;
+  // Inside a MESSAGE block of a saved list, the row at the repeat index as
+  // the view shows it, without making it into a message; null elsewhere.
+  // The current row is that of GetCurrentMessage: none on a message's page.
+  struct SavedRow {
+    const CSavedListView* list = nullptr;
+    int index = -1;  // in the list; numbered index + 1
+    const CSavedListView::Shown* shown = nullptr;
+  };
+  const SavedRow* GetSavedListRow() const;
+  const SavedRow* GetSavedCurrentRow() const { return m_pMessage ? nullptr : GetSavedListRow(); }
+  // A text of a saved row, escaped as the page escapes it; false, with
+  // nothing written, inside a script string, which escapes it otherwise.
+  bool WriteSavedText(CPageOutput& output, const SavedRow& row,
+                      const CSavedListView::Span& text) const;
+  // Whether the saved rows' date texts are the short dates the page would
+  // write; false outside a block of a saved list.
+  bool SavedDateTextsHold() const { return m_bSavedDatesHold; }
   // The date of the current message; null without a message or a usable
   // date.
   const time_t* GetCurrentMessageDate() const;
@@ -300,6 +317,8 @@ class CTemplatePage {
   std::shared_ptr<const CSavedListView> m_pSavedList;
   std::unique_ptr<std::vector<int>> m_pSavedOrder;
   std::unique_ptr<CSavedListRow> m_pSavedRow;  // the row last made
+  mutable SavedRow m_savedRow;                 // the row last looked up
+  bool m_bSavedDatesHold = false;
   int m_nTemplateListKind;
   std::unique_ptr<std::vector<TemplateListEntry>> m_pTemplateList;
   CString m_mailImageLines[kMailImageLines];

@@ -1,25 +1,32 @@
 #include "mail/store/saved_list_view.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "base/byte_buffer.h"
+#include "base/date_time_format.h"
 #include "base/scrambler.h"
 #include "mail/mime/mime_entity.h"
 #include "mail/mime/packed_header.h"
 #include "mail/store/cache_reader.h"
 #include "mail/store/cache_writer.h"
+#include "mail/store/list_row_texts.h"
 #include "mail/store/saved_list_marks.h"
 #include "platform/descriptor_io.h"
 #include "platform/file.h"
 #include "platform/file_content_cache.h"
 #include "platform/file_version.h"
+#include "platform/html_escape.h"
+#include "platform/local_time.h"
 
 namespace {
 
-// The lists of the mailboxes last shown. A kept view holds about twice its
-// file (a thousand messages take some 300 KB on disk), so only files up to a
-// size are kept: what the views hold stays within about 40 MB.
+// The lists of the mailboxes last shown. A kept view holds about three
+// times its file (a thousand messages take some 300 KB on disk; the bytes,
+// their fields packed, a record per message and node, and what each row
+// shows), so only files up to a size are kept: what the views hold stays
+// within about 48 MB.
 constexpr size_t kKeptLists = 16;
 constexpr int64_t kMaxKeptBytes = 1 << 20;
 
@@ -178,6 +185,7 @@ std::shared_ptr<const CSavedListView> CSavedListView::Open(const char* path) {
 std::shared_ptr<const CSavedListView> CSavedListView::FromBytes(std::string bytes) {
   auto view = std::make_shared<CSavedListView>(std::move(bytes));
   if (!view->Index()) return nullptr;
+  view->MakeShown();
   return view;
 }
 
@@ -287,4 +295,69 @@ bool CSavedListView::Fill(int i, CMimeEntity& message) const {
   message.SetPriority(row.priority);
   message.SetStatusFieldValue(row.readStatus);
   return true;
+}
+
+bool CSavedListView::AddShown(const char* text, bool marked, Span& span) {
+  const size_t start = m_shownTexts.size();
+  if (marked) {
+    AppendEscapedMarkedHtml(text, m_shownTexts, HtmlApostrophe::kEscape);
+  } else {
+    AppendEscapedHtml(text, m_shownTexts, HtmlApostrophe::kEscape);
+  }
+  // Texts of a list past 4 GB are not kept: its rows are made as messages.
+  if (m_shownTexts.size() > UINT32_MAX) return false;
+  span.offset = uint32_t(start);
+  span.length = uint32_t(m_shownTexts.size() - start);
+  return true;
+}
+
+// Each row is made once here, as a page would make it, and what the page
+// variables of a list row read of it is kept.
+void CSavedListView::MakeShown() {
+  m_datesFixed = tz::FixedZoneOffset(m_dateEast);
+  m_shown.resize(m_rows.size());
+  for (int i = 0; i < GetCount(); ++i) {
+    if (!MakeShownRow(i, m_shown[size_t(i)])) {
+      m_shown.clear();
+      m_shownTexts.clear();
+      return;
+    }
+  }
+  m_shownTexts.shrink_to_fit();
+}
+
+bool CSavedListView::MakeShownRow(int i, Shown& shown) {
+  CMimeEntity message;
+  if (!Fill(i, message)) return false;
+  CString marked, address, name;
+  const CString& subject = GetRowMarkedSubject(message, marked);
+  shown.noSubject = subject.IsEmpty();
+  GetRowMarkedSender(message, address, name);
+  if (!AddShown(subject.c_str(), true, shown.subject) ||
+      !AddShown(address.c_str(), true, shown.senderAddress) ||
+      !AddShown(name.c_str(), true, shown.senderName) ||
+      !AddShown(GetRowUid(message).c_str(), false, shown.uid)) {
+    return false;
+  }
+  if (!message.IsContentTypeRead()) message.ReadContentType();
+  if (message.IsMultipart()) shown.partCount = std::max(message.GetPartCount(), 1);
+  shown.readStatus = int8_t(message.GetReadStatus());
+  shown.priority = int8_t(message.GetPriority());
+  const time_t* date = message.GetDate();
+  if (!date) return true;
+  shown.dated = true;
+  shown.date = *date;
+  if (!m_datesFixed) return true;
+  char text[CDateTimeFormat::kShortDateTimeSize];
+  CDateTimeFormat(*date).WriteShortDateTime(text);
+  return AddShown(text, false, shown.dateText);
+}
+
+const CSavedListView::Shown* CSavedListView::GetShown(int i) const {
+  return i >= 0 && size_t(i) < m_shown.size() ? &m_shown[size_t(i)] : nullptr;
+}
+
+bool CSavedListView::DateTextsHold() const {
+  long east = 0;
+  return m_datesFixed && tz::FixedZoneOffset(east) && east == m_dateEast;
 }

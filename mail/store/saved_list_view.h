@@ -1,9 +1,11 @@
 // CSavedListView: a saved message list (message_list.h) read for showing:
 // the file's bytes in one buffer, where each message's texts lie in it, its
 // numbers, and the header fields of every message packed in one buffer.
-// Nothing is made per message until a row is asked for; a row is then made
-// into an entity the caller holds, exactly as CMessageList::Load makes it. A
-// view never changes once read, so one view serves every page that shows the
+// What a list row shows of each message (its texts as the page variables
+// give them, its date as a short text) is worked out once, when the view is
+// read; a row is made into an entity the caller holds, exactly as
+// CMessageList::Load makes it, only for what else a page asks of it. A view
+// never changes once read, so one view serves every page that shows the
 // same version of the file.
 #pragma once
 #include <cstddef>
@@ -40,6 +42,33 @@ class CSavedListView {
   // header fields stay in a buffer of the view's until first asked for.
   bool Fill(int i, CMimeEntity& message) const;
 
+  // What a list row shows of message i, as its made entity gives it. Its
+  // texts are kept HTML-escaped as a page writes a text from outside: & < >
+  // " ' as character references, and a marked text's references (see
+  // kCharRefMark) as "&#x...;".
+  struct Span {
+    uint32_t offset = 0;
+    uint32_t length = 0;
+  };
+  struct Shown {
+    Span subject;                    // the marked subject
+    Span senderAddress, senderName;  // the marked sender split as GetRowMarkedSender
+    Span uid;                        // the key, else the Message-Id without its brackets
+    Span dateText;                   // the short date and time; see DateTextsHold
+    bool noSubject = false;          // the subject is empty before its escape
+    int partCount = 0;               // 0 unless multipart; then its parts, at least 1
+    int8_t readStatus = 0;
+    int8_t priority = 0;
+    bool dated = false;
+    time_t date = 0;
+  };
+  // Null where the row could not be made.
+  const Shown* GetShown(int i) const;
+  const char* ShownText(const Span& span) const { return m_shownTexts.data() + span.offset; }
+  // Whether the rows' date texts are those of the process's zone now: they
+  // are made in a zone of a fixed offset and hold while it stays.
+  bool DateTextsHold() const;
+
   // Public for make_shared; use Open or FromBytes.
   explicit CSavedListView(std::string bytes);
 
@@ -72,6 +101,9 @@ class CSavedListView {
   class Reader;
 
   bool Index();
+  void MakeShown();
+  bool MakeShownRow(int i, Shown& shown);
+  bool AddShown(const char* text, bool marked, Span& span);
   bool IndexSummary(Reader& in, int depth, int& parts);
   bool FillNode(size_t& n, CMimeEntity& entity) const;
   CString TextOf(const Text& text) const;
@@ -85,4 +117,8 @@ class CSavedListView {
   CString m_listText;
   std::vector<Row> m_rows;
   std::vector<Node> m_nodes;
+  std::vector<Shown> m_shown;  // empty where a row could not be made
+  std::string m_shownTexts;
+  bool m_datesFixed = false;  // m_dateEast holds the zone of the date texts
+  long m_dateEast = 0;
 };

@@ -32,6 +32,8 @@ class SavedListPageTest : public ReceiveFixture {
 TEST_F(SavedListPageTest, ShowsTheSamePageAsTheListReadIntoMessagesInEveryOrder) {
   // Equal dates, equal senders and a missing date, so that ties and the
   // undated row are ordered too; a read one, an urgent one, one with parts.
+  // The saved rows keep their texts escaped: quotes, ampersands and
+  // characters Shift_JIS lacks (shown as references) in subjects and names.
   Add("u1", {"From: =?ISO-2022-JP?B?GyRCOzNFREJATzobKEI=?= <yamada@example.jp>",
              "Subject: =?ISO-2022-JP?B?GyRCJUYlOSVIGyhC?=", "Date: Fri, 3 Jun 2005 09:05:07 +0900",
              "X-Priority: 1"});
@@ -47,6 +49,10 @@ TEST_F(SavedListPageTest, ShowsTheSamePageAsTheListReadIntoMessagesInEveryOrder)
       " name=\"a.bin\"\r\n\r\ny\r\n--B--");
   Add("u5", {"Subject: =?ISO-2022-JP?B?GyRCJDMkcyRLJEEkTxsoQg==?= 2",
              "Date: Sat, 4 Jun 2005 09:05:07 +0900", "X-Priority: 2"});
+  Add("u6", {"From: =?UTF-8?B?8J+YgCBEYW4=?= <dan@example.com>",
+             "Subject: =?UTF-8?B?6aqo8J+YgA==?= \"it's\" <i>",
+             "Date: Sun, 31 Dec 2028 23:59:59 -1200", "X-Priority: 4"});
+  Add("u7", {"Resent-From: \"O'Hara & Co\" <o@example.com>", "Subject: resent"});
   ASSERT_NE(Post("MailList", "Mailbox=inbox").body.find("data-uid=\"u1\""), std::string::npos);
   for (int sortType = 0; sortType <= 5; ++sortType) {
     for (int reverse = 0; reverse <= 1; ++reverse) {
@@ -54,7 +60,7 @@ TEST_F(SavedListPageTest, ShowsTheSamePageAsTheListReadIntoMessagesInEveryOrder)
           "&SortType=" + std::to_string(sortType) + "&SortReverse=" + std::to_string(reverse);
       const Reply read = Post("MailList", "Mailbox=inbox&Refresh=1" + order);
       const Reply saved = Post("MailList", "Mailbox=inbox&Refresh=0" + order);
-      ASSERT_NE(read.body.find("data-uid=\"u5\""), std::string::npos) << read.body;
+      ASSERT_NE(read.body.find("data-uid=\"u7\""), std::string::npos) << read.body;
       EXPECT_EQ(saved.body, read.body) << order;
     }
   }

@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "base/date_time_format.h"
 #include "mail/mime/header_field.h"
 #include "mail/mime/mime_entity.h"
 #include "mail/store/cache_writer.h"
@@ -251,6 +254,61 @@ TEST(SavedListViewTest, KeepsTheValuesASortReadsWithoutMakingRows) {
   EXPECT_EQ(view->GetDate(1), nullptr);  // its flag says none, whatever the seconds
   EXPECT_EQ(view->GetPriority(0), 5);
   EXPECT_EQ(view->GetPriority(1), 2);
+}
+
+// The process's zone set to TZ=value for a scope; then back as it was.
+class ZoneScope {
+ public:
+  explicit ZoneScope(const char* value) {
+    if (const char* old = std::getenv("TZ")) m_old = old;
+    m_had = std::getenv("TZ") != nullptr;
+    Set(value);
+  }
+  ~ZoneScope() { m_had ? Set(m_old.c_str()) : Unset(); }
+  static void Set(const char* value) {
+    setenv("TZ", value, 1);
+    tzset();
+  }
+
+ private:
+  static void Unset() {
+    unsetenv("TZ");
+    tzset();
+  }
+  bool m_had = false;
+  std::string m_old;
+};
+
+// A row's short date is made when the view is read, in the zone of that
+// moment: it serves only while the process keeps a zone of that offset.
+TEST(SavedListViewTest, KeepsRowDateTextsForTheZoneTheyWereMadeInOnly) {
+  const std::string bytes = SavedFile(kCacheModePlain);
+  const struct {
+    const char* made;
+    const char* shown;
+    bool hold;
+  } cases[] = {
+      {"JST-9", "JST-9", true},
+      {"JST-9", "KST-9", true},  // the same offset under another name
+      {"JST-9", "UTC0", false},
+      {"UTC0", "JST-9", false},
+      {"JST-9", "JST-9JDT", false},  // a zone with daylight saving
+      {"JST-9JDT", "JST-9JDT", false},
+  };
+  ZoneScope zone("UTC0");
+  for (const auto& c : cases) {
+    ZoneScope::Set(c.made);
+    std::shared_ptr<const CSavedListView> view = CSavedListView::FromBytes(bytes);
+    ASSERT_TRUE(view);
+    ZoneScope::Set(c.shown);
+    EXPECT_EQ(view->DateTextsHold(), c.hold) << c.made << " " << c.shown;
+    if (!c.hold) continue;
+    const CSavedListView::Shown* first = view->GetShown(0);
+    ASSERT_TRUE(first && first->dated);
+    char text[CDateTimeFormat::kShortDateTimeSize];
+    CDateTimeFormat(first->date).WriteShortDateTime(text);
+    EXPECT_EQ(std::string(view->ShownText(first->dateText), first->dateText.length), text);
+  }
 }
 
 }  // namespace
