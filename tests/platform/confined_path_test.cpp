@@ -169,4 +169,33 @@ TEST_F(ConfinedDiskTest, OneStepOpenTakesOnlyPlainExactNamesBelowTheFolder) {
   EXPECT_FALSE(confined::OpenPlainBelow(-1, {"Sub", "file.txt"}, &fd, nullptr));
 }
 
+// By path: one name below the folder is looked up in one call, more names
+// below the open folder; both take the same files, and the folder may be
+// reached through a link.
+TEST_F(ConfinedDiskTest, PlainlyInsideOpensWhatTheOneStepOpenTakes) {
+  WriteFileBytes(m_root + "/top.txt", "123");
+  const std::string viaFolderLink = m_dir.Join("root-link");
+  ASSERT_EQ(symlink(m_root.c_str(), viaFolderLink.c_str()), 0);
+  const struct {
+    const char* name;
+    int64_t size;  // -1: not opened
+  } cases[] = {
+      {"/top.txt", 3}, {"/Sub/file.txt", 5}, {"/TOP.TXT", -1}, {"/out", -1},
+      {"/Sub", -1},    {"/in/file.txt", -1}, {"/missing", -1}, {"/Sub/../top.txt", -1},
+      {"/in", -1},  // a link to a folder inside: still a link
+  };
+  for (const std::string& folder : {m_root, viaFolderLink}) {
+    for (const auto& c : cases) {
+      FileDescriptor fd;
+      FileVersion version;
+      const std::string path = folder + c.name;
+      EXPECT_EQ(confined::OpenPlainlyInside(path.c_str(), folder.c_str(), &fd, &version),
+                c.size >= 0)
+          << path;
+      EXPECT_EQ(fd.Get() >= 0, c.size >= 0) << path;
+      if (c.size >= 0) EXPECT_EQ(version.size, c.size) << path;
+    }
+  }
+}
+
 }  // namespace
