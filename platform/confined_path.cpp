@@ -322,6 +322,16 @@ bool IsPathInside(const char* path, const char* folder) {
   return !file.empty() && confined::IsBelow(file, confined::ResolveOnDisk(folder));
 }
 
+bool IsDirectoryInside(const char* path, const char* folder) {
+  confined::Components names;
+  if (PlainNamesBelow(path, folder, names)) {
+    const std::string one = OneNameBelow(folder, names);
+    struct stat st;
+    if (!one.empty() && lstat(one.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
+  }
+  return fsys::IsDirectory(path) && IsPathInside(path, folder);
+}
+
 bool IsSamePath(const char* a, const char* b) {
   std::string first = confined::ResolveOnDisk(a);
   return !first.empty() && first == confined::ResolveOnDisk(b);

@@ -198,4 +198,24 @@ TEST_F(ConfinedDiskTest, PlainlyInsideOpensWhatTheOneStepOpenTakes) {
   }
 }
 
+// A folder inside: a plain one below is seen at once, one reached through a
+// link only where the link stays inside; files and missing names are none.
+TEST_F(ConfinedDiskTest, FolderInsideIsAFolderThatStaysInside) {
+  mkdir(m_dir.Join("elsewhere").c_str(), 0700);
+  ASSERT_EQ(symlink(m_dir.Join("elsewhere").c_str(), (m_root + "/away").c_str()), 0);
+  ASSERT_EQ(symlink(".", (m_root + "/self").c_str()), 0);
+  const struct {
+    const char* name;
+    bool inside;
+  } cases[] = {
+      {"/Sub", true},   {"/in", true},       {"/Sub/../Sub", true},
+      {"/away", false}, {"/self", false},    {"/Sub/file.txt", false},
+      {"/out", false},  {"/missing", false}, {"", false},
+  };
+  for (const auto& c : cases) {
+    const std::string path = m_root + c.name;
+    EXPECT_EQ(IsDirectoryInside(path.c_str(), m_root.c_str()), c.inside) << c.name;
+  }
+}
+
 }  // namespace
