@@ -54,6 +54,7 @@ void CProfileStore::Open(const char* path, BOOL iniMode) {
 void CProfileStore::BeginReadOnce() {
   if (m_bIniMode && !m_strPath.IsEmpty())
     m_snapshot = std::make_unique<CProfileSnapshot>(m_strPath);
+  m_bFoundFile = m_snapshot && m_snapshot->HasFile();
 }
 
 CString CProfileStore::ReadValue(const char* section, const char* key, const char* def) const {

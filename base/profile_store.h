@@ -70,6 +70,9 @@ class CProfileStore {
   void UseSharedItems(std::shared_ptr<const ItemList> items);
   // The values the set reads in a CReadOnce scope; null when no file is read.
   const CProfileSnapshot* GetSnapshot() const { return m_snapshot.get(); }
+  // Whether the last CReadOnce scope found the bound file to read: a set
+  // made only to be read needs no other look for it.
+  bool FoundFile() const { return m_bFoundFile; }
   // A copy of the value of the string item at an index ("" for any other).
   CString GetStringValue(int index) const;
 
@@ -94,6 +97,7 @@ class CProfileStore {
   // Shared with other sets until one is changed (EditItem, DefineItem).
   std::shared_ptr<const ItemList> m_items;
   std::unique_ptr<CProfileSnapshot> m_snapshot;
+  bool m_bFoundFile = false;
 };
 
 // Reads of a store, for the scope's life, see the bound file as read once.

@@ -70,7 +70,7 @@ CRequestLog::CRequestLog(const char* loginUser, CCommonInformation* information,
     return;
   }
   LoadSettings(*information->GetProfile());
-  ResolveLogPath(*information);
+  information->MakePath("log", nullptr, nullptr, nullptr, m_strLogFolder);
   m_client = client;
   information->MakeFilePath(nullptr, nullptr, nullptr, nullptr, "message.ini", m_strMessagePath);
 }
@@ -91,9 +91,10 @@ void CRequestLog::LoadSettings(const CCommonProfile& profile) {
   m_bVerifyHost = profile.GetVerifyRemoteHost();
 }
 
-void CRequestLog::ResolveLogPath(const CCommonInformation& information) {
-  CString folder;
-  information.MakePath("log", nullptr, nullptr, nullptr, folder);
+void CRequestLog::ResolveLogPath() {
+  if (m_bPathResolved || m_strLogFolder.IsEmpty()) return;
+  m_bPathResolved = true;
+  const CString& folder = m_strLogFolder;
   if (!IsDirectory(folder)) fsys::MakeDirectory(folder);
   CString path = IsFullPath(m_strFileName) ? m_strFileName : JoinPath(folder, m_strFileName);
   // A plain file name is in the log folder, already made or not to be had.
@@ -101,8 +102,12 @@ void CRequestLog::ResolveLogPath(const CCommonInformation& information) {
   if (pathFolder != folder && !IsDirectory(pathFolder)) {
     path = JoinPath(folder, GetFileNamePart(m_strFileName));
   }
-  m_strLogPath = path;
   m_file.path = path;
+}
+
+const CString& CRequestLog::GetLogPath() {
+  ResolveLogPath();
+  return m_file.path;
 }
 
 void CRequestLog::SetExtraValue(int index, const char* value) {
@@ -138,6 +143,7 @@ bool CRequestLog::WriteLine(const char* resultText, const char* descriptionText)
 }
 
 bool CRequestLog::AppendLine(const char* bytes, int length) {
+  ResolveLogPath();
   if (m_file.path.IsEmpty()) return false;
   return AppendLogFile(m_file, bytes, length);
 }

@@ -48,7 +48,8 @@ class CRequestLog {
   void AdmitAnyLevel() { m_bAdmitAnyLevel = true; }
 
   int GetLevel() const { return m_nLevel; }
-  const CString& GetLogPath() const { return m_strLogPath; }
+  // The file lines go to, found when first asked for.
+  const CString& GetLogPath();
 
   // Reads the three variables of a request into a 1024-byte buffer each; a
   // value that does not fit is left empty.
@@ -60,7 +61,9 @@ class CRequestLog {
 
  private:
   void LoadSettings(const CCommonProfile& profile);
-  void ResolveLogPath(const CCommonInformation& information);
+  // The log file below the log folder (made when missing), once: only a
+  // request that writes a line needs it.
+  void ResolveLogPath();
   CString FieldValue(LogField field, time_t now, const char* resultText,
                      const char* descriptionText);
   CString ClientHost();
@@ -74,7 +77,8 @@ class CRequestLog {
   CString m_strTimeFormat;
   bool m_bVerifyHost;
   int m_nMessageLevel;
-  CString m_strLogPath;
+  CString m_strLogFolder;  // empty: no log file
+  bool m_bPathResolved = false;
   CString m_strMessagePath;
   CString m_strCommand;
   CString m_strLoginUser;

@@ -25,8 +25,9 @@ CUserInformation::CUserInformation(CCommonInformation* information, const char* 
     return;
   }
   m_strLoginName = loginName;
-  CString path;
-  if (FindSettingsFile(loginName, path)) ReadSettings(path);
+  if (std::unique_ptr<CUserProfile> profile = FindSettings(loginName)) {
+    ReadSettings(std::move(profile));
+  }
 }
 
 CUserInformation::~CUserInformation() = default;
@@ -37,17 +38,21 @@ bool CUserInformation::HasLevelFolder(const char* level) const {
   return IsDirectory(folder);
 }
 
-bool CUserInformation::FindSettingsFile(const char* loginName, CString& path) {
+std::unique_ptr<CUserProfile> CUserInformation::FindSettings(const char* loginName) {
   CCommonProfile* shared = m_pInformation ? m_pInformation->GetProfile() : nullptr;
   if (!shared) {
     m_nError = E_NOUSER;
-    return false;
+    return nullptr;
   }
+  CString path;
   m_pInformation->MakeFilePath("users", loginName, nullptr, nullptr, kUserFile, path);
-  if (FileExists(path)) return true;
+  // The user's own file: looking for it is reading it.
+  auto own = std::make_unique<CUserProfile>(path);
+  if (own->FoundFile()) return own;
+  own.reset();
   if (!shared->GetAllowAddNewUser()) {
     m_nError = E_NOUSER;
-    return false;
+    return nullptr;
   }
   // New users take their level's copy; without a usable level there is none.
   // Only they read the level, so only they look for its folder: a level
@@ -55,16 +60,15 @@ bool CUserInformation::FindSettingsFile(const char* loginName, CString& path) {
   if (!m_bDefaultLevelValid || !HasLevelFolder(m_strLevel)) {
     shared->ReportBadValue("DefaultUserLevel", shared->GetDefaultUserLevel(), kSystemLevel);
   }
-  if (!m_bDefaultLevelValid) return false;
+  if (!m_bDefaultLevelValid) return nullptr;
   if (!m_pInformation->FindUserFile(loginName, m_strLevel, nullptr, nullptr, kUserFile, path)) {
-    return false;
+    return nullptr;
   }
   m_bNewUser = true;
-  return true;
+  return std::make_unique<CUserProfile>(path);
 }
 
-void CUserInformation::ReadSettings(const char* path) {
-  auto profile = std::make_unique<CUserProfile>(path);
+void CUserInformation::ReadSettings(std::unique_ptr<CUserProfile> profile) {
   CString level = profile->GetUserLevel();
   if (!IsValidName(level, NameKind::kLevel)) {
     m_bNewUser = false;

@@ -31,8 +31,10 @@ class CUserInformation {
   CCommonInformation* GetInformation() const { return m_pInformation; }
 
  private:
-  bool FindSettingsFile(const char* loginName, CString& path);
-  void ReadSettings(const char* path);
+  // The user's settings, or for a new user those of the level; null when
+  // there are none to read (m_nError says why).
+  std::unique_ptr<CUserProfile> FindSettings(const char* loginName);
+  void ReadSettings(std::unique_ptr<CUserProfile> profile);
   bool HasLevelFolder(const char* level) const;
 
   int m_nError;

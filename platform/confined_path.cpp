@@ -114,6 +114,19 @@ std::string JoinNames(const confined::Components& names) {
   return relative;
 }
 
+// The folder as written and one plain name below it, for a lookup that does
+// not follow that name when it is a link: only the last name could then step
+// out of the folder or through a link, so that lookup finds what one below
+// the open folder would, in one call. Empty for more names than one.
+std::string OneNameBelow(const char* folder, const confined::Components& names) {
+  if (names.size() != 1 || names[0].empty() || IsDot(names[0]) ||
+      names[0].find('/') != std::string::npos) {
+    return std::string();
+  }
+  const std::string top = fsys::LiteralDiskPath(folder);
+  return top.empty() ? top : Child(top, names[0]);
+}
+
 // Whether path is found below folder exactly as written, through no link
 // after the folder: then, whatever links lead to the folder, the resolved
 // path is the resolved folder and those names, strictly inside it. The
@@ -122,6 +135,9 @@ std::string JoinNames(const confined::Components& names) {
 bool IsPlainlyInside(const char* path, const char* folder) {
   confined::Components names;
   if (!PlainNamesBelow(path, folder, names)) return false;
+  const std::string one = OneNameBelow(folder, names);
+  struct stat st;
+  if (!one.empty()) return lstat(one.c_str(), &st) == 0 && !S_ISLNK(st.st_mode);
   FileDescriptor top = OpenFolderAsWritten(folder);
   return top.Get() >= 0 && OpenBeneath(top.Get(), JoinNames(names), O_PATH).Get() >= 0;
 }
@@ -292,6 +308,8 @@ bool OpenPlainlyInside(const char* path, const char* folder, FileDescriptor* fil
                        FileVersion* version) {
   Components names;
   if (!PlainNamesBelow(path, folder, names)) return false;
+  const std::string one = OneNameBelow(folder, names);
+  if (!one.empty()) return OpenRegularFileWithVersion(one, file, version);
   FileDescriptor top = OpenFolderAsWritten(folder);
   return top.Get() >= 0 && OpenPlainBelowWithVersion(top.Get(), names, file, version);
 }
@@ -302,6 +320,16 @@ bool IsPathInside(const char* path, const char* folder) {
   if (IsPlainlyInside(path, folder)) return true;
   std::string file = confined::ResolveOnDisk(path);
   return !file.empty() && confined::IsBelow(file, confined::ResolveOnDisk(folder));
+}
+
+bool IsDirectoryInside(const char* path, const char* folder) {
+  confined::Components names;
+  if (PlainNamesBelow(path, folder, names)) {
+    const std::string one = OneNameBelow(folder, names);
+    struct stat st;
+    if (!one.empty() && lstat(one.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
+  }
+  return fsys::IsDirectory(path) && IsPathInside(path, folder);
 }
 
 bool IsSamePath(const char* a, const char* b) {

@@ -77,6 +77,9 @@ bool OpenPlainlyInside(const char* path, const char* folder, FileDescriptor* fil
 
 // True when path lies strictly below folder, both resolved on disk.
 bool IsPathInside(const char* path, const char* folder);
+// True when path is a folder (links followed) strictly below folder: a
+// plain folder one name below it is seen in one lookup.
+bool IsDirectoryInside(const char* path, const char* folder);
 // True when both name the same place once resolved on disk.
 bool IsSamePath(const char* a, const char* b);
 // Opens path for reading when, links resolved, it is a regular file strictly

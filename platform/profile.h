@@ -47,6 +47,8 @@ class CProfileSnapshot {
   // one changed a moment ago, read again by every reader until it settles.
   // What is made of kept values may be kept by the same path and version.
   bool IsKept() const { return m_bKept; }
+  // Whether there was a file to read.
+  bool HasFile() const { return m_values != nullptr; }
   const std::string& GetDiskPath() const { return m_diskPath; }
   const FileVersion& GetVersion() const { return m_version; }
 

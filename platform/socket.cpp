@@ -40,12 +40,8 @@ IoStatus WaitFor(SOCKET s, short events, int timeoutMs) {
   }
 }
 
-IoStatus ConnectNonBlocking(SOCKET s, const sockaddr_in& peer, int timeoutMs) {
-  if (connect(s, reinterpret_cast<const sockaddr*>(&peer), sizeof peer) == 0) {
-    return IoStatus::kOk;
-  }
-  // An interrupted connect goes on in the background, like one in progress.
-  if (errno != EINPROGRESS && errno != EINTR) return IoStatus::kFailed;
+// The end of a handshake that goes on in the background.
+IoStatus AwaitConnection(SOCKET s, int timeoutMs) {
   IoStatus waited = WaitFor(s, POLLOUT, timeoutMs);
   if (waited != IoStatus::kOk) return waited;
   int err = 0;
@@ -146,13 +142,17 @@ uint16_t LocalPort(SOCKET s) {
   return ntohs(local.sin_port);
 }
 
+// A blocking connect waits no longer than the socket's send time-out and
+// ends with EINPROGRESS when that runs out. One a signal cut short goes on
+// in the background (a restarted one says EALREADY): the time-out is then
+// waited for by poll.
 IoStatus Connect(SOCKET s, const sockaddr_in& peer) {
-  const int timeoutMs = GetTimeout(s);
-  const int flags = fcntl(s, F_GETFL);
-  if (flags < 0 || fcntl(s, F_SETFL, flags | O_NONBLOCK) < 0) return IoStatus::kFailed;
-  IoStatus status = ConnectNonBlocking(s, peer, timeoutMs);
-  if (fcntl(s, F_SETFL, flags) < 0) return IoStatus::kFailed;
-  return status;
+  if (connect(s, reinterpret_cast<const sockaddr*>(&peer), sizeof peer) == 0) {
+    return IoStatus::kOk;
+  }
+  if (errno == EINPROGRESS) return IoStatus::kTimedOut;
+  if (errno != EINTR && errno != EALREADY) return IoStatus::kFailed;
+  return AwaitConnection(s, GetTimeout(s));
 }
 
 IoStatus SendAll(SOCKET s, const void* data, size_t length) {
@@ -193,9 +193,9 @@ IoStatus WaitReadable(SOCKET s, int milliseconds) {
 
 void Close(SOCKET s) {
   if (s == INVALID_SOCKET) return;
-  shutdown(s, SHUT_WR);
   // Unread input at close makes the kernel reset the connection, which can
-  // drop our last bytes in flight: discard what has already arrived.
+  // drop our last bytes in flight: discard what has already arrived. With
+  // nothing unread, close sends them and then the end of the stream.
   char sink[4096];
   for (int i = 0; i < 16; ++i) {
     ssize_t n = recv(s, sink, sizeof sink, MSG_DONTWAIT);
@@ -203,7 +203,6 @@ void Close(SOCKET s) {
     if (n < 0 && errno == EINTR) continue;
     break;
   }
-  shutdown(s, SHUT_RD);
   close(s);
 }
 

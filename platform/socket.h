@@ -46,6 +46,7 @@ int BindLocalPort(SOCKET s, uint16_t port);
 // The local port (host order) a socket is bound to, or 0.
 uint16_t LocalPort(SOCKET s);
 
+// On a blocking socket (as OpenTcp makes it), within its time-out.
 IoStatus Connect(SOCKET s, const sockaddr_in& peer);
 // Sends every byte, continuing after partial sends.
 IoStatus SendAll(SOCKET s, const void* data, size_t length);
@@ -55,7 +56,7 @@ IoStatus Receive(SOCKET s, void* buffer, size_t capacity, size_t* received);
 // kOk, kTimedOut or kFailed. A caller with a deadline shorter than the
 // socket's time-out waits here before its receive.
 IoStatus WaitReadable(SOCKET s, int milliseconds);
-// Shuts both directions down and closes; unsent data still goes out (no reset).
+// Closes after discarding input that has arrived; unsent data still goes out (no reset).
 void Close(SOCKET s);
 
 // Owns one socket and closes it when it goes.

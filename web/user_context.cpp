@@ -59,7 +59,13 @@ bool CUserContext::CheckSession(CHttpServerContext* ctxt, const char* userName,
 bool CUserContext::CheckRecord(const SessionRequest& request, CFileLock::Mode mode, bool* refresh) {
   m_nError = RESULT_SUCCESS;
   CSessionLock lock(m_strUserFolder, mode);
-  if (!lock.IsLocked() || !FileExists(m_strAccessPath)) {
+  if (!lock.IsLocked()) {
+    m_nError = E_NOLOGIN;
+    return false;
+  }
+  // Looking for the record is reading it.
+  CAccessProfile record(m_strAccessPath);
+  if (!record.FoundFile()) {
     m_nError = E_NOLOGIN;
     return false;
   }
@@ -68,7 +74,6 @@ bool CUserContext::CheckRecord(const SessionRequest& request, CFileLock::Mode mo
     m_nError = E_INVALIDENV;
     return false;
   }
-  CAccessProfile record(m_strAccessPath);
   // A record this server cannot open belongs to no session it gave out.
   if (!record.DecodeAgentKey(*key)) {
     m_nError = E_ALREADYLOGIN;

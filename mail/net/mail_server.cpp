@@ -68,7 +68,8 @@ int CMailServer::OpenConnection(bool reservedPort) {
   if (!m_socket.IsValid()) return E_SOCKETOPEN;
   const CString& peer = m_address.IsEmpty() ? m_hostName : m_address;
   if (!ConnectSocket(m_socket.Get(), peer, m_port, reservedPort)) return E_SOCKETCONNECT;
-  m_reader.Attach(m_socket.Get());
+  // A new socket has the default time-out.
+  m_reader.Attach(m_socket.Get(), net::GetDefaultTimeout());
   return RESULT_SUCCESS;
 }
 

@@ -21,9 +21,9 @@ void AppendWithoutCr(std::string& text, const char* bytes, size_t count) {
 
 }  // namespace
 
-void CSocketReader::Attach(SOCKET socket) {
+void CSocketReader::Attach(SOCKET socket, int socketTimeoutMs) {
   m_socket = socket;
-  m_socketTimeoutMs = -1;
+  m_socketTimeoutMs = socketTimeoutMs < 0 ? -1 : socketTimeoutMs;
   m_filled = 0;
   m_position = 0;
   m_stopped = false;

@@ -37,8 +37,9 @@ class CSocketReader {
   CSocketReader& operator=(const CSocketReader&) = delete;
 
   // Starts reading a socket (not owned) with an empty buffer. The socket's
-  // time-out is read once per attach: set it before the first read.
-  void Attach(SOCKET socket);
+  // time-out is read once per attach (set it before the first read), unless
+  // the caller, who gave it, says what it is (socketTimeoutMs >= 0).
+  void Attach(SOCKET socket, int socketTimeoutMs = -1);
   void SetMaxLineLength(size_t bytes) { m_maxLine = bytes; }
   // The whole exchange's time from Attach on (0: none); kept over Attach.
   void SetDeadline(int milliseconds) { m_deadlineMs = milliseconds > 0 ? milliseconds : 0; }

@@ -56,7 +56,7 @@ bool CLocalMailStore::MakeFolder(const char* root, const char* name) {
   CString path;
   if (!MailboxPath(root, name, path)) return false;
   if (!IsDirectory(path)) CreateDirectoryTree(path);
-  return IsDirectory(path) && IsPathInside(path, root);
+  return IsDirectoryInside(path, root);
 }
 
 bool CLocalMailStore::RemoveFolder(const char* root, const char* name) {

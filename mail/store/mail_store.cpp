@@ -31,14 +31,16 @@ int CMailStore::ResolveFolderPath(const CFolderLocation& storeRoot, const char* 
   if (storeRoot.GetPath().IsEmpty()) return E_NOMAILBOX;
   CFolderLocation candidate = CFolderLocation::Join(storeRoot, relative);
   // Nothing is made outside the store; a folder is checked where it is, so
-  // a link on the way that leads elsewhere is refused.
-  if (!IsDirectory(candidate.GetPath())) {
-    if (!IsPathInside(candidate.GetPath(), storeRoot.GetPath()) ||
-        !CreateDirectoryTree(candidate.GetPath(), visibility)) {
+  // a link on the way that leads elsewhere is refused. One there inside the
+  // store is taken at once.
+  if (!IsDirectoryInside(candidate.GetPath(), storeRoot.GetPath())) {
+    if (!IsDirectory(candidate.GetPath()) &&
+        (!IsPathInside(candidate.GetPath(), storeRoot.GetPath()) ||
+         !CreateDirectoryTree(candidate.GetPath(), visibility))) {
       return E_NOMAILBOX;
     }
+    if (!IsPathInside(candidate.GetPath(), storeRoot.GetPath())) return E_NOMAILBOX;
   }
-  if (!IsPathInside(candidate.GetPath(), storeRoot.GetPath())) return E_NOMAILBOX;
   folder = candidate;
   return RESULT_SUCCESS;
 }

@@ -143,6 +143,6 @@ void DeleteMessageCache(const char* folderPath, const char* id, const char* guar
 }
 
 bool RemoveCacheFolder(const char* path, const char* guardFolder) {
-  if (!IsDirectory(path) || !IsPathInside(path, guardFolder)) return false;
+  if (!IsDirectoryInside(path, guardFolder)) return false;
   return DeleteDirectoryTree(path);
 }

@@ -279,6 +279,7 @@ TEST(ProfileStoreTest, ReadOnceSeesOneVersionAndItsOwnWrites) {
   WriteFileBytes(file, "[Settings]\r\nName=first\r\nCount=3\r\n");
   TestSet set(file);
   CReadOnce once(set);
+  EXPECT_TRUE(set.FoundFile());
   WriteFileBytes(file, "[Settings]\r\nName=second\r\nCount=4\r\n");
   EXPECT_EQ("first", set.GetString("Name", "def").str());
   EXPECT_EQ(3, set.GetInt("Count", 0));
@@ -289,6 +290,15 @@ TEST(ProfileStoreTest, ReadOnceSeesOneVersionAndItsOwnWrites) {
 
   TestSet none(dir.Join("none.ini"));
   CReadOnce noFile(none);
+  EXPECT_FALSE(none.FoundFile());
   EXPECT_EQ("def", none.GetString("Name", "def").str());
   EXPECT_EQ(7, none.GetInt("Count", 7));
+  // An empty file is a file found; a folder of that name is none.
+  WriteFileBytes(dir.Join("empty.ini"), "");
+  TestSet empty(dir.Join("empty.ini"));
+  CReadOnce emptyFile(empty);
+  EXPECT_TRUE(empty.FoundFile());
+  TestSet folder(dir.path());
+  CReadOnce noFolderRead(folder);
+  EXPECT_FALSE(folder.FoundFile());
 }

@@ -169,4 +169,53 @@ TEST_F(ConfinedDiskTest, OneStepOpenTakesOnlyPlainExactNamesBelowTheFolder) {
   EXPECT_FALSE(confined::OpenPlainBelow(-1, {"Sub", "file.txt"}, &fd, nullptr));
 }
 
+// By path: one name below the folder is looked up in one call, more names
+// below the open folder; both take the same files, and the folder may be
+// reached through a link.
+TEST_F(ConfinedDiskTest, PlainlyInsideOpensWhatTheOneStepOpenTakes) {
+  WriteFileBytes(m_root + "/top.txt", "123");
+  const std::string viaFolderLink = m_dir.Join("root-link");
+  ASSERT_EQ(symlink(m_root.c_str(), viaFolderLink.c_str()), 0);
+  const struct {
+    const char* name;
+    int64_t size;  // -1: not opened
+  } cases[] = {
+      {"/top.txt", 3}, {"/Sub/file.txt", 5}, {"/TOP.TXT", -1}, {"/out", -1},
+      {"/Sub", -1},    {"/in/file.txt", -1}, {"/missing", -1}, {"/Sub/../top.txt", -1},
+      {"/in", -1},  // a link to a folder inside: still a link
+  };
+  for (const std::string& folder : {m_root, viaFolderLink}) {
+    for (const auto& c : cases) {
+      FileDescriptor fd;
+      FileVersion version;
+      const std::string path = folder + c.name;
+      EXPECT_EQ(confined::OpenPlainlyInside(path.c_str(), folder.c_str(), &fd, &version),
+                c.size >= 0)
+          << path;
+      EXPECT_EQ(fd.Get() >= 0, c.size >= 0) << path;
+      if (c.size >= 0) EXPECT_EQ(version.size, c.size) << path;
+    }
+  }
+}
+
+// A folder inside: a plain one below is seen at once, one reached through a
+// link only where the link stays inside; files and missing names are none.
+TEST_F(ConfinedDiskTest, FolderInsideIsAFolderThatStaysInside) {
+  mkdir(m_dir.Join("elsewhere").c_str(), 0700);
+  ASSERT_EQ(symlink(m_dir.Join("elsewhere").c_str(), (m_root + "/away").c_str()), 0);
+  ASSERT_EQ(symlink(".", (m_root + "/self").c_str()), 0);
+  const struct {
+    const char* name;
+    bool inside;
+  } cases[] = {
+      {"/Sub", true},   {"/in", true},       {"/Sub/../Sub", true},
+      {"/away", false}, {"/self", false},    {"/Sub/file.txt", false},
+      {"/out", false},  {"/missing", false}, {"", false},
+  };
+  for (const auto& c : cases) {
+    const std::string path = m_root + c.name;
+    EXPECT_EQ(IsDirectoryInside(path.c_str(), m_root.c_str()), c.inside) << c.name;
+  }
+}
+
 }  // namespace
