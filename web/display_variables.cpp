@@ -38,29 +38,13 @@ int ForwardLinkLine(CTemplatePage& page) {
 }  // namespace
 
 void WriteDisplayMailImage(CTemplatePage& page, const CString&, CPageOutput& output) {
-  int line = 0;
-  if (const CTemplatePage::SavedRow* row = page.GetSavedCurrentRow()) {
-    line = (row->shown->readStatus == 1 ? 2 : 0) + (row->shown->partCount > 0 ? 1 : 0);
-  } else if (CMimeEntity* message = page.GetCurrentMessage()) {
-    line = (message->GetReadStatus() == 1 ? 2 : 0) + (page.GetPartCount() > 0 ? 1 : 0);
-  }
+  const int line = (page.GetCurrentReadStatus() == 1 ? 2 : 0) + (page.GetPartCount() > 0 ? 1 : 0);
   page.ExpandDefineLine(page.GetMailImageLines()[line], output, false);
 }
 
-namespace {
-
-// The priority of the current message or row; 0 without one.
-int CurrentPriority(CTemplatePage& page) {
-  if (const CTemplatePage::SavedRow* row = page.GetSavedCurrentRow()) return row->shown->priority;
-  CMimeEntity* message = page.GetCurrentMessage();
-  return message ? message->GetPriority() : 0;
-}
-
-}  // namespace
-
 void WriteDisplayPriority(CTemplatePage& page, const CString&, CPageOutput& output) {
   int line = 4;
-  switch (CurrentPriority(page)) {
+  switch (page.GetCurrentPriority()) {
     case 1:
       line = 3;
       break;
@@ -142,17 +126,11 @@ CString FormatMailSize(uint32_t size, const char* argument) {
 }
 
 void WriteDisplayMailSize(CTemplatePage& page, const CString& tag, CPageOutput& output) {
-  int size = 0;
-  if (const CTemplatePage::SavedRow* row = page.GetSavedCurrentRow()) {
-    size = row->list->GetSize(row->index);
-  } else if (CMimeEntity* message = page.GetCurrentMessage()) {
-    size = message->GetSize();
-  } else {
-    return;
-  }
+  uint32_t size = 0;
+  if (!page.GetCurrentSize(size)) return;
   thread_local KeptSizeFormat kept;
   const SizeFormat& format = kept.For(tag, [](const char* key) { return ExtractTagArgument(key); });
-  WriteSize(output, static_cast<uint32_t>(size), format);
+  WriteSize(output, size, format);
 }
 
 void WriteDisplayMailboxImage(CTemplatePage& page, const CString&, CPageOutput& output) {

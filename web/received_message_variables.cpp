@@ -47,21 +47,11 @@ void WriteReceivedNextUid(CTemplatePage& page, const CString&, CPageOutput& outp
 }
 
 void WriteReceivedMailStatus(CTemplatePage& page, const CString&, CPageOutput& output) {
-  if (const CTemplatePage::SavedRow* row = page.GetSavedCurrentRow()) {
-    output.WriteNumber(row->shown->readStatus);
-    return;
-  }
-  CMimeEntity* message = page.GetCurrentMessage();
-  output.WriteNumber(message ? message->GetReadStatus() : 0);
+  output.WriteNumber(page.GetCurrentReadStatus());
 }
 
 void WriteReceivedPriority(CTemplatePage& page, const CString&, CPageOutput& output) {
-  if (const CTemplatePage::SavedRow* row = page.GetSavedCurrentRow()) {
-    output.WriteNumber(row->shown->priority);
-    return;
-  }
-  CMimeEntity* message = page.GetCurrentMessage();
-  output.WriteNumber(message ? message->GetPriority() : 0);
+  output.WriteNumber(page.GetCurrentPriority());
 }
 
 // The message page shows the address beside the name, so that a name alone
@@ -138,11 +128,8 @@ void WriteReceivedSubject(CTemplatePage& page, const CString& tag, CPageOutput& 
 
 // Sizes are unsigned 32-bit counts, as DISPLAY_MAILSIZE shows them.
 void WriteReceivedSize(CTemplatePage& page, const CString&, CPageOutput& output) {
-  if (const CTemplatePage::SavedRow* row = page.GetSavedCurrentRow()) {
-    output.WriteNumber(static_cast<uint32_t>(row->list->GetSize(row->index)));
-  } else if (CMimeEntity* message = page.GetCurrentMessage()) {
-    output.WriteNumber(static_cast<uint32_t>(message->GetSize()));
-  }
+  uint32_t size = 0;
+  if (page.GetCurrentSize(size)) output.WriteNumber(size);
 }
 
 void WriteReceivedPartCount(CTemplatePage& page, const CString&, CPageOutput& output) {

@@ -360,6 +360,30 @@ int CTemplatePage::GetPartCount() const {
   return message->GetPartCount() > 0 ? message->GetPartCount() : 1;
 }
 
+int CTemplatePage::GetCurrentReadStatus() const {
+  if (const SavedRow* row = GetSavedCurrentRow()) return row->shown->readStatus;
+  CMimeEntity* message = GetCurrentMessage();
+  return message ? message->GetReadStatus() : 0;
+}
+
+int CTemplatePage::GetCurrentPriority() const {
+  if (const SavedRow* row = GetSavedCurrentRow()) return row->shown->priority;
+  CMimeEntity* message = GetCurrentMessage();
+  return message ? message->GetPriority() : 0;
+}
+
+// Sizes are kept as unsigned 32-bit counts.
+bool CTemplatePage::GetCurrentSize(uint32_t& size) const {
+  if (const SavedRow* row = GetSavedCurrentRow()) {
+    size = static_cast<uint32_t>(row->list->GetSize(row->index));
+    return true;
+  }
+  CMimeEntity* message = GetCurrentMessage();
+  if (!message) return false;
+  size = static_cast<uint32_t>(message->GetSize());
+  return true;
+}
+
 CMimeEntity* CTemplatePage::GetRepeatPart(int attachments, int* partNumber) const {
   if (!m_pMessage || m_nRepeatIndex < 0) return nullptr;
   if (!m_pMessage->GetContentTypeField()) m_pMessage->ReadContentType();

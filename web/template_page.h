@@ -107,6 +107,11 @@ class CTemplatePage {
   // The parts of the current message: 0 without one or when it is not
   // multipart, and 1 for a multipart message without parts.
   int GetPartCount() const;
+  // The read status and priority of the current message; 0 without one.
+  int GetCurrentReadStatus() const;
+  int GetCurrentPriority() const;
+  // The size of the current message; false without one.
+  bool GetCurrentSize(uint32_t& size) const;
   // Among the page message's parts with an attachment file name
   // (attachments 1) or without one (0), the one at the repeat index; its
   // position among all parts goes to partNumber. Null outside a block or

@@ -193,7 +193,9 @@ TEST_F(ConfinedDiskTest, PlainlyInsideOpensWhatTheOneStepOpenTakes) {
                 c.size >= 0)
           << path;
       EXPECT_EQ(fd.Get() >= 0, c.size >= 0) << path;
-      if (c.size >= 0) EXPECT_EQ(version.size, c.size) << path;
+      if (c.size >= 0) {
+        EXPECT_EQ(version.size, c.size) << path;
+      }
     }
   }
 }
