@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "platform/decimal.h"
+
 const char kDefaultPageType[] = "text/html; charset=Shift_JIS";
 
 namespace {
@@ -147,6 +149,24 @@ ssize_t ReadStream(void* cls, uint64_t pos, char* buf, size_t max) {
   return (*static_cast<std::shared_ptr<AnswerStream>*>(cls))->Read(buf, max);
 }
 
+// The body length the module's Content-Length gives, when it is a plain
+// number no smaller than what is already written; else unknown. With it the
+// library sends the answer in whole blocks instead of chunks that fit the
+// connection's small buffer. A module that then writes less has its
+// connection closed before the length is reached, which the client sees as
+// a broken answer, and what it writes beyond the length is refused.
+uint64_t DeclaredLength(const std::vector<HeaderLine>& lines, size_t written) {
+  for (const HeaderLine& h : lines) {
+    if (strcasecmp(h.name.c_str(), "Content-Length") != 0) continue;
+    int64_t length = 0;
+    if (!decimal::Parse(h.value.c_str(), decimal::DigitsOnly(0, INT64_MAX), &length) ||
+        uint64_t(length) < written)
+      break;
+    return uint64_t(length);
+  }
+  return MHD_SIZE_UNKNOWN;
+}
+
 void FreeStream(void* cls) {
   auto* stream = static_cast<std::shared_ptr<AnswerStream>*>(cls);
   (*stream)->Abandon();
@@ -169,10 +189,10 @@ ResponsePtr MakeModuleStreamResponse(const std::string& headerPart, std::string 
   constexpr size_t kBlock = 64 * 1024;
   std::vector<HeaderLine> lines;
   SplitModuleAnswer(headerPart, &lines, &body);
+  const uint64_t size = DeclaredLength(lines, body.size());
   *stream = std::make_shared<AnswerStream>(c, std::move(body));
   auto* held = new std::shared_ptr<AnswerStream>(*stream);
-  ResponsePtr r(
-      MHD_create_response_from_callback(MHD_SIZE_UNKNOWN, kBlock, &ReadStream, held, &FreeStream));
+  ResponsePtr r(MHD_create_response_from_callback(size, kBlock, &ReadStream, held, &FreeStream));
   if (!r) {
     FreeStream(held);
     return r;

@@ -1,6 +1,7 @@
 #include "platform/http_server.h"
 
 #include <cstring>
+#include <string>
 
 #include "platform/body_allowance.h"
 #include "platform/command_selection.h"
@@ -189,10 +190,13 @@ DWORD CHttpServer::Finish(CHttpServerContext& ctxt, bool failed) {
 }
 
 bool CHttpServer::SendResponse(CHttpServerContext& ctxt) {
-  std::string headers = ctxt.GetHeaderPart() + "\r\n";
-  if (!ctxt.SendResponseHeader(headers.c_str())) return false;
   // A page of a large mailbox runs to megabytes: it goes out from the
-  // stream it was written into.
+  // stream it was written into. Its length goes ahead of it, so the server
+  // frames it as one piece and sends it in large blocks.
   std::string_view body = ctxt.GetBodyPart();
+  std::string headers = ctxt.GetHeaderPart();
+  if (ctxt.HasStream()) headers += "Content-Length: " + std::to_string(body.size()) + "\r\n";
+  headers += "\r\n";
+  if (!ctxt.SendResponseHeader(headers.c_str())) return false;
   return body.empty() || ctxt.WriteClient(body.data(), DWORD(body.size()));
 }

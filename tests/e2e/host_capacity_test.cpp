@@ -203,6 +203,28 @@ TEST_F(HostCapacityTest, LargeAnswersGoOutAsTheyAreWritten) {
   // The 24 MB page never was in the server's memory whole.
   EXPECT_LT(PeakKb(m_server.Pid()) - before, 12 * 1024);
 
+  // Given its length, an answer goes out framed by it. A module that writes
+  // less has the connection closed short of the length; what it writes
+  // beyond the length never reaches the client, who may go on asking.
+  struct Sized {
+    size_t written, length, received;
+  };
+  for (Sized c : {Sized{200000, 200000, 200000}, Sized{100000, 100010, 100000},
+                  Sized{100000, 90000, 90000}}) {
+    SCOPED_TRACE(std::to_string(c.written) + " of " + std::to_string(c.length));
+    const int fd = OpenConnection(Port());
+    FileDescriptor held(fd);
+    HttpReply r = SendOn(fd, "GET /bin/qnpull?stream=" + std::to_string(c.written) + "&length=" +
+                                 std::to_string(c.length) + " HTTP/1.1\r\nHost: x\r\n\r\n");
+    ASSERT_EQ(200, r.status);
+    EXPECT_EQ(std::to_string(c.length), r.Header("Content-Length"));
+    EXPECT_EQ("", r.Header("Transfer-Encoding"));
+    EXPECT_TRUE(r.body == StreamPattern(c.received)) << r.body.size() << " bytes";
+    const bool whole = c.received == c.length;
+    EXPECT_EQ(whole ? 200 : 0,
+              SendOn(fd, "GET /bin/qnpull?stream=10 HTTP/1.1\r\nHost: x\r\n\r\n").status);
+  }
+
   // A HEAD and a client that leaves mid-way end their module calls, and the
   // server still stops at once.
   HttpReply head = SendRaw(Port(),

@@ -322,7 +322,7 @@ TEST(DispatchTest, AnswersWithoutHandler) {
       {"faulty declaration", Get("Broken&B=1"), QN_STATUS_SUCCESS, "500 Internal Server Error",
        "Content-Type: text/html\r\n\r\n", page500},
       {"own response", Get("Own"), QN_STATUS_SUCCESS, "200 OK",
-       "Content-Type: octet/stream\r\nContent-Length: 3\r\n\r\n", "abc"},
+       "Content-Type: octet/stream\r\n\r\n", "abc"},
       {"status and header", Get("Redirect"), QN_STATUS_SUCCESS, "302 Moved Temporarily",
        "Location: /x\r\n\r\n", "moved"},
       {"status without phrase", Get("Odd"), QN_STATUS_SUCCESS, "200 OK", "\r\n", "odd"},
@@ -353,6 +353,7 @@ TEST(DispatchTest, LargePageArrivesWhole) {
   ModuleResponse r = CallExtension(ProbeProc, Get("Big"));
   EXPECT_EQ(r.statusLine, "200 OK");
   EXPECT_EQ(r.headers, "X-Rows: many\r\n\r\n");
+  EXPECT_EQ(r.declaredLength, int64_t(expected.size()));
   ASSERT_EQ(r.body.size(), expected.size());
   EXPECT_TRUE(r.body == expected);
 }

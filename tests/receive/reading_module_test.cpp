@@ -105,9 +105,8 @@ TEST_F(ReadingModuleTest, DownloadSendsTheMessageAndKeepsNoFile) {
   const std::string stored(kStored);
   EXPECT_EQ(raw.headers,
             "Content-Type: message/rfc822\r\nContent-Disposition: attachment; "
-            "filename=\"message.eml\"; filename*=UTF-8''%E3%83%86%E3%82%B9%E3%83%88.eml\r\n"
-            "Content-Length: " +
-                std::to_string(stored.size()) + "\r\n\r\n");
+            "filename=\"message.eml\"; filename*=UTF-8''%E3%83%86%E3%82%B9%E3%83%88.eml\r\n\r\n");
+  EXPECT_EQ(raw.declaredLength, int64_t(stored.size()));
   EXPECT_EQ(raw.body + "\r\n", stored);  // the fixture drops the last line end
 
   Reply converted = Post("Download", "Mailbox=inbox&SeqNo=1&UID=u1&Convert=1");
@@ -115,8 +114,7 @@ TEST_F(ReadingModuleTest, DownloadSendsTheMessageAndKeepsNoFile) {
   EXPECT_NE(body.find("Subject: \x83\x65\x83\x58\x83\x67\r\n"), std::string::npos) << body;
   EXPECT_NE(body.find("\r\n\r\n\x82\xb1\x82\xf1\x82\xc9\x82\xbf\x82\xcd\r\n"), std::string::npos)
       << body;
-  EXPECT_NE(converted.headers.find("Content-Length: " + std::to_string(body.size()) + "\r\n"),
-            std::string::npos);
+  EXPECT_EQ(converted.declaredLength, int64_t(body.size()));
   for (const std::string& name : ListFiles(InboxCacheFolder())) {
     EXPECT_EQ(name.find(".dwn"), std::string::npos) << name;
   }

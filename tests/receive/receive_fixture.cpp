@@ -98,7 +98,7 @@ ReceiveFixture::Reply ReceiveFixture::PostRaw(const std::string& command, const 
   // Each test template is one line; its line end is no part of what is compared.
   if (body.size() >= 2 && body.compare(body.size() - 2, 2, "\r\n") == 0)
     body.resize(body.size() - 2);
-  return {response.headers, body};
+  return {response.headers, body, response.declaredLength};
 }
 
 std::string ReceiveFixture::LogText() const {

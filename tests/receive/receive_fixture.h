@@ -5,6 +5,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -35,8 +36,9 @@ class ReceiveFixture : public ::testing::Test {
   void ListInbox();
 
   struct Reply {
-    std::string headers;
+    std::string headers;  // less Content-Length
     std::string body;
+    int64_t declaredLength = -1;  // the Content-Length sent, -1 for none
   };
   // A POST of the command with alice's session cookie; form gets UserName
   // and Digest in front.

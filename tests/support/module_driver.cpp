@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -44,11 +45,28 @@ int ReadClient(void* conn, void* buf, uint32_t* size) {
   return 1;
 }
 
+// Moves a "Content-Length: N" line of the header part into declaredLength.
+void TakeDeclaredLength(ModuleResponse* response) {
+  static const std::string kName = "Content-Length: ";
+  std::string& headers = response->headers;
+  for (size_t line = 0; line < headers.size();) {
+    size_t end = headers.find("\r\n", line);
+    if (end == std::string::npos) return;
+    if (headers.compare(line, kName.size(), kName) == 0) {
+      response->declaredLength = std::stoll(headers.substr(line + kName.size(), end - line));
+      headers.erase(line, end + 2 - line);
+      return;
+    }
+    line = end + 2;
+  }
+}
+
 int SendHeader(void* conn, const char* status, const char* headers) {
   auto* c = static_cast<Connection*>(conn);
   ++c->response->headerCalls;
   c->response->statusLine = status ? status : "";
   c->response->headers = headers ? headers : "";
+  TakeDeclaredLength(c->response);
   return 1;
 }
 

@@ -27,7 +27,10 @@ struct ModuleResponse {
   uint32_t ecbStatus = 0;  // dwHttpStatusCode after the call
   int headerCalls = 0;
   std::string statusLine;  // "200 OK"
-  std::string headers;     // the header part as sent, with its empty line
+  // The header part as sent, with its empty line, less its Content-Length
+  // line, whose value is declaredLength (-1 without one).
+  std::string headers;
+  int64_t declaredLength = -1;
   std::string body;
   bool queryKept = false;  // the control block's query pointer is the one handed in
 };

@@ -123,8 +123,12 @@ QN_EXPORT uint32_t HttpExtensionProc(QN_EXTENSION_CONTROL_BLOCK* ecb) {
     if (!gone) Write(ecb, "stayed");
   } else if (word == "stream") {
     // A page of n bytes after its header, written a block at a time as a
-    // module writes a download; stops when the host takes no more.
-    Header(ecb, "200 OK", "Content-Type: text/plain\r\n\r\n");
+    // module writes a download; stops when the host takes no more. With
+    // "&length=m" the header gives m as its Content-Length.
+    const char* length = std::strstr(ecb->lpszQueryString, "&length=");
+    std::string headers = "Content-Type: text/plain\r\n";
+    if (length) headers += "Content-Length: " + std::string(length + 8) + "\r\n";
+    Header(ecb, "200 OK", (headers + "\r\n").c_str());
     std::string block(4096, '\0');
     for (long done = 0; done < n; done += long(block.size())) {
       for (size_t i = 0; i < block.size(); ++i) block[i] = char('a' + (done + long(i)) % 26);
