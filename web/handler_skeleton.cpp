@@ -3,6 +3,7 @@
 #include "base/result_codes.h"
 #include "base/user_information.h"
 #include "base/user_profile.h"
+#include "mail/net/mail_server.h"
 
 namespace {
 
@@ -73,10 +74,24 @@ int CHandlerSkeleton::RunWith(CCommonInformation& information, const HandlerWork
   }
   // Step 10: the user context ends the mail-server session.
   step.SetUserContext(nullptr);
-  user.reset();
+  EndSessionOrBegin(user);
   log.Write(step.GetResult());  // step 11
   m_pCtxt->SetResultCode(step.GetResult());
-  return m_command.bRawResponse ? step.GetResult() : RenderTemplate(step);  // step 12
+  int code = m_command.bRawResponse ? step.GetResult() : RenderTemplate(step);  // step 12
+  user.reset();
+  return code;
+}
+
+// A request that only read the store (its lock shared) ends its session
+// while the page is written: the server is sent its closing command now and
+// its answer is read when the user context goes, after the page. Any other
+// request ends it here, before its store lock goes.
+void CHandlerSkeleton::EndSessionOrBegin(std::unique_ptr<CUserContext>& user) {
+  if (user && user->IsStoreShared() && user->GetStore()) {
+    user->GetStore()->BeginDisconnect();
+    return;
+  }
+  user.reset();
 }
 
 int CHandlerSkeleton::Prepare(CHandlerStep& step, std::unique_ptr<CUserContext>& user) {

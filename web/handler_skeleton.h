@@ -5,7 +5,9 @@
 //   UserName is given, 6 user's names into the page, 7 session check,
 //   8 mail store, 9 the command's own work, 10 user context gone,
 //   11 result logged, 12 template rendered (Next or Error), 13 page context
-//   gone and the bare error page when rendering failed. A command that
+//   gone and the bare error page when rendering failed. A command that only
+//   read its store (the lock shared) ends the mail-server session across
+//   10 to 12: the closing command is sent at 10, its answer read after 12. A command that
 //   writes the whole response itself renders no template: any failure gets
 //   the bare error page of its code.
 // The objects live on the runner's stack and go in reverse order.
@@ -116,6 +118,8 @@ class CHandlerSkeleton {
   int PrepareUser(CHandlerStep& step, std::unique_ptr<CUserContext>& user);
   // Steps 7 and 8.
   int OpenSession(CHandlerStep& step, CUserContext& user);
+  // Step 10, or its first half when the rest may wait for the page.
+  void EndSessionOrBegin(std::unique_ptr<CUserContext>& user);
   // Step 12: Next or Error with the result; 0 or the rendering's code.
   int RenderTemplate(const CHandlerStep& step);
 

@@ -151,6 +151,10 @@ int CAutoMailServer::Disconnect() {
   return m_client ? m_client->Disconnect() : E_SERVERTYPE;
 }
 
+void CAutoMailServer::BeginDisconnect() {
+  if (m_client) m_client->BeginDisconnect();
+}
+
 bool CAutoMailServer::EndLogin() {
   return m_client ? m_client->EndLogin() : FALSE;
 }

@@ -36,6 +36,7 @@ class CAutoMailServer : public CMailServer {
   int Connect() override;
   // 9 (E_SERVERTYPE) before a client logged in.
   int Disconnect() override;
+  void BeginDisconnect() override;
   // 0 once a client logged in, else 8 (E_LOGIN).
   int Login(const char* user, const char* password) override;
   bool EndLogin() override;

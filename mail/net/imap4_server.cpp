@@ -189,9 +189,16 @@ int CImap4Server::OpenMailbox(const char* name) {
   return RESULT_SUCCESS;
 }
 
+void CImap4Server::BeginDisconnect() {
+  if (!m_connected || m_logoutSent) return;
+  if (m_loggedIn) EndLogin();
+  m_logoutSent = Send(CImap4Command(NextTag(), imap4::kLogout));
+}
+
 BOOL CImap4Server::Quit() {
   if (!m_connected) return FALSE;
   m_connected = false;
+  if (m_logoutSent) return ReadTaggedReply();
   return Run(CImap4Command(NextTag(), imap4::kLogout));
 }
 

@@ -36,6 +36,11 @@ class CMailServer : public CMailStore {
   virtual int Connect();
   // Ends the login when logged in, then quits when connected; 0.
   virtual int Disconnect();
+  // Disconnect in two halves where the protocol allows: this ends the login
+  // and sends the closing command, and Disconnect then reads the server's
+  // answer, so the caller can do other work while the server answers.
+  // Without an override Disconnect does it all.
+  virtual void BeginDisconnect() {}
   virtual int Login(const char* user, const char* password) = 0;
   // Clears the logged-in state; the state it had.
   virtual bool EndLogin();

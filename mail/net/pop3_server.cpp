@@ -33,9 +33,16 @@ int CPop3Server::Login(const char* user, const char* password) {
   return RESULT_SUCCESS;
 }
 
+void CPop3Server::BeginDisconnect() {
+  if (!m_connected || m_quitSent) return;
+  if (m_loggedIn) EndLogin();
+  m_quitSent = SendCommand(QN_POP3_QUIT);
+}
+
 BOOL CPop3Server::Quit() {
   if (!m_connected) return FALSE;
   m_connected = false;
+  if (m_quitSent) return ExpectOk();
   return SendCommand(QN_POP3_QUIT) && ExpectOk();
 }
 

@@ -37,6 +37,7 @@ class CPop3Server : public CLocalMirrorServer {
   // (E_AUTHENTICATION: refused, or a user or password no command line can
   // carry).
   int Login(const char* user, const char* password) override;
+  void BeginDisconnect() override;
   BOOL Quit() override;
 
  protected:
@@ -116,5 +117,6 @@ class CPop3Server : public CLocalMirrorServer {
   BOOL m_keepOnServer;
   CString m_spoolRoot;
   std::vector<PendingDelete> m_pendingDeletes;
-  int m_pipelining = -1;  // unknown until CAPA is asked
+  int m_pipelining = -1;    // unknown until CAPA is asked
+  bool m_quitSent = false;  // QUIT went ahead of Quit, which reads its answer
 };

@@ -291,6 +291,25 @@ TEST_F(Imap4Scripted, NothingToEmptyAndNothingToClose) {
   EXPECT_EQ(server.Count("CLOSE"), 1);
 }
 
+// LOGOUT sent ahead goes once, and Quit reads its answer, whatever it says.
+TEST_F(Imap4Scripted, ALogoutSentAheadIsAnsweredOnce) {
+  for (bool refused : {false, true}) {
+    SCOPED_TRACE(refused);
+    ScriptedImapServer server(refused
+                                  ? std::vector<ImapRule>{{"LOGOUT", "* BYE\r\n$T NO not now\r\n"}}
+                                  : std::vector<ImapRule>{});
+    auto client = Open(server, nullptr);
+    client->BeginDisconnect();
+    client->BeginDisconnect();
+    // The server's session ends at LOGOUT, before Quit is called.
+    EXPECT_EQ(server.Count("LOGOUT"), 1);
+    EXPECT_EQ(bool(client->Quit()), !refused);
+    client->Disconnect();
+    EXPECT_EQ(server.Count("LOGOUT"), 1);
+    EXPECT_EQ(server.Commands().back(), "LOGOUT");
+  }
+}
+
 TEST_F(Imap4Scripted, NewMailCountsUidsAboveTheLastSeen) {
   ScriptedImapServer server({
       {"SELECT", kSelect},

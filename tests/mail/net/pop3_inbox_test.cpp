@@ -1,6 +1,7 @@
 // The POP3 inbox mirror against a scripted server: what is fetched, what is
 // kept, and that nothing is deleted on the server before it is saved here.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -62,6 +63,28 @@ TEST_F(Pop3Inbox, TakesInEveryMessageThenDeletesThemOnTheServer) {
   // The next listing keeps what is here and adds what came since.
   server.AddMessage("u3", Message("three@x", "three"));
   EXPECT_EQ(ListOnce(server, FALSE), (Strings{"u1", "u2", "u3"}));
+}
+
+// The session ended in two halves: QUIT goes once, ahead of the rest, its
+// answer is what Quit reads, and the deletions it commits take effect.
+TEST_F(Pop3Inbox, AQuitSentAheadIsAnsweredAndCommitsTheDeletions) {
+  FakePop3Server server({});
+  server.AddMessage("u1", Message("one@x", "one"));
+  auto client = m_folders.OpenPop3(server.Port(), FALSE);
+  EXPECT_EQ(KeysOf(client->GetMessageList().get()), Strings{"u1"});
+  client->BeginDisconnect();
+  client->BeginDisconnect();
+  // The server has it before Quit is called.
+  for (int waited = 0; waited < 2000 && server.CountCommands("QUIT") == 0; waited += 10) {
+    usleep(10000);
+  }
+  EXPECT_EQ(server.CountCommands("QUIT"), 1);
+  EXPECT_TRUE(client->Quit());
+  EXPECT_EQ(client->Disconnect(), RESULT_SUCCESS);
+  server.Stop();
+  EXPECT_EQ(server.CountCommands("QUIT"), 1);
+  EXPECT_EQ(server.Commands().back(), "QUIT");
+  EXPECT_TRUE(server.Remaining().empty());
 }
 
 TEST_F(Pop3Inbox, KeptMessagesAreRecognisedByIdBeforeAnythingIsFetched) {
