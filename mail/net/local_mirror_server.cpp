@@ -45,14 +45,21 @@ CLocalMirrorServer::~CLocalMirrorServer() = default;
 
 int CLocalMirrorServer::OpenMailbox(const char* name) {
   const bool inbox = !name || !*name || CString(name).CompareNoCase("inbox") == 0;
-  CLocalMailStore(*this).FinishInterruptedMove();
+  FinishInterruptedMoveOnce();
   int result = CMailServer::OpenMailbox(name);
   if (result == RESULT_SUCCESS) m_isInbox = inbox;
   return result;
 }
 
-std::unique_ptr<CMailboxList> CLocalMirrorServer::GetMailboxTree() {
+void CLocalMirrorServer::FinishInterruptedMoveOnce() {
+  const CString& root = m_folders.storeRoot.GetPath();
+  if (root.IsEmpty() || root == m_moveCheckedRoot) return;
+  m_moveCheckedRoot = root;
   CLocalMailStore(*this).FinishInterruptedMove();
+}
+
+std::unique_ptr<CMailboxList> CLocalMirrorServer::GetMailboxTree() {
+  FinishInterruptedMoveOnce();
   return CLocalMailStore::ListFolderTree(m_folders.storeRoot.GetPath());
 }
 
@@ -61,13 +68,13 @@ BOOL CLocalMirrorServer::MakeMailbox(const char* name) {
 }
 
 BOOL CLocalMirrorServer::DeleteMailbox(const char* name) {
-  CLocalMailStore(*this).FinishInterruptedMove();
+  FinishInterruptedMoveOnce();
   m_serverCache.DeleteMailboxList(name);
   return CLocalMailStore::RemoveFolder(m_folders.storeRoot.GetPath(), name);
 }
 
 BOOL CLocalMirrorServer::ChangeMailboxName(const char* oldName, const char* newName) {
-  CLocalMailStore(*this).FinishInterruptedMove();
+  FinishInterruptedMoveOnce();
   // A list saved under either name would show another mailbox's messages.
   m_serverCache.DeleteMailboxList(oldName);
   m_serverCache.DeleteMailboxList(newName);
@@ -75,7 +82,7 @@ BOOL CLocalMirrorServer::ChangeMailboxName(const char* oldName, const char* newN
 }
 
 BOOL CLocalMirrorServer::EmptyMailbox(const char* name) {
-  CLocalMailStore(*this).FinishInterruptedMove();
+  FinishInterruptedMoveOnce();
   m_serverCache.DeleteMailboxList(name);
   return CLocalMailStore::EmptyFolder(m_folders.storeRoot.GetPath(), name);
 }

@@ -76,6 +76,7 @@ class CLocalMirrorServer : public CMailServer {
   BOOL m_isInbox;
 
  private:
+  CString m_moveCheckedRoot;  // the store root FinishInterruptedMoveOnce looked in
   struct SavedFile {
     CString key;
     CString path;
@@ -86,6 +87,10 @@ class CLocalMirrorServer : public CMailServer {
 
   // The key of the index entry at seqNo in the current mailbox, or "".
   CString KeyAt(const char* seqNo) const;
+  // Carries a move a killed process left half done to its end, before the
+  // first operation on the store root: only a process killed amid a move
+  // leaves one, and this object's own moves finish theirs.
+  void FinishInterruptedMoveOnce();
   CString DeparturesPath() const;
   void RemoveCachedMessage(const char* key);
   // Deletes the saved lists of the current mailbox and of other.
