@@ -3,7 +3,6 @@
 #include "base/result_codes.h"
 #include "base/user_information.h"
 #include "base/user_profile.h"
-#include "mail/net/mail_server.h"
 
 namespace {
 
@@ -87,8 +86,8 @@ int CHandlerSkeleton::RunWith(CCommonInformation& information, const HandlerWork
 // its answer is read when the user context goes, after the page. Any other
 // request ends it here, before its store lock goes.
 void CHandlerSkeleton::EndSessionOrBegin(std::unique_ptr<CUserContext>& user) {
-  if (user && user->IsStoreShared() && user->GetStore()) {
-    user->GetStore()->BeginDisconnect();
+  if (user && user->IsStoreShared()) {
+    user->BeginClosingMailStore();
     return;
   }
   user.reset();

@@ -38,6 +38,10 @@ void CUserContext::CloseMailStore() {
   CleanupWinsock();
 }
 
+void CUserContext::BeginClosingMailStore() {
+  if (m_pStore) m_pStore->BeginDisconnect();
+}
+
 const CSessionKey* CUserContext::GetSessionKey() {
   if (!m_key.IsLoaded() && m_pInformation) m_key.Load(m_pInformation->GetWorkingFolder());
   return m_key.IsLoaded() ? &m_key : nullptr;

@@ -60,6 +60,9 @@ class CUserContext {
   // written (a list to fetch, a folder to make).
   bool OpenMailStoreToRead();
   bool IsStoreShared() const { return m_storeLockMode == CFileLock::Mode::kShared; }
+  // The mail server is sent its closing command now; its answer is read
+  // when the context goes, so the request can work meanwhile.
+  void BeginClosingMailStore();
   // Ends the store's session and lock, then opens the store again under the
   // exclusive lock; the mailbox selected before is not selected again.
   bool ReopenMailStore();

@@ -189,17 +189,14 @@ int CImap4Server::OpenMailbox(const char* name) {
   return RESULT_SUCCESS;
 }
 
-void CImap4Server::BeginDisconnect() {
-  if (!m_connected || m_logoutSent) return;
-  if (m_loggedIn) EndLogin();
-  m_logoutSent = Send(CImap4Command(NextTag(), imap4::kLogout));
+bool CImap4Server::SendQuit() {
+  return Send(CImap4Command(NextTag(), imap4::kLogout));
 }
 
 BOOL CImap4Server::Quit() {
   if (!m_connected) return FALSE;
   m_connected = false;
-  if (m_logoutSent) return ReadTaggedReply();
-  return Run(CImap4Command(NextTag(), imap4::kLogout));
+  return (m_quitSent || SendQuit()) && ReadTaggedReply();
 }
 
 BOOL CImap4Server::SetUserFolders(const CFolderLocation& root, const CFolderLocation& cache) {

@@ -63,7 +63,6 @@ class CImap4Server : public CMailServer {
   // authentication type allows is offered) or 12 (E_AUTHENTICATION: refused).
   int Login(const char* user, const char* password) override;
   int CountNewMessages() override;
-  void BeginDisconnect() override;
   BOOL Quit() override;
   // The store root is not created: mailboxes live on the server.
   BOOL SetUserFolders(const CFolderLocation& root, const CFolderLocation& cache) override;
@@ -74,6 +73,7 @@ class CImap4Server : public CMailServer {
 
  protected:
   typedef std::function<void(const CImap4Response&)> DataHandler;
+  bool SendQuit() override;
 
   // The next tag, A0001 first, Z9999 followed by A0000.
   const CString& NextTag();
@@ -143,7 +143,6 @@ class CImap4Server : public CMailServer {
   bool m_namespaceKnown = false;
   CImap4Namespace m_namespace;
   bool m_selected = false;
-  bool m_logoutSent = false;  // LOGOUT went ahead of Quit, which reads its answer
   long m_exists = 0;          // messages in the selected mailbox
   int64_t m_uidValidity = 0;  // of the selected mailbox; 0: not given
   int64_t m_uidNext = 0;      // the same

@@ -64,6 +64,7 @@ void CMailServer::SetHost(const char* host) {
 }
 
 int CMailServer::OpenConnection(bool reservedPort) {
+  m_quitSent = false;
   m_socket.Reset(OpenSocket());
   if (!m_socket.IsValid()) return E_SOCKETOPEN;
   const CString& peer = m_address.IsEmpty() ? m_hostName : m_address;
@@ -81,6 +82,12 @@ int CMailServer::Disconnect() {
   if (m_loggedIn) EndLogin();
   if (m_connected) Quit();
   return RESULT_SUCCESS;
+}
+
+void CMailServer::BeginDisconnect() {
+  if (!m_connected || m_quitSent) return;
+  if (m_loggedIn) EndLogin();
+  m_quitSent = SendQuit();
 }
 
 bool CMailServer::EndLogin() {

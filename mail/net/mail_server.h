@@ -38,9 +38,9 @@ class CMailServer : public CMailStore {
   virtual int Disconnect();
   // Disconnect in two halves where the protocol allows: this ends the login
   // and sends the closing command, and Disconnect then reads the server's
-  // answer, so the caller can do other work while the server answers.
-  // Without an override Disconnect does it all.
-  virtual void BeginDisconnect() {}
+  // answer, so the caller can do other work while the server answers. A
+  // client without SendQuit leaves it all to Disconnect.
+  virtual void BeginDisconnect();
   virtual int Login(const char* user, const char* password) = 0;
   // Clears the logged-in state; the state it had.
   virtual bool EndLogin();
@@ -97,6 +97,8 @@ class CMailServer : public CMailStore {
   const CServerCache& GetServerCache() const { return m_serverCache; }
 
  protected:
+  // Sends the protocol's closing command ahead of Quit; true when sent.
+  virtual bool SendQuit() { return false; }
   void SetConnected(bool connected) { m_connected = connected; }
   void SetLoggedIn(bool loggedIn) { m_loggedIn = loggedIn; }
 
@@ -107,6 +109,7 @@ class CMailServer : public CMailStore {
   CSocketReader m_reader;
   bool m_connected;
   bool m_loggedIn;
+  bool m_quitSent = false;  // the closing command went ahead: Quit reads its answer
   CServerCache m_serverCache;
   CExchangeLimits m_limits;
 };

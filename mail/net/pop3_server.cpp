@@ -33,17 +33,14 @@ int CPop3Server::Login(const char* user, const char* password) {
   return RESULT_SUCCESS;
 }
 
-void CPop3Server::BeginDisconnect() {
-  if (!m_connected || m_quitSent) return;
-  if (m_loggedIn) EndLogin();
-  m_quitSent = SendCommand(QN_POP3_QUIT);
+bool CPop3Server::SendQuit() {
+  return SendCommand(QN_POP3_QUIT);
 }
 
 BOOL CPop3Server::Quit() {
   if (!m_connected) return FALSE;
   m_connected = false;
-  if (m_quitSent) return ExpectOk();
-  return SendCommand(QN_POP3_QUIT) && ExpectOk();
+  return (m_quitSent || SendQuit()) && ExpectOk();
 }
 
 bool CPop3Server::AcceptGreeting(CString& greeting) {

@@ -37,10 +37,10 @@ class CPop3Server : public CLocalMirrorServer {
   // (E_AUTHENTICATION: refused, or a user or password no command line can
   // carry).
   int Login(const char* user, const char* password) override;
-  void BeginDisconnect() override;
   BOOL Quit() override;
 
  protected:
+  bool SendQuit() override;
   // The greeting, which must begin with "+OK"; sets the connected state.
   bool AcceptGreeting(CString& greeting);
   bool ExpectOk();
@@ -117,6 +117,5 @@ class CPop3Server : public CLocalMirrorServer {
   BOOL m_keepOnServer;
   CString m_spoolRoot;
   std::vector<PendingDelete> m_pendingDeletes;
-  int m_pipelining = -1;    // unknown until CAPA is asked
-  bool m_quitSent = false;  // QUIT went ahead of Quit, which reads its answer
+  int m_pipelining = -1;  // unknown until CAPA is asked
 };
