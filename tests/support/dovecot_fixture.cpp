@@ -153,8 +153,20 @@ bool DovecotFixture::AddUser(const std::string& user, const std::string& passwor
     if (!Doveadm({"pw", "-s", "SHA512-CRYPT", "-p", password}, "", &out)) return false;
     stored = Trim(out);
   }
-  // passwd-file is read again when it changes, so a running server sees the user.
-  return AppendLine(m_dir->Join("passwd"), user + ":" + stored);
+  if (!AppendLine(m_dir->Join("passwd"), user + ":" + stored)) return false;
+  return m_pid <= 0 || WaitUntilKnown(user);
+}
+
+// passwd-file is read again when it changes, but not at once: a user added
+// just after an earlier lookup can stay unknown for a second, and a test
+// that uses the user at once would fail by the clock.
+bool DovecotFixture::WaitUntilKnown(const std::string& user) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!Doveadm({"user", user}, "", nullptr)) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return true;
 }
 
 void DovecotFixture::SetNamespace(const std::string& prefix, char separator) {

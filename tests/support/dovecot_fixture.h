@@ -81,6 +81,7 @@ class DovecotFixture {
   bool Doveadm(const std::vector<std::string>& args, const std::string& stdinPath,
                std::string* out);
   bool WaitUntilListening(std::string* error);
+  bool WaitUntilKnown(const std::string& user);
 
   std::unique_ptr<TempFolder> m_dir;
   uint16_t m_pop3Port = 0;
