@@ -323,7 +323,17 @@ TEST_F(MessageCacheTest, AttachmentLinesLeftInTheFileGiveWhatTheParsedMessageGiv
       EXPECT_FALSE(decoded.empty());
       EXPECT_EQ(ReadFileBytes(m_tmp.Join("loaded.bin")), decoded);
       ASSERT_TRUE(Save(*loaded, "k3", mode));
-      EXPECT_EQ(ReadFileBytes(FilePath("k3")), file);
+      if (mode == kCacheModePlain) {
+        EXPECT_EQ(ReadFileBytes(FilePath("k3")), file);
+      } else {
+        // A scrambled text carries the second it was written in: what the
+        // file holds is compared, not its bytes.
+        auto again = Load("k3");
+        ASSERT_TRUE(again);
+        std::ostringstream againRaw;
+        again->WriteToStream(againRaw, true);
+        EXPECT_EQ(againRaw.str(), parsedRaw.str());
+      }
       std::ostringstream loadedRaw;
       loaded->WriteToStream(loadedRaw, true);
       EXPECT_EQ(loadedRaw.str(), parsedRaw.str());
