@@ -19,6 +19,25 @@ void AnswerStream::Wake() {
 bool AnswerStream::Write(const char* data, size_t size) {
   std::unique_lock<std::mutex> hold(m_lock);
   if (m_abandoned) return false;
+  if (Kept() + size > kKept) return HandOver(hold, data, size);
+  Keep(data, size);
+  Wake();
+  return true;
+}
+
+// Under the lock: room is made at the front of the kept bytes only when
+// the write would not fit behind them.
+void AnswerStream::Keep(const char* data, size_t size) {
+  if (m_kept.size() + size > kKept) {
+    m_kept.erase(0, m_keptSent);
+    m_keptSent = 0;
+  }
+  m_kept.append(data, size);
+}
+
+// The block goes out from the worker's own memory after the bytes kept
+// before it; the worker waits until it is taken.
+bool AnswerStream::HandOver(std::unique_lock<std::mutex>& hold, const char* data, size_t size) {
   m_data = data;
   m_left = size;
   Wake();
@@ -51,6 +70,14 @@ ssize_t AnswerStream::Read(char* buf, size_t max) {
     std::memcpy(buf, m_first.data() + m_firstSent, n);
     m_firstSent += n;
     if (m_firstSent == m_first.size()) std::string().swap(m_first);
+  } else if (Kept()) {
+    n = std::min(max, Kept());
+    std::memcpy(buf, m_kept.data() + m_keptSent, n);
+    m_keptSent += n;
+    if (!Kept()) {
+      m_kept.clear();
+      m_keptSent = 0;
+    }
   } else if (m_left) {
     n = std::min(max, m_left);
     std::memcpy(buf, m_data, n);

@@ -1,7 +1,10 @@
-// A module's answer on its way out while the module still writes it. The
-// worker hands each block over and waits until the connection has taken it,
-// so an answer holds no more memory than the block the module wrote, however
-// large the page or the download. The event thread reads from it in the
+// A module's answer on its way out while the module still writes it. Small
+// writes are kept here, up to a bound, and the worker goes on at once; a
+// write that does not fit is handed over as it stands and the worker waits
+// until the connection has taken it. So an answer holds at most the bound
+// and the block the module wrote, however large the page or the download,
+// and a download written a kilobyte at a time does not wait for the
+// connection at every kilobyte. The event thread reads from it in the
 // library's content callback and suspends the connection while there is
 // nothing to send yet.
 #pragma once
@@ -20,8 +23,12 @@ class AnswerStream {
   AnswerStream(const AnswerStream&) = delete;
   AnswerStream& operator=(const AnswerStream&) = delete;
 
-  // On the worker. Waits until the connection has taken size bytes; false
-  // once the answer is abandoned (the connection ended, or the server stops).
+  // Bytes kept for the connection at most: what a write may leave behind.
+  static constexpr size_t kKept = 64 * 1024;
+
+  // On the worker. Keeps the bytes when they fit beside those kept; else
+  // waits until the connection has taken them. False once the answer is
+  // abandoned (the connection ended, or the server stops).
   bool Write(const char* data, size_t size);
   // On the worker: the answer is whole. result: the module's result code.
   void Finish(int result);
@@ -39,12 +46,17 @@ class AnswerStream {
 
  private:
   void Wake();
+  size_t Kept() const { return m_kept.size() - m_keptSent; }
+  void Keep(const char* data, size_t size);
+  bool HandOver(std::unique_lock<std::mutex>& hold, const char* data, size_t size);
 
   std::mutex m_lock;
   std::condition_variable m_taken;
   MHD_Connection* m_connection;
   std::string m_first;
   size_t m_firstSent = 0;
+  std::string m_kept;  // small writes, after the first bytes
+  size_t m_keptSent = 0;
   const char* m_data = nullptr;  // the block being taken, the worker's own
   size_t m_left = 0;
   uint64_t m_sent = 0;

@@ -203,19 +203,32 @@ TEST_F(HostCapacityTest, LargeAnswersGoOutAsTheyAreWritten) {
   // The 24 MB page never was in the server's memory whole.
   EXPECT_LT(PeakKb(m_server.Pid()) - before, 12 * 1024);
 
+  // Writes of every size, kept or handed over as they stand, reach the
+  // client whole and in their order.
+  for (const char* blocks : {"1", "1000,70000,3", "65536", "65537,1"}) {
+    SCOPED_TRACE(blocks);
+    const size_t size = std::string(blocks) == "1" ? 100000 : 400000;
+    HttpReply r = Get(Port(), "/bin/qnpull?stream=" + std::to_string(size) + "&blocks=" + blocks);
+    ASSERT_EQ(200, r.status);
+    EXPECT_TRUE(r.body == StreamPattern(size)) << r.body.size() << " bytes";
+  }
+
   // Given its length, an answer goes out framed by it. A module that writes
   // less has the connection closed short of the length; what it writes
   // beyond the length never reaches the client, who may go on asking.
   struct Sized {
     size_t written, length, received;
+    const char* blocks;
   };
-  for (Sized c : {Sized{200000, 200000, 200000}, Sized{100000, 100010, 100000},
-                  Sized{100000, 90000, 90000}}) {
-    SCOPED_TRACE(std::to_string(c.written) + " of " + std::to_string(c.length));
+  for (Sized c : {Sized{200000, 200000, 200000, "4096"}, Sized{100000, 100010, 100000, "4096"},
+                  Sized{100000, 90000, 90000, "4096"}, Sized{200000, 200000, 200000, "1000"},
+                  Sized{100000, 100010, 100000, "1000"}, Sized{100000, 90000, 90000, "1000"}}) {
+    SCOPED_TRACE(std::to_string(c.written) + " of " + std::to_string(c.length) + " by " + c.blocks);
     const int fd = OpenConnection(Port());
     FileDescriptor held(fd);
-    HttpReply r = SendOn(fd, "GET /bin/qnpull?stream=" + std::to_string(c.written) + "&length=" +
-                                 std::to_string(c.length) + " HTTP/1.1\r\nHost: x\r\n\r\n");
+    HttpReply r = SendOn(fd, "GET /bin/qnpull?stream=" + std::to_string(c.written) +
+                                 "&length=" + std::to_string(c.length) + "&blocks=" + c.blocks +
+                                 " HTTP/1.1\r\nHost: x\r\n\r\n");
     ASSERT_EQ(200, r.status);
     EXPECT_EQ(std::to_string(c.length), r.Header("Content-Length"));
     EXPECT_EQ("", r.Header("Transfer-Encoding"));

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/extension_block.h"
 #include "platform/registry.h"
@@ -61,6 +62,20 @@ std::string Describe(QN_EXTENSION_CONTROL_BLOCK* ecb) {
 }
 
 // The first item of the query: "word" or "word=number".
+// The block sizes "&blocks=a,b,..." gives, 4096 without it.
+std::vector<long> BlockSizes(const char* query) {
+  std::vector<long> sizes;
+  const char* p = std::strstr(query, "&blocks=");
+  for (p = p ? p + 8 : nullptr; p && *p >= '0' && *p <= '9';) {
+    char* end = nullptr;
+    long size = strtol(p, &end, 10);
+    if (size > 0) sizes.push_back(size);
+    p = *end == ',' ? end + 1 : nullptr;
+  }
+  if (sizes.empty()) sizes.push_back(4096);
+  return sizes;
+}
+
 std::string Word(const char* query, long* number) {
   std::string q(query);
   q = q.substr(0, q.find('&'));
@@ -124,16 +139,22 @@ QN_EXPORT uint32_t HttpExtensionProc(QN_EXTENSION_CONTROL_BLOCK* ecb) {
   } else if (word == "stream") {
     // A page of n bytes after its header, written a block at a time as a
     // module writes a download; stops when the host takes no more. With
-    // "&length=m" the header gives m as its Content-Length.
+    // "&length=m" the header gives m as its Content-Length; with
+    // "&blocks=a,b,..." the blocks have those sizes in turn (else 4096).
     const char* length = std::strstr(ecb->lpszQueryString, "&length=");
     std::string headers = "Content-Type: text/plain\r\n";
-    if (length) headers += "Content-Length: " + std::string(length + 8) + "\r\n";
+    if (length)
+      headers += "Content-Length: " + std::to_string(strtol(length + 8, nullptr, 10)) + "\r\n";
     Header(ecb, "200 OK", (headers + "\r\n").c_str());
-    std::string block(4096, '\0');
-    for (long done = 0; done < n; done += long(block.size())) {
+    std::vector<long> sizes = BlockSizes(ecb->lpszQueryString);
+    std::string block;
+    long done = 0;
+    for (size_t turn = 0; done < n; ++turn) {
+      block.resize(size_t(std::min(sizes[turn % sizes.size()], n - done)));
       for (size_t i = 0; i < block.size(); ++i) block[i] = char('a' + (done + long(i)) % 26);
-      uint32_t size = uint32_t(std::min<long>(long(block.size()), n - done));
+      uint32_t size = uint32_t(block.size());
       if (!ecb->WriteClient(ecb->ConnID, block.data(), &size)) break;
+      done += long(block.size());
     }
   } else if (word == "big") {
     std::string chunk(1000, 'x');
