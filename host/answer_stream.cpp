@@ -26,8 +26,10 @@ bool AnswerStream::Write(const char* data, size_t size) {
 }
 
 // Under the lock: room is made at the front of the kept bytes only when
-// the write would not fit behind them.
+// the write would not fit behind them. The room is taken whole at once, so
+// the kept bytes never hold more memory than the bound.
 void AnswerStream::Keep(const char* data, size_t size) {
+  if (m_kept.capacity() < kKept) m_kept.reserve(kKept);
   if (m_kept.size() + size > kKept) {
     m_kept.erase(0, m_keptSent);
     m_keptSent = 0;
