@@ -7,7 +7,7 @@
 #include "host/client_connection.h"
 
 AnswerStream::AnswerStream(MHD_Connection* c, std::string first)
-    : m_connection(c), m_first(std::move(first)) {}
+    : m_connection(c), m_kept(std::move(first)) {}
 
 // Under the lock: the connection goes on with what has changed.
 void AnswerStream::Wake() {
@@ -67,12 +67,7 @@ ssize_t AnswerStream::Read(char* buf, size_t max) {
   std::lock_guard<std::mutex> hold(m_lock);
   if (m_abandoned) return MHD_CONTENT_READER_END_WITH_ERROR;
   size_t n = 0;
-  if (m_firstSent < m_first.size()) {
-    n = std::min(max, m_first.size() - m_firstSent);
-    std::memcpy(buf, m_first.data() + m_firstSent, n);
-    m_firstSent += n;
-    if (m_firstSent == m_first.size()) std::string().swap(m_first);
-  } else if (Kept()) {
+  if (Kept()) {
     n = std::min(max, Kept());
     std::memcpy(buf, m_kept.data() + m_keptSent, n);
     m_keptSent += n;

@@ -53,9 +53,7 @@ class AnswerStream {
   std::mutex m_lock;
   std::condition_variable m_taken;
   MHD_Connection* m_connection;
-  std::string m_first;
-  size_t m_firstSent = 0;
-  std::string m_kept;  // small writes, after the first bytes
+  std::string m_kept;  // the bytes written before it began, then small writes
   size_t m_keptSent = 0;
   const char* m_data = nullptr;  // the block being taken, the worker's own
   size_t m_left = 0;

@@ -61,7 +61,6 @@ std::string Describe(QN_EXTENSION_CONTROL_BLOCK* ecb) {
   return out;
 }
 
-// The first item of the query: "word" or "word=number".
 // The block sizes "&blocks=a,b,..." gives, 4096 without it.
 std::vector<long> BlockSizes(const char* query) {
   std::vector<long> sizes;
@@ -76,6 +75,7 @@ std::vector<long> BlockSizes(const char* query) {
   return sizes;
 }
 
+// The first item of the query: "word" or "word=number".
 std::string Word(const char* query, long* number) {
   std::string q(query);
   q = q.substr(0, q.find('&'));
