@@ -63,6 +63,11 @@ void AnswerStream::Finish(int result) {
   Wake();
 }
 
+void AnswerStream::NoteResult(int result) {
+  std::lock_guard<std::mutex> hold(m_lock);
+  m_result = result;
+}
+
 ssize_t AnswerStream::Read(char* buf, size_t max) {
   std::lock_guard<std::mutex> hold(m_lock);
   if (m_abandoned) return MHD_CONTENT_READER_END_WITH_ERROR;

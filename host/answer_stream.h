@@ -32,6 +32,9 @@ class AnswerStream {
   bool Write(const char* data, size_t size);
   // On the worker: the answer is whole. result: the module's result code.
   void Finish(int result);
+  // On the worker: the module's result code so far, for an answer that
+  // ends before the module does.
+  void NoteResult(int result);
 
   // On the event thread, from the content callback: bytes copied to buf, 0
   // with the connection suspended until there is more, or the library's

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "host/http_response.h"
 #include "platform/decimal.h"
 #include "platform/descriptor_io.h"
 
@@ -79,13 +80,30 @@ void ExtensionRequest::Run(const ExtensionModule& module) {
 // A large answer streams from the write that makes it large, so a page
 // written in one piece goes out from the module's own buffer.
 bool ExtensionRequest::Write(const char* data, size_t size) {
-  if (!m_stream && m_startStream && m_headerSent && m_body.size() + size > m_streamAbove) {
-    m_stream = m_startStream(m_startCls, this);
-    m_startStream = nullptr;
+  if (!m_stream && m_headerSent && m_body.size() + size > m_streamAbove) BeginStream();
+  bool written = true;
+  if (m_stream) {
+    written = m_stream->Write(data, size);
+  } else {
+    m_body.append(data, size);
   }
-  if (m_stream) return m_stream->Write(data, size);
-  m_body.append(data, size);
-  return true;
+  m_written += size;
+  if (written && m_written == m_owed) EndAnswer();
+  return written;
+}
+
+void ExtensionRequest::BeginStream() {
+  if (!m_startStream) return;
+  m_stream = m_startStream(m_startCls, this);
+  m_startStream = nullptr;
+}
+
+// The body has reached the length the header declared: the client gets the
+// whole answer now, while the module may still have work to end (a mail
+// server's closing reply, say) that the answer does not wait for.
+void ExtensionRequest::EndAnswer() {
+  if (!m_stream) BeginStream();
+  if (m_stream) m_stream->Finish(ResultCode());
 }
 
 // The status the module sent with its header, else the one it left in the
@@ -154,6 +172,7 @@ int ExtensionRequest::SendResponseHeader(void* conn, const char* status, const c
   self->m_sentStatus =
       status ? ParseStatusCode(status) : static_cast<int>(self->m_ecb.dwHttpStatusCode);
   self->m_headers = headers ? headers : "";
+  self->m_owed = BodyStillOwed(self->m_headers);
   return 1;
 }
 

@@ -72,6 +72,8 @@ class ExtensionRequest {
   int FinalStatus(uint32_t result) const;
   void HandOverBody();
   bool Write(const char* data, size_t size);
+  void BeginStream();
+  void EndAnswer();
 
   ExtensionInput m_input;
   const ClientConnection* m_client;
@@ -83,6 +85,8 @@ class ExtensionRequest {
   int m_status = 500;
   std::string m_headers;
   std::string m_body;
+  uint64_t m_owed = UINT64_MAX;  // body bytes the header declares, when it does
+  uint64_t m_written = 0;        // body bytes the module has written
   size_t m_streamAbove = 0;
   StreamStarter m_startStream = nullptr;
   void* m_startCls = nullptr;

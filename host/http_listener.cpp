@@ -552,6 +552,9 @@ std::shared_ptr<AnswerStream> HttpListener::StartStream(void* cls, ExtensionRequ
   r->answer = std::move(response);
   r->answerBytes = 0;
   r->stream = stream;
+  // The answer may be whole before the module returns: the access line
+  // then has the result the module has given so far.
+  stream->NoteResult(request->ResultCode());
   MHD_resume_connection(r->conn);
   return stream;
 }

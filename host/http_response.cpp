@@ -175,6 +175,13 @@ void FreeStream(void* cls) {
 
 }  // namespace
 
+uint64_t BodyStillOwed(const std::string& headerPart) {
+  std::vector<HeaderLine> lines;
+  const size_t carried = headerPart.size() - SplitHeaderPart(headerPart, &lines);
+  const uint64_t declared = DeclaredLength(lines, carried);
+  return declared == MHD_SIZE_UNKNOWN ? declared : declared - carried;
+}
+
 ResponsePtr MakeModuleResponse(const std::string& headerPart, std::string body, uint64_t* bytes) {
   std::vector<HeaderLine> lines;
   SplitModuleAnswer(headerPart, &lines, &body);

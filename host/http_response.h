@@ -34,6 +34,11 @@ ResponsePtr MakeStatusResponse(int status, uint64_t* bytes);
 // belongs to the body), the default content type when it gave none, and body.
 ResponsePtr MakeModuleResponse(const std::string& headerPart, std::string body, uint64_t* bytes);
 
+// The body bytes a module's header part promises beyond the body text it
+// carries itself: its Content-Length less that text; MHD_SIZE_UNKNOWN when
+// it declares no usable length.
+uint64_t BodyStillOwed(const std::string& headerPart);
+
 // The same for an answer that goes out as the module writes it, read from
 // stream in blocks; body: what the module wrote before.
 ResponsePtr MakeModuleStreamResponse(const std::string& headerPart, std::string body,

@@ -109,6 +109,22 @@ bool CHttpServerContext::WriteClient(const void* data, DWORD length) {
   return true;
 }
 
+bool CHttpServerContext::SendAnswer() {
+  // A page of a large mailbox runs to megabytes: it goes out from the
+  // stream it was written into. Its length goes ahead of it, so the server
+  // frames it as one piece and sends it in large blocks, and knows the
+  // answer whole once the last byte is written.
+  if (!m_bSendHeaders) return !m_bAnswerFailed;
+  std::string_view body = GetBodyPart();
+  std::string headers = GetHeaderPart();
+  if (HasStream()) headers += "Content-Length: " + std::to_string(body.size()) + "\r\n";
+  headers += "\r\n";
+  const bool sent = SendResponseHeader(headers.c_str()) &&
+                    (body.empty() || WriteClient(body.data(), DWORD(body.size())));
+  if (!sent) m_bAnswerFailed = true;
+  return sent;
+}
+
 void CHttpServerContext::ResetStream() {
   if (m_pStream) m_pStream->clear();
   m_nEndOfHeaders = 0;

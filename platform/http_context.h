@@ -64,6 +64,13 @@ class CHttpServerContext {
   bool SendResponseHeader(const char* headerText);
   bool WriteClient(const void* data, DWORD length);
 
+  // Sends the status line, the header lines written with AddHeader, the
+  // body's length and the body written so far: the answer is whole, and the
+  // client has it while the handler ends its work. Nothing may be written
+  // after. Called at the latest by the dispatch layer, when the handler has
+  // not answered by itself. False when the answer could not be sent.
+  bool SendAnswer();
+
   // The dispatch layer's side.
   bool ShouldSendHeaders() const { return m_bSendHeaders; }
   void SetBytesReceived(DWORD bytes) { m_dwBytesReceived = bytes; }
@@ -86,6 +93,7 @@ class CHttpServerContext {
   std::unique_ptr<std::string> m_pStream;
   size_t m_nEndOfHeaders = 0;
   bool m_bSendHeaders = true;
+  bool m_bAnswerFailed = false;
   DWORD m_dwBytesReceived = 0;
   CString m_strMissingFile;
 };

@@ -180,23 +180,11 @@ DWORD CHttpServer::RefuseMethod(CHttpServerContext& ctxt) {
 
 DWORD CHttpServer::Finish(CHttpServerContext& ctxt, bool failed) {
   QN_EXTENSION_CONTROL_BLOCK* ecb = ctxt.GetECB();
-  if (ctxt.ShouldSendHeaders() && !SendResponse(ctxt)) failed = true;
+  if (!ctxt.SendAnswer()) failed = true;
   if (failed) {
     ecb->dwHttpStatusCode = kServerError;
     return QN_STATUS_ERROR;
   }
   ecb->dwHttpStatusCode = ctxt.GetStatusCode();
   return QN_STATUS_SUCCESS;
-}
-
-bool CHttpServer::SendResponse(CHttpServerContext& ctxt) {
-  // A page of a large mailbox runs to megabytes: it goes out from the
-  // stream it was written into. Its length goes ahead of it, so the server
-  // frames it as one piece and sends it in large blocks.
-  std::string_view body = ctxt.GetBodyPart();
-  std::string headers = ctxt.GetHeaderPart();
-  if (ctxt.HasStream()) headers += "Content-Length: " + std::to_string(body.size()) + "\r\n";
-  headers += "\r\n";
-  if (!ctxt.SendResponseHeader(headers.c_str())) return false;
-  return body.empty() || ctxt.WriteClient(body.data(), DWORD(body.size()));
 }

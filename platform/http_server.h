@@ -61,7 +61,6 @@ class CHttpServer {
   int Dispatch(CHttpServerContext& ctxt, bool isPost, std::string& text);
   DWORD RefuseMethod(CHttpServerContext& ctxt);
   DWORD Finish(CHttpServerContext& ctxt, bool failed);
-  bool SendResponse(CHttpServerContext& ctxt);
 
   char m_cDelimiter;
   std::mutex m_declarationLock;

@@ -77,13 +77,16 @@ int CHandlerSkeleton::RunWith(CCommonInformation& information, const HandlerWork
   log.Write(step.GetResult());  // step 11
   m_pCtxt->SetResultCode(step.GetResult());
   int code = m_command.bRawResponse ? step.GetResult() : RenderTemplate(step);  // step 12
+  // A session still ending: the client has its page while the server's
+  // closing answer is read.
+  if (user && code == RESULT_SUCCESS && !m_command.bRawResponse) m_pCtxt->SendAnswer();
   user.reset();
   return code;
 }
 
 // A request that only read the store (its lock shared) ends its session
 // while the page is written: the server is sent its closing command now and
-// its answer is read when the user context goes, after the page. Any other
+// its answer is read when the user context goes, after the page is sent. Any other
 // request ends it here, before its store lock goes.
 void CHandlerSkeleton::EndSessionOrBegin(std::unique_ptr<CUserContext>& user) {
   if (user && user->IsStoreShared()) {

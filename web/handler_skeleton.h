@@ -7,7 +7,8 @@
 //   11 result logged, 12 template rendered (Next or Error), 13 page context
 //   gone and the bare error page when rendering failed. A command that only
 //   read its store (the lock shared) ends the mail-server session across
-//   10 to 12: the closing command is sent at 10, its answer read after 12.
+//   10 to 12: the closing command is sent at 10, its answer read after 12
+//   and the page is sent, so the client does not wait for it.
 //   A command that writes the whole response itself renders no template:
 //   any failure gets the bare error page of its code.
 // The objects live on the runner's stack and go in reverse order.

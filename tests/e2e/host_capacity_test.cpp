@@ -238,6 +238,22 @@ TEST_F(HostCapacityTest, LargeAnswersGoOutAsTheyAreWritten) {
               SendOn(fd, "GET /bin/qnpull?stream=10 HTTP/1.1\r\nHost: x\r\n\r\n").status);
   }
 
+  // Once the declared length is written the client has the whole answer,
+  // and its connection goes on, while the module call has more to do.
+  for (size_t size : {1000, 200000}) {
+    SCOPED_TRACE(size);
+    const std::string length = std::to_string(size);
+    const int fd = OpenConnection(Port());
+    FileDescriptor held(fd);
+    const Clock::time_point asked = Clock::now();
+    HttpReply r = SendOn(fd, "GET /bin/qnpull?stream=" + length + "&length=" + length +
+                                 "&linger=60000 HTTP/1.1\r\nHost: x\r\n\r\n");
+    ASSERT_EQ(200, r.status);
+    EXPECT_TRUE(r.body == StreamPattern(size)) << r.body.size() << " bytes";
+    EXPECT_EQ(200, SendOn(fd, "GET /bin/qnpull?stream=10 HTTP/1.1\r\nHost: x\r\n\r\n").status);
+    EXPECT_LT(MillisSince(asked), 20000);
+  }
+
   // A HEAD and a client that leaves mid-way end their module calls, and the
   // server still stops at once.
   HttpReply head = SendRaw(Port(),

@@ -307,5 +307,31 @@ TEST(HostileMailServerGoneTest, ABrowserThatLeavesEndsTheExchange) {
       << "the mail session goes on after the browser left";
 }
 
+// A reading request has its page before the server answers its closing
+// command: a server slow to say goodbye does not hold the page up.
+TEST(HostileMailServerGoneTest, APageDoesNotWaitForTheServersGoodbye) {
+  constexpr int kDeadline = 4;
+  auto sessions = std::make_shared<std::atomic<int>>(0);
+  // The login's session and the first list's answer QUIT; later ones never.
+  HostileMailServer mail([sessions](int fd, const std::atomic<bool>& stop) {
+    const bool answers = (*sessions)++ < 2;
+    Pop3("1 100", "1 100\r\n", answers ? "NONE" : "QUIT", Silent)(fd, stop);
+  });
+  HostileSite site(mail, "POP3", kDeadline);
+  ASSERT_TRUE(site.IsReady()) << site.Server().Log();
+  const std::string form = "UserName=alice&Digest=---&Mailbox=inbox";
+  const HttpReply taken = site.Session().Post("qnpull?MailList", form);
+  ASSERT_EQ(200, taken.status);
+  ASSERT_NE(taken.body.find("fine"), std::string::npos) << taken.body;
+  // The saved list, read beside the user's other readers.
+  const auto start = std::chrono::steady_clock::now();
+  const HttpReply page = site.Session().Post("qnpull?MailList", form + "&Refresh=0");
+  const auto seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_EQ(200, page.status);
+  EXPECT_NE(page.body.find("fine"), std::string::npos) << page.body;
+  EXPECT_LT(seconds, kDeadline / 2.0) << site.Server().Log();
+}
+
 }  // namespace
 }  // namespace e2e

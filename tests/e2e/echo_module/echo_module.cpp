@@ -84,6 +84,18 @@ std::string Word(const char* query, long* number) {
   return q.substr(0, eq);
 }
 
+// With "&linger=ms" in the query: after its answer the call goes on up to
+// ms, until the client has gone, as a module that still ends its session
+// with a mail server after the page.
+void Linger(QN_EXTENSION_CONTROL_BLOCK* ecb) {
+  const char* linger = std::strstr(ecb->lpszQueryString, "&linger=");
+  const long ms = linger ? strtol(linger + 8, nullptr, 10) : 0;
+  for (long waited = 0; waited < ms; waited += 10) {
+    if (QN_HAS_CLIENT_CHECK(ecb) && !ecb->IsClientConnected(ecb->ConnID)) return;
+    usleep(10000);
+  }
+}
+
 }  // namespace
 
 QN_EXPORT int GetExtensionVersion(QN_VERSION_INFO* version) {
@@ -140,7 +152,8 @@ QN_EXPORT uint32_t HttpExtensionProc(QN_EXTENSION_CONTROL_BLOCK* ecb) {
     // A page of n bytes after its header, written a block at a time as a
     // module writes a download; stops when the host takes no more. With
     // "&length=m" the header gives m as its Content-Length; with
-    // "&blocks=a,b,..." the blocks have those sizes in turn (else 4096).
+    // "&blocks=a,b,..." the blocks have those sizes in turn (else 4096);
+    // with "&linger=ms" the call then goes on as Linger says.
     const char* length = std::strstr(ecb->lpszQueryString, "&length=");
     std::string headers = "Content-Type: text/plain\r\n";
     if (length)
@@ -156,6 +169,7 @@ QN_EXPORT uint32_t HttpExtensionProc(QN_EXTENSION_CONTROL_BLOCK* ecb) {
       if (!ecb->WriteClient(ecb->ConnID, block.data(), &size)) break;
       done += long(block.size());
     }
+    Linger(ecb);
   } else if (word == "big") {
     std::string chunk(1000, 'x');
     for (long left = n; left > 0; left -= 1000) {
