@@ -80,6 +80,7 @@ struct RequestState {
   MHD_Connection* conn = nullptr;
   HttpListener* listener = nullptr;
   bool working = false;                  // on a worker, the connection suspended
+  bool handedBack = false;               // its answer back from the worker, counted
   ResponsePtr answer;                    // the module's, ready to queue
   std::shared_ptr<AnswerStream> stream;  // when it goes out as it is written
   int answerStatus = 0;
@@ -333,8 +334,14 @@ void HttpListener::Stop() {
   // Requests still running see their clients gone and end, so the stop does
   // not wait for their work.
   if (m_daemon) ClientConnection::BeginShutdown();
-  // Every suspended connection is resumed by its worker before the stop.
+  // Every suspended connection is resumed by its worker before the stop,
+  // and the answers the workers gave back go out before the connections
+  // close, within a bound.
   m_workers.Stop();
+  const Clock::time_point until = Clock::now() + std::chrono::seconds(1);
+  while (m_daemon && m_handedBack.load() > 0 && Clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
   if (m_daemon) MHD_stop_daemon(m_daemon);
   m_daemon = nullptr;
   m_deadlines.Stop();
@@ -408,6 +415,7 @@ void HttpListener::OnCompleted(void* cls, MHD_Connection* c, void** reqCls,
   }
   if (r->clientCounted) self->m_perAddress.Release(r->client);
   WriteAccessLine(AccessEntryOf(*r));
+  if (r->handedBack) self->m_handedBack.fetch_sub(1);
   delete r;
   *reqCls = nullptr;
 }
@@ -536,7 +544,10 @@ MHD_Result HttpListener::RunModule(MHD_Connection* c, RequestState* r) {
 void HttpListener::Work(void* request) {
   RequestState* r = static_cast<RequestState*>(request);
   MHD_Connection* c = r->conn;
-  if (!r->listener->CallModule(r, true)) MHD_resume_connection(c);
+  if (r->listener->CallModule(r, true)) return;
+  r->handedBack = true;
+  r->listener->m_handedBack.fetch_add(1);
+  MHD_resume_connection(c);
 }
 
 // On the worker, when the answer grows large: the connection takes the

@@ -9,6 +9,7 @@
 #pragma once
 #include <microhttpd.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -77,6 +78,8 @@ class HttpListener {
   TrustedProxies m_proxies;
   AddressCount m_perAddress;  // used only with trusted proxies
   WorkerPool m_workers;
+  // Answers back from a worker whose requests have not yet ended.
+  std::atomic<int> m_handedBack{0};
   StaticAnswerCache m_staticAnswers;
   HeapRelease m_heap;  // used on the watchdog's thread
 };
