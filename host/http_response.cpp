@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/decimal.h"
@@ -199,7 +200,11 @@ ResponsePtr MakeModuleStreamResponse(const std::string& headerPart, std::string 
   const uint64_t size = DeclaredLength(lines, body.size());
   *stream = std::make_shared<AnswerStream>(c, std::move(body));
   auto* held = new std::shared_ptr<AnswerStream>(*stream);
-  ResponsePtr r(MHD_create_response_from_callback(size, kBlock, &ReadStream, held, &FreeStream));
+  // The library holds a buffer of the block's size for the answer: a short
+  // answer of known length gets one no larger than itself.
+  const size_t block =
+      size == MHD_SIZE_UNKNOWN ? kBlock : size_t(std::clamp<uint64_t>(size, 1, kBlock));
+  ResponsePtr r(MHD_create_response_from_callback(size, block, &ReadStream, held, &FreeStream));
   if (!r) {
     FreeStream(held);
     return r;
