@@ -80,30 +80,21 @@ void ExtensionRequest::Run(const ExtensionModule& module) {
 // A large answer streams from the write that makes it large, so a page
 // written in one piece goes out from the module's own buffer.
 bool ExtensionRequest::Write(const char* data, size_t size) {
-  if (!m_stream && m_headerSent && m_body.size() + size > m_streamAbove) BeginStream();
-  bool written = true;
-  if (m_stream) {
-    written = m_stream->Write(data, size);
-  } else {
-    m_body.append(data, size);
-  }
   m_written += size;
-  if (written && m_written == m_owed) EndAnswer();
-  return written;
+  if (!m_stream && m_headerSent && m_body.size() + size > m_streamAbove) BeginStream();
+  if (m_stream) return m_stream->Write(data, size);
+  m_body.append(data, size);
+  // The body has reached the length the header declared: the client gets
+  // the whole answer now, while the module may still have work to end (a
+  // mail server's closing reply, say) that the answer does not wait for.
+  if (m_written == m_owed) BeginStream();
+  return true;
 }
 
 void ExtensionRequest::BeginStream() {
   if (!m_startStream) return;
   m_stream = m_startStream(m_startCls, this);
   m_startStream = nullptr;
-}
-
-// The body has reached the length the header declared: the client gets the
-// whole answer now, while the module may still have work to end (a mail
-// server's closing reply, say) that the answer does not wait for.
-void ExtensionRequest::EndAnswer() {
-  if (!m_stream) BeginStream();
-  if (m_stream) m_stream->Finish(ResultCode());
 }
 
 // The status the module sent with its header, else the one it left in the

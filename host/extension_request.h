@@ -73,7 +73,6 @@ class ExtensionRequest {
   void HandOverBody();
   bool Write(const char* data, size_t size);
   void BeginStream();
-  void EndAnswer();
 
   ExtensionInput m_input;
   const ClientConnection* m_client;

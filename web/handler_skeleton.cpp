@@ -86,8 +86,8 @@ int CHandlerSkeleton::RunWith(CCommonInformation& information, const HandlerWork
 
 // A request that only read the store (its lock shared) ends its session
 // while the page is written: the server is sent its closing command now and
-// its answer is read when the user context goes, after the page is sent. Any other
-// request ends it here, before its store lock goes.
+// its answer is read when the user context goes, after the page is sent.
+// Any other request ends it here, before its store lock goes.
 void CHandlerSkeleton::EndSessionOrBegin(std::unique_ptr<CUserContext>& user) {
   if (user && user->IsStoreShared()) {
     user->BeginClosingMailStore();
