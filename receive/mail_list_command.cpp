@@ -79,9 +79,17 @@ void CQnPullExtension::MailList(CHttpServerContext* ctxt, LPTSTR mailbox, LPTSTR
                                 LPTSTR digest, LPTSTR userName, short refresh, short sortType,
                                 short sortReverse, short useMailbox) {
   HandlerCommand command = MakeReceiveCommand("MailList", 2, next, error, digest, userName);
-  // A saved list is read beside the user's other readers.
-  if (!refresh) command.pfnOpenMailStore = &CUserContext::OpenMailStoreToRead;
   ReceivedObjects objects;
+  // A saved list is read beside the user's other readers, and where the
+  // store can, while the server checks the password.
+  if (!refresh) {
+    command.pfnOpenMailStore = &CUserContext::OpenMailStoreToRead;
+    command.fnWorkAhead = [&](CHandlerStep& step) {
+      step.SetResult(RESULT_SUCCESS);
+      step.UseNext();
+      return ListMailbox(step, mailbox, refresh, sortType, sortReverse, useMailbox, objects);
+    };
+  }
   CHandlerSkeleton(this, ctxt, command).Run([&](CHandlerStep& step) {
     DoMailList(step, mailbox, refresh, sortType, sortReverse, useMailbox, objects);
   });

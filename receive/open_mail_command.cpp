@@ -99,12 +99,12 @@ HandlerCommand MakeReadingCommand(const char* logName, int logLevel, LPCTSTR nex
 
 }  // namespace
 
-void DoOpenMail(CHandlerStep& step, LPCTSTR mailbox, LPCTSTR seqNo, LPCTSTR uid, short useMailbox,
-                ReceivedObjects& objects) {
-  std::optional<CMailboxSelection> selection;
-  if (!SelectAndFetch(step, selection, mailbox, seqNo, GivenText(uid), objects)) return;
-  const std::unique_ptr<CMessageList> saved = LoadSavedList(*GetStore(step));
-  MarkCachedMessageRead(step, saved.get());
+namespace {
+
+// The page of a fetched message with links to its neighbours in the saved
+// list.
+void ShowWithNeighbours(CHandlerStep& step, LPCTSTR seqNo, const CMessageList* saved,
+                        short useMailbox, ReceivedObjects& objects) {
   CString previousNumber, nextNumber, previousUid, nextUid;
   if (saved) {
     const long position = ReadSequenceNumber(seqNo);
@@ -120,6 +120,32 @@ void DoOpenMail(CHandlerStep& step, LPCTSTR mailbox, LPCTSTR seqNo, LPCTSTR uid,
   if (useMailbox) AttachMailboxTree(step, objects, false);
   step.SetResult(RESULT_SUCCESS);
   step.UseNext();
+}
+
+// OpenMail without the server and without a write: a cached message the
+// saved list already shows read. False when the message is not such a one.
+bool OpenMailAhead(CHandlerStep& step, LPCTSTR mailbox, LPCTSTR seqNo, LPCTSTR uid,
+                   short useMailbox, ReceivedObjects& objects) {
+  CMailboxSelection selection(GetStore(step), mailbox);
+  if (FetchMessage(step, selection, mailbox, seqNo, GivenText(uid), objects) != Fetched::kMessage) {
+    return false;
+  }
+  const std::unique_ptr<CMessageList> saved = LoadSavedList(*GetStore(step));
+  if (saved && IsListedUnread(*GetStore(step), *saved, *objects.pMessage)) return false;
+  ShowWithNeighbours(step, seqNo, saved.get(), useMailbox, objects);
+  ReportWriteFailure(step);
+  return true;
+}
+
+}  // namespace
+
+void DoOpenMail(CHandlerStep& step, LPCTSTR mailbox, LPCTSTR seqNo, LPCTSTR uid, short useMailbox,
+                ReceivedObjects& objects) {
+  std::optional<CMailboxSelection> selection;
+  if (!SelectAndFetch(step, selection, mailbox, seqNo, GivenText(uid), objects)) return;
+  const std::unique_ptr<CMessageList> saved = LoadSavedList(*GetStore(step));
+  MarkCachedMessageRead(step, saved.get());
+  ShowWithNeighbours(step, seqNo, saved.get(), useMailbox, objects);
   ReportWriteFailure(step);  // marking the message read
 }
 
@@ -144,11 +170,21 @@ void CQnPullExtension::OpenMail(CHttpServerContext* ctxt, LPTSTR mailbox, LPTSTR
   HandlerCommand command =
       MakeReadingCommand("OpenMail", 2, next, error, digest, userName, seqNo, uid);
   ReceivedObjects objects;
-  CHandlerSkeleton(this, ctxt, command).Run([&](CHandlerStep& step) {
-    DoOpenMail(step, mailbox, seqNo, uid, useMailbox, objects);
-    // The list's order goes back to the list with the message's links.
+  // The list's order goes back to the list with the message's links.
+  auto keepOrder = [&](CHandlerStep& step) {
     step.GetPage().SetSortType(sortType);
     step.GetPage().SetSortReverse(sortReverse != 0);
+  };
+  if (command.pfnOpenMailStore) {
+    command.fnWorkAhead = [&](CHandlerStep& step) {
+      if (!OpenMailAhead(step, mailbox, seqNo, uid, useMailbox, objects)) return false;
+      keepOrder(step);
+      return true;
+    };
+  }
+  CHandlerSkeleton(this, ctxt, command).Run([&](CHandlerStep& step) {
+    DoOpenMail(step, mailbox, seqNo, uid, useMailbox, objects);
+    keepOrder(step);
   });
 }
 

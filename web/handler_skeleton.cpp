@@ -67,7 +67,7 @@ int CHandlerSkeleton::RunWith(CCommonInformation& information, const HandlerWork
   std::unique_ptr<CUserContext> user;
   int prepared = Prepare(step, user);
   if (prepared == RESULT_SUCCESS) {
-    work(step);  // sets its own result and template
+    if (!m_bRenderedAhead) work(step);  // sets its own result and template
   } else {
     step.SetResult(prepared);
   }
@@ -76,7 +76,9 @@ int CHandlerSkeleton::RunWith(CCommonInformation& information, const HandlerWork
   EndSessionOrBegin(user);
   log.Write(step.GetResult());  // step 11
   m_pCtxt->SetResultCode(step.GetResult());
-  int code = m_command.bRawResponse ? step.GetResult() : RenderTemplate(step);  // step 12
+  int code = m_command.bRawResponse ? step.GetResult()
+             : m_bRenderedAhead     ? RESULT_SUCCESS
+                                    : RenderTemplate(step);  // step 12
   // A session still ending: the client has its page while the server's
   // closing answer is read.
   if (user && code == RESULT_SUCCESS && !m_command.bRawResponse) m_pCtxt->SendAnswer();
@@ -119,6 +121,20 @@ int CHandlerSkeleton::OpenSession(CHandlerStep& step, CUserContext& user) {
   if (!user.CheckSession(m_pCtxt, m_command.pszUserName, m_command.pszDigest)) {
     return user.GetError();
   }
+  ShowSession(step, user);
+  if (!m_command.pfnOpenMailStore) return RESULT_SUCCESS;
+  if (m_command.fnWorkAhead && !m_command.bRawResponse) {
+    user.SetLoginWait([this, &step] { WorkAhead(step); });
+  }
+  if ((user.*m_command.pfnOpenMailStore)()) return RESULT_SUCCESS;
+  // The page made while the server checked the password is not the one of
+  // a store that failed to open.
+  if (m_bRenderedAhead) DropWorkAhead(step);
+  step.GetPage().SelectFormFolder();
+  return user.GetError();
+}
+
+void CHandlerSkeleton::ShowSession(CHandlerStep& step, CUserContext& user) {
   CTemplatePage& page = step.GetPage();
   page.SetSessionHeld();
   if (IsUserOptional()) {
@@ -128,11 +144,30 @@ int CHandlerSkeleton::OpenSession(CHandlerStep& step, CUserContext& user) {
   // Step 7 ends with the page carrying the digest that held, so its forms
   // keep the session also where no cookie is used.
   if (IsParameterGiven(m_command.pszDigest)) page.SetDigest(m_command.pszDigest);
-  if (m_command.pfnOpenMailStore && !(user.*m_command.pfnOpenMailStore)()) {
-    page.SelectFormFolder();
-    return user.GetError();
+}
+
+void CHandlerSkeleton::WorkAhead(CHandlerStep& step) {
+  if (m_command.fnWorkAhead(step) && RenderTemplate(step) == RESULT_SUCCESS) {
+    m_bRenderedAhead = true;
+    return;
   }
-  return RESULT_SUCCESS;
+  // Step 9 runs as usual, from the page it would have found.
+  DropWorkAhead(step);
+}
+
+void CHandlerSkeleton::DropWorkAhead(CHandlerStep& step) {
+  m_bRenderedAhead = false;
+  m_pCtxt->ResetStream();
+  CTemplatePage& page = step.GetPage();
+  CCommonInformation* information = page.GetInformation();
+  page.Initialize();
+  page.SetInformation(information);
+  if (m_command.fnFillPage) m_command.fnFillPage(step);
+  CUserContext& user = *step.GetUserContext();
+  if (!IsUserOptional()) ShowUser(page, user);
+  ShowSession(step, user);
+  step.SetResult(E_INVALIDPARAMETER);
+  step.UseError();
 }
 
 int CHandlerSkeleton::RenderTemplate(const CHandlerStep& step) {

@@ -8,7 +8,11 @@
 //   gone and the bare error page when rendering failed. A command that only
 //   read its store (the lock shared) ends the mail-server session across
 //   10 to 12: the closing command is sent at 10, its answer read after 12
-//   and the page is sent, so the client does not wait for it.
+//   and the page is sent, so the client does not wait for it. Such a
+//   command may also do 9 and 12 while the mail server checks the password
+//   at 8, where its store can: the page then goes out only once the server
+//   has accepted the login, and a refused login gets the page it would
+//   have had without.
 //   A command that writes the whole response itself renders no template:
 //   any failure gets the bare error page of its code.
 // The objects live on the runner's stack and go in reverse order.
@@ -58,6 +62,12 @@ struct HandlerCommand {
   // Fills the page from the request before the user steps, whatever they
   // give; may be empty.
   HandlerWork fnFillPage;
+  // The command's own work (step 9) where it can be done while the mail
+  // server checks the password: it asks nothing of the server and writes
+  // nothing but what selecting a mailbox repairs. False when it cannot be
+  // done so; the page is then filled again and step 9 runs as usual. May
+  // be empty.
+  std::function<bool(CHandlerStep& step)> fnWorkAhead;
 };
 
 // The fields every command names; the others keep their defaults.
@@ -119,6 +129,14 @@ class CHandlerSkeleton {
   int PrepareUser(CHandlerStep& step, std::unique_ptr<CUserContext>& user);
   // Steps 7 and 8.
   int OpenSession(CHandlerStep& step, CUserContext& user);
+  // What a session that holds shows on the page (end of step 7).
+  void ShowSession(CHandlerStep& step, CUserContext& user);
+  // Steps 9 and 12 while the mail server checks the password, when the
+  // command can; otherwise the page is left as it was.
+  void WorkAhead(CHandlerStep& step);
+  // The written page, result and page context as steps 4 to 7 left them,
+  // as if no work was done ahead.
+  void DropWorkAhead(CHandlerStep& step);
   // Step 10, or its first half when the rest may wait for the page.
   void EndSessionOrBegin(std::unique_ptr<CUserContext>& user);
   // Step 12: Next or Error with the result; 0 or the rendering's code.
@@ -127,6 +145,7 @@ class CHandlerSkeleton {
   CQnExtension* m_pExtension;
   CHttpServerContext* m_pCtxt;
   const HandlerCommand& m_command;
+  bool m_bRenderedAhead = false;  // steps 9 and 12 are done
 };
 
 // UserName or Digest given: present and not "~".

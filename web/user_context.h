@@ -3,6 +3,7 @@
 // the refresh of the access time), and the user's mail store, opened with the
 // password the record keeps. Destroying it ends the mail-server session.
 #pragma once
+#include <functional>
 #include <memory>
 
 #include "platform/cstring.h"
@@ -59,6 +60,11 @@ class CUserContext {
   // the store saved: it must call ReopenMailStore before anything could be
   // written (a list to fetch, a folder to make).
   bool OpenMailStoreToRead();
+  // Work the request can do while the mail server checks the password at
+  // the next opening of the store: it runs with the store's folders set,
+  // and only for a store read under the shared lock whose mailboxes are
+  // local (see CMailServer::SetLoginWait). It may not run at all.
+  void SetLoginWait(std::function<void()> work) { m_loginWait = std::move(work); }
   bool IsStoreShared() const { return m_storeLockMode == CFileLock::Mode::kShared; }
   // The mail server is sent its closing command now; its answer is read
   // when the context goes, so the request can work meanwhile.
@@ -87,6 +93,8 @@ class CUserContext {
   std::unique_ptr<CMailServer> CreateMailClient(const char* accountName, const char* password);
   int LogInMailClient(const char* accountName, const char* password);
   bool SetStoreFolders();
+  // Hands the login wait to a store it suits; it is used up either way.
+  void ArrangeLoginWait();
   void CloseMailStore();
 
   int m_nError;
@@ -104,4 +112,6 @@ class CUserContext {
   std::unique_ptr<CStoreLock> m_storeLock;
   CFileLock::Mode m_storeLockMode = CFileLock::Mode::kExclusive;
   std::unique_ptr<CMailServer> m_pStore;
+  std::function<void()> m_loginWait;
+  bool m_bFoldersSet = false;  // by the login wait, for this store
 };

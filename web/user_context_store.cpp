@@ -109,16 +109,31 @@ int CUserContext::ConnectMailStore(const char* loginName, const char* accountNam
   m_pStore->SetExchangeLimits(ExchangeLimits(*m_pInformation));
   m_pStore->SetCacheMode(WORD(settings->GetEncryptCache()));
   m_pStore->SetCacheParam(settings->GetCryptParam());
+  m_bFoldersSet = false;
   if (!m_pStore->IsLoggedIn()) {
+    ArrangeLoginWait();
     if (int code = LogInMailClient(accountName, password)) return m_nError = code;
   }
   errno = 0;
-  m_nError = SetStoreFolders() ? RESULT_SUCCESS : WriteFailureCode(E_CREATEFOLDER, errno);
+  m_nError =
+      m_bFoldersSet || SetStoreFolders() ? RESULT_SUCCESS : WriteFailureCode(E_CREATEFOLDER, errno);
   // A first login has just made the user's folder: hold its lock from here.
   if (!m_storeLock->IsLocked()) {
     m_storeLock = std::make_unique<CStoreLock>(m_strUserFolder, m_storeLockMode);
   }
   return m_nError;
+}
+
+void CUserContext::ArrangeLoginWait() {
+  std::function<void()> work = std::move(m_loginWait);
+  m_loginWait = nullptr;
+  if (!work || !IsStoreShared() || !m_storeLock->IsLocked() || !m_pStore->SelectsLocally()) {
+    return;
+  }
+  m_pStore->SetLoginWait([this, work] {
+    m_bFoldersSet = SetStoreFolders();
+    if (m_bFoldersSet) work();
+  });
 }
 
 int CUserContext::LogInMailClient(const char* accountName, const char* password) {

@@ -16,6 +16,7 @@ int CApopServer::Login(const char* user, const char* password) {
   if (!SendCommand(QN_POP3_APOP, user, MakeApopDigest(timestamp, password).c_str())) {
     return E_LOGIN;
   }
+  RunLoginWait();
   if (!ExpectOk()) return E_AUTHENTICATION;
   SetLoggedIn(true);
   return RESULT_SUCCESS;

@@ -23,6 +23,7 @@ class CLocalMirrorServer : public CMailServer {
   BOOL IsInbox() const { return m_isInbox; }
 
   int OpenMailbox(const char* name) override;
+  bool SelectsLocally() const override { return true; }
   std::unique_ptr<CMailboxList> GetMailboxTree() override;
   BOOL MakeMailbox(const char* name) override;
   BOOL DeleteMailbox(const char* name) override;

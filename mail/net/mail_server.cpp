@@ -143,6 +143,12 @@ std::unique_ptr<CMimeEntity> CMailServer::GetCachedMessage(const char* seqNo, co
   return cached;
 }
 
+void CMailServer::RunLoginWait() {
+  std::function<void()> work = std::move(m_loginWait);
+  m_loginWait = nullptr;
+  if (work) work();
+}
+
 void CMailServer::MarkRead(CMimeEntity& message) {
   m_serverCache.MarkReadInServerList(message);
 }

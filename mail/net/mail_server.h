@@ -3,6 +3,7 @@
 // the server cache that follows its mailbox selection. The clients of each
 // protocol derive from it.
 #pragma once
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -42,6 +43,14 @@ class CMailServer : public CMailStore {
   // client without SendQuit leaves it all to Disconnect.
   virtual void BeginDisconnect();
   virtual int Login(const char* user, const char* password) = 0;
+  // Work for the caller while the server checks the password: a client
+  // that can runs it once, after the password went out and before the
+  // answer is read; any other never runs it. The work must not use the
+  // connection.
+  void SetLoginWait(std::function<void()> work) { m_loginWait = std::move(work); }
+  // True when selecting a mailbox and reading what the store saved never
+  // ask the server (a server with one mailbox, mirrored locally).
+  virtual bool SelectsLocally() const { return false; }
   // Clears the logged-in state; the state it had.
   virtual bool EndLogin();
   virtual int CountNewMessages();
@@ -99,6 +108,8 @@ class CMailServer : public CMailStore {
  protected:
   // Sends the protocol's closing command ahead of Quit; true when sent.
   virtual bool SendQuit() { return false; }
+  // The caller's login wait, once; nothing when none was given.
+  void RunLoginWait();
   void SetConnected(bool connected) { m_connected = connected; }
   void SetLoggedIn(bool loggedIn) { m_loggedIn = loggedIn; }
 
@@ -112,4 +123,5 @@ class CMailServer : public CMailStore {
   bool m_quitSent = false;  // the closing command went ahead: Quit reads its answer
   CServerCache m_serverCache;
   CExchangeLimits m_limits;
+  std::function<void()> m_loginWait;
 };

@@ -28,6 +28,7 @@ int CPop3Server::Login(const char* user, const char* password) {
   if (!SendCommand(QN_POP3_USER, user)) return E_LOGIN;
   if (!ExpectOk()) return E_AUTHENTICATION;
   if (!SendCommand(QN_POP3_PASS, password)) return E_LOGIN;
+  RunLoginWait();
   if (!ExpectOk()) return E_AUTHENTICATION;
   SetLoggedIn(true);
   return RESULT_SUCCESS;

@@ -335,3 +335,58 @@ TEST(HostileMailServerGoneTest, APageDoesNotWaitForTheServersGoodbye) {
 
 }  // namespace
 }  // namespace e2e
+
+namespace e2e {
+namespace {
+
+// A reading page may be made while the server checks the password, but it
+// goes out only once the server accepts it: a server that refuses the
+// stored password, slowly, gets the request the error page of a refused
+// login, with nothing of the mailbox on it.
+TEST(RefusedLoginTest, APageMadeWhileThePasswordIsCheckedIsNotSent) {
+  auto refuse = std::make_shared<std::atomic<bool>>(false);
+  HostileMailServer mail([refuse](int fd, const std::atomic<bool>& stop) {
+    const bool refused = *refuse;
+    Pop3("1 100", "1 100\r\n", refused ? "PASS" : "NONE",
+         [](int fd, const std::atomic<bool>& stop) {
+           // Long enough for the page to be made first.
+           std::this_thread::sleep_for(std::chrono::milliseconds(300));
+           if (!SendText(fd, "-ERR refused\r\n")) return;
+           AnswerCommands(fd, stop, [](const std::string& line, std::string& reply) {
+             reply = "+OK\r\n";
+             return line != "QUIT";
+           });
+         })(fd, stop);
+  });
+  HostileSite site(mail, "POP3", kDeadlineSeconds);
+  ASSERT_TRUE(site.IsReady()) << site.Server().Log();
+  const std::string form = "UserName=alice&Digest=---&Mailbox=inbox";
+  // The list is fetched and saved, the message read and so cached.
+  const HttpReply listed = site.Session().Post("qnpull?MailList", form);
+  const size_t at = listed.body.find("data-uid=\"");
+  ASSERT_NE(at, std::string::npos) << listed.body;
+  const std::string uid = listed.body.substr(at + 10, listed.body.find('"', at + 10) - at - 10);
+  const std::string message = form + "&SeqNo=1&UID=" + uid;
+  const struct {
+    const char* command;
+    std::string form;
+  } cases[] = {
+      {"MailList", form + "&Refresh=0"},
+      {"OpenMail", message},
+  };
+  ASSERT_NE(site.Session().Post("qnpull?OpenMail", message).body.find("fine"), std::string::npos);
+  for (const auto& c : cases) {
+    *refuse = false;
+    const HttpReply shown = site.Session().Post(std::string("qnpull?") + c.command, c.form);
+    EXPECT_NE(shown.body.find("fine"), std::string::npos) << c.command << ": " << shown.body;
+    *refuse = true;
+    const HttpReply page = site.Session().Post(std::string("qnpull?") + c.command, c.form);
+    EXPECT_EQ(200, page.status) << c.command;
+    EXPECT_NE(page.body.find(cp932::FromUtf8("認証に失敗しました")), std::string::npos)
+        << c.command << ": " << page.body;
+    EXPECT_EQ(page.body.find("fine"), std::string::npos) << c.command << ": " << page.body;
+  }
+}
+
+}  // namespace
+}  // namespace e2e
