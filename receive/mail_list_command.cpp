@@ -33,6 +33,15 @@ void SetSortOrder(CHandlerStep& step, short sortType, short sortReverse) {
   page.SetSortReverse(settings->GetSortReverse());
 }
 
+// The saved list on the page.
+void ShowSavedList(CHandlerStep& step, LPCTSTR mailbox, std::shared_ptr<const CSavedListView> saved,
+                   short sortType, short sortReverse) {
+  FillMailboxFields(step, mailbox);
+  ReportWriteFailure(step);
+  step.GetPage().SetSavedList(std::move(saved));
+  SetSortOrder(step, sortType, sortReverse);
+}
+
 // False, having changed nothing, when the list cannot be shown without
 // writing while the store lock is shared: no saved list to read, or no
 // mailbox folder yet.
@@ -46,10 +55,7 @@ bool ListMailbox(CHandlerStep& step, LPCTSTR mailbox, short refresh, short sortT
     std::shared_ptr<const CSavedListView> saved =
         user.GetStore()->GetServerCache().ViewServerList();
     if (!saved) return false;
-    FillMailboxFields(step, mailbox);
-    ReportWriteFailure(step);
-    step.GetPage().SetSavedList(std::move(saved));
-    SetSortOrder(step, sortType, sortReverse);
+    ShowSavedList(step, mailbox, std::move(saved), sortType, sortReverse);
   } else {
     std::unique_ptr<CMessageList> list = GetMessageList(user, refresh != 0);
     FillMailboxFields(step, mailbox);
@@ -62,6 +68,36 @@ bool ListMailbox(CHandlerStep& step, LPCTSTR mailbox, short refresh, short sortT
   }
   if (useMailbox) AttachMailboxTree(step, objects, true);
   return true;
+}
+
+// The saved list while the server checks the password: where the store's
+// mailboxes are local the mailbox is selected at once; elsewhere the list
+// is only looked up, without the mailbox tree (which the server gives),
+// and view keeps what was shown for the selection to confirm.
+bool ListSavedMailboxAhead(CHandlerStep& step, LPCTSTR mailbox, short sortType, short sortReverse,
+                           short useMailbox, ReceivedObjects& objects,
+                           std::shared_ptr<const CSavedListView>& view) {
+  step.SetResult(RESULT_SUCCESS);
+  step.UseNext();
+  CMailServer* store = GetStore(step);
+  if (store->SelectsLocally()) {
+    return ListMailbox(step, mailbox, 0, sortType, sortReverse, useMailbox, objects);
+  }
+  if (useMailbox) return false;
+  view = store->PreviewServerList(mailbox);
+  if (!view) return false;
+  ShowSavedList(step, mailbox, view, sortType, sortReverse);
+  return true;
+}
+
+// Once logged in: the mailbox whose saved list was shown is selected, and
+// the list is still the one shown.
+bool ConfirmSavedList(CHandlerStep& step, LPCTSTR mailbox,
+                      const std::shared_ptr<const CSavedListView>& view) {
+  CMailServer* store = GetStore(step);
+  if (store->SelectsLocally()) return true;
+  CMailboxSelection selection(store, mailbox);
+  return selection.IsSelected() && store->GetServerCache().ViewServerList() == view;
 }
 
 }  // namespace
@@ -80,14 +116,16 @@ void CQnPullExtension::MailList(CHttpServerContext* ctxt, LPTSTR mailbox, LPTSTR
                                 short sortReverse, short useMailbox) {
   HandlerCommand command = MakeReceiveCommand("MailList", 2, next, error, digest, userName);
   ReceivedObjects objects;
+  std::shared_ptr<const CSavedListView> view;  // shown ahead of the selection
   // A saved list is read beside the user's other readers, and where the
   // store can, while the server checks the password.
   if (!refresh) {
     command.pfnOpenMailStore = &CUserContext::OpenMailStoreToRead;
     command.fnWorkAhead = [&](CHandlerStep& step) {
-      step.SetResult(RESULT_SUCCESS);
-      step.UseNext();
-      return ListMailbox(step, mailbox, refresh, sortType, sortReverse, useMailbox, objects);
+      return ListSavedMailboxAhead(step, mailbox, sortType, sortReverse, useMailbox, objects, view);
+    };
+    command.fnConfirmAhead = [&](CHandlerStep& step) {
+      return ConfirmSavedList(step, mailbox, view);
     };
   }
   CHandlerSkeleton(this, ctxt, command).Run([&](CHandlerStep& step) {

@@ -122,10 +122,13 @@ void ShowWithNeighbours(CHandlerStep& step, LPCTSTR seqNo, const CMessageList* s
   step.UseNext();
 }
 
-// OpenMail without the server and without a write: a cached message the
-// saved list already shows read. False when the message is not such a one.
+// OpenMail without the server and without a write, where the store's
+// mailboxes are local: a cached message the saved list already shows read.
+// False when the message is not such a one.
 bool OpenMailAhead(CHandlerStep& step, LPCTSTR mailbox, LPCTSTR seqNo, LPCTSTR uid,
                    short useMailbox, ReceivedObjects& objects) {
+  // Elsewhere the selection asks the server.
+  if (!GetStore(step)->SelectsLocally()) return false;
   CMailboxSelection selection(GetStore(step), mailbox);
   if (FetchMessage(step, selection, mailbox, seqNo, GivenText(uid), objects) != Fetched::kMessage) {
     return false;

@@ -67,6 +67,9 @@ int CHandlerSkeleton::RunWith(CCommonInformation& information, const HandlerWork
   std::unique_ptr<CUserContext> user;
   int prepared = Prepare(step, user);
   if (prepared == RESULT_SUCCESS) {
+    if (m_bRenderedAhead && m_command.fnConfirmAhead && !m_command.fnConfirmAhead(step)) {
+      DropWorkAhead(step);
+    }
     if (!m_bRenderedAhead) work(step);  // sets its own result and template
   } else {
     step.SetResult(prepared);

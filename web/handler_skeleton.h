@@ -68,6 +68,10 @@ struct HandlerCommand {
   // done so; the page is then filled again and step 9 runs as usual. May
   // be empty.
   std::function<bool(CHandlerStep& step)> fnWorkAhead;
+  // Once the server accepted the login: whether what the work ahead read
+  // still holds (a mailbox it could only look up is selected now). False
+  // drops that work as above. Empty: it holds.
+  std::function<bool(CHandlerStep& step)> fnConfirmAhead;
 };
 
 // The fields every command names; the others keep their defaults.

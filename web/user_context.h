@@ -62,8 +62,8 @@ class CUserContext {
   bool OpenMailStoreToRead();
   // Work the request can do while the mail server checks the password at
   // the next opening of the store: it runs with the store's folders set,
-  // and only for a store read under the shared lock whose mailboxes are
-  // local (see CMailServer::SetLoginWait). It may not run at all.
+  // and only for a store read under the shared lock (see
+  // CMailServer::SetLoginWait). It may not run at all.
   void SetLoginWait(std::function<void()> work) { m_loginWait = std::move(work); }
   bool IsStoreShared() const { return m_storeLockMode == CFileLock::Mode::kShared; }
   // The mail server is sent its closing command now; its answer is read

@@ -127,9 +127,7 @@ int CUserContext::ConnectMailStore(const char* loginName, const char* accountNam
 void CUserContext::ArrangeLoginWait() {
   std::function<void()> work = std::move(m_loginWait);
   m_loginWait = nullptr;
-  if (!work || !IsStoreShared() || !m_storeLock->IsLocked() || !m_pStore->SelectsLocally()) {
-    return;
-  }
+  if (!work || !IsStoreShared() || !m_storeLock->IsLocked()) return;
   m_pStore->SetLoginWait([this, work] {
     m_bFoldersSet = SetStoreFolders();
     if (m_bFoldersSet) work();

@@ -41,6 +41,7 @@ int CImap4Server::AuthenticateCramMd5(const char* user, const char* password) {
     CString reply = answered ? CString("*") : CramMd5Answer(response.Line(), user, password);
     answered = true;
     if (!SendLineText(m_socket.Get(), reply)) return E_LOGIN;
+    RunLoginWait();
   }
   return E_AUTHENTICATION;
 }

@@ -155,6 +155,7 @@ int CImap4Server::LoginPlain(const char* user, const char* password) {
   command.String(user).String(password);
   if (!command.IsSendable()) return E_AUTHENTICATION;
   if (!Send(command)) return E_LOGIN;
+  RunLoginWait();
   return ReadTaggedReply() ? RESULT_SUCCESS : E_AUTHENTICATION;
 }
 

@@ -26,6 +26,12 @@ class CMailServer : public CMailStore {
 
   // The server cache follows the selection.
   int OpenMailbox(const char* name) override;
+  // The saved list of a mailbox, read ahead of its selection without
+  // asking the server (see CServerCache::PreviewServerList). The selection
+  // that must follow replaces it.
+  std::shared_ptr<const CSavedListView> PreviewServerList(const char* name) {
+    return m_serverCache.PreviewServerList(name);
+  }
   // The message of this uid as the cache of the selected mailbox holds it:
   // nothing is asked of the server and nothing is written, not even its read
   // mark (MarkRead). Null without a uid or a cached copy of that very uid.

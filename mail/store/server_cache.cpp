@@ -74,6 +74,16 @@ void CServerCache::SelectMailbox(const CFolderLocation& folder) {
   m_serverListPath = JoinPath(folder.GetPath(), kServerListName);
 }
 
+std::shared_ptr<const CSavedListView> CServerCache::PreviewServerList(const char* name) {
+  if (!HasFolders() || !IsValidMailboxName(name)) return nullptr;
+  const CFolderLocation folder = GetMailboxFolder(name);
+  if (!IsDirectoryInside(folder.GetPath(), m_folders.storeRoot.GetPath())) return nullptr;
+  std::shared_ptr<const CSavedListView> view =
+      CSavedListView::Open(JoinPath(folder.GetPath(), kServerListName));
+  if (view) SelectMailbox(folder);
+  return view;
+}
+
 bool CServerCache::SaveToCache(CMimeEntity& entity, const char* uid, fsys::LastName last) const {
   return SaveMessageCache(entity, m_owner.GetFolders().root, m_owner.GetCurrentMailboxLocation(),
                           uid, m_owner.GetCacheMode(), m_owner.GetCacheParam(), last);

@@ -40,6 +40,10 @@ class CServerCache {
   // Follow the owner's selection. The server list path stays that of the
   // last mailbox selected.
   void SelectMailbox(const CFolderLocation& folder);
+  // The saved server list of mailbox name, read ahead of its selection:
+  // the cache follows name only where its folder and list are there
+  // already (nothing is made); null, changing nothing, otherwise.
+  std::shared_ptr<const CSavedListView> PreviewServerList(const char* name);
   void SelectRoot() { m_folders.current = m_folders.storeRoot; }
 
   // The message as its cache file in the owner's selected mailbox (last as

@@ -388,5 +388,64 @@ TEST(RefusedLoginTest, APageMadeWhileThePasswordIsCheckedIsNotSent) {
   }
 }
 
+// Over IMAP4 a saved list is only looked up while the server checks the
+// password; the page goes out once the login and then the mailbox's
+// selection have held. A server that refuses either gets no list shown.
+TEST(RefusedLoginTest, ASavedListShownAheadNeedsTheLoginAndTheSelection) {
+  enum class Refusal { kNone, kLogin, kSelect };
+  auto refusal = std::make_shared<std::atomic<Refusal>>(Refusal::kNone);
+  HostileMailServer mail([refusal](int fd, const std::atomic<bool>& stop) {
+    const Refusal refused = *refusal;
+    if (!SendText(fd, "* OK ready\r\n")) return;
+    AnswerCommands(fd, stop, [&](const std::string& line, std::string& reply) {
+      const std::string tag = TagOf(line);
+      std::string done = " OK done\r\n";
+      if (Has(line, "CAPABILITY")) reply = "* CAPABILITY IMAP4rev1 UNSELECT\r\n";
+      if (Has(line, "LOGIN") && refused == Refusal::kLogin) {
+        // Long enough for the page to be made first.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        done = " NO refused\r\n";
+      }
+      if (Has(line, "SELECT")) {
+        reply = "* 1 EXISTS\r\n* OK [UIDVALIDITY 7]\r\n";
+        if (refused == Refusal::kSelect) done = " NO no such mailbox\r\n";
+      }
+      if (Has(line, "FETCH 1:*")) {
+        reply =
+            "* 1 FETCH (UID 1 RFC822.SIZE 40 FLAGS (\\Seen) BODY[HEADER.FIELDS (SUBJECT)] {18}"
+            "\r\nSubject: shelved\r\n)\r\n";
+      }
+      if (Has(line, "LOGOUT")) reply = "* BYE\r\n";
+      reply += tag + done;
+      return !Has(line, "LOGOUT");
+    });
+  });
+  HostileSite site(mail, "IMAP4", kDeadlineSeconds);
+  ASSERT_TRUE(site.IsReady()) << site.Server().Log();
+  const std::string form = "UserName=alice&Digest=---&Mailbox=inbox";
+  const HttpReply listed = site.Session().Post("qnpull?MailList", form);
+  ASSERT_NE(listed.body.find("shelved"), std::string::npos) << listed.body;
+  const struct {
+    Refusal refusal;
+    bool listShown;
+    const char* shown;  // UTF-8 text the page must show, or null
+  } cases[] = {
+      {Refusal::kNone, true, nullptr},
+      {Refusal::kLogin, false, "認証に失敗しました"},
+      {Refusal::kSelect, false, nullptr},
+      {Refusal::kNone, true, nullptr},
+  };
+  for (const auto& c : cases) {
+    *refusal = c.refusal;
+    const HttpReply page = site.Session().Post("qnpull?MailList", form + "&Refresh=0");
+    const int n = int(&c - cases);
+    EXPECT_EQ(200, page.status) << n;
+    EXPECT_EQ(page.body.find("shelved") != std::string::npos, c.listShown)
+        << n << ": " << page.body;
+    if (c.shown) {
+      EXPECT_NE(page.body.find(cp932::FromUtf8(c.shown)), std::string::npos) << n << page.body;
+    }
+  }
+}
 }  // namespace
 }  // namespace e2e
