@@ -73,10 +73,9 @@ bool ListMailbox(CHandlerStep& step, LPCTSTR mailbox, short refresh, short sortT
 // The saved list while the server checks the password: where the store's
 // mailboxes are local the mailbox is selected at once; elsewhere the list
 // is only looked up, without the mailbox tree (which the server gives),
-// and view keeps what was shown for the selection to confirm.
+// and listPath keeps where it was read for the selection to confirm.
 bool ListSavedMailboxAhead(CHandlerStep& step, LPCTSTR mailbox, short sortType, short sortReverse,
-                           short useMailbox, ReceivedObjects& objects,
-                           std::shared_ptr<const CSavedListView>& view) {
+                           short useMailbox, ReceivedObjects& objects, CString& listPath) {
   step.SetResult(RESULT_SUCCESS);
   step.UseNext();
   CMailServer* store = GetStore(step);
@@ -84,20 +83,21 @@ bool ListSavedMailboxAhead(CHandlerStep& step, LPCTSTR mailbox, short sortType, 
     return ListMailbox(step, mailbox, 0, sortType, sortReverse, useMailbox, objects);
   }
   if (useMailbox) return false;
-  view = store->PreviewServerList(mailbox);
-  if (!view) return false;
-  ShowSavedList(step, mailbox, view, sortType, sortReverse);
+  std::shared_ptr<const CSavedListView> saved = store->PreviewServerList(mailbox);
+  if (!saved) return false;
+  listPath = store->GetServerCache().GetServerListPath();
+  ShowSavedList(step, mailbox, std::move(saved), sortType, sortReverse);
   return true;
 }
 
 // Once logged in: the mailbox whose saved list was shown is selected, and
-// the list is still the one shown.
-bool ConfirmSavedList(CHandlerStep& step, LPCTSTR mailbox,
-                      const std::shared_ptr<const CSavedListView>& view) {
+// its list is the file that was read (which no one rewrites while the
+// store is shared). The mailbox stays selected until the page went out.
+bool ConfirmSavedList(CHandlerStep& step, LPCTSTR mailbox, const CString& listPath) {
   CMailServer* store = GetStore(step);
   if (store->SelectsLocally()) return true;
-  CMailboxSelection selection(store, mailbox);
-  return selection.IsSelected() && store->GetServerCache().ViewServerList() == view;
+  return store->OpenMailbox(mailbox) == RESULT_SUCCESS &&
+         store->GetServerCache().GetServerListPath() == listPath;
 }
 
 }  // namespace
@@ -116,16 +116,17 @@ void CQnPullExtension::MailList(CHttpServerContext* ctxt, LPTSTR mailbox, LPTSTR
                                 short sortReverse, short useMailbox) {
   HandlerCommand command = MakeReceiveCommand("MailList", 2, next, error, digest, userName);
   ReceivedObjects objects;
-  std::shared_ptr<const CSavedListView> view;  // shown ahead of the selection
+  CString listPath;  // of the saved list shown ahead of the selection
   // A saved list is read beside the user's other readers, and where the
   // store can, while the server checks the password.
   if (!refresh) {
     command.pfnOpenMailStore = &CUserContext::OpenMailStoreToRead;
     command.fnWorkAhead = [&](CHandlerStep& step) {
-      return ListSavedMailboxAhead(step, mailbox, sortType, sortReverse, useMailbox, objects, view);
+      return ListSavedMailboxAhead(step, mailbox, sortType, sortReverse, useMailbox, objects,
+                                   listPath);
     };
     command.fnConfirmAhead = [&](CHandlerStep& step) {
-      return ConfirmSavedList(step, mailbox, view);
+      return ConfirmSavedList(step, mailbox, listPath);
     };
   }
   CHandlerSkeleton(this, ctxt, command).Run([&](CHandlerStep& step) {

@@ -74,19 +74,30 @@ int CHandlerSkeleton::RunWith(CCommonInformation& information, const HandlerWork
   } else {
     step.SetResult(prepared);
   }
-  // Step 10: the user context ends the mail-server session.
   step.SetUserContext(nullptr);
+  if (m_bRenderedAhead) return SendAhead(step, user);
+  // Step 10: the user context ends the mail-server session.
   EndSessionOrBegin(user);
   log.Write(step.GetResult());  // step 11
   m_pCtxt->SetResultCode(step.GetResult());
-  int code = m_command.bRawResponse ? step.GetResult()
-             : m_bRenderedAhead     ? RESULT_SUCCESS
-                                    : RenderTemplate(step);  // step 12
+  int code = m_command.bRawResponse ? step.GetResult() : RenderTemplate(step);  // step 12
   // A session still ending: the client has its page while the server's
   // closing answer is read.
   if (user && code == RESULT_SUCCESS && !m_command.bRawResponse) m_pCtxt->SendAnswer();
   user.reset();
   return code;
+}
+
+// A page made ahead that has held is whole: its result is logged and the
+// client has it before the mail-server session ends (steps 11, 12 and 10).
+int CHandlerSkeleton::SendAhead(const CHandlerStep& step, std::unique_ptr<CUserContext>& user) {
+  step.GetLog().Write(step.GetResult());
+  m_pCtxt->SetResultCode(step.GetResult());
+  m_pCtxt->SendAnswer();
+  // A mailbox its confirmation selected is left before the session ends.
+  if (user) user->OpenMailbox(nullptr);
+  user.reset();
+  return RESULT_SUCCESS;
 }
 
 // A request that only read the store (its lock shared) ends its session

@@ -69,8 +69,9 @@ struct HandlerCommand {
   // be empty.
   std::function<bool(CHandlerStep& step)> fnWorkAhead;
   // Once the server accepted the login: whether what the work ahead read
-  // still holds (a mailbox it could only look up is selected now). False
-  // drops that work as above. Empty: it holds.
+  // still holds (a mailbox it could only look up is selected now, and left
+  // after the page is sent). False drops that work as above. Empty: it
+  // holds.
   std::function<bool(CHandlerStep& step)> fnConfirmAhead;
 };
 
@@ -141,6 +142,8 @@ class CHandlerSkeleton {
   // The written page, result and page context as steps 4 to 7 left them,
   // as if no work was done ahead.
   void DropWorkAhead(CHandlerStep& step);
+  // The end of a request whose page was made ahead and held.
+  int SendAhead(const CHandlerStep& step, std::unique_ptr<CUserContext>& user);
   // Step 10, or its first half when the rest may wait for the page.
   void EndSessionOrBegin(std::unique_ptr<CUserContext>& user);
   // Step 12: Next or Error with the result; 0 or the rendering's code.

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -390,15 +391,26 @@ TEST(RefusedLoginTest, APageMadeWhileThePasswordIsCheckedIsNotSent) {
 
 // Over IMAP4 a saved list is only looked up while the server checks the
 // password; the page goes out once the login and then the mailbox's
-// selection have held. A server that refuses either gets no list shown.
+// selection have held. A server that refuses either gets no list shown. The
+// session still leaves the mailbox before it logs out.
 TEST(RefusedLoginTest, ASavedListShownAheadNeedsTheLoginAndTheSelection) {
   enum class Refusal { kNone, kLogin, kSelect };
   auto refusal = std::make_shared<std::atomic<Refusal>>(Refusal::kNone);
-  HostileMailServer mail([refusal](int fd, const std::atomic<bool>& stop) {
+  // The commands of the last session, by name.
+  auto commands = std::make_shared<std::string>();
+  auto guard = std::make_shared<std::mutex>();
+  HostileMailServer mail([refusal, commands, guard](int fd, const std::atomic<bool>& stop) {
     const Refusal refused = *refusal;
     if (!SendText(fd, "* OK ready\r\n")) return;
+    std::string names;
     AnswerCommands(fd, stop, [&](const std::string& line, std::string& reply) {
       const std::string tag = TagOf(line);
+      const size_t name = line.find(' ') + 1;
+      names += line.substr(name, line.find(' ', name) - name) + " ";
+      if (Has(line, "LOGOUT")) {
+        std::lock_guard<std::mutex> lock(*guard);
+        *commands = names;
+      }
       std::string done = " OK done\r\n";
       if (Has(line, "CAPABILITY")) reply = "* CAPABILITY IMAP4rev1 UNSELECT\r\n";
       if (Has(line, "LOGIN") && refused == Refusal::kLogin) {
@@ -435,10 +447,23 @@ TEST(RefusedLoginTest, ASavedListShownAheadNeedsTheLoginAndTheSelection) {
       {Refusal::kSelect, false, nullptr},
       {Refusal::kNone, true, nullptr},
   };
+  const auto finished = [&] {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (mail.Finished() < mail.Sessions() && std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::lock_guard<std::mutex> lock(*guard);
+    return *commands;
+  };
   for (const auto& c : cases) {
     *refusal = c.refusal;
     const HttpReply page = site.Session().Post("qnpull?MailList", form + "&Refresh=0");
     const int n = int(&c - cases);
+    if (c.refusal == Refusal::kNone) {
+      // One selection, left before the logout.
+      EXPECT_NE(finished().find("CAPABILITY LIST SELECT UNSELECT LOGOUT"), std::string::npos)
+          << n << ": " << finished();
+    }
     EXPECT_EQ(200, page.status) << n;
     EXPECT_EQ(page.body.find("shelved") != std::string::npos, c.listShown)
         << n << ": " << page.body;
