@@ -93,7 +93,8 @@ class CUserContext {
   std::unique_ptr<CMailServer> CreateMailClient(const char* accountName, const char* password);
   int LogInMailClient(const char* accountName, const char* password);
   bool SetStoreFolders();
-  // Hands the login wait to a store it suits; it is used up either way.
+  // Hands the login wait to the store when it is read under the shared
+  // lock; the wait is used up either way.
   void ArrangeLoginWait();
   void CloseMailStore();
 
