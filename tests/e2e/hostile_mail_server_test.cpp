@@ -141,6 +141,15 @@ void Silent(int fd, const std::atomic<bool>& stop) {
   StaySilent(fd, stop);
 }
 
+// Whether done() holds within the seconds given, asked every 20 ms.
+bool WaitFor(const std::function<bool()>& done, int seconds) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (!done() && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return done();
+}
+
 struct Case {
   const char* name;
   const char* protocol;
@@ -293,18 +302,11 @@ TEST(HostileMailServerGoneTest, ABrowserThatLeavesEndsTheExchange) {
   const int browser = OpenConnection(site.Server().Port());
   ASSERT_GE(browser, 0);
   ASSERT_EQ(write(browser, request.data(), request.size()), ssize_t(request.size()));
-  const auto waitFor = [](const std::function<bool()>& done, int seconds) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!done() && std::chrono::steady_clock::now() < end) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return done();
-  };
   // The listing is under way (its READs are being answered), then the browser goes.
-  ASSERT_TRUE(waitFor([&] { return mail.Sessions() > sessions; }, 10));
+  ASSERT_TRUE(WaitFor([&] { return mail.Sessions() > sessions; }, 10));
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   close(browser);
-  EXPECT_TRUE(waitFor([&] { return mail.Finished() == mail.Sessions(); }, 10))
+  EXPECT_TRUE(WaitFor([&] { return mail.Finished() == mail.Sessions(); }, 10))
       << "the mail session goes on after the browser left";
 }
 
@@ -448,10 +450,7 @@ TEST(RefusedLoginTest, ASavedListShownAheadNeedsTheLoginAndTheSelection) {
       {Refusal::kNone, true, nullptr},
   };
   const auto finished = [&] {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (mail.Finished() < mail.Sessions() && std::chrono::steady_clock::now() < end) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    WaitFor([&] { return mail.Finished() >= mail.Sessions(); }, 10);
     std::lock_guard<std::mutex> lock(*guard);
     return *commands;
   };
