@@ -127,14 +127,15 @@ void ShowWithNeighbours(CHandlerStep& step, LPCTSTR seqNo, const CMessageList* s
 // False when the message is not such a one.
 bool OpenMailAhead(CHandlerStep& step, LPCTSTR mailbox, LPCTSTR seqNo, LPCTSTR uid,
                    short useMailbox, ReceivedObjects& objects) {
+  CMailServer* store = GetStore(step);
   // Elsewhere the selection asks the server.
-  if (!GetStore(step)->SelectsLocally()) return false;
-  CMailboxSelection selection(GetStore(step), mailbox);
+  if (!store->SelectsLocally()) return false;
+  CMailboxSelection selection(store, mailbox);
   if (FetchMessage(step, selection, mailbox, seqNo, GivenText(uid), objects) != Fetched::kMessage) {
     return false;
   }
-  const std::unique_ptr<CMessageList> saved = LoadSavedList(*GetStore(step));
-  if (saved && IsListedUnread(*GetStore(step), *saved, *objects.pMessage)) return false;
+  const std::unique_ptr<CMessageList> saved = LoadSavedList(*store);
+  if (saved && IsListedUnread(*store, *saved, *objects.pMessage)) return false;
   ShowWithNeighbours(step, seqNo, saved.get(), useMailbox, objects);
   ReportWriteFailure(step);
   return true;

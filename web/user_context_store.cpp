@@ -2,6 +2,7 @@
 // in the client for the user's receive settings.
 #include <cerrno>
 #include <memory>
+#include <utility>
 
 #include "base/common_information.h"
 #include "base/result_codes.h"
@@ -125,8 +126,7 @@ int CUserContext::ConnectMailStore(const char* loginName, const char* accountNam
 }
 
 void CUserContext::ArrangeLoginWait() {
-  std::function<void()> work = std::move(m_loginWait);
-  m_loginWait = nullptr;
+  std::function<void()> work = std::exchange(m_loginWait, nullptr);
   if (!work || !IsStoreShared() || !m_storeLock->IsLocked()) return;
   m_pStore->SetLoginWait([this, work] {
     m_bFoldersSet = SetStoreFolders();

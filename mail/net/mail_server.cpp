@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstring>
+#include <utility>
 
 #include "base/result_codes.h"
 #include "base/socket_utils.h"
@@ -144,9 +145,7 @@ std::unique_ptr<CMimeEntity> CMailServer::GetCachedMessage(const char* seqNo, co
 }
 
 void CMailServer::RunLoginWait() {
-  std::function<void()> work = std::move(m_loginWait);
-  m_loginWait = nullptr;
-  if (work) work();
+  if (std::function<void()> work = std::exchange(m_loginWait, nullptr)) work();
 }
 
 void CMailServer::MarkRead(CMimeEntity& message) {
