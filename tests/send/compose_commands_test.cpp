@@ -94,7 +94,7 @@ TEST_F(ComposeCommandsTest, ReplyAndForwardFailures) {
   for (const auto& c : cases) {
     const int before = MailLogins();
     EXPECT_EQ(ComposeRaw(c.command, c.form), c.page) << c.form;
-    EXPECT_EQ(MailLogins() - before, c.logins) << c.form;
+    EXPECT_EQ(MailLogins(before + c.logins) - before, c.logins) << c.form;
   }
 }
 

@@ -1,9 +1,11 @@
 #include "tests/send/send_fixture.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 #include "base/common_information.h"
 #include "mail/mime/mime_entity.h"
@@ -161,6 +163,12 @@ std::string SendFixture::LogText() const {
   return std::filesystem::exists(path) ? ReadFileBytes(path) : "";
 }
 
-int SendFixture::MailLogins() const {
-  return CountOf(m_dovecot.Log(), "Login: user=<alice>");
+int SendFixture::MailLogins(int expected) const {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  int logins = CountOf(m_dovecot.Log(), "Login: user=<alice>");
+  while (logins < expected && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    logins = CountOf(m_dovecot.Log(), "Login: user=<alice>");
+  }
+  return logins;
 }

@@ -46,8 +46,10 @@ class SendFixture : public ::testing::Test {
   std::string WorkFolder() const { return m_site.Join("work/alice"); }
   std::vector<std::string> WorkFiles() const;
   std::string LogText() const;
-  // Logins at dovecot so far.
-  int MailLogins() const;
+  // Logins at dovecot so far. Dovecot logs a login a moment after it
+  // answers it: the count is read once it reaches expected, or after a few
+  // seconds.
+  int MailLogins(int expected = 0) const;
 
   SessionInstallation m_site;
   DovecotFixture m_dovecot;

@@ -103,7 +103,7 @@ TEST_F(SendMailTest, EnvelopeAndPriorityFollowTheSettingsAndTheForm) {
     EXPECT_EQ(mail.rcptTos, c.rcptTos) << c.form;
     EXPECT_EQ(ReadMailFields(mail.data)["x-priority"], c.priority) << c.form;
   }
-  EXPECT_EQ(MailLogins(), int(count));  // every send logs in to the mail server
+  EXPECT_EQ(MailLogins(int(count)), int(count));  // every send logs in to the mail server
   EXPECT_TRUE(WorkFiles().empty());
 }
 

@@ -208,7 +208,7 @@ TEST_F(SendMailWithAttachTest, ARequestThatFailsAChecksWritesNothing) {
     EXPECT_EQ(WorkingFolderTree(), before) << c.log;
   }
   EXPECT_FALSE(fs::exists(WorkFolder()));
-  EXPECT_EQ(MailLogins(), 1);  // only the send that failed at its lookup
+  EXPECT_EQ(MailLogins(1), 1);  // only the send that failed at its lookup
   EXPECT_FALSE(m_smtp.WaitForMessages(1, 300));
 }
 
